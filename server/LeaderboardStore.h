@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PlayerRecord.h"
+
+namespace dh {
+
+// What the HTTP side needs from a board, whichever store keeps it. Every call may be made from
+// many request threads at once. A nullopt or false answer means the store could not be reached
+// or could not commit; the caller answers 503 and the client may try again later.
+class LeaderboardStore {
+public:
+    virtual ~LeaderboardStore() = default;
+
+    // For the start-up log line: which store, where.
+    virtual std::string Describe() const = 0;
+
+    // Stores the upload as the id's one record (the latest upload wins) and returns once it is
+    // committed. A changed score gets a new place among equal scores; re-sending the same score
+    // keeps the place the player already had.
+    virtual bool Submit(const PlayerRecord& record) = 0;
+
+    virtual std::optional<std::vector<TopEntry>> Top(size_t count) = 0;
+    virtual std::optional<RankAnswer> Rank(std::string_view id) = 0;
+
+    // Pings are counted, not waited for.
+    virtual void CountPing() = 0;
+    virtual std::optional<uint64_t> PingCount() = 0;
+};
+
+}  // namespace dh

@@ -1,0 +1,93 @@
+#include "Log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace dh {
+
+std::atomic<int> Log::level_{static_cast<int>(Log::Level::Info)};
+
+void Log::SetLevel(Level level) {
+    level_.store(static_cast<int>(level));
+}
+
+Log::Level Log::CurrentLevel() {
+    return static_cast<Level>(level_.load());
+}
+
+bool Log::Enabled(Level level) {
+    return static_cast<int>(level) <= level_.load(std::memory_order_relaxed);
+}
+
+std::optional<Log::Level> Log::ParseLevel(std::string_view text) {
+    if (text == "error")
+        return Level::Error;
+    if (text == "warn")
+        return Level::Warn;
+    if (text == "info")
+        return Level::Info;
+    if (text == "debug")
+        return Level::Debug;
+    return std::nullopt;
+}
+
+void Log::Error(std::string_view message) {
+    Write(Level::Error, message);
+}
+
+void Log::Warn(std::string_view message) {
+    Write(Level::Warn, message);
+}
+
+void Log::Info(std::string_view message) {
+    Write(Level::Info, message);
+}
+
+void Log::Debug(std::string_view message) {
+    Write(Level::Debug, message);
+}
+
+std::string Log::Printable(std::string_view text, size_t maxBytes) {
+    std::string out;
+    size_t taken = 0;
+    for (unsigned char c : text) {
+        if (taken == maxBytes) {
+            out += "...";
+            break;
+        }
+        ++taken;
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void Log::Write(Level level, std::string_view message) {
+    if (!Enabled(level)) {
+        return;
+    }
+    static const char* names[] = {"error", "warn", "info", "debug"};
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    static std::mutex writeMutex;
+    std::lock_guard lock(writeMutex);
+    std::fprintf(stderr, "%s.%03dZ %s %.*s\n", stamp, static_cast<int>(millis),
+                 names[static_cast<int>(level)], static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+}
+
+}  // namespace dh

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PlayerRecord.h"
+
+namespace dh {
+
+// The in-memory ranking of the embedded store: every record in a treap ordered by score
+// (highest first) and then by the sequence number of the upload that set the score (earlier
+// first), with subtree sizes so that a position and the top list cost O(log n). Nodes live in a
+// deque and are addressed by 32-bit indices, and ids are found through an open-addressing table
+// of those indices: at a million players that is about a tenth of what node-based maps take.
+// Not thread-safe; the store guards it.
+class RankIndex {
+public:
+    struct Stored {
+        int32_t score = 0;
+        uint64_t sequence = 0;
+    };
+
+    RankIndex();
+
+    // Inserts or replaces the record of record.id, ranked with the given sequence number.
+    void Upsert(const PlayerRecord& record, uint64_t sequence);
+
+    std::optional<Stored> Find(std::string_view id) const;
+    std::optional<PlayerRecord> Record(std::string_view id) const;
+
+    // 1 + the number of players with a strictly higher score; nullopt for an unknown id.
+    std::optional<uint64_t> Position(std::string_view id) const;
+
+    // The best `count` records in board order with their shared positions.
+    std::vector<TopEntry> Top(size_t count) const;
+
+    size_t Count() const { return nodes_.size(); }
+
+    // Checks the treap's order, heap and size invariants; for tests.
+    bool Valid() const;
+
+private:
+    static constexpr uint32_t Nil = 0xffffffffu;
+
+    struct Node {
+        std::string username;
+        uint64_t sequence = 0;
+        int32_t score = 0;
+        uint32_t left = Nil;
+        uint32_t right = Nil;
+        uint32_t size = 1;
+        uint32_t priority = 0;
+        uint8_t profileImageNumber = 0;
+        uint8_t idLength = 0;
+        std::array<char, 20> id{};
+
+        std::string_view Id() const { return {id.data(), idLength}; }
+    };
+
+    bool Before(uint32_t a, uint32_t b) const;
+    uint32_t SizeOf(uint32_t node) const { return node == Nil ? 0 : nodes_[node].size; }
+    void Resize(uint32_t node);
+    void Split(uint32_t tree, uint32_t key, uint32_t& less, uint32_t& rest);
+    uint32_t Merge(uint32_t a, uint32_t b);
+    uint32_t Erase(uint32_t tree, uint32_t key);
+    uint64_t CountHigher(int32_t score) const;
+    bool ValidSubtree(uint32_t node, uint32_t& size) const;
+
+    uint32_t Lookup(std::string_view id) const;
+    void AddToTable(uint32_t node);
+    void GrowTable();
+    uint64_t Hash(std::string_view id) const;
+    uint32_t NextPriority();
+
+    std::deque<Node> nodes_;
+    std::vector<uint32_t> table_;
+    uint32_t root_ = Nil;
+    uint64_t randomState_ = 0x9e3779b97f4a7c15ull;
+    uint64_t hashSeed_ = 0xcbf29ce484222325ull;
+};
+
+}  // namespace dh

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LeaderboardStore.h"
+
+struct redisContext;
+struct redisReply;
+
+namespace dh {
+
+// The scale-out board: several server processes share one Redis. The ranking is a sorted set
+// whose score is the player's score and whose member is "<inverted sequence>:<id>", so that among
+// equal scores the reverse order Redis gives puts the earliest sequence first; the records are a
+// hash from id to "sequence score avatar name". Every operation runs as one Lua script, so a
+// process never sees half of another's upload. Connections are pooled, one per busy thread.
+class RedisStore : public LeaderboardStore {
+public:
+    struct Address {
+        std::string host;
+        int port = 6379;
+        int database = 0;
+    };
+
+    // "redis://host:port" or "redis://host:port/db"; nullopt with a reason in error otherwise.
+    static std::optional<Address> ParseUrl(const std::string& url, std::string& error);
+
+    // Connects once to check the address; nullptr with a reason in error on failure.
+    // password is sent with AUTH when set and never logged.
+    static std::unique_ptr<RedisStore> Open(const Address& address, const std::string& password,
+                                            std::string& error);
+    ~RedisStore() override;
+
+    RedisStore(const RedisStore&) = delete;
+    RedisStore& operator=(const RedisStore&) = delete;
+
+    std::string Describe() const override;
+    bool Submit(const PlayerRecord& record) override;
+    std::optional<std::vector<TopEntry>> Top(size_t count) override;
+    std::optional<RankAnswer> Rank(std::string_view id) override;
+    void CountPing() override;
+    std::optional<uint64_t> PingCount() override;
+
+private:
+    struct ReplyDeleter {
+        void operator()(redisReply* reply) const;
+    };
+    using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+    struct Script {
+        const char* source;
+        std::string sha;
+    };
+
+    RedisStore(Address address, std::string password);
+    redisContext* Connect(std::string& error);
+    // Runs a command on a pooled connection; after a broken connection it tries once more on a
+    // fresh one. nullptr when Redis cannot be reached or answers an error.
+    Reply Command(const std::vector<std::string>& args);
+    Reply RunScript(const Script& script, const std::vector<std::string>& keys,
+                    const std::vector<std::string>& args);
+
+    Address address_;
+    std::string password_;
+    std::mutex poolMutex_;
+    std::vector<redisContext*> idle_;
+    Script upsert_;
+    Script rank_;
+    Script top_;
+};
+
+}  // namespace dh

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Log.h"
+
+namespace dh {
+
+struct SettingsParseResult;
+
+// The server's settings, from command-line flags and from DUELHALL_LB_* environment variables of
+// the same meaning (a flag wins over its variable). The Redis password is read from the
+// environment only, so it never shows in a process list.
+class Settings {
+public:
+    using EnvReader = std::function<const char*(const char*)>;
+
+    static constexpr size_t MaxTop = 10000;
+
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8443;
+    std::filesystem::path dataDir;
+    std::string store;  // empty or "sqlite": the embedded store; "redis://host:port[/db]" otherwise
+    std::filesystem::path tlsCert;
+    std::filesystem::path tlsKey;
+    size_t top = 10;
+    uint32_t rateLimitId = 6;
+    uint32_t rateLimitAddress = 120;
+    size_t threads = 64;
+    Log::Level logLevel = Log::Level::Info;
+    std::string redisPassword;
+
+    // args excludes the program name.
+    static SettingsParseResult Parse(const std::vector<std::string>& args, const EnvReader& env);
+    static std::string HelpText();
+
+    // "HOST:PORT" or "[V6]:PORT".
+    static bool ParseListen(const std::string& text, std::string& host, int& port);
+    // Literal loopback addresses (127.0.0.0/8, ::1) and "localhost".
+    static bool IsLoopbackHost(const std::string& host);
+
+    bool UsesTls() const { return !tlsCert.empty() || !tlsKey.empty(); }
+    bool UsesRedis() const { return store.rfind("redis://", 0) == 0; }
+
+    // Why the server must not start with these settings, or empty when it may.
+    std::string Refusal() const;
+
+    static std::filesystem::path DefaultDataDir(const EnvReader& env);
+};
+
+// What Settings::Parse found: settings, a request for help, or why the arguments are wrong.
+struct SettingsParseResult {
+    std::optional<Settings> settings;
+    bool help = false;
+    std::string error;
+};
+
+}  // namespace dh

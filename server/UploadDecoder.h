@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PlayerRecord.h"
+
+namespace dh {
+
+// Turns what the game sends into checked values: the form body of a rank upload and the query of
+// an own-rank request. Everything the board later stores or answers has passed through here, so
+// the limits below are the board's whole input contract.
+class UploadDecoder {
+public:
+    static constexpr size_t MaxBodyBytes = 4096;
+    static constexpr size_t MaxIdDigits = 20;
+    static constexpr size_t MaxNameCodePoints = 24;
+    static constexpr int64_t MaxScore = 2147483647;
+    static constexpr int64_t MaxProfileImageNumber = 255;
+
+    struct UploadResult {
+        std::optional<PlayerRecord> record;
+        std::string error;
+    };
+
+    struct IdResult {
+        std::optional<std::string> id;
+        std::string error;
+    };
+
+    // Decodes a URL-encoded form holding the field "RankField" whose value is itself
+    // "id=..&username=..&score=..&profileImageNumber=.." with percent-encoded values.
+    static UploadResult DecodeUpdateBody(std::string_view body);
+
+    // Decodes the query string (without "?") of an own-rank request: "id=<digits>".
+    static IdResult DecodeRankQuery(std::string_view query);
+
+    static bool IsValidId(std::string_view id);
+
+    // A plain decimal number (digits only, no sign) not above max.
+    static std::optional<int64_t> ParseNumber(std::string_view text, int64_t max);
+
+    // The number of code points of strictly valid UTF-8 (no overlong forms, no surrogates, nothing
+    // above U+10FFFF); nullopt for anything else.
+    static std::optional<size_t> CountCodePoints(std::string_view text);
+};
+
+}  // namespace dh

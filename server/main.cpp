@@ -1,0 +1,83 @@
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "LeaderboardServer.h"
+#include "Log.h"
+#include "Settings.h"
+#include "StoreFactory.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = dh::Settings::Parse(args, [](const char* name) { return std::getenv(name); });
+    if (parsed.help) {
+        std::fputs(dh::Settings::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.settings) {
+        std::fprintf(stderr, "duelhall-leaderboard: %s (see --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    dh::Settings settings = std::move(*parsed.settings);
+    dh::Log::SetLevel(settings.logLevel);
+
+    // Every thread started from here on inherits the mask; only the watcher below takes the signals.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::string error = settings.Refusal();
+    if (!error.empty()) {
+        dh::Log::Error(error);
+        return 1;
+    }
+    auto store = dh::StoreFactory::Open(settings, error);
+    if (!store) {
+        dh::Log::Error("cannot open the store: " + error);
+        return 1;
+    }
+    std::string storeName = store->Describe();
+    dh::LeaderboardServer server(settings, std::move(store));
+    if (!server.Bind(error)) {
+        dh::Log::Error(error);
+        return 1;
+    }
+
+    std::promise<void> finished;
+    auto finishedFuture = finished.get_future();
+    std::thread watcher([&] {
+        timespec tick{0, 200 * 1000 * 1000};
+        for (;;) {
+            int signal = sigtimedwait(&stopSignals, nullptr, &tick);
+            if (signal > 0) {
+                dh::Log::Info(std::string("received ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
+                              ", stopping");
+                // Repeated because a stop that lands before the accept loop runs would be lost.
+                do {
+                    server.Stop();
+                } while (finishedFuture.wait_for(std::chrono::milliseconds(100)) !=
+                         std::future_status::ready);
+                return;
+            }
+            if (finishedFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                return;
+            }
+        }
+    });
+
+    dh::Log::Info("ready on " + server.Url() + " (store: " + storeName + ")");
+    server.Run();
+    finished.set_value();
+    watcher.join();
+    auto pings = server.Store().PingCount();
+    dh::Log::Info("stopped" + (pings ? ", " + std::to_string(*pings) + " pings counted" : std::string()));
+    return 0;
+}
