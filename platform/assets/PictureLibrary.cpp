@@ -1,0 +1,88 @@
+#include "platform/assets/PictureLibrary.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <regex>
+
+#include "platform/core/Log.h"
+
+namespace dh {
+
+namespace {
+// Reads the intrinsic size from the root element's width/height (or viewBox).
+void ReadSvgSize(Picture& p) {
+    std::ifstream in(p.path);
+    std::string head(2048, '\0');
+    in.read(head.data(), long(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    std::smatch m;
+    static const std::regex viewBox(R"re(viewBox\s*=\s*"\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)\s*")re");
+    static const std::regex width(R"re(<svg[^>]*\swidth\s*=\s*"([\d.]+)(px)?")re");
+    static const std::regex height(R"re(<svg[^>]*\sheight\s*=\s*"([\d.]+)(px)?")re");
+    if (std::regex_search(head, m, width)) p.width = std::stof(m[1]);
+    if (std::regex_search(head, m, height)) p.height = std::stof(m[1]);
+    if (std::regex_search(head, m, viewBox)) {
+        std::smatch w, h;
+        if (!std::regex_search(head, w, width)) p.width = std::stof(m[1]);
+        if (!std::regex_search(head, h, height)) p.height = std::stof(m[2]);
+    }
+}
+}  // namespace
+
+void PictureLibrary::ScanFolder(const std::string& artDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(artDir, ec)) {
+        Log::Write("Art folder not found: " + artDir);
+        return;
+    }
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(artDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == ".svg") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        std::string name = f.stem().string();
+        if (pictures_.count(name)) {
+            Log::Write("Picture name used twice, keeping the first: " + f.string());
+            continue;
+        }
+        auto p = std::make_unique<Picture>();
+        p->name = name;
+        p->path = f.string();
+        ReadSvgSize(*p);
+        pictures_[name] = std::move(p);
+    }
+}
+
+const Picture* PictureLibrary::Get(const std::string& name) const {
+    auto it = pictures_.find(name);
+    if (it != pictures_.end()) return it->second.get();
+    if (!reportedMissing_[name]) {
+        reportedMissing_[name] = true;
+        Log::Write("Picture not found: " + name);
+    }
+    return nullptr;
+}
+
+const Picture* PictureLibrary::Define(const std::string& name, float width, float height) {
+    auto& slot = pictures_[name];
+    if (!slot) {
+        slot = std::make_unique<Picture>();
+        slot->name = name;
+        slot->width = width;
+        slot->height = height;
+    }
+    return slot.get();
+}
+
+std::vector<std::string> PictureLibrary::Names() const {
+    std::vector<std::string> out;
+    for (auto& [k, v] : pictures_) out.push_back(k);
+    return out;
+}
+
+}  // namespace dh

@@ -1,0 +1,23 @@
+#pragma once
+// Where sound goes: the sound card through the SDL backend, or a recorder in tests and headless
+// runs. Effects play over each other; music plays on a channel of its own.
+#include <string>
+
+#include "platform/audio/AudioClip.h"
+
+namespace dh {
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // Plays the clip once, mixed over whatever already plays.
+    virtual void PlayEffect(const AudioClip& clip, float volume) = 0;
+    // Starts music (replacing the current music), fading in over `fadeInSeconds`.
+    virtual void PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) = 0;
+    // Fades the music out over `fadeOutSeconds` and stops it.
+    virtual void StopMusic(float fadeOutSeconds) = 0;
+    virtual void SetMusicVolume(float volume) = 0;
+    virtual bool MusicPlaying() const = 0;
+};
+
+}  // namespace dh

@@ -1,0 +1,26 @@
+#include "platform/audio/NullAudioOutput.h"
+
+#include "platform/core/Runtime.h"
+
+namespace dh {
+
+namespace {
+double NowOrZero() {
+    Runtime* rt = Runtime::CurrentOrNull();
+    return rt ? rt->Clock().Now() : 0.0;
+}
+}  // namespace
+
+void NullAudioOutput::PlayEffect(const AudioClip& clip, float volume) {
+    history_.push_back({clip.name, false, NowOrZero(), volume});
+}
+
+void NullAudioOutput::PlayMusic(const AudioClip& clip, bool, float volume, float) {
+    musicPlaying_ = true;
+    musicVolume_ = volume;
+    history_.push_back({clip.name, true, NowOrZero(), volume});
+}
+
+void NullAudioOutput::StopMusic(float) { musicPlaying_ = false; }
+
+}  // namespace dh

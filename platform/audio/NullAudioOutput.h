@@ -1,0 +1,35 @@
+#pragma once
+// An audio output with no sound card: it records what was played, for tests and headless runs.
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioOutput.h"
+
+namespace dh {
+
+class NullAudioOutput : public AudioOutput {
+public:
+    struct Played {
+        std::string clip;
+        bool music;
+        double time;  // game time of the call
+        float volume;
+    };
+
+    void PlayEffect(const AudioClip& clip, float volume) override;
+    void PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) override;
+    void StopMusic(float fadeOutSeconds) override;
+    void SetMusicVolume(float volume) override { musicVolume_ = volume; }
+    bool MusicPlaying() const override { return musicPlaying_; }
+
+    const std::vector<Played>& History() const { return history_; }
+    void ClearHistory() { history_.clear(); }
+    float MusicVolume() const { return musicVolume_; }
+
+private:
+    std::vector<Played> history_;
+    bool musicPlaying_ = false;
+    float musicVolume_ = 1;
+};
+
+}  // namespace dh

@@ -1,0 +1,43 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+
+namespace dh {
+
+Component::Component(const Component& other)
+    : cloner_(other.cloner_), enabled_(other.enabled_), wantsUpdate_(other.wantsUpdate_) {}
+
+Component::~Component() {
+    if (runningSequences_ > 0) {
+        if (Runtime* rt = Runtime::CurrentOrNull()) rt->Sequences().CancelOwner(this);
+    }
+    if (startQueued_ && object_ && object_->GetScene()) object_->GetScene()->Dequeue(*this);
+}
+
+Scene* Component::GetScene() const { return object_ ? object_->GetScene() : nullptr; }
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && object_ && object_->ActiveInHierarchy(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    Scene* scene = GetScene();
+    if (enabled && scene && scene->Started() && object_->ActiveInHierarchy()) {
+        if (!earlyStarted_) {
+            earlyStarted_ = true;
+            EarlyStart();
+        }
+        OnEnabled();
+        if (!started_) scene->QueueStart(*this);
+    }
+}
+
+void Component::StartSequence(Sequence sequence) { Runtime::Current().Sequences().Start(this, std::move(sequence)); }
+
+void Component::StopAllSequences() {
+    if (runningSequences_ > 0) Runtime::Current().Sequences().CancelOwner(this);
+}
+
+}  // namespace dh

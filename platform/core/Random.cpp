@@ -1,0 +1,46 @@
+#include "platform/core/Random.h"
+
+#include <cmath>
+
+#include "platform/core/Runtime.h"
+
+namespace dh {
+
+std::uint64_t RandomGenerator::Next64() { return engine_(); }
+
+int RandomGenerator::Range(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    std::uint64_t span = std::uint64_t(std::int64_t(maxExclusive) - std::int64_t(minInclusive));
+    // Rejection keeps every value equally likely.
+    std::uint64_t limit = UINT64_MAX - (UINT64_MAX % span);
+    std::uint64_t r;
+    do {
+        r = Next64();
+    } while (r >= limit);
+    return int(std::int64_t(minInclusive) + std::int64_t(r % span));
+}
+
+float RandomGenerator::Range(float minInclusive, float maxInclusive) {
+    // 2^24 + 1 evenly spaced steps, both ends included.
+    constexpr std::uint64_t steps = 1u << 24;
+    std::uint64_t k = Next64() % (steps + 1);
+    double t = double(k) / double(steps);
+    return float(double(minInclusive) + (double(maxInclusive) - double(minInclusive)) * t);
+}
+
+Vec3 RandomGenerator::InsideUnitSphere() {
+    for (;;) {
+        Vec3 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
+    }
+}
+
+int Random::Range(int minInclusive, int maxExclusive) {
+    return Runtime::Current().Rng().Range(minInclusive, maxExclusive);
+}
+float Random::Range(float minInclusive, float maxInclusive) {
+    return Runtime::Current().Rng().Range(minInclusive, maxInclusive);
+}
+Vec3 Random::InsideUnitSphere() { return Runtime::Current().Rng().InsideUnitSphere(); }
+
+}  // namespace dh

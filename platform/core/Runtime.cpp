@@ -1,0 +1,92 @@
+#include "platform/core/Runtime.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "platform/assets/PictureLibrary.h"
+#include "platform/audio/NullAudioOutput.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+
+namespace dh {
+
+namespace {
+Runtime* current = nullptr;
+}
+
+Runtime::Runtime() : previous_(current) { current = this; }
+
+Runtime::~Runtime() {
+    // Scenes and templates go before the services their components may still call.
+    scenes_.CloseAll();
+    templates_.Clear();
+    current = previous_;
+}
+
+Runtime& Runtime::Current() {
+    if (!current) {
+        Log::Write("No runtime is running");
+        std::abort();
+    }
+    return *current;
+}
+
+Runtime* Runtime::CurrentOrNull() { return current; }
+
+PreferenceStore& Runtime::Prefs() {
+    if (prefs_) return *prefs_;
+    if (!nullPrefs_) nullPrefs_ = std::make_unique<MemoryPreferenceStore>();
+    return *nullPrefs_;
+}
+
+#if __has_include("platform/net/NullHttpClient.h")
+}  // namespace dh
+#include "platform/net/NullHttpClient.h"
+namespace dh {
+HttpClient& Runtime::Http() {
+    if (http_) return *http_;
+    if (!nullHttp_) nullHttp_ = std::make_shared<NullHttpClient>();
+    return *nullHttp_;
+}
+#define DH_HAVE_HTTP 1
+#endif
+
+AudioOutput& Runtime::Audio() {
+    if (audio_) return *audio_;
+    if (!nullAudio_) nullAudio_ = std::make_unique<NullAudioOutput>();
+    return *nullAudio_;
+}
+
+PictureLibrary& Runtime::Pictures() {
+    if (pictures_) return *pictures_;
+    if (!nullPictures_) nullPictures_ = std::make_unique<PictureLibrary>();
+    return *nullPictures_;
+}
+
+#if __has_include("platform/assets/TextFiles.h")
+}  // namespace dh
+#include "platform/assets/TextFiles.h"
+namespace dh {
+TextFiles& Runtime::Texts() {
+    if (texts_) return *texts_;
+    if (!nullTexts_) nullTexts_ = std::make_unique<TextFiles>(DUELHALL_SOURCE_CONTENT_DIR);
+    return *nullTexts_;
+}
+#endif
+
+void Runtime::Frame(double delta) {
+    clock_.Advance(delta);
+    sequences_.SetClock(clock_.Now(), clock_.Frame());
+#ifdef DH_HAVE_HTTP
+    Http().Poll();
+#endif
+    Scene* scene = scenes_.ActiveScene();
+    if (scene) scene->Update();
+    sequences_.ResumeDue(clock_.Now(), clock_.Frame());
+    for (auto& hook : frameHooks_) hook();
+    scene = scenes_.ActiveScene();
+    if (scene) scene->EndOfFrame(clock_.Now());
+    scenes_.ApplyPendingSwitch();
+}
+
+}  // namespace dh

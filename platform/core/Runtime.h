@@ -1,0 +1,92 @@
+#pragma once
+// The runtime the game runs in: the frame loop's clock, the random generator, the sequences,
+// the build list and open scene, the templates, and the services a component may reach (store,
+// HTTP, audio, pictures, text files, system). One runtime is current at a time; components reach
+// it through the static accessors, which is the one service locator the game has. A service that
+// was never installed answers as a null service (an in-memory store, a network that fails every
+// request, silent audio).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/SequenceScheduler.h"
+#include "platform/core/TemplateStore.h"
+#include "platform/core/Time.h"
+
+namespace dh {
+
+class PreferenceStore;
+class HttpClient;
+class AudioOutput;
+class PictureLibrary;
+class TextFiles;
+
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime the static accessors use; the newest live runtime is current.
+    static Runtime& Current();
+    static Runtime* CurrentOrNull();
+
+    GameClock& Clock() { return clock_; }
+    RandomGenerator& Rng() { return rng_; }
+    SequenceScheduler& Sequences() { return sequences_; }
+    SceneManager& Scenes() { return scenes_; }
+    TemplateStore& Templates() { return templates_; }
+
+    // Services; the runtime does not own what is installed here.
+    PreferenceStore& Prefs();
+    void SetPrefs(PreferenceStore* prefs) { prefs_ = prefs; }
+    HttpClient& Http();
+    void SetHttp(HttpClient* http) { http_ = http; }
+    AudioOutput& Audio();
+    void SetAudio(AudioOutput* audio) { audio_ = audio; }
+    PictureLibrary& Pictures();
+    void SetPictures(PictureLibrary* pictures) { pictures_ = pictures; }
+    TextFiles& Texts();
+    void SetTexts(TextFiles* texts) { texts_ = texts; }
+    // The device language as the system reports it (e.g. "English", "Russian").
+    const std::string& SystemLanguage() const { return systemLanguage_; }
+    void SetSystemLanguage(std::string language) { systemLanguage_ = std::move(language); }
+    // The leaderboard server's base address.
+    const std::string& LeaderboardUrl() const { return leaderboardUrl_; }
+    void SetLeaderboardUrl(std::string url) { leaderboardUrl_ = std::move(url); }
+
+    // Hooks the frame loop runs after the scene's updates and sequences (animation, particles,
+    // input-independent per-frame work of the platform).
+    void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+
+    // One frame of the game: advances the clock by `delta`, polls the network, updates the open
+    // scene, resumes due sequences, then ends the frame (destroys, scene switch).
+    void Frame(double delta);
+
+private:
+    GameClock clock_;
+    RandomGenerator rng_;
+    SequenceScheduler sequences_;
+    TemplateStore templates_;
+    SceneManager scenes_;
+    PreferenceStore* prefs_ = nullptr;
+    HttpClient* http_ = nullptr;
+    AudioOutput* audio_ = nullptr;
+    PictureLibrary* pictures_ = nullptr;
+    TextFiles* texts_ = nullptr;
+    std::unique_ptr<PreferenceStore> nullPrefs_;
+    std::shared_ptr<HttpClient> nullHttp_;  // shared: HttpClient is only declared here
+    std::unique_ptr<AudioOutput> nullAudio_;
+    std::unique_ptr<PictureLibrary> nullPictures_;
+    std::unique_ptr<TextFiles> nullTexts_;
+    std::string systemLanguage_ = "English";
+    std::string leaderboardUrl_;
+    std::vector<std::function<void()>> frameHooks_;
+    Runtime* previous_ = nullptr;
+};
+
+}  // namespace dh

@@ -1,0 +1,261 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+
+namespace dh {
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+    // Destroy from the last root to the first so later objects, which may refer to earlier
+    // ones, go first.
+    started_ = false;
+    while (!roots_.empty()) {
+        std::unique_ptr<Object> last = std::move(roots_.back());
+        roots_.pop_back();
+        last.reset();
+    }
+}
+
+void Scene::Register(Object& o) { byId_[o.id_] = &o; }
+
+void Scene::Unregister(Object& o) {
+    byId_.erase(o.id_);
+    for (auto& c : o.components_) {
+        if (c->startQueued_) Dequeue(*c);
+    }
+}
+
+Object& Scene::NewObject(std::string name, Object* parent) {
+    if (parent) return parent->AddChild(std::move(name));
+    auto o = std::make_unique<Object>(std::move(name));
+    Object& ref = *o;
+    InsertRoot(std::move(o));
+    return ref;
+}
+
+Object& Scene::Create(const Object& original, Object* parent) {
+    std::unique_ptr<Object> copy = original.CloneTree();
+    Object& ref = *copy;
+    if (parent) {
+        copy->parent_ = parent;
+        parent->children_.push_back(std::move(copy));
+        ref.SetSceneRecursive(this);
+    } else {
+        InsertRoot(std::move(copy));
+    }
+    if (started_ && ref.ActiveInHierarchy()) RunEarly(ref);
+    return ref;
+}
+
+Object& Scene::Create(const Object& original, Vec3 position, Object* parent) {
+    std::unique_ptr<Object> copy = original.CloneTree();
+    copy->localPosition = position;
+    Object& ref = *copy;
+    if (parent) {
+        copy->parent_ = parent;
+        parent->children_.push_back(std::move(copy));
+        ref.SetSceneRecursive(this);
+        ref.SetWorldPosition(position);
+    } else {
+        InsertRoot(std::move(copy));
+    }
+    if (started_ && ref.ActiveInHierarchy()) RunEarly(ref);
+    return ref;
+}
+
+void Scene::RunEarly(Object& o) {
+    if (!o.active_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!c.earlyStarted_) {
+            c.earlyStarted_ = true;
+            c.EarlyStart();
+        }
+        if (c.enabled_ && o.ActiveInHierarchy()) {
+            c.OnEnabled();
+            if (!c.started_) QueueStart(c);
+        }
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) RunEarly(*o.children_[i]);
+}
+
+void Scene::InsertRoot(std::unique_ptr<Object> o, bool atFront) {
+    o->parent_ = nullptr;
+    Object& ref = *o;
+    if (atFront) roots_.insert(roots_.begin(), std::move(o));
+    else roots_.push_back(std::move(o));
+    ref.SetSceneRecursive(this);
+}
+
+std::unique_ptr<Object> Scene::TakeRoot(Object* o) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [o](auto& p) { return p.get() == o; });
+    if (it == roots_.end()) return nullptr;
+    std::unique_ptr<Object> taken = std::move(*it);
+    roots_.erase(it);
+    return taken;
+}
+
+void Scene::Destroy(Object* object, float delaySeconds) {
+    if (!object || object->scene_ != this) return;
+    Runtime* rt = Runtime::CurrentOrNull();
+    double now = rt ? rt->Clock().Now() : 0.0;
+    pendingDestroys_.push_back({object->id_, now + std::max(0.0f, delaySeconds)});
+}
+
+void Scene::KeepAcrossScenes(Object* object) {
+    if (!object || object->scene_ != this) return;
+    if (object->parent_) object->SetParent(nullptr);
+    object->keepAcrossScenes_ = true;
+}
+
+Object* Scene::FindTagged(const std::string& tag) const {
+    Object* found = nullptr;
+    ForEachObject(
+        [&](Object& o) {
+            if (!found && o.tag == tag && o.ActiveInHierarchy()) found = &o;
+        },
+        true);
+    return found;
+}
+
+Object* Scene::FindObject(const std::string& nameOrPath) const {
+    if (nameOrPath.find('/') != std::string::npos) {
+        std::size_t slash = nameOrPath.find('/');
+        std::string first = nameOrPath.substr(0, slash), rest = nameOrPath.substr(slash + 1);
+        Object* inactiveMatch = nullptr;
+        Object* activeMatch = nullptr;
+        ForEachObject([&](Object& o) {
+            if (activeMatch || o.name != first) return;
+            if (Object* hit = o.FindPath(rest)) {
+                if (hit->ActiveInHierarchy()) activeMatch = hit;
+                else if (!inactiveMatch) inactiveMatch = hit;
+            }
+        });
+        return activeMatch ? activeMatch : inactiveMatch;
+    }
+    Object* inactiveMatch = nullptr;
+    Object* activeMatch = nullptr;
+    ForEachObject([&](Object& o) {
+        if (activeMatch || o.name != nameOrPath) return;
+        if (o.ActiveInHierarchy()) activeMatch = &o;
+        else if (!inactiveMatch) inactiveMatch = &o;
+    });
+    return activeMatch ? activeMatch : inactiveMatch;
+}
+
+Object* Scene::ObjectById(std::uint64_t id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+namespace {
+void Visit(Object& o, const std::function<void(Object&)>& visit, bool includeInactive) {
+    if (!includeInactive && !o.ActiveSelf()) return;
+    visit(o);
+    for (int i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), visit, includeInactive);
+}
+}  // namespace
+
+void Scene::ForEachObject(const std::function<void(Object&)>& visit, bool includeInactive) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) Visit(*roots_[i], visit, includeInactive);
+}
+
+void Scene::QueueStart(Component& c) {
+    if (c.startQueued_ || c.started_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void Scene::Dequeue(Component& c) {
+    c.startQueued_ = false;
+    auto it = std::find(startQueue_.begin(), startQueue_.end(), &c);
+    if (it != startQueue_.end()) *it = nullptr;
+}
+
+void Scene::FlushStarts() {
+    while (!startQueue_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(startQueue_);
+        std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
+            int ea = a ? a->ExecutionOrder() : 0, eb = b ? b->ExecutionOrder() : 0;
+            return ea < eb;
+        });
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            Component* c = batch[i];
+            if (!c) continue;
+            // A component dequeued by an earlier Start() in this batch is nulled in startQueue_,
+            // not in `batch`; check that it still wants its start.
+            if (!c->startQueued_) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->IsActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Scene::Begin() {
+    started_ = true;
+    std::vector<Component*> early;
+    ForEachObject(
+        [&](Object& o) {
+            if (!o.ActiveInHierarchy()) return;
+            for (auto& c : o.components_) {
+                if (!c->earlyStarted_) early.push_back(c.get());
+            }
+        },
+        false);
+    std::stable_sort(early.begin(), early.end(),
+                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    for (Component* c : early) {
+        // Objects can be destroyed only at the end of a frame, so `c` is still alive here.
+        if (c->earlyStarted_ || !c->object_->ActiveInHierarchy()) continue;
+        c->earlyStarted_ = true;
+        c->EarlyStart();
+        if (c->enabled_ && c->object_->ActiveInHierarchy()) {
+            c->OnEnabled();
+            QueueStart(*c);
+        }
+    }
+    FlushStarts();
+}
+
+void Scene::Update() {
+    FlushStarts();
+    updateList_.clear();
+    ForEachObject(
+        [&](Object& o) {
+            if (!o.ActiveSelf()) return;
+            for (auto& c : o.components_) {
+                if (c->wantsUpdate_ && c->enabled_ && c->started_) updateList_.push_back(c.get());
+            }
+        },
+        false);
+    for (std::size_t i = 0; i < updateList_.size(); ++i) {
+        Component* c = updateList_[i];
+        if (c->enabled_ && c->object_->ActiveInHierarchy()) c->Update();
+    }
+}
+
+void Scene::EndOfFrame(double now) {
+    if (pendingDestroys_.empty()) return;
+    std::vector<std::uint64_t> due;
+    auto keep = pendingDestroys_.begin();
+    for (auto it = pendingDestroys_.begin(); it != pendingDestroys_.end(); ++it) {
+        if (it->due <= now + 1e-9) due.push_back(it->id);
+        else *keep++ = *it;
+    }
+    pendingDestroys_.erase(keep, pendingDestroys_.end());
+    for (std::uint64_t id : due) {
+        Object* o = ObjectById(id);
+        if (!o) continue;  // already gone with a parent
+        std::unique_ptr<Object> owned = o->DetachFromParent();
+        owned.reset();
+    }
+}
+
+}  // namespace dh

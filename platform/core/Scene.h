@@ -1,0 +1,109 @@
+#pragma once
+// A scene: the objects of one screen of the game, walked once a frame. It runs the two start-up
+// moments when it opens, removes destroyed objects at the end of the frame and never changes its
+// tree while it is being walked.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace dh {
+
+class Scene {
+public:
+    Scene(std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name_; }
+    int BuildIndex() const { return buildIndex_; }
+    bool Started() const { return started_; }
+
+    // A new empty object, a root or the last child of `parent`.
+    Object& NewObject(std::string name, Object* parent = nullptr);
+    // A copy of a template (or of any object tree) placed in this scene.
+    Object& Create(const Object& original, Object* parent = nullptr);
+    Object& Create(const Object& original, Vec3 position, Object* parent = nullptr);
+    // Removes the object and its children at the end of this frame (or once `delaySeconds` of
+    // game time have passed).
+    void Destroy(Object* object, float delaySeconds = 0);
+    // The object survives scene switches; it becomes a root if it was not one.
+    void KeepAcrossScenes(Object* object);
+
+    // The first component of type T on an active object, in hierarchy order.
+    template <class T>
+    T* Find(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const;
+    template <class T>
+    int Count(bool includeInactive = false) const {
+        return int(FindAll<T>(includeInactive).size());
+    }
+    // The first active object with that tag, in hierarchy order.
+    Object* FindTagged(const std::string& tag) const;
+    // By name (or a path "a/b/c"), depth first; an active object is taken before an inactive
+    // one of the same name.
+    Object* FindObject(const std::string& nameOrPath) const;
+    Object* ObjectById(std::uint64_t id) const;
+
+    // Visits every object in hierarchy order (depth first, parents before children).
+    void ForEachObject(const std::function<void(Object&)>& visit, bool includeInactive = true) const;
+    const std::vector<std::unique_ptr<Object>>& Roots() const { return roots_; }
+    std::size_t ObjectCount() const { return byId_.size(); }
+
+    // --- driven by the frame loop
+    void Begin();
+    void Update();
+    void EndOfFrame(double now);
+
+private:
+    friend class Object;
+    friend class Component;
+    friend class SceneManager;
+
+    void Register(Object& o);
+    void Unregister(Object& o);
+    void ObjectArrived(Object& o);
+    void QueueStart(Component& c);
+    void Dequeue(Component& c);
+    void FlushStarts();
+    void RunEarly(Object& o);
+    void InsertRoot(std::unique_ptr<Object> o, bool atFront = false);
+    std::unique_ptr<Object> TakeRoot(Object* o);
+
+    struct PendingDestroy {
+        std::uint64_t id;
+        double due;
+    };
+
+    std::string name_;
+    int buildIndex_;
+    bool started_ = false;
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::unordered_map<std::uint64_t, Object*> byId_;
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> updateList_;
+    std::vector<PendingDestroy> pendingDestroys_;
+};
+
+template <class T>
+T* Scene::Find(bool includeInactive) const {
+    for (const auto& root : roots_) {
+        if (T* t = root->GetInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindAll(bool includeInactive) const {
+    std::vector<T*> out;
+    for (const auto& root : roots_) root->GetAllInChildren<T>(out, includeInactive);
+    return out;
+}
+
+}  // namespace dh

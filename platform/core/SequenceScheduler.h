@@ -1,0 +1,48 @@
+#pragma once
+// Runs the timed sequences of every component from the frame loop. Sequences due in the same
+// frame run in the order they were started; callers must not rely on that order.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Sequence.h"
+
+namespace dh {
+
+class Component;
+
+class SequenceScheduler {
+public:
+    SequenceScheduler() = default;
+    ~SequenceScheduler();
+    SequenceScheduler(const SequenceScheduler&) = delete;
+    SequenceScheduler& operator=(const SequenceScheduler&) = delete;
+
+    // Takes the sequence, runs its first step at once.
+    void Start(Component* owner, Sequence sequence);
+    // Resumes every sequence whose wait is over at this frame's time.
+    void ResumeDue(double now, std::uint64_t frame);
+    // Ends every sequence of `owner` (its component is going away or stops them).
+    void CancelOwner(Component* owner);
+    int Count() const;
+
+    // Used by the awaiters: the time and frame of the frame being run.
+    double Now() const { return now_; }
+    std::uint64_t Frame() const { return frame_; }
+    void SetClock(double now, std::uint64_t frame) {
+        now_ = now;
+        frame_ = frame;
+    }
+
+private:
+    void Resume(SequenceTask& task);
+    void Compact();
+
+    std::vector<std::unique_ptr<SequenceTask>> tasks_;
+    double now_ = 0;
+    std::uint64_t frame_ = 0;
+    int resumeDepth_ = 0;
+    bool needsCompact_ = false;
+};
+
+}  // namespace dh

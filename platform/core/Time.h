@@ -1,0 +1,40 @@
+#pragma once
+// Game time as the frame loop gives it. Nothing in the game reads a wall clock: the loop
+// advances this clock once per frame (a fixed step when headless).
+#include <cstdint>
+
+namespace dh {
+
+class GameClock {
+public:
+    void Advance(double delta) {
+        delta_ = delta;
+        now_ += delta;
+        ++frame_;
+    }
+    double Now() const { return now_; }
+    double DeltaTime() const { return delta_; }
+    std::uint64_t Frame() const { return frame_; }
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+private:
+    double now_ = 0;
+    double delta_ = 0;
+    std::uint64_t frame_ = 0;
+    int targetFrameRate_ = -1;
+};
+
+// Static access to the running game's clock.
+class Time {
+public:
+    // Seconds of game time since the game started.
+    static double Now();
+    // Duration of the last frame in seconds.
+    static float DeltaTime();
+    static std::uint64_t FrameCount();
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int fps);
+};
+
+}  // namespace dh
