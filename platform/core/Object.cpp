@@ -223,6 +223,7 @@ std::unique_ptr<Object> Object::CloneTree() const {
         copy->tag = src.tag;
         copy->localPosition = src.localPosition;
         copy->localScale = src.localScale;
+        copy->localRotation = src.localRotation;
         copy->active_ = src.active_;
         copy->parent_ = parent;
         map.objects_.emplace_back(&src, copy.get());

@@ -34,6 +34,7 @@ public:
     // --- transform
     Vec3 localPosition;
     Vec3 localScale{1, 1, 1};
+    float localRotation = 0;  // degrees about the view axis, counter-clockwise
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 world);
     Vec3 WorldScale() const;
