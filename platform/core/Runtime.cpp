@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/assets/PictureLibrary.h"
+#include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
@@ -55,6 +56,12 @@ AudioOutput& Runtime::Audio() {
     if (audio_) return *audio_;
     if (!nullAudio_) nullAudio_ = std::make_unique<NullAudioOutput>();
     return *nullAudio_;
+}
+
+AudioClipLibrary& Runtime::Clips() {
+    if (clips_) return *clips_;
+    if (!nullClips_) nullClips_ = std::make_unique<AudioClipLibrary>();
+    return *nullClips_;
 }
 
 PictureLibrary& Runtime::Pictures() {

@@ -21,6 +21,7 @@ namespace dh {
 class PreferenceStore;
 class HttpClient;
 class AudioOutput;
+class AudioClipLibrary;
 class PictureLibrary;
 class TextFiles;
 
@@ -48,6 +49,8 @@ public:
     void SetHttp(HttpClient* http) { http_ = http; }
     AudioOutput& Audio();
     void SetAudio(AudioOutput* audio) { audio_ = audio; }
+    AudioClipLibrary& Clips();
+    void SetClips(AudioClipLibrary* clips) { clips_ = clips; }
     PictureLibrary& Pictures();
     void SetPictures(PictureLibrary* pictures) { pictures_ = pictures; }
     TextFiles& Texts();
@@ -76,11 +79,13 @@ private:
     PreferenceStore* prefs_ = nullptr;
     HttpClient* http_ = nullptr;
     AudioOutput* audio_ = nullptr;
+    AudioClipLibrary* clips_ = nullptr;
     PictureLibrary* pictures_ = nullptr;
     TextFiles* texts_ = nullptr;
     std::unique_ptr<PreferenceStore> nullPrefs_;
     std::shared_ptr<HttpClient> nullHttp_;  // shared: HttpClient is only declared here
     std::unique_ptr<AudioOutput> nullAudio_;
+    std::unique_ptr<AudioClipLibrary> nullClips_;
     std::unique_ptr<PictureLibrary> nullPictures_;
     std::unique_ptr<TextFiles> nullTexts_;
     std::string systemLanguage_ = "English";
