@@ -1,0 +1,33 @@
+#pragma once
+// The packaged text files of the game (the language files among them), read by plain name from
+// the content folder. A name is a file name, never a path: nothing outside the folder is read.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dh {
+
+class TextFiles {
+public:
+    explicit TextFiles(std::filesystem::path contentDir);
+
+    // The text of <contentDir>/<name>, else of <contentDir>/<name>.txt; nullopt (with a log line)
+    // when neither exists or the name is not a plain file name. A leading UTF-8 byte-order mark
+    // is dropped so that it never becomes part of the first line.
+    std::optional<std::string> Read(std::string_view name) const;
+
+    const std::filesystem::path& ContentDir() const { return contentDir_; }
+
+    // Where the installed game keeps its content: <prefix>/share/duelhall/content for an
+    // executable in <prefix>/bin, else the source tree's content folder the build was made from,
+    // else ./content. argv0 is used when it holds a path, else the running executable.
+    static std::filesystem::path FindContentDir(const char* argv0);
+
+    static bool IsPlainName(std::string_view name);
+
+private:
+    std::filesystem::path contentDir_;
+};
+
+}  // namespace dh

@@ -1,0 +1,56 @@
+#pragma once
+// The game's preference store on disk: one SQLite database, prefs.sqlite, in the user's data
+// folder. Reads come from a copy held in memory; every write reaches the file before the call
+// returns, so killing the game at any moment leaves each key with its old or its new value.
+// A file that cannot be used is moved aside and a fresh store started: the game never refuses
+// to start over its store.
+#include <filesystem>
+#include <memory>
+
+#include "platform/prefs/MemoryPreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dh {
+
+class SqlitePreferenceStore : public PreferenceStore {
+public:
+    static constexpr const char* kFileName = "prefs.sqlite";
+
+    // The store of <dir>/prefs.sqlite, creating the folder and the file when missing. Falls back
+    // to a MemoryPreferenceStore (with a log line) when no file can be kept in the folder.
+    static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& dir);
+
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    int ReadInt(std::string_view key) override;
+    void WriteInt(std::string_view key, int value) override;
+    std::string ReadString(std::string_view key) override;
+    void WriteString(std::string_view key, std::string_view value) override;
+    KeyType TypeOf(std::string_view key) override;
+    void ClearAll() override;
+    std::vector<Entry> All() override;
+
+private:
+    // Why an open failed: Unusable files are moved aside, Transient failures (a lock held by
+    // another process, a full disk, no memory) leave the file alone.
+    enum class Failure { None, Unusable, Transient };
+
+    explicit SqlitePreferenceStore(std::filesystem::path file);
+    Failure OpenFile(std::string& why);
+    Failure LoadAll(std::string& why);
+    void RunWrite(sqlite3_stmt* statement, std::string_view what, std::string_view key);
+    static std::filesystem::path MoveAside(const std::filesystem::path& file);
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsertInt_ = nullptr;
+    sqlite3_stmt* upsertString_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    MemoryPreferenceStore cache_;
+};
+
+}  // namespace dh

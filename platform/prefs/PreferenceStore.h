@@ -1,0 +1,40 @@
+#pragma once
+// The game's persistent key-value store of 32-bit integers and strings. Every component reads
+// the key it needs when it needs it and writes changes back at once, so an implementation must
+// make a write visible to every later read immediately and keep it across runs.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dh {
+
+class PreferenceStore {
+public:
+    enum class KeyType { Absent, Int, String };
+    struct Entry {
+        std::string key;
+        KeyType type;
+        int intValue;
+        std::string stringValue;
+    };
+
+    virtual ~PreferenceStore() = default;
+
+    // The int under the key; 0 when the key is absent or holds a string.
+    virtual int ReadInt(std::string_view key) = 0;
+    // A key holds one type; a write replaces both value and type.
+    virtual void WriteInt(std::string_view key, int value) = 0;
+    // The string under the key; "" when the key is absent or holds an int.
+    virtual std::string ReadString(std::string_view key) = 0;
+    virtual void WriteString(std::string_view key, std::string_view value) = 0;
+    virtual KeyType TypeOf(std::string_view key) = 0;
+    // Deletes every key.
+    virtual void ClearAll() = 0;
+    // Every stored key, sorted by key (byte order).
+    virtual std::vector<Entry> All() = 0;
+
+    // "int", "string" or "absent", the words the automation driver prints.
+    static std::string_view TypeName(KeyType type);
+};
+
+}  // namespace dh
