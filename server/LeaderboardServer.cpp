@@ -84,14 +84,25 @@ bool LeaderboardServer::Bind(std::string& error) {
 }
 
 void LeaderboardServer::Run() {
+    running_ = true;
     if (http_ && !stopRequested_) {
         http_->listen_after_bind();
     }
+    running_ = false;
 }
 
 void LeaderboardServer::Stop() {
+    std::lock_guard lock(stopMutex_);
     stopRequested_ = true;
-    if (http_) {
+    if (!http_) {
+        return;
+    }
+    // A stop that lands between Run() starting and the accept loop running would be lost, so wait
+    // for the loop; the HTTP layer's stop() must then be called exactly once.
+    while (running_ && !http_->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (http_->is_running()) {
         http_->stop();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "LeaderboardStore.h"
@@ -50,6 +51,8 @@ private:
     RateLimiter perAddress_;
     int port_ = 0;
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> running_{false};
+    std::mutex stopMutex_;
 };
 
 }  // namespace dh

@@ -1,0 +1,84 @@
+// The order-statistic index against a plain sorted model, over random uploads that move players
+// up and down, re-send equal scores and pile many players on few scores.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "RankIndex.h"
+
+namespace dh {
+namespace {
+
+struct ModelEntry {
+    PlayerRecord record;
+    uint64_t sequence;
+};
+
+std::vector<ModelEntry> Sorted(const std::map<std::string, ModelEntry>& model) {
+    std::vector<ModelEntry> entries;
+    for (const auto& [id, entry] : model) {
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const ModelEntry& a, const ModelEntry& b) {
+        if (a.record.score != b.record.score)
+            return a.record.score > b.record.score;
+        return a.sequence < b.sequence;
+    });
+    return entries;
+}
+
+TEST(RankIndexTest, MatchesASortedModelUnderRandomUploads) {
+    std::mt19937 random(7);
+    RankIndex index;
+    std::map<std::string, ModelEntry> model;
+    uint64_t sequence = 1;
+    for (int step = 0; step < 4000; ++step) {
+        PlayerRecord record;
+        record.id = std::to_string(random() % 600);
+        record.username = "n" + std::to_string(step);
+        // Few distinct scores, so that most comparisons are ties broken by the sequence.
+        record.score = static_cast<int32_t>(random() % 40) * (random() % 50 == 0 ? 50000000 : 1);
+        record.profileImageNumber = static_cast<int>(random() % 256);
+        uint64_t assigned = sequence++;
+        index.Upsert(record, assigned);
+        model[record.id] = ModelEntry{record, assigned};
+
+        if (step % 250 == 0 || step == 3999) {
+            ASSERT_TRUE(index.Valid()) << "at step " << step;
+            auto sorted = Sorted(model);
+            ASSERT_EQ(index.Count(), sorted.size());
+            auto top = index.Top(sorted.size() + 5);
+            ASSERT_EQ(top.size(), sorted.size());
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                ASSERT_EQ(top[i].record, sorted[i].record) << "row " << i;
+                auto higher = std::count_if(sorted.begin(), sorted.end(), [&](const ModelEntry& e) {
+                    return e.record.score > sorted[i].record.score;
+                });
+                ASSERT_EQ(top[i].position, static_cast<uint64_t>(higher) + 1);
+                ASSERT_EQ(index.Position(sorted[i].record.id), static_cast<uint64_t>(higher) + 1);
+            }
+            EXPECT_EQ(index.Top(3).size(), std::min<size_t>(3, sorted.size()));
+        }
+    }
+    EXPECT_FALSE(index.Position("999999"));
+    EXPECT_FALSE(index.Find("999999"));
+    EXPECT_EQ(index.Record("5")->username, model["5"].record.username);
+}
+
+TEST(RankIndexTest, IdsThatLookAlikeStayApart) {
+    RankIndex index;
+    index.Upsert({"7", "seven", 10, 0}, 1);
+    index.Upsert({"007", "double-o", 20, 0}, 2);
+    index.Upsert({"70", "seventy", 30, 0}, 3);
+    index.Upsert({"12345678901234567890", "long", 5, 0}, 4);
+    EXPECT_EQ(index.Count(), 4u);
+    EXPECT_EQ(index.Position("7"), 3u);
+    EXPECT_EQ(index.Position("007"), 2u);
+    EXPECT_EQ(index.Position("12345678901234567890"), 4u);
+    EXPECT_EQ(index.Record("007")->username, "double-o");
+}
+
+}  // namespace
+}  // namespace dh

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Settings.h"
+
+namespace dh {
+namespace {
+
+SettingsParseResult Parse(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    return Settings::Parse(args, [env](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    });
+}
+
+TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
+    auto defaults = Parse({}, {{"HOME", "/home/ann"}});
+    ASSERT_TRUE(defaults.settings) << defaults.error;
+    EXPECT_EQ(defaults.settings->listenHost, "127.0.0.1");
+    EXPECT_EQ(defaults.settings->listenPort, 8443);
+    EXPECT_EQ(defaults.settings->top, 10u);
+    EXPECT_EQ(defaults.settings->rateLimitId, 6u);
+    EXPECT_EQ(defaults.settings->rateLimitAddress, 120u);
+    EXPECT_EQ(defaults.settings->dataDir, "/home/ann/.local/share/duelhall-leaderboard");
+    EXPECT_FALSE(defaults.settings->UsesRedis());
+
+    auto mixed = Parse({"--top", "25", "--listen=[::1]:9000", "--log-level", "debug"},
+                       {{"DUELHALL_LB_LISTEN", "127.0.0.2:7000"},
+                        {"DUELHALL_LB_TOP", "3"},
+                        {"DUELHALL_LB_STORE", "redis://127.0.0.1:6379"},
+                        {"DUELHALL_LB_RATE_LIMIT_ID", "0"},
+                        {"DUELHALL_LB_REDIS_PASSWORD", "s3cret"}});
+    ASSERT_TRUE(mixed.settings) << mixed.error;
+    EXPECT_EQ(mixed.settings->top, 25u) << "a flag wins over its variable";
+    EXPECT_EQ(mixed.settings->listenHost, "::1");
+    EXPECT_EQ(mixed.settings->listenPort, 9000);
+    EXPECT_TRUE(mixed.settings->UsesRedis());
+    EXPECT_EQ(mixed.settings->rateLimitId, 0u);
+    EXPECT_EQ(mixed.settings->redisPassword, "s3cret");
+    EXPECT_EQ(mixed.settings->logLevel, Log::Level::Debug);
+
+    EXPECT_TRUE(Parse({"--help"}).help);
+    EXPECT_NE(Settings::HelpText().find("DUELHALL_LB_RATE_LIMIT_ADDRESS"), std::string::npos);
+}
+
+TEST(SettingsTest, BadValuesAreNamed) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--listen", "8443"}, "--listen"},
+        {{"--listen", "host:99999"}, "--listen"},
+        {{"--listen", "::1:80"}, "--listen"},
+        {{"--top", "10001"}, "--top"},
+        {{"--top", "-1"}, "--top"},
+        {{"--threads", "0"}, "--threads"},
+        {{"--log-level", "loud"}, "--log-level"},
+        {{"--top"}, "needs a value"},
+        {{"--frobnicate", "1"}, "unknown option"},
+    };
+    for (const auto& [args, message] : cases) {
+        auto result = Parse(args);
+        EXPECT_FALSE(result.settings) << message;
+        EXPECT_NE(result.error.find(message), std::string::npos) << result.error;
+    }
+    auto fromEnv = Parse({}, {{"DUELHALL_LB_TOP", "many"}});
+    EXPECT_NE(fromEnv.error.find("DUELHALL_LB_TOP"), std::string::npos) << fromEnv.error;
+}
+
+TEST(SettingsTest, PlainHttpOnlyOnLoopback) {
+    for (const char* host : {"127.0.0.1", "127.8.9.10", "::1", "localhost", "::ffff:127.0.0.1"}) {
+        EXPECT_TRUE(Settings::IsLoopbackHost(host)) << host;
+    }
+    for (const char* host : {"0.0.0.0", "::", "10.0.0.1", "128.0.0.1", "example.org", "localhost.evil", ""}) {
+        EXPECT_FALSE(Settings::IsLoopbackHost(host)) << host;
+    }
+    Settings settings;
+    settings.listenHost = "0.0.0.0";
+    EXPECT_NE(settings.Refusal(), "");
+    settings.tlsCert = "c.pem";
+    EXPECT_NE(settings.Refusal().find("both"), std::string::npos);
+    settings.tlsKey = "k.pem";
+    EXPECT_EQ(settings.Refusal(), "");
+}
+
+}  // namespace
+}  // namespace dh
