@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "platform/assets/PictureLibrary.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Log.h"
+#include "platform/net/NullHttpClient.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 
 namespace dh {
@@ -40,17 +42,12 @@ PreferenceStore& Runtime::Prefs() {
     return *nullPrefs_;
 }
 
-#if __has_include("platform/net/NullHttpClient.h")
-}  // namespace dh
-#include "platform/net/NullHttpClient.h"
-namespace dh {
 HttpClient& Runtime::Http() {
     if (http_) return *http_;
     if (!nullHttp_) nullHttp_ = std::make_shared<NullHttpClient>();
     return *nullHttp_;
 }
-#define DH_HAVE_HTTP 1
-#endif
+
 
 AudioOutput& Runtime::Audio() {
     if (audio_) return *audio_;
@@ -70,23 +67,16 @@ PictureLibrary& Runtime::Pictures() {
     return *nullPictures_;
 }
 
-#if __has_include("platform/assets/TextFiles.h")
-}  // namespace dh
-#include "platform/assets/TextFiles.h"
-namespace dh {
 TextFiles& Runtime::Texts() {
     if (texts_) return *texts_;
     if (!nullTexts_) nullTexts_ = std::make_unique<TextFiles>(DUELHALL_SOURCE_CONTENT_DIR);
     return *nullTexts_;
 }
-#endif
 
 void Runtime::Frame(double delta) {
     clock_.Advance(delta);
     sequences_.SetClock(clock_.Now(), clock_.Frame());
-#ifdef DH_HAVE_HTTP
     Http().Poll();
-#endif
     Scene* scene = scenes_.ActiveScene();
     if (scene) scene->Update();
     sequences_.ResumeDue(clock_.Now(), clock_.Frame());

@@ -83,7 +83,7 @@ private:
     PictureLibrary* pictures_ = nullptr;
     TextFiles* texts_ = nullptr;
     std::unique_ptr<PreferenceStore> nullPrefs_;
-    std::shared_ptr<HttpClient> nullHttp_;  // shared: HttpClient is only declared here
+    std::shared_ptr<HttpClient> nullHttp_;
     std::unique_ptr<AudioOutput> nullAudio_;
     std::unique_ptr<AudioClipLibrary> nullClips_;
     std::unique_ptr<PictureLibrary> nullPictures_;
