@@ -1,0 +1,28 @@
+#pragma once
+// The game's command line: what to run (a window, headless, a script), where the store lives,
+// and the few settings a player or a test may give.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dh {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool autoplay = false;
+    std::optional<std::string> script;  // a file, or "-" for standard input
+    std::string dataDir;
+    std::optional<std::uint64_t> seed;
+    std::string systemLanguage;
+    std::string leaderboardUrl;
+    std::string scene;
+
+    // Parses argv; false with `error` set on an unknown flag or a missing value.
+    static bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+    static std::string Usage();
+};
+
+}  // namespace dh

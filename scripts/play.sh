@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the game and plays it. Starts a local leaderboard server in the background (stopped
+# again when the game exits) and points the game at it. Extra arguments go to the game.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/ensure-deps.sh"
+build="$root/build/play"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target duelhall duelhall-leaderboard >/dev/null
+
+server_pid=""
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null || true; }
+trap cleanup EXIT
+
+lb_args=()
+if [ -z "${DUELHALL_LEADERBOARD_URL:-}" ] && [ -x "$build/server/duelhall-leaderboard" ]; then
+    port="${DUELHALL_LEADERBOARD_PORT:-8787}"
+    data="${XDG_DATA_HOME:-$HOME/.local/share}/duelhall/leaderboard"
+    mkdir -p "$data"
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        "$build/server/duelhall-leaderboard" --listen "127.0.0.1:$port" --data-dir "$data" \
+            >>"$data/server.log" 2>&1 &
+        server_pid=$!
+    fi
+    lb_args=(--leaderboard "http://127.0.0.1:$port")
+fi
+
+"$build/app/duelhall" "${lb_args[@]}" "$@"
