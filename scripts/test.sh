@@ -17,8 +17,11 @@ run_suite() {
 echo "== optimised build"
 run_suite "$root/build/release" Release
 echo "== sanitizer build"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    run_suite "$root/build/asan" Debug -DDUELHALL_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# System libraries (graphics drivers, fontconfig) keep some allocations for the life of the process.
+[ -f "$root/tests/lsan.supp" ] && export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+run_suite "$root/build/asan" Debug -DDUELHALL_SANITIZE=ON -DDUELHALL_BENCH=OFF
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 for extra in "$root"/scripts/test.d/*.sh; do
     [ -e "$extra" ] || continue
     echo "== $(basename "$extra")"
