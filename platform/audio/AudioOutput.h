@@ -16,8 +16,12 @@ public:
     virtual void PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) = 0;
     // Fades the music out over `fadeOutSeconds` and stops it.
     virtual void StopMusic(float fadeOutSeconds) = 0;
+    // The music's loudness from now on, 0..1 (a fade in or out in progress scales it further).
     virtual void SetMusicVolume(float volume) = 0;
+    // Music has been started and not stopped; a fade-out in progress counts as stopped.
     virtual bool MusicPlaying() const = 0;
+    // The clip MusicPlaying() refers to, or nullptr.
+    virtual const AudioClip* MusicClip() const = 0;
 };
 
 }  // namespace dh

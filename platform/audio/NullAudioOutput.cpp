@@ -16,11 +16,13 @@ void NullAudioOutput::PlayEffect(const AudioClip& clip, float volume) {
 }
 
 void NullAudioOutput::PlayMusic(const AudioClip& clip, bool, float volume, float) {
-    musicPlaying_ = true;
+    musicClip_ = &clip;
     musicVolume_ = volume;
     history_.push_back({clip.name, true, NowOrZero(), volume});
 }
 
-void NullAudioOutput::StopMusic(float) { musicPlaying_ = false; }
+void NullAudioOutput::StopMusic(float) {
+    musicClip_ = nullptr;
+}
 
 }  // namespace dh

@@ -20,7 +20,8 @@ public:
     void PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) override;
     void StopMusic(float fadeOutSeconds) override;
     void SetMusicVolume(float volume) override { musicVolume_ = volume; }
-    bool MusicPlaying() const override { return musicPlaying_; }
+    bool MusicPlaying() const override { return musicClip_ != nullptr; }
+    const AudioClip* MusicClip() const override { return musicClip_; }
 
     const std::vector<Played>& History() const { return history_; }
     void ClearHistory() { history_.clear(); }
@@ -28,7 +29,7 @@ public:
 
 private:
     std::vector<Played> history_;
-    bool musicPlaying_ = false;
+    const AudioClip* musicClip_ = nullptr;
     float musicVolume_ = 1;
 };
 

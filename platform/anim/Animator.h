@@ -1,0 +1,89 @@
+#pragma once
+// Plays an AnimatorController on its object: holds the integer parameters and triggers that the
+// game sets, moves between the controller's states each frame and applies the current clip over
+// the rest pose captured when the animator starts. Switched off (SetEnabled(false)) it holds its
+// pose and ignores every parameter and trigger it is given until it is switched on again.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Action.h"
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class Animator : public Component {
+public:
+    Animator() = default;
+    explicit Animator(std::shared_ptr<const AnimatorController> controller);
+    // Copies the authored controller, parameters and handlers; the copy starts afresh.
+    Animator(const Animator& other);
+
+    std::shared_ptr<const AnimatorController> controller;
+    // Handlers for events that clips name rather than bind (clips read from content files).
+    std::map<std::string, Action> eventHandlers;
+
+    // Ignored while the animator is switched off.
+    void SetInteger(const std::string& name, int value);
+    // 0 for a parameter never set.
+    int GetInteger(const std::string& name) const;
+    // Stays set until a transition takes it or ResetTrigger clears it; dropped while switched off.
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    bool IsTriggerSet(const std::string& name) const;
+
+    // Jumps to a state at once, without a transition (authoring and tests).
+    void Play(const std::string& stateName);
+
+    // The current state's name; empty before the animator has started.
+    const std::string& StateName() const;
+    // Seconds the current state has played.
+    float StateTime() const { return stateTime_; }
+
+    void Start() override;
+    void Update() override;
+    void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    struct RestValue {
+        AnimatedProperty property;
+        std::string path;
+        std::uint64_t objectId = 0;
+        bool found = false;
+        Vec3 vec;
+        float number = 0;
+        Color color;
+        bool flag = true;
+    };
+
+    void Begin();
+    void Enter(int state);
+    void EvaluateTransitions();
+    void FireEvents(float from, float to, bool inclusiveFrom);
+    void FireEvent(const AnimationEvent& event);
+    void ApplyPose();
+    void RestoreAbsent(const AnimationClip* oldClip, const AnimationClip* newClip);
+    RestValue* Rest(AnimatedProperty property, const std::string& path);
+    void CaptureRest(RestValue& rest);
+    Object* Target(RestValue& rest);
+    void Write(RestValue& rest, const Track<Vec3>* vec, const Track<float>* number, const Track<Color>* color,
+               const Track<bool>* flag, float time);
+    void WriteRest(RestValue& rest);
+    float ClipTime() const;
+    const AnimationClip* CurrentClip() const;
+
+    std::map<std::string, int> integers_;
+    std::vector<std::string> triggers_;
+    std::vector<RestValue> rest_;
+    // Events whose bound target lay inside a copied template, pointed at the copy's component.
+    std::map<const AnimationEvent*, Action> remappedEvents_;
+    const AnimatorController* remappedFor_ = nullptr;
+    const AnimatorController* begunWith_ = nullptr;
+    int state_ = -1;
+    float stateTime_ = 0;
+};
+
+}  // namespace dh

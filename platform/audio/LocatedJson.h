@@ -1,0 +1,34 @@
+#pragma once
+// A JSON document read from a content file together with the line of every value in it, so that
+// a loader can name the file and line of a bad entry. Parse errors carry their line too.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace dh {
+
+class LocatedJson {
+public:
+    // False on malformed text; Error() then says "file:line: message".
+    bool Parse(std::string_view text, std::string fileName);
+
+    const nlohmann::json& Root() const { return root_; }
+    const std::string& Error() const { return error_; }
+    const std::string& FileName() const { return fileName_; }
+
+    // The line on which the value at `pointer` starts (for an object member, the line of its
+    // key); the nearest enclosing value's line when the pointer names nothing in the document.
+    int LineOf(const nlohmann::json::json_pointer& pointer) const;
+    // "file:line: message (at /json/pointer)".
+    std::string Where(const nlohmann::json::json_pointer& pointer, std::string_view message) const;
+
+private:
+    nlohmann::json root_;
+    std::map<std::string, int> lines_;  // JSON pointer text -> line
+    std::string fileName_;
+    std::string error_;
+};
+
+}  // namespace dh

@@ -1,0 +1,41 @@
+#pragma once
+// Sound through SDL2_mixer. Effects play on 32 mixer channels, so that many can sound over each
+// other (when all are busy the oldest gives way); music is mixed by a hook of its own that loops
+// without a seam and fades and changes volume smoothly. Each clip is converted to the device's
+// 16-bit stereo format once and kept. With no sound card, set SDL_AUDIODRIVER to "disk" (raw
+// S16LE stereo 44.1 kHz written to SDL_DISKAUDIOFILE) or "dummy".
+#include <memory>
+#include <string>
+
+#include "platform/audio/AudioOutput.h"
+
+namespace dh {
+
+class SdlAudioOutput : public AudioOutput {
+public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kEffectChannels = 32;
+
+    // Opens the audio device; nullptr and `error` set when no device can be opened.
+    static std::unique_ptr<SdlAudioOutput> Open(std::string& error);
+    ~SdlAudioOutput() override;
+    SdlAudioOutput(const SdlAudioOutput&) = delete;
+    SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
+
+    void PlayEffect(const AudioClip& clip, float volume) override;
+    void PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) override;
+    void StopMusic(float fadeOutSeconds) override;
+    void SetMusicVolume(float volume) override;
+    bool MusicPlaying() const override;
+    const AudioClip* MusicClip() const override;
+
+    // Effects sounding right now (for tests and the automation driver).
+    int EffectsPlaying() const;
+
+private:
+    struct Impl;
+    explicit SdlAudioOutput(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dh
