@@ -8,6 +8,7 @@
 #include "platform/net/UrlEncoding.h"
 #include "platform/support/CapturedLog.h"
 #include "platform/support/LoopbackHttpServer.h"
+#include "platform/support/TlsTestServer.h"
 
 namespace dh {
 namespace {
@@ -210,12 +211,30 @@ TEST(CurlHttpClient, OnlyHttpsOrLoopbackHttpAddressesAreAccepted) {
     }
 }
 
-TEST(CurlHttpClient, HttpsAlwaysSpeaksTls) {
-    Server server([](const Server::Request&) { return Text("plain text, no TLS"); });
-    CurlHttpClient client;
-    auto request = client.Get("https://127.0.0.1:" + std::to_string(server.Port()) + "/inapp/toplist.php");
-    ASSERT_TRUE(AwaitDone(client, request));
-    EXPECT_EQ(request->Response().outcome, Outcome::ConnectionFailure);
+TEST(CurlHttpClient, TlsCertificatesAreVerified) {
+    test::TlsTestServer server;
+    if (!server.Started())
+        GTEST_SKIP() << "no test HTTPS server: " << server.Why();
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
+
+    CurlHttpClient untrusting;
+    test::CapturedLog log;
+    auto refused = untrusting.Get(url);
+    ASSERT_TRUE(AwaitDone(untrusting, refused));
+    EXPECT_EQ(refused->Response().outcome, Outcome::ConnectionFailure) << "an unknown authority was trusted";
+    EXPECT_TRUE(log.Has({"http:", "failed", "certificate"})) << refused->Response().error;
+
+    CurlHttpClient trusting;
+    trusting.SetExtraCaFile(server.CaFile().string());
+    auto accepted = trusting.Get(url);
+    ASSERT_TRUE(AwaitDone(trusting, accepted));
+    EXPECT_EQ(accepted->Response().outcome, Outcome::Success) << accepted->Response().error;
+    EXPECT_NE(accepted->Response().body.find("<HTML>"), std::string::npos);
+
+    // The certificate names 127.0.0.1 only; the same server under another name is refused.
+    auto otherName = trusting.Get("https://localhost:" + std::to_string(server.Port()) + "/");
+    ASSERT_TRUE(AwaitDone(trusting, otherName));
+    EXPECT_EQ(otherName->Response().outcome, Outcome::ConnectionFailure);
 }
 
 TEST(CurlHttpClient, BodiesInOtherCharacterSetsArriveAsUtf8) {
