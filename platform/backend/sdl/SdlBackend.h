@@ -1,0 +1,78 @@
+#pragma once
+// The game's window on the desktop: opens the SDL window and renderer (or renders offscreen
+// when headless), turns mouse, touch and keyboard events into presses, drags and typing on the
+// open scene, draws the scene each frame, paces frames to the target frame rate, stops game
+// time while the window is minimised or unfocused, and saves screenshots as PNG. This header
+// stays free of SDL so that the app can include it.
+#include <memory>
+#include <string>
+
+namespace dh {
+
+class Runtime;
+class PointerInput;
+
+struct BackendOptions {
+    bool headless = false;  // no window: offscreen rendering, fixed 1/60 s frames
+    int width = 1280;       // window (or offscreen) size in pixels
+    int height = 720;
+    std::string title = "Duelhall";
+    bool fullscreen = false;
+    // Headless only: draw with the software renderer even where GL works (same pixels on every
+    // machine, quicker to start).
+    bool softwareRenderer = false;
+    // Fonts for regular and bold text.
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+class SdlBackend {
+public:
+    SdlBackend();
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // False when neither DISPLAY nor WAYLAND_DISPLAY is set and no SDL_VIDEODRIVER is forced.
+    static bool DisplayAvailable();
+
+    // Opens the window (or the offscreen target). False, with a log line, when it cannot.
+    bool Open(const BackendOptions& options);
+    void Close();
+    bool IsOpen() const;
+
+    // Handles the pending events. False once the player has closed the window.
+    bool ProcessEvents(Runtime& runtime);
+    // Minimised or unfocused: the app runs no game frames meanwhile.
+    bool Paused() const;
+    // Seconds of game time for the next frame: 1/60 when headless, else the time since the last
+    // call (at most 0.1 s), never counting time spent paused.
+    double TakeFrameDelta();
+
+    // Lays out and draws the open scene and shows it.
+    void Render(Runtime& runtime);
+    // Saves what the screen shows now (the last rendered scene) as PNG.
+    bool SaveScreenshot(const std::string& path);
+    // Sleeps until the next frame is due at Time::TargetFrameRate() (60 when unset). Does not
+    // sleep when headless.
+    void WaitForNextFrame();
+
+    // Drawable size in pixels.
+    int OutputWidth() const;
+    int OutputHeight() const;
+    // "opengl", "software", …
+    std::string RendererName() const;
+    bool Headless() const;
+    // Resizes the window (or the offscreen target).
+    void SetSize(int width, int height);
+
+    // The pointer and keyboard state, for tests that feed input by hand.
+    PointerInput& Input();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dh

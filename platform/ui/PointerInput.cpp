@@ -1,0 +1,150 @@
+#include "platform/ui/PointerInput.h"
+
+#include <cmath>
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/KeyBindings.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiInput.h"
+
+namespace dh {
+
+namespace {
+template <class T>
+T* ById(Scene& scene, std::uint64_t id) {
+    if (!id)
+        return nullptr;
+    Object* o = scene.ObjectById(id);
+    return o ? o->Get<T>() : nullptr;
+}
+}  // namespace
+
+void PointerInput::Down(Scene& scene, std::int64_t pointer, Vec2 p) {
+    UiHit hit = UiInput::HitTest(scene, p);
+    Object* pressable = hit.Pressable();
+    if (focused_ && (!pressable || pressable->Id() != focused_))
+        Unfocus(scene);
+    Track& t = tracks_[pointer];
+    if (Button* old = ById<Button>(scene, t.pressable))
+        old->SetHeld(false);
+    t = Track{};
+    t.pressable = pressable ? pressable->Id() : 0;
+    t.scroll = hit.scrollRect ? hit.scrollRect->GetObject().Id() : 0;
+    t.start = t.last = p;
+    if (hit.button)
+        hit.button->SetHeld(true);
+}
+
+void PointerInput::Move(Scene& scene, std::int64_t pointer, Vec2 p) {
+    auto it = tracks_.find(pointer);
+    if (it == tracks_.end())
+        return;
+    Track& t = it->second;
+    ScrollRect* scroll = ById<ScrollRect>(scene, t.scroll);
+    if (!t.dragging && scroll) {
+        float dx = p.x - t.start.x, dy = p.y - t.start.y;
+        if (std::sqrt(dx * dx + dy * dy) >= DragThreshold) {
+            t.dragging = true;
+            if (Button* b = ById<Button>(scene, t.pressable))
+                b->SetHeld(false);
+            t.pressable = 0;
+            t.last = t.start;
+        }
+    }
+    if (t.dragging && scroll)
+        scroll->ScrollByPixels({p.x - t.last.x, p.y - t.last.y});
+    t.last = p;
+}
+
+bool PointerInput::Up(Scene& scene, std::int64_t pointer, Vec2 p) {
+    auto it = tracks_.find(pointer);
+    if (it == tracks_.end())
+        return false;
+    Track t = it->second;
+    tracks_.erase(it);
+    if (Button* b = ById<Button>(scene, t.pressable))
+        b->SetHeld(false);
+    if (t.dragging || !t.pressable)
+        return false;
+    UiHit hit = UiInput::HitTest(scene, p);
+    Object* now = hit.Pressable();
+    if (!now || now->Id() != t.pressable)
+        return false;
+    if (hit.button)
+        return hit.button->Press();
+    if (hit.toggle)
+        return hit.toggle->Flip();
+    if (hit.inputField && hit.inputField->Focus()) {
+        focused_ = now->Id();
+        return true;
+    }
+    return false;
+}
+
+void PointerInput::CancelAll(Scene* scene) {
+    if (scene) {
+        for (auto& [id, t] : tracks_) {
+            if (Button* b = ById<Button>(*scene, t.pressable))
+                b->SetHeld(false);
+        }
+    }
+    tracks_.clear();
+}
+
+void PointerInput::Wheel(Scene& scene, Vec2 p, float notchesUp) {
+    UiHit hit = UiInput::HitTest(scene, p);
+    if (!hit.scrollRect)
+        return;
+    float step = notchesUp * hit.scrollRect->scrollSensitivity;
+    if (hit.scrollRect->vertical)
+        hit.scrollRect->ScrollByPixels({0, step});
+    else
+        hit.scrollRect->ScrollByPixels({step, 0});
+}
+
+InputField* PointerInput::Focused(Scene& scene) const {
+    InputField* f = ById<InputField>(scene, focused_);
+    return f && f->Focused() ? f : nullptr;
+}
+
+void PointerInput::Unfocus(Scene& scene) {
+    if (InputField* f = ById<InputField>(scene, focused_))
+        f->EndEdit();
+    focused_ = 0;
+}
+
+void PointerInput::TypeText(Scene& scene, std::string_view utf8) {
+    if (InputField* f = Focused(scene))
+        f->InsertFromPlayer(utf8);
+}
+
+void PointerInput::Backspace(Scene& scene) {
+    if (InputField* f = Focused(scene))
+        f->BackspaceFromPlayer();
+}
+
+void PointerInput::Submit(Scene& scene) {
+    Unfocus(scene);
+}
+
+bool PointerInput::PressKey(Scene& scene, std::string_view keyName) {
+    if (Focused(scene))
+        return false;
+    for (KeyBindings* kb : scene.FindAll<KeyBindings>()) {
+        if (!kb->Enabled())
+            continue;
+        Object* target = kb->TargetFor(keyName);
+        if (!target)
+            continue;
+        if (auto* b = target->Get<Button>())
+            return b->Press();
+        if (auto* t = target->Get<Toggle>())
+            return t->Flip();
+    }
+    return false;
+}
+
+}  // namespace dh

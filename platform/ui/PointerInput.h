@@ -1,0 +1,56 @@
+#pragma once
+// What the player's pointers and keys do to the widgets of the open scene, kept apart from any
+// window system so that tests can drive it. A press is a pointer going down and up on the same
+// widget; a pointer that moves far enough over a scroll rect drags it instead and presses
+// nothing. A tap on a text input focuses it; typing goes to the focused input until Enter, a
+// tap elsewhere or the end of the scene. Widgets are remembered by object id, never by pointer,
+// so a scene switch or a destroyed widget between down and up is harmless.
+#include <cstdint>
+#include <map>
+#include <string_view>
+
+#include "platform/core/Vec.h"
+
+namespace dh {
+
+class Scene;
+class InputField;
+
+class PointerInput {
+public:
+    // Pointer ids: 0 is the mouse, touches use their own ids.
+    void Down(Scene& scene, std::int64_t pointer, Vec2 canvasPoint);
+    void Move(Scene& scene, std::int64_t pointer, Vec2 canvasPoint);
+    // Returns true when the release pressed a widget.
+    bool Up(Scene& scene, std::int64_t pointer, Vec2 canvasPoint);
+    // Forget every pointer (the window lost focus); nothing is pressed.
+    void CancelAll(Scene* scene);
+    void Wheel(Scene& scene, Vec2 canvasPoint, float notchesUp);
+
+    InputField* Focused(Scene& scene) const;
+    void TypeText(Scene& scene, std::string_view utf8);
+    void Backspace(Scene& scene);
+    // Enter: ends the edit of the focused input.
+    void Submit(Scene& scene);
+    // A key went down with nothing focused: presses what the scene's KeyBindings bind to it.
+    bool PressKey(Scene& scene, std::string_view keyName);
+
+    // Distance in reference pixels after which a pointer drags rather than taps.
+    static constexpr float DragThreshold = 12;
+
+private:
+    struct Track {
+        std::uint64_t pressable = 0;  // object id of the Button/Toggle/InputField pressed down on
+        std::uint64_t scroll = 0;     // object id of the scroll rect under it
+        Vec2 start;
+        Vec2 last;
+        bool dragging = false;
+    };
+    void Release(Scene& scene, Track& t);
+    void Unfocus(Scene& scene);
+
+    std::map<std::int64_t, Track> tracks_;
+    std::uint64_t focused_ = 0;
+};
+
+}  // namespace dh

@@ -1,0 +1,58 @@
+#pragma once
+// A burst of small sprites thrown out from the object's position: each flies at a speed and
+// angle drawn within the authored ranges, falls with gravity, and shrinks and fades from the
+// start to the end colour over its lifetime. The draws come from a generator seeded by one draw
+// of the game's generator at Play(), so a seeded game shows the same bursts. Particles live in
+// world units in the world; the effect's object stays until its owner destroys it.
+#include <vector>
+
+#include "platform/assets/PictureLibrary.h"
+#include "platform/core/Component.h"
+#include "platform/core/Random.h"
+#include "platform/core/Vec.h"
+
+namespace dh {
+
+struct Particle {
+    Vec2 position;
+    Vec2 velocity;
+    float age = 0;
+    float lifetime = 1;
+    float spin = 0;  // degrees per second
+    float rotation = 0;
+};
+
+class ParticleEffect : public Component {
+public:
+    const Picture* sprite = nullptr;  // nullptr: a soft round dot
+    int count = 24;
+    Color startColor{1, 0.85f, 0.3f, 1};
+    Color endColor{1, 0.3f, 0.1f, 0};
+    float speedMin = 1.5f;
+    float speedMax = 4;
+    float gravity = 6;        // units per second², downwards
+    float lifetime = 0.8f;    // seconds; each particle lives 80–100 % of it
+    float startSize = 0.25f;  // units
+    float endSize = 0.05f;
+    float direction = 90;  // degrees counter-clockwise from +x: 90 is up
+    float spread = 360;    // degrees around the direction
+    bool playOnStart = true;
+    int sortingOrder = 100;
+
+    // Throws a new burst (earlier particles keep flying).
+    void Play();
+    // Advances the particles by `seconds`.
+    void Step(float seconds);
+    bool IsAlive() const { return !particles_.empty(); }
+    const std::vector<Particle>& Particles() const { return particles_; }
+    Color ColorOf(const Particle& p) const;
+    float SizeOf(const Particle& p) const;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    std::vector<Particle> particles_;
+};
+
+}  // namespace dh
