@@ -18,35 +18,94 @@ RankIndex::RankIndex() : table_(1024, Nil) {
 }
 
 void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
-    if (record.id.empty() || record.id.size() > 20) {
-        throw std::invalid_argument("RankIndex: id must hold 1 to 20 characters");
-    }
     uint32_t node = Lookup(record.id);
     if (node == Nil) {
-        if (nodes_.size() >= Nil - 1) {
-            throw std::length_error("RankIndex: full");
-        }
-        node = static_cast<uint32_t>(nodes_.size());
-        Node& fresh = nodes_.emplace_back();
-        fresh.idLength = static_cast<uint8_t>(record.id.size());
-        std::memcpy(fresh.id.data(), record.id.data(), record.id.size());
-        fresh.priority = NextPriority();
-        AddToTable(node);
+        node = NewNode(record, sequence);
     } else {
         root_ = Erase(root_, node);
+        Node& target = At(node);
+        target.username = record.username;
+        target.score = record.score;
+        target.sequence = sequence;
+        target.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
+        target.left = Nil;
+        target.right = Nil;
+        target.size = 1;
     }
-    Node& target = nodes_[node];
-    target.username = record.username;
-    target.score = record.score;
-    target.sequence = sequence;
-    target.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
-    target.left = Nil;
-    target.right = Nil;
-    target.size = 1;
     uint32_t less = Nil;
     uint32_t rest = Nil;
     Split(root_, node, less, rest);
     root_ = Merge(Merge(less, node), rest);
+}
+
+void RankIndex::AppendInOrder(const PlayerRecord& record, uint64_t sequence) {
+    bool loading = !rightSpine_.empty() || count_ == 0;
+    bool inOrder = loading;
+    if (inOrder && !rightSpine_.empty()) {
+        const Node& last = At(rightSpine_.back());
+        inOrder = last.score > record.score || (last.score == record.score && last.sequence < sequence);
+    }
+    if (!inOrder || Lookup(record.id) != Nil) {
+        FinishLoad();
+        Upsert(record, sequence);
+        return;
+    }
+    uint32_t node = NewNode(record, sequence);
+    // The right spine of the tree built so far, highest priority at the bottom: the new node,
+    // the greatest key yet, goes below the last spine node that outranks it.
+    uint32_t below = Nil;
+    while (!rightSpine_.empty() && At(rightSpine_.back()).priority < At(node).priority) {
+        below = rightSpine_.back();
+        rightSpine_.pop_back();
+    }
+    At(node).left = below;
+    if (!rightSpine_.empty()) {
+        At(rightSpine_.back()).right = node;
+    }
+    rightSpine_.push_back(node);
+}
+
+void RankIndex::FinishLoad() {
+    if (rightSpine_.empty()) {
+        return;
+    }
+    root_ = rightSpine_.front();
+    rightSpine_.clear();
+    rightSpine_.shrink_to_fit();
+    FixSizes(root_);
+}
+
+uint32_t RankIndex::FixSizes(uint32_t node) {
+    if (node == Nil) {
+        return 0;
+    }
+    Node& n = At(node);
+    n.size = FixSizes(n.left) + FixSizes(n.right) + 1;
+    return n.size;
+}
+
+uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence) {
+    if (record.id.empty() || record.id.size() > 20) {
+        throw std::invalid_argument("RankIndex: id must hold 1 to 20 characters");
+    }
+    if (count_ >= Nil - ChunkSize) {
+        throw std::length_error("RankIndex: full");
+    }
+    uint32_t node = count_;
+    if ((node & (ChunkSize - 1)) == 0) {
+        chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
+    }
+    ++count_;
+    Node& fresh = At(node);
+    fresh.idLength = static_cast<uint8_t>(record.id.size());
+    std::memcpy(fresh.id.data(), record.id.data(), record.id.size());
+    fresh.priority = NextPriority();
+    fresh.username = record.username;
+    fresh.score = record.score;
+    fresh.sequence = sequence;
+    fresh.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
+    AddToTable(node);
+    return node;
 }
 
 std::optional<RankIndex::Stored> RankIndex::Find(std::string_view id) const {
@@ -54,7 +113,7 @@ std::optional<RankIndex::Stored> RankIndex::Find(std::string_view id) const {
     if (node == Nil) {
         return std::nullopt;
     }
-    return Stored{nodes_[node].score, nodes_[node].sequence};
+    return Stored{At(node).score, At(node).sequence};
 }
 
 std::optional<PlayerRecord> RankIndex::Record(std::string_view id) const {
@@ -62,7 +121,7 @@ std::optional<PlayerRecord> RankIndex::Record(std::string_view id) const {
     if (node == Nil) {
         return std::nullopt;
     }
-    const Node& found = nodes_[node];
+    const Node& found = At(node);
     return PlayerRecord{std::string(found.Id()), found.username, found.score, found.profileImageNumber};
 }
 
@@ -71,22 +130,22 @@ std::optional<uint64_t> RankIndex::Position(std::string_view id) const {
     if (node == Nil) {
         return std::nullopt;
     }
-    return CountHigher(nodes_[node].score) + 1;
+    return CountHigher(At(node).score) + 1;
 }
 
 std::vector<TopEntry> RankIndex::Top(size_t count) const {
     std::vector<TopEntry> out;
-    out.reserve(std::min(count, nodes_.size()));
+    out.reserve(std::min<size_t>(count, count_));
     std::vector<uint32_t> stack;
     uint32_t current = root_;
     while ((current != Nil || !stack.empty()) && out.size() < count) {
         while (current != Nil) {
             stack.push_back(current);
-            current = nodes_[current].left;
+            current = At(current).left;
         }
         current = stack.back();
         stack.pop_back();
-        const Node& node = nodes_[current];
+        const Node& node = At(current);
         TopEntry entry;
         bool tied = !out.empty() && out.back().record.score == node.score;
         entry.position = tied ? out.back().position : out.size() + 1;
@@ -100,11 +159,11 @@ std::vector<TopEntry> RankIndex::Top(size_t count) const {
 
 bool RankIndex::Valid() const {
     uint32_t size = 0;
-    if (!ValidSubtree(root_, size) || size != nodes_.size()) {
+    if (!ValidSubtree(root_, size) || size != count_) {
         return false;
     }
-    for (uint32_t i = 0; i < nodes_.size(); ++i) {
-        if (Lookup(nodes_[i].Id()) != i) {
+    for (uint32_t i = 0; i < count_; ++i) {
+        if (Lookup(At(i).Id()) != i) {
             return false;
         }
     }
@@ -116,16 +175,16 @@ bool RankIndex::ValidSubtree(uint32_t node, uint32_t& size) const {
         size = 0;
         return true;
     }
-    const Node& n = nodes_[node];
+    const Node& n = At(node);
     uint32_t leftSize = 0;
     uint32_t rightSize = 0;
     if (!ValidSubtree(n.left, leftSize) || !ValidSubtree(n.right, rightSize)) {
         return false;
     }
-    if (n.left != Nil && (!Before(n.left, node) || nodes_[n.left].priority > n.priority)) {
+    if (n.left != Nil && (!Before(n.left, node) || At(n.left).priority > n.priority)) {
         return false;
     }
-    if (n.right != Nil && (!Before(node, n.right) || nodes_[n.right].priority > n.priority)) {
+    if (n.right != Nil && (!Before(node, n.right) || At(n.right).priority > n.priority)) {
         return false;
     }
     size = leftSize + rightSize + 1;
@@ -133,8 +192,8 @@ bool RankIndex::ValidSubtree(uint32_t node, uint32_t& size) const {
 }
 
 bool RankIndex::Before(uint32_t a, uint32_t b) const {
-    const Node& x = nodes_[a];
-    const Node& y = nodes_[b];
+    const Node& x = At(a);
+    const Node& y = At(b);
     if (x.score != y.score) {
         return x.score > y.score;
     }
@@ -142,7 +201,7 @@ bool RankIndex::Before(uint32_t a, uint32_t b) const {
 }
 
 void RankIndex::Resize(uint32_t node) {
-    Node& n = nodes_[node];
+    Node& n = At(node);
     n.size = SizeOf(n.left) + SizeOf(n.right) + 1;
 }
 
@@ -153,10 +212,10 @@ void RankIndex::Split(uint32_t tree, uint32_t key, uint32_t& less, uint32_t& res
         return;
     }
     if (Before(tree, key)) {
-        Split(nodes_[tree].right, key, nodes_[tree].right, rest);
+        Split(At(tree).right, key, At(tree).right, rest);
         less = tree;
     } else {
-        Split(nodes_[tree].left, key, less, nodes_[tree].left);
+        Split(At(tree).left, key, less, At(tree).left);
         rest = tree;
     }
     Resize(tree);
@@ -167,12 +226,12 @@ uint32_t RankIndex::Merge(uint32_t a, uint32_t b) {
         return b;
     if (b == Nil)
         return a;
-    if (nodes_[a].priority > nodes_[b].priority) {
-        nodes_[a].right = Merge(nodes_[a].right, b);
+    if (At(a).priority > At(b).priority) {
+        At(a).right = Merge(At(a).right, b);
         Resize(a);
         return a;
     }
-    nodes_[b].left = Merge(a, nodes_[b].left);
+    At(b).left = Merge(a, At(b).left);
     Resize(b);
     return b;
 }
@@ -182,12 +241,12 @@ uint32_t RankIndex::Erase(uint32_t tree, uint32_t key) {
         return Nil;
     }
     if (tree == key) {
-        return Merge(nodes_[tree].left, nodes_[tree].right);
+        return Merge(At(tree).left, At(tree).right);
     }
     if (Before(key, tree)) {
-        nodes_[tree].left = Erase(nodes_[tree].left, key);
+        At(tree).left = Erase(At(tree).left, key);
     } else {
-        nodes_[tree].right = Erase(nodes_[tree].right, key);
+        At(tree).right = Erase(At(tree).right, key);
     }
     Resize(tree);
     return tree;
@@ -197,7 +256,7 @@ uint64_t RankIndex::CountHigher(int32_t score) const {
     uint64_t count = 0;
     uint32_t current = root_;
     while (current != Nil) {
-        const Node& node = nodes_[current];
+        const Node& node = At(current);
         if (node.score > score) {
             count += SizeOf(node.left) + 1;
             current = node.right;
@@ -213,7 +272,13 @@ uint64_t RankIndex::Hash(std::string_view id) const {
     for (char c : id) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
     }
-    return hash ^ (hash >> 29);
+    // The murmur3 finaliser: digit strings differ in few bits, and linear probing needs all of
+    // them spread into the low bits.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return hash ^ (hash >> 33);
 }
 
 uint32_t RankIndex::Lookup(std::string_view id) const {
@@ -223,18 +288,18 @@ uint32_t RankIndex::Lookup(std::string_view id) const {
         if (node == Nil) {
             return Nil;
         }
-        if (nodes_[node].Id() == id) {
+        if (At(node).Id() == id) {
             return node;
         }
     }
 }
 
 void RankIndex::AddToTable(uint32_t node) {
-    if ((nodes_.size()) * 2 > table_.size()) {
+    if ((count_)*2 > table_.size()) {
         GrowTable();
     }
     size_t mask = table_.size() - 1;
-    size_t slot = Hash(nodes_[node].Id()) & mask;
+    size_t slot = Hash(At(node).Id()) & mask;
     while (table_[slot] != Nil) {
         slot = (slot + 1) & mask;
     }
@@ -248,7 +313,7 @@ void RankIndex::GrowTable() {
         if (node == Nil) {
             continue;
         }
-        size_t slot = Hash(nodes_[node].Id()) & mask;
+        size_t slot = Hash(At(node).Id()) & mask;
         while (bigger[slot] != Nil) {
             slot = (slot + 1) & mask;
         }

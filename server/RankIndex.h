@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +14,9 @@ namespace dh {
 
 // The in-memory ranking of the embedded store: every record in a treap ordered by score
 // (highest first) and then by the sequence number of the upload that set the score (earlier
-// first), with subtree sizes so that a position and the top list cost O(log n). Nodes live in a
-// deque and are addressed by 32-bit indices, and ids are found through an open-addressing table
-// of those indices: at a million players that is about a tenth of what node-based maps take.
+// first), with subtree sizes so that a position and the top list cost O(log n). Nodes live in
+// fixed chunks that never move and are addressed by 32-bit indices, and ids are found through an
+// open-addressing table of those indices: at a million players about 100 MiB in all.
 // Not thread-safe; the store guards it.
 class RankIndex {
 public:
@@ -30,6 +30,12 @@ public:
     // Inserts or replaces the record of record.id, ranked with the given sequence number.
     void Upsert(const PlayerRecord& record, uint64_t sequence);
 
+    // Start-up loading in O(n): records handed over already in board order (score descending,
+    // then sequence ascending) are linked straight into place. Answers are valid only after
+    // FinishLoad(). A record out of order or already present falls back to Upsert().
+    void AppendInOrder(const PlayerRecord& record, uint64_t sequence);
+    void FinishLoad();
+
     std::optional<Stored> Find(std::string_view id) const;
     std::optional<PlayerRecord> Record(std::string_view id) const;
 
@@ -39,7 +45,7 @@ public:
     // The best `count` records in board order with their shared positions.
     std::vector<TopEntry> Top(size_t count) const;
 
-    size_t Count() const { return nodes_.size(); }
+    size_t Count() const { return count_; }
 
     // Checks the treap's order, heap and size invariants; for tests.
     bool Valid() const;
@@ -63,7 +69,12 @@ private:
     };
 
     bool Before(uint32_t a, uint32_t b) const;
-    uint32_t SizeOf(uint32_t node) const { return node == Nil ? 0 : nodes_[node].size; }
+    static constexpr uint32_t ChunkBits = 12;
+    static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+
+    Node& At(uint32_t node) { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
+    const Node& At(uint32_t node) const { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
+    uint32_t SizeOf(uint32_t node) const { return node == Nil ? 0 : At(node).size; }
     void Resize(uint32_t node);
     void Split(uint32_t tree, uint32_t key, uint32_t& less, uint32_t& rest);
     uint32_t Merge(uint32_t a, uint32_t b);
@@ -71,15 +82,19 @@ private:
     uint64_t CountHigher(int32_t score) const;
     bool ValidSubtree(uint32_t node, uint32_t& size) const;
 
+    uint32_t NewNode(const PlayerRecord& record, uint64_t sequence);
+    uint32_t FixSizes(uint32_t node);
     uint32_t Lookup(std::string_view id) const;
     void AddToTable(uint32_t node);
     void GrowTable();
     uint64_t Hash(std::string_view id) const;
     uint32_t NextPriority();
 
-    std::deque<Node> nodes_;
+    std::vector<std::unique_ptr<Node[]>> chunks_;
+    uint32_t count_ = 0;
     std::vector<uint32_t> table_;
     uint32_t root_ = Nil;
+    std::vector<uint32_t> rightSpine_;  // while loading in order
     uint64_t randomState_ = 0x9e3779b97f4a7c15ull;
     uint64_t hashSeed_ = 0xcbf29ce484222325ull;
 };

@@ -115,7 +115,8 @@ bool SqliteStore::Prepare(const char* sql, sqlite3_stmt** statement, std::string
 
 bool SqliteStore::LoadRecords(std::string& error) {
     sqlite3_stmt* select = nullptr;
-    if (!Prepare("SELECT id, username, score, avatar, seq FROM players", &select, error)) {
+    if (!Prepare("SELECT id, username, score, avatar, seq FROM players ORDER BY score DESC, seq ASC", &select,
+                 error)) {
         return false;
     }
     size_t skipped = 0;
@@ -139,10 +140,11 @@ bool SqliteStore::LoadRecords(std::string& error) {
         }
         record.score = static_cast<int32_t>(score);
         record.profileImageNumber = static_cast<int>(avatar);
-        index_.Upsert(record, static_cast<uint64_t>(sequence));
+        index_.AppendInOrder(record, static_cast<uint64_t>(sequence));
         nextSequence_ = std::max(nextSequence_, static_cast<uint64_t>(sequence) + 1);
     }
     sqlite3_finalize(select);
+    index_.FinishLoad();
     if (status != SQLITE_DONE) {
         error = path_.string() + ": " + sqlite3_errmsg(db_);
         return false;

@@ -82,3 +82,51 @@ TEST(RankIndexTest, IdsThatLookAlikeStayApart) {
 
 }  // namespace
 }  // namespace dh
+
+namespace dh {
+namespace {
+
+TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
+    std::mt19937 random(11);
+    std::vector<std::pair<PlayerRecord, uint64_t>> rows;
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back({PlayerRecord{std::to_string(i), "n" + std::to_string(i),
+                                     static_cast<int32_t>(random() % 50), static_cast<int>(random() % 9)},
+                        static_cast<uint64_t>(random() % 100000)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        if (a.first.score != b.first.score)
+            return a.first.score > b.first.score;
+        return a.second < b.second;
+    });
+    RankIndex loaded;
+    RankIndex upserted;
+    for (const auto& [record, sequence] : rows) {
+        loaded.AppendInOrder(record, sequence);
+        upserted.Upsert(record, sequence);
+    }
+    loaded.FinishLoad();
+    ASSERT_TRUE(loaded.Valid());
+    auto expected = upserted.Top(rows.size());
+    auto actual = loaded.Top(rows.size());
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_EQ(actual[i].record, expected[i].record);
+        ASSERT_EQ(actual[i].position, expected[i].position);
+    }
+    EXPECT_EQ(loaded.Position("17"), upserted.Position("17"));
+
+    // A row out of order (a hand-edited file) ends the fast path without losing anything.
+    RankIndex mixed;
+    mixed.AppendInOrder({"1", "a", 10, 0}, 1);
+    mixed.AppendInOrder({"2", "b", 30, 0}, 2);
+    mixed.AppendInOrder({"1", "a again", 5, 0}, 3);
+    mixed.FinishLoad();
+    ASSERT_TRUE(mixed.Valid());
+    EXPECT_EQ(mixed.Count(), 2u);
+    EXPECT_EQ(mixed.Top(5)[0].record.id, "2");
+    EXPECT_EQ(mixed.Top(5)[1].record.username, "a again");
+}
+
+}  // namespace
+}  // namespace dh

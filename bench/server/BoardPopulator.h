@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace dh {
+
+// Fills the embedded store's file with made-up players in one transaction, far faster than
+// uploading them: ids like the game's (seconds since 1970 and four digits), short ASCII and
+// Cyrillic names, and scores bunched low as real boards are, so that ties are common.
+class BoardPopulator {
+public:
+    // Creates DIR/leaderboard.db through the store itself (so the schema is the store's), then
+    // adds count players. False with a reason in error on failure.
+    static bool Populate(const std::filesystem::path& dataDir, size_t count, std::string& error);
+
+    // The id of the i-th made-up player.
+    static std::string IdOf(size_t i);
+};
+
+}  // namespace dh

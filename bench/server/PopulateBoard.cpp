@@ -1,0 +1,19 @@
+// lb-populate DIR COUNT: writes COUNT made-up players into the embedded store of DIR, for the
+// HTTP benchmark (run-http-bench.sh).
+#include <cstdio>
+#include <string>
+
+#include "BoardPopulator.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: lb-populate DIR COUNT\n");
+        return 2;
+    }
+    std::string error;
+    if (!dh::BoardPopulator::Populate(argv[1], std::stoul(argv[2]), error)) {
+        std::fprintf(stderr, "lb-populate: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
