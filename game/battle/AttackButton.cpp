@@ -1,0 +1,99 @@
+#include "game/battle/AttackButton.h"
+
+#include "game/battle/EnemyController.h"
+#include "game/battle/PlayerController.h"
+#include "game/battle/SkillsManager.h"
+#include "platform/core/Action.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+
+namespace dh {
+
+void AttackButton::Start() {
+    Scene& scene = *GetScene();
+    PC = scene.Find<PlayerController>();
+    EC = scene.Find<EnemyController>();
+    ThatButton = GetObject().Get<Button>();
+    Object* skillManager = scene.FindTagged("PlayerSM");
+    PlayerSkillManager = skillManager ? skillManager->Get<SkillsManager>() : nullptr;
+    if (OnStartAttack) {
+        isReloaded = true;
+        SetReloadFill(0);
+    } else {
+        SetReloadFill(1);
+        isReloaded = false;
+        StartSequence(CountDownAnimation(ButtonReloadTime));
+    }
+    if (ThatButton)
+        ThatButton->AddListener(Action::Bind(this, &AttackButton::AttackButtonClicked));
+    if (SkillJob == "skill" || SkillJob == "heal") {
+        if (NoManaSkillImage)
+            NoManaSkillImage->SetActive(false);
+        StartSequence(CountDownManaAvailable());
+    }
+}
+
+void AttackButton::AttackButtonClicked() {
+    if (!isReloaded || !PC || !EC || PC->PlayerHealth <= 0 || EC->PlayerHealth <= 0)
+        return;
+    if (SkillJob == "attack") {
+        isReloaded = false;
+        PC->Attack();
+    } else if (SkillJob == "heal") {
+        if (PC->PlayerMana < PC->HealManaPrice)
+            return;
+        isReloaded = false;
+        PC->Heal();
+        PC->MinusManaValue(PC->HealManaPrice);
+    } else if (SkillJob == "skill") {
+        if (PC->PlayerMana < SkillManaPrice)
+            return;
+        isReloaded = false;
+        PC->Skill();
+        if (PlayerSkillManager)
+            PlayerSkillManager->SpawnSkill(SkillKeyCode, "player");
+        PC->MinusManaValue(SkillManaPrice);
+    } else {
+        return;
+    }
+    PC->StartSequence(PC->WaitForAttackAnimationEnd());
+    StartSequence(CountDownAnimation(ButtonReloadTime));
+}
+
+Sequence AttackButton::CountDownAnimation(float time) {
+    float remaining = time;
+    while (remaining > 0) {
+        remaining -= Time::DeltaTime();
+        SetReloadFill(remaining / time);
+        co_await NextFrame();
+    }
+    SetReloadFill(0);
+    isReloaded = true;
+}
+
+Sequence AttackButton::CountDownManaAvailable() {
+    while (true) {
+        if (PC && NoManaSkillImage) {
+            int price = SkillJob == "heal" ? PC->HealManaPrice : SkillManaPrice;
+            bool lacksMana = PC->PlayerMana < price;
+            if (NoManaSkillImage->ActiveSelf() != lacksMana)
+                NoManaSkillImage->SetActive(lacksMana);
+        }
+        co_await NextFrame();
+    }
+}
+
+void AttackButton::SetReloadFill(float fill) {
+    if (ReloadImage)
+        ReloadImage->fillAmount = fill;
+}
+
+void AttackButton::RemapReferences(const ReferenceMap& map) {
+    map.Remap(ReloadImage);
+    map.Remap(NoManaSkillImage);
+}
+
+}  // namespace dh

@@ -1,0 +1,16 @@
+#include "game/battle/HealthBar.h"
+
+#include <string>
+
+#include "platform/core/Object.h"
+
+namespace dh {
+
+void HealthBar::ChangeBarFill(int max, int curr) {
+    if (BarSprite)
+        BarSprite->fillAmount = max == 0 ? 0.0f : float(curr) / float(max);
+    if (BarValueText)
+        BarValueText->text = std::to_string(curr) + " / " + std::to_string(max);
+}
+
+}  // namespace dh

@@ -1,0 +1,97 @@
+#include "game/progression/XPLevelLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace dh {
+
+namespace {
+constexpr int kLevelChecks = 20;
+
+PreferenceStore& Store() {
+    return Runtime::Current().Prefs();
+}
+
+// Sums that a stored value could push past 32 bits wrap instead of overflowing.
+int WrappingSum(int a, std::int64_t b) {
+    return static_cast<int>(static_cast<std::int64_t>(a) + b);
+}
+}  // namespace
+
+int XPLevelLoader::LevelIndexOf(const std::string& keyCode) {
+    return Store().ReadInt(keyCode + "_lvl");
+}
+
+int XPLevelLoader::LevelThreshold(int levelIndex) {
+    float threshold = std::floor(std::pow(2.0f, float(levelIndex)) * 50.0f);
+    // Past index 25 the value no longer fits; hold it at the largest int instead of overflowing.
+    if (threshold >= float(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(threshold);
+}
+
+int XPLevelLoader::StatBonus(int levelIndex, int value) {
+    return static_cast<int>(static_cast<std::int64_t>(levelIndex) * value / 10);
+}
+
+int XPLevelLoader::GetCurrentXPByKeyCode(const std::string& keyCode) const {
+    return Store().ReadInt(keyCode + "_xp");
+}
+
+int XPLevelLoader::GetMaxLevelXPByKeyCode(const std::string& keyCode) const {
+    return LevelThreshold(LevelIndexOf(keyCode));
+}
+
+int XPLevelLoader::GetCurrentLevelByKeyCode(const std::string& keyCode) const {
+    return WrappingSum(LevelIndexOf(keyCode), 1);
+}
+
+float XPLevelLoader::GetXPBarFillAmountByKeyCode(const std::string& keyCode) const {
+    return float(GetCurrentXPByKeyCode(keyCode)) / float(GetMaxLevelXPByKeyCode(keyCode));
+}
+
+const Picture* XPLevelLoader::GetLevelRankSpriteByKeyCode(const std::string& keyCode) const {
+    if (LevelsRankSprites.empty())
+        return nullptr;
+    int index = std::clamp(LevelIndexOf(keyCode), 0, int(LevelsRankSprites.size()) - 1);
+    return LevelsRankSprites[std::size_t(index)];
+}
+
+void XPLevelLoader::AddCharacterXPByKeyCode(const std::string& keyCode, int value) {
+    Store().WriteInt(keyCode + "_xp", WrappingSum(GetCurrentXPByKeyCode(keyCode), value));
+    CheckNewLevelByKeyCode(keyCode);
+}
+
+void XPLevelLoader::MinusCharacterXPByKeyCode(const std::string& keyCode, int value) {
+    Store().WriteInt(keyCode + "_xp", WrappingSum(GetCurrentXPByKeyCode(keyCode), -std::int64_t(value)));
+}
+
+void XPLevelLoader::AddCharacterLevelByKeyCode(const std::string& keyCode) {
+    Store().WriteInt(keyCode + "_lvl", WrappingSum(LevelIndexOf(keyCode), 1));
+}
+
+void XPLevelLoader::CheckNewLevelByKeyCode(const std::string& keyCode) {
+    for (int pass = 0; pass < kLevelChecks; ++pass) {
+        int threshold = GetMaxLevelXPByKeyCode(keyCode);
+        if (GetCurrentXPByKeyCode(keyCode) >= threshold) {
+            MinusCharacterXPByKeyCode(keyCode, threshold);
+            AddCharacterLevelByKeyCode(keyCode);
+        }
+    }
+}
+
+int XPLevelLoader::GenerateRandomXPValue() const {
+    return Random::Range(8, 12);
+}
+
+int XPLevelLoader::GetCharStatsByMultiCoefByKeyCode(const std::string& keyCode, int value) const {
+    return StatBonus(LevelIndexOf(keyCode), value);
+}
+
+}  // namespace dh
