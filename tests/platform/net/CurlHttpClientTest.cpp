@@ -197,15 +197,27 @@ TEST(CurlHttpClient, OnlyHttpsOrLoopbackHttpAddressesAreAccepted) {
         const char* url;
         bool allowed;
     };
-    for (Case c :
-         {Case{"https://leaderboard.example/inapp/toplist.php", true},
-          Case{"http://127.0.0.1:8080/inapp/u.php", true}, Case{"http://127.200.3.4/", true},
-          Case{"http://localhost:1234/x", true}, Case{"http://LOCALHOST/x", true},
-          Case{"http://[::1]:99/x", true}, Case{"http://10.0.0.1/", false}, Case{"http://128.0.0.1/", false},
-          Case{"http://localhost.example/", false}, Case{"http://127.0.0.1.example/", false},
-          Case{"http://[::2]/", false}, Case{"http://example.com/", false}, Case{"ftp://127.0.0.1/", false},
-          Case{"file:///etc/passwd", false}, Case{"", false}, Case{"/inapp/u.php", false},
-          Case{"https://", false}, Case{"http://", false}}) {
+    for (Case c : {Case{"https://leaderboard.example/inapp/toplist.php", true},
+                   Case{"http://127.0.0.1:8080/inapp/u.php", true},
+                   Case{"http://127.200.3.4/", true},
+                   Case{"http://localhost:1234/x", true},
+                   Case{"http://LOCALHOST/x", true},
+                   Case{"http://[::1]:99/x", true},
+                   Case{"http://10.0.0.1/", false},
+                   Case{"http://128.0.0.1/", false},
+                   Case{"http://localhost.example/", false},
+                   Case{"http://127.0.0.1.example/", false},
+                   Case{"http://[::2]/", false},
+                   Case{"http://example.com/", false},
+                   Case{"ftp://127.0.0.1/", false},
+                   Case{"file:///etc/passwd", false},
+                   Case{"", false},
+                   Case{"/inapp/u.php", false},
+                   Case{"https://", false},
+                   Case{"http://", false},
+                   Case{"http://127.0.0.1@192.0.2.1/", false},
+                   Case{"http://192.0.2.1#@127.0.0.1/", false},
+                   Case{"http://192.0.2.1?@127.0.0.1/", false}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(CurlHttpClient::RefusalOf(c.url).empty(), c.allowed) << CurlHttpClient::RefusalOf(c.url);
     }

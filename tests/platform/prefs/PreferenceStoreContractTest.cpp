@@ -18,6 +18,10 @@ struct StoreMaker {
     std::unique_ptr<PreferenceStore> (*make)(const test::ScratchDir& dir);
 };
 
+void PrintTo(const StoreMaker& value, std::ostream* out) {
+    *out << value.name;
+}
+
 class PreferenceStoreContract : public ::testing::TestWithParam<StoreMaker> {
 protected:
     void SetUp() override { store = GetParam().make(dir); }

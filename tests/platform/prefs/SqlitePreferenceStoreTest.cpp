@@ -73,6 +73,10 @@ struct Damage {
     void (*apply)(const fs::path& file);
 };
 
+void PrintTo(const Damage& value, std::ostream* out) {
+    *out << value.name;
+}
+
 class UnusableStoreFile : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(UnusableStoreFile, IsMovedAsideAndAFreshStoreStarts) {
