@@ -12,7 +12,8 @@ namespace dh {
 struct HttpResponse {
     // ConnectionFailure: no usable answer (no connection, a time limit, a refused address, an
     // oversized or undecodable body, a cancelled request). HttpError: the server answered with
-    // a status of 400 or more; the body is kept. Success: any other answer.
+    // a status of 400 or more, or with a redirect the client may not follow; the body is kept.
+    // Success: any other answer.
     enum class Outcome { Pending, ConnectionFailure, HttpError, Success };
     Outcome outcome = Outcome::Pending;
     long status = 0;
