@@ -1,0 +1,29 @@
+#pragma once
+// One character as content/characters.json describes it: the stem of its key codes, its base
+// stats and its skills. Its place in the file is its avatar number.
+#include <string>
+#include <vector>
+
+namespace dh {
+
+struct CharacterDefinition {
+    std::string name;  // "char07": key codes "char07_player" and "char07_enemy"
+    int line = 0;
+    bool secret = false;
+    int health = 0;
+    int mana = 0;
+    int weaponDamageMin = 0;
+    int weaponDamageMax = 0;  // exclusive
+    int weaponAddMana = 0;
+    int healMin = 0;
+    int healMax = 0;  // exclusive
+    int healManaPrice = 0;
+    std::vector<std::string> skills;
+
+    std::string PlayerKeyCode() const { return name + "_player"; }
+    std::string EnemyKeyCode() const { return name + "_enemy"; }
+    std::string BodyPicture() const { return name + "_body"; }
+    std::string IconPicture() const { return name + "_icon"; }
+};
+
+}  // namespace dh
