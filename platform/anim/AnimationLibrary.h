@@ -30,6 +30,8 @@
 
 namespace dh {
 
+class LocatedJson;
+
 class AnimationLibrary {
 public:
     // Loads every *.json file of the folder in name order. False when any entry was bad.
@@ -51,6 +53,7 @@ public:
 
 private:
     void Report(std::string line);
+    void LoadParsed(const LocatedJson& doc, bool clips, bool controllers);
 
     std::map<std::string, std::shared_ptr<const AnimationClip>> clips_;
     std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;

@@ -4,6 +4,7 @@
 // the rest pose captured when the animator starts. Switched off (SetEnabled(false)) it holds its
 // pose and ignores every parameter and trigger it is given until it is switched on again.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +42,7 @@ public:
     // The current state's name; empty before the animator has started.
     const std::string& StateName() const;
     // Seconds the current state has played.
-    float StateTime() const { return stateTime_; }
+    float StateTime() const { return float(stateTime_); }
 
     void Start() override;
     void Update() override;
@@ -62,7 +63,7 @@ private:
     void Begin();
     void Enter(int state);
     void EvaluateTransitions();
-    void FireEvents(float from, float to, bool inclusiveFrom);
+    void FireEvents(double from, double to, bool inclusiveFrom);
     void FireEvent(const AnimationEvent& event);
     void ApplyPose();
     void RestoreAbsent(const AnimationClip* oldClip, const AnimationClip* newClip);
@@ -77,13 +78,16 @@ private:
 
     std::map<std::string, int> integers_;
     std::vector<std::string> triggers_;
-    std::vector<RestValue> rest_;
+    std::deque<RestValue> rest_;  // stable addresses while new targets are added
     // Events whose bound target lay inside a copied template, pointed at the copy's component.
     std::map<const AnimationEvent*, Action> remappedEvents_;
     const AnimatorController* remappedFor_ = nullptr;
-    const AnimatorController* begunWith_ = nullptr;
+    // The controller being played; differs from `controller` until the next frame after a swap.
+    std::shared_ptr<const AnimatorController> playing_;
+    int generation_ = 0;  // counts state entries, so event handlers that switch state stop the rest
     int state_ = -1;
-    float stateTime_ = 0;
+    // Summed in double: an event at 0.5 s then falls on frame 30 of a 1/60 s step, as authored.
+    double stateTime_ = 0;
 };
 
 }  // namespace dh

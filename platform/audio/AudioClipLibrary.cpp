@@ -6,13 +6,15 @@ namespace dh {
 
 const AudioClip* AudioClipLibrary::Add(AudioClip clip) {
     auto& slot = clips_[clip.name];
-    if (!slot) slot = std::make_unique<AudioClip>(std::move(clip));
+    if (!slot)
+        slot = std::make_unique<AudioClip>(std::move(clip));
     return slot.get();
 }
 
 const AudioClip* AudioClipLibrary::Get(const std::string& name) const {
     auto it = clips_.find(name);
-    if (it != clips_.end()) return it->second.get();
+    if (it != clips_.end())
+        return it->second.get();
     if (!reportedMissing_[name]) {
         reportedMissing_[name] = true;
         Log::Write("Sound clip not found: " + name);
@@ -22,7 +24,8 @@ const AudioClip* AudioClipLibrary::Get(const std::string& name) const {
 
 std::vector<std::string> AudioClipLibrary::Names() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : clips_) out.push_back(k);
+    for (auto& [k, v] : clips_)
+        out.push_back(k);
     return out;
 }
 

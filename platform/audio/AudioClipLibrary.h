@@ -15,6 +15,7 @@ public:
     const AudioClip* Add(AudioClip clip);
     // The clip of that name, or nullptr (logged once per name).
     const AudioClip* Get(const std::string& name) const;
+    bool Contains(const std::string& name) const { return clips_.count(name) > 0; }
     std::vector<std::string> Names() const;
 
 private:

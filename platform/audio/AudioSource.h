@@ -10,6 +10,13 @@ namespace dh {
 
 class AudioSource : public Component {
 public:
+    AudioSource() = default;
+    // Copies the authored fields; the copy plays nothing yet.
+    AudioSource(const AudioSource& other);
+    // A music source that is playing stops its music (with its fade-out) when it goes, as a
+    // player that is gone cannot go on playing. The audio output must outlive the scenes.
+    ~AudioSource() override;
+
     const AudioClip* clip = nullptr;
     float volume = 1;  // 0..1
     bool loop = false;
@@ -20,7 +27,8 @@ public:
     float fadeOutSeconds = 0;
 
     // Plays `oneShot` once at this source's volume (times `volumeScale`), without stopping what
-    // already plays. Nothing plays while muted or for a null clip.
+    // already plays. Nothing plays while muted, switched off or on an inactive object, or for a
+    // null clip.
     void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1);
     // Music: starts `clip` on the music channel (replacing the music that plays). Effect: plays
     // `clip` once.
@@ -38,6 +46,7 @@ public:
 
 private:
     float EffectiveVolume() const { return mute ? 0.0f : volume; }
+    bool CanPlay() const;
 
     bool playingMusic_ = false;
     float sentVolume_ = -1;

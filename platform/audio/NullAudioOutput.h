@@ -20,8 +20,9 @@ public:
     void PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) override;
     void StopMusic(float fadeOutSeconds) override;
     void SetMusicVolume(float volume) override { musicVolume_ = volume; }
-    bool MusicPlaying() const override { return musicClip_ != nullptr; }
-    const AudioClip* MusicClip() const override { return musicClip_; }
+    bool MusicPlaying() const override { return MusicClip() != nullptr; }
+    // Music that does not loop ends by game time.
+    const AudioClip* MusicClip() const override;
 
     const std::vector<Played>& History() const { return history_; }
     void ClearHistory() { history_.clear(); }
@@ -30,6 +31,7 @@ public:
 private:
     std::vector<Played> history_;
     const AudioClip* musicClip_ = nullptr;
+    double musicEndsAt_ = 0;  // game time; infinite for a loop
     float musicVolume_ = 1;
 };
 

@@ -15,7 +15,9 @@
 // Voice fields: wave (sine|square|saw|triangle|noise), freq or note, freqEnd or noteEnd, slide,
 // start, length, gain, duty, drive, seed, envelope {attack, decay, sustain, release},
 // filter {type: lowpass|highpass, cutoff, cutoffEnd}, vibrato {rate, cents},
-// unison {voices, detune}, repeat {count, every, semitones, gain}.
+// unison {voices, detune}, repeat {count, every, semitones, gain}. A track's voice (one, or a list
+// of layers) takes its pitch from the notes: instead of freq and length it has "transpose" and
+// "bend" in semitones.
 // Pattern steps: "." rest, "-" hold the previous note, "C4"/"F#3" a note, "1" "3" "5" "7" "8" a
 // tone of the bar's chord (suffix "'" an octave up, "," down), "x"/"X" a hit (a drum, or the
 // whole chord on a track with "chord": true), "X" accented.
@@ -43,7 +45,8 @@ public:
     const EffectRecipe* FindEffect(const std::string& name) const;
     const MusicRecipe* FindMusic(const std::string& name) const;
 
-    // Renders every recipe into the library; returns how many clips were added.
+    // Renders every recipe whose name the library does not hold yet into it; returns how many
+    // clips were added.
     int RenderInto(AudioClipLibrary& library, const Synth& synth = Synth()) const;
 
     // Every problem met so far, as "file:line: message" (also written to the log).

@@ -3,6 +3,7 @@
 // samples (noise comes from a seeded generator of its own). Music renders as a seamless loop:
 // notes that ring past the end of the loop continue at its start.
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/SynthRecipe.h"
@@ -16,9 +17,9 @@ public:
     AudioClip Render(const EffectRecipe& recipe) const;
     AudioClip Render(const MusicRecipe& recipe) const;
 
-    // The built-in drum kit: "kick", "snare", "hat", "openhat", "clap", "tom"; false for another
-    // name.
-    static bool DrumVoice(const std::string& kind, Voice& out);
+    // The layers of a drum of the built-in kit: "kick", "snare", "hat", "openhat", "clap",
+    // "tom", "shaker"; false for another name.
+    static bool DrumVoices(const std::string& kind, std::vector<Voice>& out);
     // Parses "C", "Am", "G7", "Dm7", "Cmaj7", "Fsus2", "Esus4", "Bdim", "Caug" (roots may carry
     // '#' or 'b'); false for anything else.
     static bool ParseChord(const std::string& text, Chord& out);
@@ -29,6 +30,11 @@ public:
     int SampleRate() const { return sampleRate_; }
 
 private:
+    // Adds one voice into `out` starting at sample `at`; with `wrap` above 0 the buffer is a loop
+    // of that many samples and the voice continues at its start.
+    void RenderVoice(const Voice& voice, double at, float semitones, float gain, std::vector<float>& out,
+                     std::size_t wrap) const;
+
     int sampleRate_;
 };
 

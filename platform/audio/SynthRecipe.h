@@ -1,6 +1,6 @@
 #pragma once
 // The recipes the synthesiser renders: a sound effect is a set of layered voices, a music loop a
-// tempo, a chord progression and tracks of notes played by one voice each. Recipes are plain data
+// tempo, a chord progression and tracks of notes played by one instrument each. Recipes are plain data
 // read from content/sounds/ (see SoundRecipes for the file format).
 #include <cstdint>
 #include <string>
@@ -77,8 +77,11 @@ struct MusicStep {
 
 struct MusicTrack {
     std::string name;
-    Voice voice;          // the instrument; its frequency is replaced by each note's pitch
-    bool isDrum = false;  // hits play the voice at its own frequency
+    // The instrument, in layers. Each note plays every layer at the note's pitch, shifted by the
+    // layer's distance from A4 (a layer at 220 Hz sounds an octave below the note); a drum's
+    // layers keep their own pitch.
+    std::vector<Voice> voices;
+    bool isDrum = false;
     bool chord = false;   // hits play the whole chord of the bar
     int octave = 4;       // where chord degrees and chords sit
     float legato = 0.9f;  // share of a note's steps that it is held

@@ -1,0 +1,425 @@
+#include "platform/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Image.h"
+#include "platform/world/SpriteRenderer.h"
+
+namespace dh {
+
+namespace {
+
+// Tints land on whichever drawable the target carries: a widget image or a world sprite.
+Color* TintField(Object& object) {
+    if (auto* image = object.Get<Image>())
+        return &image->color;
+    if (auto* sprite = object.Get<SpriteRenderer>())
+        return &sprite->color;
+    return nullptr;
+}
+
+float* VolumeField(Object& object) {
+    auto* source = object.Get<AudioSource>();
+    return source ? &source->volume : nullptr;
+}
+
+// Keeps a frame with a huge delta from firing a short looping clip's events thousands of times.
+constexpr int kMaxLoopsPerFrame = 64;
+
+const std::string kNoState;
+
+}  // namespace
+
+Animator::Animator(std::shared_ptr<const AnimatorController> controller_)
+    : controller(std::move(controller_)) {}
+
+Animator::Animator(const Animator& other)
+    : Component(other),
+      controller(other.controller),
+      eventHandlers(other.eventHandlers),
+      integers_(other.integers_),
+      triggers_(other.triggers_),
+      remappedEvents_(other.remappedEvents_),
+      remappedFor_(other.remappedFor_) {}
+
+void Animator::SetInteger(const std::string& name, int value) {
+    if (!Enabled())
+        return;
+    integers_[name] = value;
+}
+
+int Animator::GetInteger(const std::string& name) const {
+    auto it = integers_.find(name);
+    return it == integers_.end() ? 0 : it->second;
+}
+
+void Animator::SetTrigger(const std::string& name) {
+    if (!Enabled())
+        return;
+    if (!IsTriggerSet(name))
+        triggers_.push_back(name);
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+    triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), name), triggers_.end());
+}
+
+bool Animator::IsTriggerSet(const std::string& name) const {
+    return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
+}
+
+const std::string& Animator::StateName() const {
+    if (!playing_ || state_ < 0)
+        return kNoState;
+    return playing_->States()[state_].name;
+}
+
+void Animator::Play(const std::string& stateName) {
+    if (!controller)
+        return;
+    if (playing_ != controller)
+        Begin();
+    int index = playing_->StateIndex(stateName);
+    if (index < 0) {
+        Log::Write("Animator on " + GetObject().Path() + ": no state \"" + stateName + "\"");
+        return;
+    }
+    Enter(index);
+    ApplyPose();
+}
+
+void Animator::Start() {
+    if (controller && playing_ != controller) {
+        Begin();
+        ApplyPose();
+    }
+}
+
+void Animator::Update() {
+    if (!controller)
+        return;
+    if (playing_ != controller)
+        Begin();
+    if (state_ >= 0) {
+        const AnimatorState& state = playing_->States()[state_];
+        int generation = generation_;
+        double before = stateTime_;
+        stateTime_ += double(Time::DeltaTime()) * state.speed;
+        FireEvents(before, stateTime_, false);
+        if (generation == generation_ && !state.loop && state.exitToDefault) {
+            const AnimationClip* clip = state.clip.get();
+            int fallback = playing_->DefaultState();
+            if (stateTime_ >= (clip ? clip->duration : 0.0f) && fallback >= 0 && fallback != state_)
+                Enter(fallback);
+        }
+    }
+    EvaluateTransitions();
+    ApplyPose();
+}
+
+void Animator::RemapReferences(const ReferenceMap& map) {
+    for (auto& [name, action] : eventHandlers)
+        action.RemapReferences(map);
+    if (!controller)
+        return;
+    if (remappedFor_ != controller.get()) {
+        remappedEvents_.clear();
+        remappedFor_ = controller.get();
+    }
+    for (const auto& state : controller->States()) {
+        if (!state.clip)
+            continue;
+        for (const auto& event : state.clip->events) {
+            if (!event.action.Target())
+                continue;
+            auto it = remappedEvents_.find(&event);
+            Action action = it != remappedEvents_.end() ? it->second : event.action;
+            Component* before = action.Target();
+            action.RemapReferences(map);
+            if (action.Target() != before || it != remappedEvents_.end())
+                remappedEvents_[&event] = action;
+        }
+    }
+}
+
+void Animator::Begin() {
+    if (playing_)
+        RestoreAbsent(CurrentClip(), nullptr);
+    playing_ = controller;
+    state_ = -1;
+    for (const auto& state : playing_->States()) {
+        if (!state.clip)
+            continue;
+        for (const auto& [property, path] : state.clip->Targets())
+            Rest(property, path);
+    }
+    int first = playing_->DefaultState();
+    if (first < 0) {
+        Log::Write("Animator on " + GetObject().Path() + ": controller \"" + playing_->name +
+                   "\" has no default state");
+        return;
+    }
+    Enter(first);
+}
+
+void Animator::Enter(int state) {
+    const AnimationClip* old = CurrentClip();
+    state_ = state;
+    stateTime_ = 0;
+    ++generation_;
+    RestoreAbsent(old, CurrentClip());
+    FireEvents(0, 0, true);
+}
+
+void Animator::EvaluateTransitions() {
+    const std::string& current = StateName();
+    for (const auto& t : playing_->Transitions()) {
+        if (!t.from.empty() && std::find(t.from.begin(), t.from.end(), current) == t.from.end())
+            continue;
+        bool isTrigger = t.condition.kind == AnimatorCondition::Kind::Trigger;
+        bool holds = isTrigger ? IsTriggerSet(t.condition.parameter)
+                               : GetInteger(t.condition.parameter) == t.condition.value;
+        if (!holds)
+            continue;
+        int target = playing_->StateIndex(t.to);
+        if (target < 0)
+            continue;
+        if (isTrigger) {
+            ResetTrigger(t.condition.parameter);
+            Enter(target);
+        } else if (target != state_) {
+            Enter(target);
+        }
+        return;
+    }
+}
+
+void Animator::FireEvents(double from, double to, bool inclusiveFrom) {
+    if (state_ < 0)
+        return;
+    const AnimatorState& state = playing_->States()[state_];
+    std::shared_ptr<const AnimationClip> clip = state.clip;  // a handler may swap the controller
+    std::shared_ptr<const AnimatorController> keep = playing_;
+    if (!clip || clip->events.empty())
+        return;
+    int generation = generation_;
+    auto due = [&](double at) { return (inclusiveFrom ? at >= from : at > from) && at <= to; };
+    if (!state.loop || clip->duration <= 0) {
+        for (const auto& event : clip->events) {
+            if (!due(event.time))
+                continue;
+            FireEvent(event);
+            if (generation != generation_)
+                return;
+        }
+        return;
+    }
+    double length = clip->duration;
+    int firstLoop = int(std::floor(from / length));
+    int lastLoop = std::min(int(std::floor(to / length)), firstLoop + kMaxLoopsPerFrame);
+    for (int loop = firstLoop; loop <= lastLoop; ++loop) {
+        for (const auto& event : clip->events) {
+            if (!due(loop * length + event.time))
+                continue;
+            FireEvent(event);
+            if (generation != generation_)
+                return;
+        }
+    }
+}
+
+void Animator::FireEvent(const AnimationEvent& event) {
+    if (remappedFor_ == playing_.get()) {
+        auto it = remappedEvents_.find(&event);
+        if (it != remappedEvents_.end()) {
+            it->second();
+            return;
+        }
+    }
+    if (event.action) {
+        event.action();
+        return;
+    }
+    auto handler = eventHandlers.find(event.name);
+    if (handler != eventHandlers.end() && handler->second) {
+        handler->second();
+        return;
+    }
+    if (!event.name.empty()) {
+        Log::Write("Animator on " + GetObject().Path() + ": no handler for event \"" + event.name + "\"");
+    }
+}
+
+const AnimationClip* Animator::CurrentClip() const {
+    if (!playing_ || state_ < 0)
+        return nullptr;
+    return playing_->States()[state_].clip.get();
+}
+
+float Animator::ClipTime() const {
+    const AnimationClip* clip = CurrentClip();
+    if (!clip || clip->duration <= 0)
+        return 0;
+    if (playing_->States()[state_].loop)
+        return float(std::fmod(stateTime_, double(clip->duration)));
+    return float(std::min(stateTime_, double(clip->duration)));
+}
+
+Animator::RestValue* Animator::Rest(AnimatedProperty property, const std::string& path) {
+    for (auto& r : rest_) {
+        if (r.property == property && r.path == path) {
+            if (!r.found)
+                CaptureRest(r);
+            return &r;
+        }
+    }
+    RestValue r;
+    r.property = property;
+    r.path = path;
+    CaptureRest(r);
+    rest_.push_back(std::move(r));
+    return &rest_.back();
+}
+
+void Animator::CaptureRest(RestValue& rest) {
+    Object* target = rest.path.empty() ? &GetObject() : GetObject().FindPath(rest.path);
+    if (!target)
+        return;
+    rest.objectId = target->Id();
+    switch (rest.property) {
+        case AnimatedProperty::Position:
+            rest.vec = target->localPosition;
+            break;
+        case AnimatedProperty::Scale:
+            rest.vec = target->localScale;
+            break;
+        case AnimatedProperty::Rotation:
+            rest.number = target->localRotation;
+            break;
+        case AnimatedProperty::Tint:
+            if (Color* c = TintField(*target))
+                rest.color = *c;
+            else
+                return;
+            break;
+        case AnimatedProperty::Active:
+            rest.flag = target->ActiveSelf();
+            break;
+        case AnimatedProperty::Volume:
+            if (float* v = VolumeField(*target))
+                rest.number = *v;
+            else
+                return;
+            break;
+    }
+    rest.found = true;
+}
+
+Object* Animator::Target(RestValue& rest) {
+    if (!rest.found) {
+        CaptureRest(rest);
+        if (!rest.found)
+            return nullptr;
+    }
+    if (rest.path.empty())
+        return &GetObject();
+    Scene* scene = GetScene();
+    Object* target = scene ? scene->ObjectById(rest.objectId) : GetObject().FindPath(rest.path);
+    if (!target)
+        rest.found = false;  // destroyed; a later child of that name is taken afresh
+    return target;
+}
+
+void Animator::WriteRest(RestValue& rest) {
+    Object* target = Target(rest);
+    if (!target)
+        return;
+    switch (rest.property) {
+        case AnimatedProperty::Position:
+            target->localPosition = rest.vec;
+            break;
+        case AnimatedProperty::Scale:
+            target->localScale = rest.vec;
+            break;
+        case AnimatedProperty::Rotation:
+            target->localRotation = rest.number;
+            break;
+        case AnimatedProperty::Tint:
+            if (Color* c = TintField(*target))
+                *c = rest.color;
+            break;
+        case AnimatedProperty::Active:
+            if (target->ActiveSelf() != rest.flag)
+                target->SetActive(rest.flag);
+            break;
+        case AnimatedProperty::Volume:
+            if (float* v = VolumeField(*target))
+                *v = rest.number;
+            break;
+    }
+}
+
+void Animator::RestoreAbsent(const AnimationClip* oldClip, const AnimationClip* newClip) {
+    if (!oldClip)
+        return;
+    for (const auto& [property, path] : oldClip->Targets()) {
+        if (newClip && newClip->Animates(property, path))
+            continue;
+        if (RestValue* rest = Rest(property, path))
+            WriteRest(*rest);
+    }
+}
+
+void Animator::ApplyPose() {
+    const AnimatorState* state = state_ >= 0 ? &playing_->States()[state_] : nullptr;
+    if (!state || !state->clip)
+        return;
+    std::shared_ptr<const AnimationClip> clip = state->clip;
+    float time = ClipTime();
+    for (const auto& track : clip->position) {
+        RestValue& rest = *Rest(AnimatedProperty::Position, track.path);
+        if (Object* target = Target(rest))
+            target->localPosition = rest.vec + track.Sample(time);
+    }
+    for (const auto& track : clip->scale) {
+        RestValue& rest = *Rest(AnimatedProperty::Scale, track.path);
+        if (Object* target = Target(rest))
+            target->localScale = rest.vec.Scaled(track.Sample(time));
+    }
+    for (const auto& track : clip->rotation) {
+        RestValue& rest = *Rest(AnimatedProperty::Rotation, track.path);
+        if (Object* target = Target(rest))
+            target->localRotation = rest.number + track.Sample(time);
+    }
+    for (const auto& track : clip->tint) {
+        RestValue& rest = *Rest(AnimatedProperty::Tint, track.path);
+        if (Object* target = Target(rest)) {
+            if (Color* c = TintField(*target))
+                *c = track.Sample(time);
+        }
+    }
+    for (const auto& track : clip->volume) {
+        RestValue& rest = *Rest(AnimatedProperty::Volume, track.path);
+        if (Object* target = Target(rest)) {
+            if (float* v = VolumeField(*target))
+                *v = track.Sample(time);
+        }
+    }
+    // Activity last: switching an object off or on runs its components' hooks.
+    for (const auto& track : clip->active) {
+        RestValue& rest = *Rest(AnimatedProperty::Active, track.path);
+        if (Object* target = Target(rest)) {
+            bool on = track.Sample(time);
+            if (target->ActiveSelf() != on)
+                target->SetActive(on);
+        }
+    }
+}
+
+}  // namespace dh

@@ -1,0 +1,422 @@
+#include "platform/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+
+namespace dh {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Small, fast and the same on every machine, unlike the standard distributions.
+class NoiseSource {
+public:
+    explicit NoiseSource(std::uint32_t seed) : state_((seed + 1u) * 2654435761u) {
+        if (state_ == 0)
+            state_ = 0x9E3779B9u;
+    }
+    float Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return float(state_ >> 8) / float(1u << 23) - 1.0f;  // -1..1
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+// Softens the corner of a jump in a saw or square wave, which would otherwise alias into a
+// harsh, out-of-tune buzz at higher notes.
+double PolyBlep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+double Oscillate(Waveform wave, double phase, double increment, float duty, NoiseSource& noise) {
+    switch (wave) {
+        case Waveform::Sine:
+            return std::sin(kTwoPi * phase);
+        case Waveform::Square: {
+            double v = phase < duty ? 1.0 : -1.0;
+            v += PolyBlep(phase, increment);
+            v -= PolyBlep(std::fmod(phase + 1.0 - duty, 1.0), increment);
+            return v;
+        }
+        case Waveform::Saw:
+            return 2.0 * phase - 1.0 - PolyBlep(phase, increment);
+        case Waveform::Triangle:
+            return 4.0 * std::fabs(phase - 0.5) - 1.0;
+        case Waveform::Noise:
+            return noise.Next();
+    }
+    return 0.0;
+}
+
+// Attack and decay shaped so that hits speak at once and die away naturally.
+float EnvelopeAt(const Envelope& e, float hold, float t) {
+    float attack = std::max(e.attack, 0.0005f);
+    float decay = std::max(e.decay, 0.0005f);
+    float sustain = std::clamp(e.sustain, 0.0f, 1.0f);
+    auto gate = [&](float at) {
+        if (at < attack)
+            return at / attack;
+        if (at < attack + decay) {
+            float d = 1.0f - (at - attack) / decay;
+            return sustain + (1.0f - sustain) * d * d;
+        }
+        return sustain;
+    };
+    if (t < hold)
+        return gate(t);
+    float release = std::max(e.release, 0.001f);
+    float r = 1.0f - (t - hold) / release;
+    if (r <= 0)
+        return 0;
+    return gate(hold) * r * r;
+}
+
+float DegreeOffset(const Chord& chord, int degree) {
+    auto tone = [&](std::size_t i, int otherwise) {
+        return i < chord.intervals.size() ? chord.intervals[i] : otherwise;
+    };
+    switch (degree) {
+        case 1:
+            return float(tone(0, 0));
+        case 2:
+            return 2;
+        case 3:
+            return float(tone(1, 4));
+        case 4:
+            return 5;
+        case 5:
+            return float(tone(2, 7));
+        case 6:
+            return 9;
+        case 7:
+            return float(tone(3, 10));
+        case 8:
+            return float(tone(0, 0) + 12);
+        case 9:
+            return 14;
+        default:
+            return 0;
+    }
+}
+
+void Finish(std::vector<float>& samples, float gain, float peak, bool fadeTail) {
+    for (float& s : samples)
+        s *= gain;
+    float loudest = 0;
+    for (float s : samples)
+        loudest = std::max(loudest, std::fabs(s));
+    float target = peak > 0 ? peak : std::min(loudest, 0.98f);
+    if (loudest > 0 && loudest != target) {
+        float k = target / loudest;
+        for (float& s : samples)
+            s *= k;
+    }
+    if (fadeTail) {
+        std::size_t n = std::min<std::size_t>(samples.size(), 128);
+        for (std::size_t i = 0; i < n; ++i)
+            samples[samples.size() - 1 - i] *= float(i) / float(n);
+    }
+}
+
+}  // namespace
+
+float Synth::MidiToHz(float midi) {
+    return 440.0f * std::exp2((midi - 69.0f) / 12.0f);
+}
+
+bool Synth::ParseNote(const std::string& text, int& midi) {
+    static const int kPitch[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    if (text.size() < 2)
+        return false;
+    char letter = char(text[0] & ~0x20);
+    if (letter < 'A' || letter > 'G')
+        return false;
+    int pc = kPitch[letter - 'A'];
+    std::size_t i = 1;
+    if (text[i] == '#') {
+        ++pc;
+        ++i;
+    } else if (text[i] == 'b') {
+        --pc;
+        ++i;
+    }
+    if (i >= text.size())
+        return false;
+    bool negative = text[i] == '-';
+    if (negative)
+        ++i;
+    if (i >= text.size() || i + 2 < text.size())
+        return false;
+    int octave = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        octave = octave * 10 + (text[i] - '0');
+    }
+    if (negative)
+        octave = -octave;
+    midi = 12 * (octave + 1) + pc;
+    return midi >= 0 && midi <= 127;
+}
+
+bool Synth::ParseChord(const std::string& text, Chord& out) {
+    static const std::map<std::string, std::vector<int>> kQualities = {
+        {"", {0, 4, 7}},         {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}},      {"m7", {0, 3, 7, 10}},
+        {"maj7", {0, 4, 7, 11}}, {"sus2", {0, 2, 7}},     {"sus4", {0, 5, 7}},       {"dim", {0, 3, 6}},
+        {"aug", {0, 4, 8}},      {"add9", {0, 4, 7, 14}}, {"m9", {0, 3, 7, 10, 14}}, {"6", {0, 4, 7, 9}},
+        {"m6", {0, 3, 7, 9}},    {"5", {0, 7}},
+    };
+    int midi = 0;
+    if (text.empty())
+        return false;
+    std::size_t rootLength = text.size() > 1 && (text[1] == '#' || text[1] == 'b') ? 2 : 1;
+    if (!ParseNote(text.substr(0, rootLength) + "4", midi))
+        return false;
+    auto quality = kQualities.find(text.substr(rootLength));
+    if (quality == kQualities.end())
+        return false;
+    out.name = text;
+    out.root = ((midi % 12) + 12) % 12;
+    out.intervals = quality->second;
+    return true;
+}
+
+bool Synth::DrumVoices(const std::string& kind, std::vector<Voice>& out) {
+    out.clear();
+    auto voice = [&](Waveform wave, float freq, float freqEnd, float slide, Envelope env,
+                     float gain) -> Voice& {
+        Voice v;
+        v.wave = wave;
+        v.frequency = freq;
+        v.frequencyEnd = freqEnd;
+        v.slideTime = slide;
+        v.length = 0.0f;
+        v.envelope = env;
+        v.gain = gain;
+        out.push_back(v);
+        return out.back();
+    };
+    if (kind == "kick") {
+        voice(Waveform::Sine, 160, 42, 0.09f, {0.001f, 0.3f, 0.0f, 0.05f}, 1.0f).length = 0.28f;
+        voice(Waveform::Noise, 0, 0, 0, {0.0005f, 0.012f, 0.0f, 0.01f}, 0.25f).filter = {
+            FilterSpec::Type::HighPass, 2500};
+        out[0].drive = 0.6f;
+    } else if (kind == "snare") {
+        Voice& body = voice(Waveform::Triangle, 210, 160, 0.05f, {0.001f, 0.09f, 0.0f, 0.04f}, 0.55f);
+        body.length = 0.09f;
+        Voice& rattle = voice(Waveform::Noise, 0, 0, 0, {0.001f, 0.16f, 0.0f, 0.06f}, 0.6f);
+        rattle.length = 0.16f;
+        rattle.filter = {FilterSpec::Type::HighPass, 1400};
+    } else if (kind == "hat") {
+        Voice& v = voice(Waveform::Noise, 0, 0, 0, {0.0005f, 0.035f, 0.0f, 0.02f}, 0.35f);
+        v.length = 0.035f;
+        v.filter = {FilterSpec::Type::HighPass, 7500};
+    } else if (kind == "openhat") {
+        Voice& v = voice(Waveform::Noise, 0, 0, 0, {0.001f, 0.22f, 0.1f, 0.12f}, 0.3f);
+        v.length = 0.2f;
+        v.filter = {FilterSpec::Type::HighPass, 6500};
+    } else if (kind == "shaker") {
+        Voice& v = voice(Waveform::Noise, 0, 0, 0, {0.012f, 0.04f, 0.0f, 0.03f}, 0.25f);
+        v.length = 0.05f;
+        v.filter = {FilterSpec::Type::HighPass, 5000};
+    } else if (kind == "clap") {
+        Voice& v = voice(Waveform::Noise, 0, 0, 0, {0.001f, 0.02f, 0.2f, 0.08f}, 0.5f);
+        v.length = 0.02f;
+        v.filter = {FilterSpec::Type::HighPass, 1100};
+        v.repeat = 3;
+        v.repeatEvery = 0.011f;
+        v.repeatGain = 0.9f;
+    } else if (kind == "tom") {
+        Voice& v = voice(Waveform::Sine, 190, 110, 0.2f, {0.001f, 0.25f, 0.0f, 0.08f}, 0.8f);
+        v.length = 0.25f;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Synth::RenderVoice(const Voice& voice, double at, float semitones, float gain, std::vector<float>& out,
+                        std::size_t wrap) const {
+    const double rate = sampleRate_;
+    const float hold = std::max(voice.length, 0.0f);
+    const float release = std::max(voice.envelope.release, 0.001f);
+    const std::size_t count = std::size_t(std::ceil((hold + release) * rate));
+    const std::size_t begin = std::size_t(std::llround(std::max(at, 0.0) * rate));
+    if (wrap == 0 && begin + count > out.size())
+        out.resize(begin + count, 0.0f);
+
+    const double transpose = std::exp2(semitones / 12.0);
+    const double f0 = voice.frequency * transpose;
+    const double f1 = voice.frequencyEnd > 0 ? voice.frequencyEnd * transpose : f0;
+    const double slideSamples =
+        std::max(1.0, (voice.slideTime > 0 ? voice.slideTime : std::max(hold, 0.001f)) * rate);
+    const double slideStep = std::pow(f1 / std::max(f0, 1e-6), 1.0 / slideSamples);
+
+    const bool noise = voice.wave == Waveform::Noise;
+    const int copies = noise ? 1 : std::clamp(voice.unison, 1, 8);
+    std::vector<double> phase(copies), spread(copies);
+    NoiseSource noiseSource(voice.seed);
+    for (int u = 0; u < copies; ++u) {
+        double cents = copies == 1 ? 0.0 : -voice.detuneCents + 2.0 * voice.detuneCents * u / (copies - 1);
+        spread[u] = std::exp2(cents / 1200.0);
+        // Unison copies start out of step, or they would add up to one loud click.
+        phase[u] = copies == 1 ? 0.0 : std::fmod(0.618034 * u, 1.0);
+    }
+    const float copyGain = 1.0f / std::sqrt(float(copies));
+
+    const bool filtered = voice.filter.type != FilterSpec::Type::None;
+    const double c0 = std::clamp<double>(voice.filter.cutoff, 10.0, rate * 0.45);
+    const double c1 =
+        voice.filter.cutoffEnd > 0 ? std::clamp<double>(voice.filter.cutoffEnd, 10.0, rate * 0.45) : c0;
+    double low = 0;
+    double coefficient = 0;
+
+    const float drive = std::max(voice.drive, 0.0f);
+    const float driveNorm = drive > 0 ? 1.0f / std::tanh(1.0f + drive) : 1.0f;
+    const float level = gain * voice.gain;
+
+    double frequency = f0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i / rate);
+        double f = frequency;
+        if (voice.vibratoRate > 0 && voice.vibratoCents != 0) {
+            f *= std::exp2(voice.vibratoCents / 1200.0 * std::sin(kTwoPi * voice.vibratoRate * t));
+        }
+        if (double(i) < slideSamples)
+            frequency *= slideStep;
+        double x = 0;
+        for (int u = 0; u < copies; ++u) {
+            double increment = std::min(f * spread[u] / rate, 0.5);
+            x += Oscillate(voice.wave, phase[u], increment, voice.duty, noiseSource);
+            phase[u] += increment;
+            if (phase[u] >= 1.0)
+                phase[u] -= 1.0;
+        }
+        x *= copyGain;
+        if (filtered) {
+            if ((i & 15) == 0) {
+                double cutoff = c0 == c1 ? c0 : c0 * std::pow(c1 / c0, double(i) / double(count));
+                coefficient = 1.0 - std::exp(-kTwoPi * cutoff / rate);
+            }
+            low += coefficient * (x - low);
+            x = voice.filter.type == FilterSpec::Type::LowPass ? low : x - low;
+        }
+        float y = float(x) * EnvelopeAt(voice.envelope, hold, t);
+        if (drive > 0)
+            y = std::tanh(y * (1.0f + drive)) * driveNorm;
+        std::size_t index = begin + i;
+        if (wrap)
+            index %= wrap;
+        out[index] += y * level;
+    }
+}
+
+AudioClip Synth::Render(const EffectRecipe& recipe) const {
+    AudioClip clip;
+    clip.name = recipe.name;
+    clip.sampleRate = sampleRate_;
+    for (const Voice& voice : recipe.voices) {
+        int repeats = std::max(voice.repeat, 1);
+        for (int n = 0; n < repeats; ++n) {
+            float semitones = voice.repeatSemitones.empty()
+                                  ? 0.0f
+                                  : voice.repeatSemitones[std::size_t(n) % voice.repeatSemitones.size()];
+            Voice copy = voice;
+            copy.seed = voice.seed + std::uint32_t(n) * 7919u;
+            RenderVoice(copy, voice.start + n * voice.repeatEvery, semitones,
+                        std::pow(voice.repeatGain, float(n)), clip.samples, 0);
+        }
+    }
+    Finish(clip.samples, recipe.gain, recipe.peak, true);
+    return clip;
+}
+
+AudioClip Synth::Render(const MusicRecipe& recipe) const {
+    AudioClip clip;
+    clip.name = recipe.name;
+    clip.sampleRate = sampleRate_;
+    const int totalSteps = recipe.TotalSteps();
+    const double step = recipe.StepSeconds();
+    const std::size_t length = std::size_t(std::llround(recipe.LengthSeconds() * sampleRate_));
+    if (totalSteps <= 0 || length == 0)
+        return clip;
+    clip.samples.assign(length, 0.0f);
+    const int stepsPerBar = recipe.stepsPerBeat * recipe.beatsPerBar;
+    const Chord fallback;
+
+    for (std::size_t trackIndex = 0; trackIndex < recipe.tracks.size(); ++trackIndex) {
+        const MusicTrack& track = recipe.tracks[trackIndex];
+        const int patternLength = int(track.steps.size());
+        if (patternLength == 0)
+            continue;
+        for (int g = 0; g < totalSteps; ++g) {
+            const MusicStep& s = track.steps[std::size_t(g % patternLength)];
+            if (s.kind == MusicStep::Kind::Rest || s.kind == MusicStep::Kind::Hold)
+                continue;
+            int held = 1;
+            while (g + held < totalSteps &&
+                   track.steps[std::size_t((g + held) % patternLength)].kind == MusicStep::Kind::Hold) {
+                ++held;
+            }
+            const Chord& chord =
+                recipe.progression.empty()
+                    ? fallback
+                    : recipe.progression[std::size_t(g / stepsPerBar) % recipe.progression.size()];
+            const int base = 12 * (track.octave + 1);
+            std::vector<float> pitches;
+            if (s.kind == MusicStep::Kind::Note) {
+                pitches.push_back(float(s.midi));
+            } else if (s.kind == MusicStep::Kind::Degree) {
+                pitches.push_back(float(base + chord.root) + DegreeOffset(chord, s.degree) +
+                                  12.0f * s.octaveShift);
+            } else if (track.chord) {
+                // Close voicing inside one octave keeps the chord changes smooth.
+                for (int interval : chord.intervals)
+                    pitches.push_back(float(base + (chord.root + interval) % 12));
+            } else if (!track.isDrum) {
+                pitches.push_back(float(base + chord.root));
+            }
+            double at = g * step + ((g % 2 == 1) ? recipe.swing * step : 0.0);
+            float velocity = s.kind == MusicStep::Kind::Hit ? s.velocity : 1.0f;
+            std::uint32_t seed = std::uint32_t(g) * 7919u + std::uint32_t(trackIndex) * 104729u;
+            for (const Voice& layer : track.voices) {
+                Voice v = layer;
+                v.seed = layer.seed + seed;
+                if (track.isDrum && pitches.empty()) {
+                    RenderVoice(v, at + v.start, 0, velocity * track.gain, clip.samples, length);
+                    continue;
+                }
+                v.length = float(held * step * track.legato);
+                float layerGain = velocity * track.gain / std::sqrt(float(pitches.size()));
+                for (float pitch : pitches) {
+                    // A layer tuned away from A4 keeps that interval to the note (a sub an octave down).
+                    float offset = 12.0f * std::log2(std::max(layer.frequency, 1.0f) / 440.0f);
+                    v.frequency = MidiToHz(pitch + offset);
+                    v.frequencyEnd = layer.frequencyEnd > 0
+                                         ? MidiToHz(pitch + offset) * layer.frequencyEnd / layer.frequency
+                                         : 0;
+                    RenderVoice(v, at + v.start, 0, layerGain, clip.samples, length);
+                }
+            }
+        }
+    }
+    Finish(clip.samples, recipe.gain, recipe.peak, false);
+    return clip;
+}
+
+}  // namespace dh
