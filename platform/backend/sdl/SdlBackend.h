@@ -4,8 +4,10 @@
 // open scene, draws the scene each frame, paces frames to the target frame rate, stops game
 // time while the window is minimised or unfocused, and saves screenshots as PNG. This header
 // stays free of SDL so that the app can include it.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dh {
 
@@ -53,6 +55,8 @@ public:
     void Render(Runtime& runtime);
     // Saves what the screen shows now (the last rendered scene) as PNG.
     bool SaveScreenshot(const std::string& path);
+    // What the screen shows now, as 0xAARRGGBB rows (alpha 255).
+    bool ReadPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
     // Sleeps until the next frame is due at Time::TargetFrameRate() (60 when unset). Does not
     // sleep when headless.
     void WaitForNextFrame();

@@ -1,0 +1,400 @@
+#include "platform/backend/sdl/SdlSceneRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/backend/sdl/SdlTextCache.h"
+#include "platform/backend/sdl/SvgRasterCache.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/LayoutSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextMarkup.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiInput.h"
+#include "platform/world/Camera.h"
+#include "platform/world/ParticleEffect.h"
+#include "platform/world/SpriteRenderer.h"
+
+namespace dh {
+
+namespace {
+
+Uint8 Byte(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+SDL_Color ToSdl(Color c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+float ScaleX(const UiAffine& m) {
+    return std::sqrt(m.a * m.a + m.b * m.b);
+}
+float ScaleY(const UiAffine& m) {
+    return std::sqrt(m.c * m.c + m.d * m.d);
+}
+
+// Two triangles covering r, with texture coordinates over uv.
+void PushQuad(std::vector<UiVertex>& out, UiRect r, UiRect uv) {
+    UiVertex tl{{r.x, r.y}, {uv.x, uv.y}}, tr{{r.x + r.w, r.y}, {uv.x + uv.w, uv.y}};
+    UiVertex br{{r.x + r.w, r.y + r.h}, {uv.x + uv.w, uv.y + uv.h}},
+        bl{{r.x, r.y + r.h}, {uv.x, uv.y + uv.h}};
+    out.push_back(tl);
+    out.push_back(tr);
+    out.push_back(br);
+    out.push_back(tl);
+    out.push_back(br);
+    out.push_back(bl);
+}
+
+UiAffine WindowMap(const Letterbox& box) {
+    UiRect v = box.Viewport();
+    return UiAffine::Translate({v.x, v.y}) * UiAffine::Scale({box.Scale(), box.Scale()});
+}
+
+}  // namespace
+
+SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictures, SdlTextCache& texts)
+    : renderer_(renderer), pictures_(pictures), texts_(texts) {}
+
+SdlSceneRenderer::~SdlSceneRenderer() {
+    if (dot_)
+        SDL_DestroyTexture(dot_);
+}
+
+SDL_Texture* SdlSceneRenderer::DotTexture() {
+    if (dot_)
+        return dot_;
+    constexpr int n = 64;
+    std::vector<Uint32> pixels(n * n);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            // A solid core with a soft edge.
+            float a = std::clamp((1.0f - d) / 0.45f, 0.0f, 1.0f);
+            a = a * a * (3 - 2 * a);
+            pixels[y * n + x] = (Uint32(std::lround(a * 255)) << 24) | 0xFFFFFFu;
+        }
+    }
+    dot_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, n, n);
+    if (dot_) {
+        SDL_UpdateTexture(dot_, nullptr, pixels.data(), n * 4);
+        SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(dot_, SDL_ScaleModeLinear);
+    }
+    return dot_;
+}
+
+void SdlSceneRenderer::Geometry(SDL_Texture* texture, const std::vector<UiVertex>& triangles,
+                                const UiAffine& m, Color color) {
+    if (triangles.empty())
+        return;
+    SDL_Color c = ToSdl(color);
+    vertices_.resize(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        Vec2 p = m.Apply(triangles[i].position);
+        vertices_[i] = SDL_Vertex{{p.x, p.y}, c, {triangles[i].uv.x, triangles[i].uv.y}};
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
+    ++drawCalls_;
+}
+
+void SdlSceneRenderer::PushClip(const UiRect& r) {
+    UiRect clip = r;
+    if (!clips_.empty()) {
+        const UiRect& top = clips_.back();
+        float x0 = std::max(clip.x, top.x), y0 = std::max(clip.y, top.y);
+        float x1 = std::min(clip.x + clip.w, top.x + top.w), y1 = std::min(clip.y + clip.h, top.y + top.h);
+        clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clips_.push_back(clip);
+    SDL_Rect rect{int(std::lround(clip.x)), int(std::lround(clip.y)),
+                  int(std::lround(clip.x + clip.w)) - int(std::lround(clip.x)),
+                  int(std::lround(clip.y + clip.h)) - int(std::lround(clip.y))};
+    if (rect.w <= 0 || rect.h <= 0)
+        rect = {-10, -10, 1, 1};  // nothing shows; SDL treats 0×0 as "no clip"
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void SdlSceneRenderer::PopClip() {
+    clips_.pop_back();
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    UiRect top = clips_.back();
+    clips_.pop_back();
+    PushClip(top);
+}
+
+void SdlSceneRenderer::CollectLooks(Object& o) {
+    if (!o.ActiveSelf())
+        return;
+    for (const auto& c : o.Components()) {
+        if (!c->Enabled())
+            continue;
+        Component* p = c.get();
+        if (auto* b = dynamic_cast<Button*>(p)) {
+            if (b->targetGraphic)
+                looks_[b->targetGraphic].tint = looks_[b->targetGraphic].tint * b->CurrentTint();
+        } else if (auto* t = dynamic_cast<Toggle*>(p)) {
+            if (t->graphic && !t->isOn)
+                looks_[t->graphic].hidden = true;
+            if (t->targetGraphic && !t->interactable) {
+                looks_[t->targetGraphic].tint = looks_[t->targetGraphic].tint * t->disabledColor;
+            }
+        } else if (auto* f = dynamic_cast<InputField*>(p)) {
+            if (f->targetGraphic && !f->interactable) {
+                looks_[f->targetGraphic].tint = looks_[f->targetGraphic].tint * f->disabledColor;
+            }
+            if (f->Focused() && f->textComponent)
+                carets_[f->textComponent] = f;
+        }
+    }
+    for (int i = 0; i < o.ChildCount(); ++i)
+        CollectLooks(*o.Child(i));
+}
+
+void SdlSceneRenderer::Draw(Scene* scene, int outputWidth, int outputHeight, bool caretOn) {
+    drawCalls_ = 0;
+    caretOn_ = caretOn;
+    Letterbox box(Canvas::ReferenceSize(), float(outputWidth), float(outputHeight));
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    clips_.clear();
+    PushClip(box.Viewport());
+
+    Camera fallback;
+    Camera* camera = scene ? scene->Find<Camera>() : nullptr;
+    if (camera && !camera->Enabled())
+        camera = nullptr;
+    const Camera& cam = camera ? *camera : fallback;
+    SDL_Color bg = ToSdl(cam.backgroundColor);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    UiRect v = box.Viewport();
+    SDL_FRect viewport{v.x, v.y, v.w, v.h};
+    SDL_RenderFillRectF(renderer_, &viewport);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (!scene) {
+        PopClip();
+        return;
+    }
+
+    LayoutSystem::Rebuild(*scene);
+    looks_.clear();
+    carets_.clear();
+    std::vector<Canvas*> canvases = UiInput::CanvasesInDrawOrder(*scene);
+    for (Canvas* c : canvases)
+        CollectLooks(c->GetObject());
+
+    std::size_t i = 0;
+    for (; i < canvases.size() && canvases[i]->sortingOrder < 0; ++i)
+        DrawCanvas(*canvases[i], box);
+    DrawWorld(*scene, box);
+    for (; i < canvases.size(); ++i)
+        DrawCanvas(*canvases[i], box);
+    PopClip();
+}
+
+void SdlSceneRenderer::DrawCanvas(Canvas& canvas, const Letterbox& box) {
+    DrawObject(canvas.GetObject(), WindowMap(box), Canvas::ReferenceSize());
+}
+
+void SdlSceneRenderer::DrawObject(Object& o, const UiAffine& m, Vec2 size) {
+    bool clips = false;
+    for (const auto& c : o.Components()) {
+        Component* p = c.get();
+        if (!p->Enabled())
+            continue;
+        if (auto* image = dynamic_cast<Image*>(p))
+            DrawImage(*image, m, size);
+        else if (auto* text = dynamic_cast<Text*>(p))
+            DrawText(*text, m, size);
+        else if (dynamic_cast<ScrollRect*>(p))
+            clips = true;
+    }
+    if (clips)
+        PushClip(m.Bounds(size));
+    for (int i = 0; i < o.ChildCount(); ++i) {
+        Object& child = *o.Child(i);
+        if (!child.ActiveSelf() || child.Get<Canvas>())
+            continue;
+        Vec2 childSize;
+        UiAffine cm = m * RectTransform::ObjectToParent(child, size, childSize);
+        DrawObject(child, cm, childSize);
+    }
+    if (clips)
+        PopClip();
+}
+
+void SdlSceneRenderer::DrawImage(const Image& image, const UiAffine& m, Vec2 size) {
+    Color color = image.color;
+    if (auto it = looks_.find(&image); it != looks_.end()) {
+        if (it->second.hidden)
+            return;
+        color = color * it->second.tint;
+    }
+    if (color.a <= 0.002f)
+        return;
+    mesh_.clear();
+    ImageMesh::Build(image, size, mesh_);
+    if (mesh_.empty())
+        return;
+    SDL_Texture* texture = nullptr;
+    if (image.sprite) {
+        UiRect area = ImageMesh::DrawnArea(image, size);
+        texture = pictures_.Get(*image.sprite, area.w * ScaleX(m), area.h * ScaleY(m));
+    }
+    Geometry(texture, mesh_, m, color);
+}
+
+void SdlSceneRenderer::DrawText(const Text& text, const UiAffine& m, Vec2 size) {
+    auto caretIt = carets_.find(&text);
+    const InputField* caretOwner = caretIt != carets_.end() ? caretIt->second : nullptr;
+    if (text.color.a <= 0.002f && !caretOwner)
+        return;
+    float fontSize = std::max(1.0f, text.fontSize);
+    int pixelSize = int(std::lround(fontSize * ScaleY(m)));
+    if (pixelSize < 2)
+        return;
+    float pixelScale = float(pixelSize) / fontSize;
+
+    SdlTextCache::Request request;
+    request.spans =
+        TextMarkup::Parse(text.text, text.richText, {text.color.r, text.color.g, text.color.b, 1}, text.bold);
+    request.pixelSize = pixelSize;
+    request.wrapWidth = text.wrap ? std::max(1.0f, size.x * pixelScale) : 0;
+    request.alignX = AlignX(text.alignment);
+    request.lineSpacing = text.lineSpacing;
+    const SdlTextCache::Block& block = texts_.Get(request);
+
+    float bw = float(block.width) / pixelScale, bh = float(block.height) / pixelScale;
+    float x = (size.x - bw) * AlignX(text.alignment);
+    float y = (size.y - bh) * AlignY(text.alignment);
+    if (block.texture && text.color.a > 0.002f) {
+        mesh_.clear();
+        PushQuad(mesh_, {x, y, bw, bh}, {0, 0, 1, 1});
+        Geometry(block.texture, mesh_, m, {1, 1, 1, text.color.a});
+    }
+    if (caretOwner && caretOn_) {
+        float caretH = fontSize * 1.15f;
+        float cx, cy;
+        if (block.lineWidths.empty()) {
+            cx = size.x * AlignX(text.alignment);
+            cy = (size.y - caretH) * AlignY(text.alignment);
+        } else {
+            std::size_t last = block.lineWidths.size() - 1;
+            cx = x + (block.lineOffsets[last] + block.lineWidths[last]) / pixelScale + 1;
+            cy = y + block.lineHeight * float(last) / pixelScale;
+            caretH = std::min(caretH, bh);
+        }
+        mesh_.clear();
+        float w = std::max(2.0f, fontSize * 0.08f);
+        PushQuad(mesh_, {cx, cy, w, caretH}, {0, 0, 0, 0});
+        Geometry(nullptr, mesh_, m, caretOwner->caretColor);
+    }
+}
+
+void SdlSceneRenderer::DrawWorld(Scene& scene, const Letterbox& box) {
+    struct Item {
+        int order;
+        float z;
+        int sequence;
+        const SpriteRenderer* sprite;
+        const ParticleEffect* effect;
+    };
+    std::vector<Item> items;
+    int sequence = 0;
+    for (SpriteRenderer* s : scene.FindAll<SpriteRenderer>()) {
+        if (s->Enabled())
+            items.push_back({s->sortingOrder, s->GetObject().WorldPosition().z, sequence++, s, nullptr});
+    }
+    for (ParticleEffect* e : scene.FindAll<ParticleEffect>()) {
+        if (e->Enabled() && e->IsAlive()) {
+            items.push_back({e->sortingOrder, e->GetObject().WorldPosition().z, sequence++, nullptr, e});
+        }
+    }
+    if (items.empty())
+        return;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.z != b.z)
+            return a.z > b.z;
+        return a.sequence < b.sequence;
+    });
+    Camera fallback;
+    Camera* found = scene.Find<Camera>();
+    const Camera& camera = found && found->Enabled() ? *found : fallback;
+    for (const Item& item : items) {
+        if (item.sprite)
+            DrawSprite(*item.sprite, box, camera);
+        else
+            DrawParticles(*item.effect, box, camera);
+    }
+}
+
+void SdlSceneRenderer::DrawSprite(const SpriteRenderer& sprite, const Letterbox& box, const Camera& camera) {
+    if (sprite.color.a <= 0.002f)
+        return;
+    Vec2 corners[4];
+    sprite.WorldCorners(corners);
+    Vec2 w[4];
+    for (int i = 0; i < 4; ++i)
+        w[i] = box.ToWindow(camera.WorldToCanvas({corners[i].x, corners[i].y, 0}));
+    auto length = [](Vec2 a, Vec2 b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+    };
+    SDL_Texture* texture =
+        sprite.sprite ? pictures_.Get(*sprite.sprite, length(w[0], w[1]), length(w[1], w[2])) : nullptr;
+    mesh_.clear();
+    UiVertex v[4] = {{w[0], {0, 0}}, {w[1], {1, 0}}, {w[2], {1, 1}}, {w[3], {0, 1}}};
+    for (int k : {0, 1, 2, 0, 2, 3})
+        mesh_.push_back(v[k]);
+    Geometry(texture, mesh_, UiAffine{}, sprite.color);
+}
+
+void SdlSceneRenderer::DrawParticles(const ParticleEffect& effect, const Letterbox& box,
+                                     const Camera& camera) {
+    float pixelsPerUnit = camera.PixelsPerUnit() * box.Scale();
+    float largest = std::max(effect.startSize, effect.endSize) * pixelsPerUnit;
+    SDL_Texture* texture = effect.sprite ? pictures_.Get(*effect.sprite, largest, largest) : DotTexture();
+    vertices_.clear();
+    for (const Particle& p : effect.Particles()) {
+        Color c = effect.ColorOf(p);
+        if (c.a <= 0.002f)
+            continue;
+        float half = effect.SizeOf(p) * 0.5f;
+        Vec2 center = box.ToWindow(camera.WorldToCanvas({p.position.x, p.position.y, 0}));
+        float r = p.rotation * 3.14159265358979f / 180.0f;
+        float cs = std::cos(r) * half * pixelsPerUnit, sn = std::sin(r) * half * pixelsPerUnit;
+        // Corners of the turned square, y down on screen.
+        Vec2 q[4] = {{center.x - cs - sn, center.y + sn - cs},
+                     {center.x + cs - sn, center.y - sn - cs},
+                     {center.x + cs + sn, center.y - sn + cs},
+                     {center.x - cs + sn, center.y + sn + cs}};
+        SDL_Color sc = ToSdl(c);
+        SDL_Vertex v[4] = {{{q[0].x, q[0].y}, sc, {0, 0}},
+                           {{q[1].x, q[1].y}, sc, {1, 0}},
+                           {{q[2].x, q[2].y}, sc, {1, 1}},
+                           {{q[3].x, q[3].y}, sc, {0, 1}}};
+        for (int k : {0, 1, 2, 0, 2, 3})
+            vertices_.push_back(v[k]);
+    }
+    if (vertices_.empty())
+        return;
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
+    ++drawCalls_;
+}
+
+}  // namespace dh

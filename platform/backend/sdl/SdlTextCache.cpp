@@ -1,0 +1,178 @@
+#include "platform/backend/sdl/SdlTextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Log.h"
+#include "platform/ui/TextLayout.h"
+
+namespace dh {
+
+namespace {
+Uint8 Byte(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+SdlTextCache::SdlTextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont,
+                           std::size_t budget)
+    : renderer_(renderer),
+      regularPath_(std::move(regularFont)),
+      boldPath_(std::move(boldFont)),
+      budget_(budget) {}
+
+SdlTextCache::~SdlTextCache() {
+    Clear();
+    for (auto& [key, font] : fonts_) {
+        if (font)
+            TTF_CloseFont(font);
+    }
+}
+
+void SdlTextCache::Clear() {
+    for (Entry& e : entries_) {
+        if (e.block.texture)
+            SDL_DestroyTexture(e.block.texture);
+    }
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+TTF_Font* SdlTextCache::Font(int pixelSize, bool bold) {
+    pixelSize = std::clamp(pixelSize, 1, 1000);
+    auto key = std::make_pair(pixelSize, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end())
+        return it->second;
+    TTF_Font* font = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize);
+    if (!font && bold)
+        font = TTF_OpenFont(regularPath_.c_str(), pixelSize);
+    if (!font && !fontsFailed_) {
+        fontsFailed_ = true;
+        Log::Write(std::string("Font could not be opened: ") + regularPath_ + ": " + TTF_GetError());
+    }
+    if (font)
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    fonts_[key] = font;
+    return font;
+}
+
+bool SdlTextCache::FontsAvailable() {
+    return Font(16, false) != nullptr;
+}
+
+float SdlTextCache::Measure(std::string_view text, bool bold, int pixelSize) {
+    TTF_Font* font = Font(pixelSize, bold);
+    if (!font || text.empty())
+        return 0;
+    std::string s(text);
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, s.c_str(), &w, &h);
+    return float(w);
+}
+
+std::string SdlTextCache::KeyOf(const Request& r) {
+    std::string key;
+    key.reserve(64);
+    char head[96];
+    std::snprintf(head, sizeof head, "%d|%.1f|%.2f|%.3f|", r.pixelSize, r.wrapWidth, r.alignX, r.lineSpacing);
+    key += head;
+    for (const TextSpan& s : r.spans) {
+        char style[32];
+        std::snprintf(style, sizeof style, "\x1f%02x%02x%02x%02x%c", Byte(s.color.r), Byte(s.color.g),
+                      Byte(s.color.b), Byte(s.color.a), s.bold ? 'b' : 'r');
+        key += style;
+        key += s.text;
+    }
+    return key;
+}
+
+SdlTextCache::Block SdlTextCache::Render(const Request& r) {
+    Block block;
+    TTF_Font* regular = Font(r.pixelSize, false);
+    if (!regular)
+        return block;
+    auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, r.pixelSize); };
+    std::vector<TextLine> lines = TextLayout::Lines(r.spans, r.wrapWidth, measure);
+    block.lineHeight = float(TTF_FontLineSkip(regular)) * r.lineSpacing;
+    float maxWidth = 0;
+    for (const TextLine& l : lines)
+        maxWidth = std::max(maxWidth, l.width);
+    int fontHeight = TTF_FontHeight(regular);
+    block.width = int(std::ceil(maxWidth)) + 2;
+    block.height = int(std::ceil(block.lineHeight * float(lines.size() - 1))) + fontHeight;
+    for (const TextLine& l : lines) {
+        block.lineWidths.push_back(l.width);
+        block.lineOffsets.push_back(std::floor((maxWidth - l.width) * r.alignX));
+    }
+    if (maxWidth <= 0)
+        return block;
+
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, block.width, block.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return block;
+    SDL_FillRect(surface, nullptr, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        float x = block.lineOffsets[i];
+        int y = int(std::lround(block.lineHeight * float(i)));
+        for (const TextSpan& span : lines[i].spans) {
+            TTF_Font* font = Font(r.pixelSize, span.bold);
+            if (!font)
+                continue;
+            SDL_Color c{Byte(span.color.r), Byte(span.color.g), Byte(span.color.b), 255};
+            SDL_Surface* piece = TTF_RenderUTF8_Blended(font, span.text.c_str(), c);
+            float advance = Measure(span.text, span.bold, r.pixelSize);
+            if (piece) {
+                SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
+                if (span.color.a < 1)
+                    SDL_SetSurfaceAlphaMod(piece, Byte(span.color.a));
+                SDL_Rect dst{int(std::lround(x)), y, piece->w, piece->h};
+                // Pieces of one line touch but do not overlap, so copying keeps the glyphs'
+                // own alpha instead of blending it against the empty block.
+                if (span.color.a < 1)
+                    SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_BLEND);
+                SDL_BlitSurface(piece, nullptr, surface, &dst);
+                SDL_FreeSurface(piece);
+            }
+            x += advance;
+        }
+    }
+    block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (block.texture) {
+        SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(block.texture, SDL_ScaleModeLinear);
+    }
+    return block;
+}
+
+const SdlTextCache::Block& SdlTextCache::Get(const Request& request) {
+    if (request.spans.empty())
+        return empty_;
+    std::string key = KeyOf(request);
+    if (auto it = index_.find(key); it != index_.end()) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->block;
+    }
+    Block block = Render(request);
+    std::size_t bytes = std::size_t(block.width) * std::size_t(block.height) * 4 + key.size();
+    while (bytes_ + bytes > budget_ && !entries_.empty()) {
+        Entry& e = entries_.back();
+        if (e.block.texture)
+            SDL_DestroyTexture(e.block.texture);
+        bytes_ -= e.bytes;
+        index_.erase(e.key);
+        entries_.pop_back();
+    }
+    entries_.push_front({key, std::move(block), bytes});
+    index_[key] = entries_.begin();
+    bytes_ += bytes;
+    return entries_.front().block;
+}
+
+}  // namespace dh

@@ -1,0 +1,73 @@
+#pragma once
+// Draws texts into textures with SDL_ttf: markup spans in their colours, lines broken at line
+// breaks and wrapped to a width, each line aligned in the block. Fonts are opened per pixel
+// size; finished blocks are kept by content, least recently used first out, so an unchanged
+// text costs nothing per frame. Colours are baked in; the text's alpha is applied when drawing.
+#include <cstddef>
+#include <list>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/TextMarkup.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace dh {
+
+class SdlTextCache {
+public:
+    struct Block {
+        SDL_Texture* texture = nullptr;  // nullptr for an empty text
+        int width = 0, height = 0;       // pixels
+        float lineHeight = 0;            // pixels
+        std::vector<float> lineWidths;   // pixels
+        std::vector<float> lineOffsets;  // x of each line in the block, pixels
+    };
+    struct Request {
+        std::vector<TextSpan> spans;
+        int pixelSize = 28;
+        float wrapWidth = 0;  // pixels; 0: no wrapping
+        float alignX = 0;     // 0 left, 0.5 centre, 1 right
+        float lineSpacing = 1;
+    };
+
+    SdlTextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont,
+                 std::size_t byteBudget = 24u << 20);
+    ~SdlTextCache();
+    SdlTextCache(const SdlTextCache&) = delete;
+    SdlTextCache& operator=(const SdlTextCache&) = delete;
+
+    bool FontsAvailable();
+    // The block for a request; valid until the next call.
+    const Block& Get(const Request& request);
+    // Width in pixels of a piece of text.
+    float Measure(std::string_view text, bool bold, int pixelSize);
+    std::size_t BytesUsed() const { return bytes_; }
+    void Clear();
+
+private:
+    TTF_Font* Font(int pixelSize, bool bold);
+    Block Render(const Request& request);
+    static std::string KeyOf(const Request& request);
+
+    struct Entry {
+        std::string key;
+        Block block;
+        std::size_t bytes;
+    };
+    SDL_Renderer* renderer_;
+    std::string regularPath_, boldPath_;
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    bool fontsFailed_ = false;
+    std::list<Entry> entries_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    Block empty_;
+};
+
+}  // namespace dh

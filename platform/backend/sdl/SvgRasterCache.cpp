@@ -1,0 +1,151 @@
+#include "platform/backend/sdl/SvgRasterCache.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/assets/PictureLibrary.h"
+#include "platform/core/Log.h"
+
+namespace dh {
+
+SvgRasterCache::SvgRasterCache(SDL_Renderer* renderer, std::size_t byteBudget)
+    : renderer_(renderer), budget_(byteBudget) {}
+
+SvgRasterCache::~SvgRasterCache() {
+    Clear();
+    for (auto& [path, handle] : handles_) {
+        if (handle)
+            g_object_unref(handle);
+    }
+}
+
+void SvgRasterCache::Clear() {
+    for (Entry& e : entries_)
+        SDL_DestroyTexture(e.texture);
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+void SvgRasterCache::RasterSize(float width, float height, int& outW, int& outH) {
+    width = std::max(1.0f, width);
+    height = std::max(1.0f, height);
+    float longer = std::max(width, height);
+    float step = std::exp2(std::ceil(std::log2(longer) * 4 - 1e-4f) / 4);
+    float k = step / longer;
+    outW = std::clamp(int(std::ceil(width * k - 1e-3f)), 1, 8192);
+    outH = std::clamp(int(std::ceil(height * k - 1e-3f)), 1, 8192);
+}
+
+_RsvgHandle* SvgRasterCache::HandleFor(const Picture& picture) {
+    auto it = handles_.find(picture.path);
+    if (it != handles_.end())
+        return it->second;
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(picture.path.c_str(), &error);
+    if (!handle) {
+        Log::Write("Picture could not be read: " + picture.path +
+                   (error ? std::string(": ") + error->message : ""));
+        if (error)
+            g_error_free(error);
+    }
+    handles_[picture.path] = handle;
+    return handle;
+}
+
+bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intrinsicH, int w, int h,
+                               std::vector<std::uint32_t>& pixels) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, double(w) / std::max(1.0f, intrinsicW), double(h) / std::max(1.0f, intrinsicH));
+    RsvgRectangle viewport{0, 0, intrinsicW, intrinsicH};
+    GError* error = nullptr;
+    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    if (error)
+        g_error_free(error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (ok) {
+        pixels.resize(std::size_t(w) * std::size_t(h));
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < h; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+            std::uint32_t* out = pixels.data() + std::size_t(y) * std::size_t(w);
+            for (int x = 0; x < w; ++x) {
+                // cairo's pixels are premultiplied; SDL blends straight alpha.
+                std::uint32_t p = row[x];
+                std::uint32_t a = p >> 24;
+                if (a == 0) {
+                    out[x] = 0;
+                } else if (a == 255) {
+                    out[x] = p;
+                } else {
+                    std::uint32_t r = (((p >> 16) & 0xFF) * 255 + a / 2) / a;
+                    std::uint32_t g = (((p >> 8) & 0xFF) * 255 + a / 2) / a;
+                    std::uint32_t b = ((p & 0xFF) * 255 + a / 2) / a;
+                    out[x] =
+                        (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+                }
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+void SvgRasterCache::EvictTo(std::size_t budget) {
+    while (bytes_ > budget && !entries_.empty()) {
+        Entry& e = entries_.back();
+        SDL_DestroyTexture(e.texture);
+        bytes_ -= e.bytes;
+        index_.erase(e.key);
+        entries_.pop_back();
+    }
+}
+
+SDL_Texture* SvgRasterCache::Get(const Picture& picture, float width, float height) {
+    if (picture.path.empty())
+        return nullptr;
+    int w, h;
+    RasterSize(width, height, w, h);
+    Key key{&picture, w, h};
+    if (auto it = index_.find(key); it != index_.end()) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->texture;
+    }
+    RsvgHandle* handle = HandleFor(picture);
+    if (!handle)
+        return nullptr;
+    std::vector<std::uint32_t> pixels;
+    if (!Rasterize(handle, picture.width, picture.height, w, h, pixels)) {
+        Log::Write("Picture could not be drawn: " + picture.path);
+        handles_[picture.path] = nullptr;
+        g_object_unref(handle);
+        return nullptr;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture)
+        return nullptr;
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    EvictTo(budget_ > bytes ? budget_ - bytes : 0);
+    entries_.push_front({key, texture, bytes});
+    index_[key] = entries_.begin();
+    bytes_ += bytes;
+    return texture;
+}
+
+}  // namespace dh
