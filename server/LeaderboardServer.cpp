@@ -60,7 +60,7 @@ bool LeaderboardServer::Bind(std::string& error) {
     // Without it each small answer waits for Nagle's delayed ACK: about 80 times slower.
     http_->set_tcp_nodelay(true);
     http_->set_payload_max_length(UploadDecoder::MaxBodyBytes);
-    http_->set_keep_alive_max_count(1000);
+    http_->set_keep_alive_max_count(100000);
     http_->set_keep_alive_timeout(5);
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);

@@ -40,6 +40,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& data
         return nullptr;
     }
     store->writer_ = std::thread([raw = store.get()] { raw->WriterLoop(); });
+    store->checkpointer_ = std::thread([raw = store.get()] { raw->CheckpointLoop(); });
     return store;
 }
 
@@ -69,10 +70,17 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     }
     sqlite3_busy_timeout(db_, 5000);
     if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=FULL", error) ||
-        !Execute(Schema, error) || !Prepare(UpsertSql, &upsert_, error) ||
-        !Prepare(AddPingsSql, &addPings_, error)) {
+        !Execute("PRAGMA wal_autocheckpoint=0", error) || !Execute(Schema, error) ||
+        !Prepare(UpsertSql, &upsert_, error) || !Prepare(AddPingsSql, &addPings_, error)) {
         return false;
     }
+    if (sqlite3_open_v2(path_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = "cannot open " + path_.string() + " for checkpoints";
+        return false;
+    }
+    sqlite3_busy_timeout(checkpointDb_, 5000);
+    sqlite3_exec(checkpointDb_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     return LoadRecords(error);
 }
 
@@ -82,8 +90,15 @@ SqliteStore::~SqliteStore() {
         stopping_ = true;
     }
     queueReady_.notify_all();
+    stopRequested_.notify_all();
     if (writer_.joinable()) {
         writer_.join();
+    }
+    if (checkpointer_.joinable()) {
+        checkpointer_.join();
+    }
+    if (checkpointDb_ != nullptr) {
+        sqlite3_close(checkpointDb_);
     }
     sqlite3_finalize(upsert_);
     sqlite3_finalize(addPings_);
@@ -229,6 +244,30 @@ void SqliteStore::WriterLoop() {
             if (queue_.empty()) {
                 break;
             }
+        }
+    }
+}
+
+void SqliteStore::CheckpointLoop() {
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex_);
+            if (stopRequested_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_; })) {
+                return;
+            }
+        }
+        int walFrames = 0;
+        int copied = 0;
+        // PASSIVE never blocks the writer; under a steady stream it may never empty the WAL, so
+        // past about 80 MiB a RESTART waits for one gap between rounds.
+        int status =
+            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
+        if (status == SQLITE_OK && walFrames > 20000) {
+            status = sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_RESTART, &walFrames,
+                                               &copied);
+        }
+        if (status != SQLITE_OK && status != SQLITE_BUSY) {
+            Log::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(checkpointDb_));
         }
     }
 }

@@ -22,7 +22,8 @@ namespace dh {
 // it at start answers every read. One writer thread owns the file: uploads queue up while it
 // commits, and each round writes everything waiting in one transaction (synchronous=FULL), then
 // updates the index and releases the waiting requests. So an upload is answered only once it is
-// on disk, and the cost of an fsync is shared by all uploads of a round.
+// on disk, and the cost of an fsync is shared by all uploads of a round. A second thread with its
+// own connection copies the WAL back into the file, so that a writer round never stalls on it.
 class SqliteStore : public LeaderboardStore {
 public:
     // Opens or creates DIR/leaderboard.db; nullptr with a reason in error on failure.
@@ -53,6 +54,7 @@ private:
     bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error);
     bool LoadRecords(std::string& error);
     void WriterLoop();
+    void CheckpointLoop();
     bool CommitRound(std::vector<Pending*>& round, uint64_t pings);
 
     std::filesystem::path path_;
@@ -68,9 +70,12 @@ private:
 
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
+    std::condition_variable stopRequested_;
     std::vector<Pending*> queue_;
     bool stopping_ = false;
     std::thread writer_;
+    std::thread checkpointer_;
+    sqlite3* checkpointDb_ = nullptr;
 
     std::atomic<uint64_t> pingsUnwritten_{0};
     std::atomic<uint64_t> pingsTotal_{0};

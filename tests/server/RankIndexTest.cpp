@@ -92,7 +92,7 @@ TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
     for (int i = 0; i < 3000; ++i) {
         rows.push_back({PlayerRecord{std::to_string(i), "n" + std::to_string(i),
                                      static_cast<int32_t>(random() % 50), static_cast<int>(random() % 9)},
-                        static_cast<uint64_t>(random() % 100000)});
+                        static_cast<uint64_t>(random() % 100000) * 4096 + i});  // unique, as in a store
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         if (a.first.score != b.first.score)

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# HTTP benchmark of the leaderboard server over loopback with keep-alive, run by hand:
+#   bench/server/run-http-bench.sh [BUILD_DIR] [PLAYERS]
+# Fills a board with PLAYERS made-up players (default 1,000,000), starts the server on it, and
+# measures with wrk: top-list GETs, own-rank GETs and durable rank updates (POST) per second; then,
+# in the same run and with the same connection count, redis-benchmark ZADD and ZREVRANK on a
+# throw-away redis-server, and the same HTTP load against the server on that Redis. Prints the
+# server's memory after loading and after the run. Everything listens on 127.0.0.1 only and
+# every load is bounded in time.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-$root/build/bench-server}"
+players="${2:-1000000}"
+duration="${DURATION:-10s}"
+connections="${CONNECTIONS:-256}"
+wrk_threads="${WRK_THREADS:-4}"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate >/dev/null
+server_bin="$build/server/duelhall-leaderboard"
+populate_bin="$build/bench/server/lb-populate"
+
+work="$(mktemp -d /tmp/dh-lb-http-bench.XXXXXX)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+elapsed() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+rss_mib() { awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
+peak_mib() { awk '/VmHWM/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
+wait_ready() {
+    for _ in $(seq 1 600); do
+        grep -q "ready on" "$1" && return 0
+        sleep 0.1
+    done
+    echo "server did not start:" >&2; cat "$1" >&2; return 1
+}
+wrk_rate() { awk '/Requests\/sec/ {print $2}'; }
+wrk_p99() { awk '/ 99%/ {print $2}'; }
+
+start_server() {  # start_server LOG ARGS...
+    local log="$1"; shift
+    "$server_bin" "$@" --rate-limit-id 0 --rate-limit-address 0 --threads 512 --log-level info \
+        2>"$log" &
+    server_pid=$!
+    pids+=("$server_pid")
+    wait_ready "$log"
+    server_port=$(sed -n 's/.*ready on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" | head -1)
+}
+
+run_wrk() {  # run_wrk NAME URL [LUA]
+    local name="$1" url="$2" script="${3:-}"
+    local out="$work/wrk-$name.txt"
+    if [ -n "$script" ]; then
+        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency -s "$script" "$url" >"$out"
+    else
+        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency "$url" >"$out"
+    fi
+    if grep -q "Non-2xx" "$out"; then
+        echo "wrk $name: some answers were not 2xx:" >&2; cat "$out" >&2; exit 1
+    fi
+    printf '%s %s %s\n' "$name" "$(wrk_rate <"$out")" "$(wrk_p99 <"$out")"
+}
+
+echo "== filling a board with $players players"
+start_fill=$(date +%s.%N)
+"$populate_bin" "$work/data" "$players"
+echo "filled in $(elapsed "$start_fill") s"
+
+start_load=$(date +%s.%N)
+start_server "$work/server.log" --listen 127.0.0.1:0 --data-dir "$work/data"
+echo "server ready in $(elapsed "$start_load") s; RSS after load: $(rss_mib "$server_pid") MiB"
+base="http://127.0.0.1:$server_port"
+results="$work/results.txt"
+run_wrk toplist "$base/inapp/toplist.php" | tee -a "$results"
+run_wrk ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
+run_wrk update "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
+echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
+kill "$server_pid"; wait "$server_pid" || true
+
+redis_port=$((20000 + RANDOM % 30000))
+while redis-cli -p "$redis_port" ping >/dev/null 2>&1; do redis_port=$((20000 + RANDOM % 30000)); done
+redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --daemonize no \
+    >"$work/redis.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
+echo "== redis-benchmark, $connections clients, no pipelining"
+zadd=$(redis-benchmark -p "$redis_port" -c "$connections" -n 2000000 -r "$players" -q \
+    ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
+zrevrank=$(redis-benchmark -p "$redis_port" -c "$connections" -n 2000000 -r "$players" -q \
+    ZREVRANK bench:board member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
+echo "ZADD $zadd" | tee -a "$results"
+echo "ZREVRANK $zrevrank" | tee -a "$results"
+redis-cli -p "$redis_port" flushall >/dev/null
+
+start_server "$work/server-redis.log" --listen 127.0.0.1:0 --store "redis://127.0.0.1:$redis_port"
+base="http://127.0.0.1:$server_port"
+# Seed the shared board so that the top list has rows to send.
+wrk -t 2 -c 16 -d 2s -s "$root/bench/server/post-update.lua" "$base" >/dev/null
+run_wrk redis-toplist "$base/inapp/toplist.php" | tee -a "$results"
+run_wrk redis-ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
+run_wrk redis-update "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
+
+echo
+echo "== summary ($players players, $connections connections, $duration each, $(nproc) cores)"
+awk -v zadd="$zadd" -v zrevrank="$zrevrank" '
+    $1 == "toplist" || $1 == "ownrank" || $1 == "update" || $1 ~ /^redis-/ {
+        ref = ($1 ~ /update/) ? zadd : zrevrank
+        refname = ($1 ~ /update/) ? "ZADD" : "ZREVRANK"
+        printf "%-14s %10.0f req/s  p99 %-8s  = %.2f x redis-benchmark %s\n", $1, $2, $3, $2 / ref, refname
+    }
+    $1 == "ZADD" || $1 == "ZREVRANK" { printf "%-14s %10.0f req/s\n", $1, $2 }
+' "$results"
