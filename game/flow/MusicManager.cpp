@@ -1,0 +1,19 @@
+#include "game/flow/MusicManager.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace dh {
+
+void MusicManager::EarlyStart() {
+    if (Runtime::Current().Prefs().ReadInt("_musicIsOn") == 1) {
+        if (MainAudioSource)
+            MainAudioSource->Play();
+    } else {
+        Log::Write("Music is Disables");
+    }
+}
+
+}  // namespace dh

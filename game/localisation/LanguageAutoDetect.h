@@ -1,0 +1,13 @@
+#pragma once
+// Chooses the first language of an installation from the device language: English devices get
+// "en", every other device "ru". It runs once; after that only the language buttons change it.
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class LanguageAutoDetect : public Component {
+public:
+    void TryToDetectLanguage();
+};
+
+}  // namespace dh

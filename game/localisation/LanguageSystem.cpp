@@ -1,0 +1,89 @@
+#include "game/localisation/LanguageSystem.h"
+
+#include "game/flow/LevelLoader.h"
+#include "game/localisation/LanguageAutoDetect.h"
+#include "game/localisation/ThatLanguage.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace dh {
+
+namespace {
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out += to;
+        start = at + from.size();
+    }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
+}
+}  // namespace
+
+std::vector<std::string> LanguageSystem::SplitIntoPieces(const std::string& text, std::string* logged) {
+    std::string flat = text;
+    ReplaceAll(flat, "\r", "");
+    ReplaceAll(flat, "\n", "$");
+    ReplaceAll(flat, "/r/n", "\n");
+    if (logged)
+        *logged = flat;
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = flat.find('$'); at != std::string::npos; at = flat.find('$', start)) {
+        pieces.push_back(flat.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(flat.substr(start));
+    return pieces;
+}
+
+void LanguageSystem::GetAllFromFile(const TextAsset& textAsset) {
+    std::string logged;
+    std::vector<std::string> pieces = SplitIntoPieces(textAsset.text, &logged);
+    Log::Write(logged);
+    std::vector<std::string> keys, translations;
+    keys.reserve(pieces.size() / 2 + 1);
+    translations.reserve(pieces.size() / 2);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        (i % 2 == 0 ? keys : translations).push_back(std::move(pieces[i]));
+    if (ThatLanguage* store = ThatLanguage::InScene(*GetScene()))
+        store->LoadMe(std::move(keys), std::move(translations));
+}
+
+void LanguageSystem::SetUpAllLangFiles() {
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    std::string language = prefs.ReadString("_language");
+    if (prefs.ReadInt("_firstTimeLanguageDetecting") == 0) {
+        if (LanguageAutoDetect* detect = GetScene()->Find<LanguageAutoDetect>(true))
+            detect->TryToDetectLanguage();
+        language = prefs.ReadString("_language");
+    }
+    std::string target = language.empty() ? "ru" : language;
+    for (const TextAsset& file : AllLangs) {
+        std::string code = file.name;
+        for (std::size_t at = code.find("lan_"); at != std::string::npos; at = code.find("lan_", at))
+            code.erase(at, 4);
+        if (code == target) {
+            GetAllFromFile(file);
+            return;
+        }
+    }
+}
+
+void LanguageSystem::ChangeLanguage(std::string lang) {
+    Runtime::Current().Prefs().WriteString("_language", lang);
+    if (LevelLoader* loader = GetScene()->Find<LevelLoader>(true)) {
+        loader->ReloadCurrentScene();
+        return;
+    }
+    // A scene without a loader still has to show the new language.
+    SceneManager& scenes = Runtime::Current().Scenes();
+    scenes.LoadScene(scenes.ActiveSceneName());
+}
+
+}  // namespace dh

@@ -1,0 +1,41 @@
+#pragma once
+// The language store: the keys and translations of the active language file, kept for the whole
+// run. Every scene authors one; the first to start stays across scene switches and a later copy
+// discards itself, so every text of the game is looked up in one place. Lookups scan the keys in
+// file order, so when a file repeats a key its first translation wins.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class Scene;
+
+class ThatLanguage : public Component {
+public:
+    std::vector<std::string> langsKeys;
+    std::vector<std::string> langsTranslates;
+
+    // The translation of the first key equal to `key`; "" when there is none, when the key is the
+    // file's unpaired last line, or before any file was loaded.
+    std::string FindTranslateByKey(const std::string& key) const;
+    // Replaces both lists as a whole and keeps the store across scene switches.
+    void LoadMe(std::vector<std::string> lk, std::vector<std::string> lt);
+
+    // A copy that meets a store from an earlier scene hides and removes itself; either way the
+    // scene's language file is then loaded into the store that stays.
+    void EarlyStart() override;
+    // After the main menu's data step (a fresh install is wiped first), before the settings'
+    // readers and every component that looks texts up when its scene starts.
+    int ExecutionOrder() const override { return -800; }
+
+    // The store that lives on in `scene`: the one kept from an earlier scene, else the scene's
+    // own; nullptr when the scene has none.
+    static ThatLanguage* InScene(const Scene& scene);
+
+private:
+    bool discarded_ = false;
+};
+
+}  // namespace dh

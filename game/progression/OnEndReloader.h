@@ -1,0 +1,17 @@
+#pragma once
+// Ends a battle scene with a shake and restarts it: lengthens the camera shake when little of
+// it is left, then opens the same scene again directly, without the loader's transition.
+#include "platform/core/Component.h"
+#include "platform/core/Sequence.h"
+
+namespace dh {
+
+class OnEndReloader : public Component {
+public:
+    void OnEndReload();
+
+private:
+    Sequence ReloadAfterPause();
+};
+
+}  // namespace dh
