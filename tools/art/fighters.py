@@ -198,7 +198,7 @@ def mage(c, icon=False):
     c.blob([(80, 100), (78, 70), (118, 58), (170, 60), (186, 80), (160, 74), (120, 80), (96, 112)], "wood", t=0.8)
     eyes(c, 148, 102, brow="calm")
     mouth(c, 162, 126, "grin", 12)
-    c.poly([(86, 56), (172, 48), (134, 16), (98, 2), (60, 22), (82, 28)], "purple", r=[4, 4, 12, 8, 4, 10],
+    c.poly([(86, 56), (172, 48), (134, 20), (98, 10), (60, 28), (82, 32)], "purple", r=[4, 4, 12, 8, 4, 10],
            pivot=(90, 20))
     c.ellipse(128, 56, 76, 14, PAL["purple"][1], rot=-6)
     c.ellipse(126, 53, 70, 10, PAL["purple"][0], stroke=False, rot=-6)
@@ -362,10 +362,10 @@ def cutlass(c, x, y, ang, length=108):
 def pirate(c, icon=False):
     """char07 - pirate captain in a pink coat, cutlass and hook."""
     c.blob([(98, 70), (70, 90), (62, 130), (76, 156), (100, 136)], "dark", t=0.9)
-    c.limb([(102, 166), (82, 206), (82, 230)], 26, "pink")
-    c.poly([(70, 226), (94, 226), (94, 238), (70, 238)], "white", r=4, w=5)
-    c.path("M82 238L82 256Q82 270 68 268Q58 266 60 256", "none", 14)
-    c.path("M82 238L82 256Q82 270 68 268Q58 266 60 256", "none", 0,
+    c.limb([(102, 166), (70, 198), (58, 222)], 26, "pink")
+    c.poly([(44, 220), (70, 222), (68, 236), (42, 234)], "white", r=4, w=5)
+    c.path("M56 236L56 256Q56 272 40 270Q30 268 32 256", "none", 14)
+    c.path("M56 236L56 256Q56 272 40 270Q30 268 32 256", "none", 0,
            extra='stroke="%s" stroke-width="%s"' % (PAL["steel"][0], c.swv(6)))
     legs(c, "dark2", "dark", boot=False)
     for x in (94, 168):
@@ -450,7 +450,7 @@ def necromancer(c, icon=False):
     c.line([(140, 88), (155, 93)], w=4, color=PAL["lime"][1])
     c.line([(165, 93), (178, 88)], w=4, color=PAL["lime"][1])
     staff(c, (202, 96), (214, 360), cc="dark2")
-    c.flatblob([(200, 58), (188, 40), (196, 14), (204, 2), (210, 22), (222, 30), (218, 54)], "lime", w=5)
+    c.flatblob([(200, 58), (188, 42), (196, 22), (204, 12), (210, 28), (222, 34), (218, 54)], "lime", w=5)
     c.ball(204, 74, 22, 20, "white")
     c.ellipse(196, 74, 6, 7, PAL["lime"][1], stroke=False)
     c.ellipse(212, 74, 6, 7, PAL["lime"][1], stroke=False)
@@ -502,10 +502,10 @@ def paladin(c, icon=False):
     c.blob([(78, 96), (76, 126), (96, 150), (104, 118)], "gold", t=0.9, w=5)
     eyes(c, 148, 104, brow="calm")
     mouth(c, 162, 128, "grin", 12)
-    hammer(c, 206, 214, -84, haft=112, head=(46, 72), pole="wood")
+    hammer(c, 200, 214, -86, haft=112, head=(46, 68), pole="wood")
     c.ball(166, 164, 24, 20, "gold", hl=True)
-    arm(c, [(166, 172), (190, 210), (206, 214)], "white", fist=False, wd=26)
-    fist_at(c, 206, 214, "gold", 16)
+    arm(c, [(166, 172), (188, 210), (200, 214)], "white", fist=False, wd=26)
+    fist_at(c, 200, 214, "gold", 16)
 
 
 def crossbow(c, x, y, stock=(140, 234)):
@@ -607,8 +607,8 @@ def druid(c, icon=False):
         c.ellipse(lx, ly, 20, 12, PAL["green"][0], rot=rot + 90 if False else rot, w=5)
     c.blob([(72, 100), (80, 52), (130, 34), (178, 48), (192, 90), (182, 130), (84, 136)], "green", t=0.9)
     # antlers
-    for path in ("M92 56Q78 30 62 18M76 34Q60 36 50 30M84 40Q84 20 92 8",
-                 "M164 50Q176 22 196 12M178 28Q194 30 206 26M170 36Q164 18 170 4"):
+    for path in ("M92 56Q78 32 62 20M76 36Q60 38 50 32M84 42Q84 24 92 14",
+                 "M164 50Q176 24 196 14M178 30Q194 32 206 28M170 38Q164 22 170 12"):
         c.path(path, "none", 14)
         c.path(path, "none", 0, extra='stroke="%s" stroke-width="%s"' % (PAL["wood"][0], c.swv(7)))
     head(c, ear=False, r=48, cy=98)
@@ -928,10 +928,10 @@ def dragon_knight(c, icon=False):
     f = Frame(200, 214, -76)
     c.limb([f.p(-120), f.p(92)], 12, "gold")
     c.ball(*f.p(-124), 9, c="red", w=5)
-    blade = [(84, -14), (100, -18), (136, -10), (158, 14), (140, 8), (112, 16), (88, 14)]
+    blade = [(84, -16), (104, -22), (146, -12), (172, 16), (150, 10), (116, 20), (88, 16)]
     c.poly(f.pts(blade), "steel", r=[4, 8, 10, 2, 8, 8, 4])
-    c.line(f.pts([(96, -6), (130, -2), (150, 10)]), w=3, color=PAL["steel"][1])
-    c.poly(f.pts([(76, -18), (92, -18), (92, 18), (76, 18)]), "gold", r=4, w=5)
+    c.line(f.pts([(98, -6), (136, -2), (160, 12)]), w=3, color=PAL["steel"][1])
+    c.poly(f.pts([(76, -20), (92, -20), (92, 20), (76, 20)]), "gold", r=4, w=5)
     c.ball(*f.p(84), 7, c="red", w=4, hl=True)
     c.ball(166, 164, 24, 20, "gold", hl=True)
     arm(c, [(166, 172), (190, 210), (200, 214)], "red", fist=False)
@@ -1022,8 +1022,8 @@ FIGHTERS = {
     "char01": (knight, "steel", 1.05, (126, 112)),
     "char02": (mage, "purple", 1.1, (128, 112)),
     "char03": (archer, "teal", 1.15, (136, 118)),
-    "char04": (samurai, "red", 1.15, (134, 116)),
-    "char05": (viking, "orange", 1.15, (130, 118)),
+    "char04": (samurai, "red", 1.05, (134, 112)),
+    "char05": (viking, "orange", 1.05, (130, 112)),
     "char06": (ninja, "dark2", 1.2, (134, 118)),
     "char07": (pirate, "pink", 1.1, (132, 116)),
     "char08": (monk, "gold", 1.15, (140, 122)),
@@ -1033,7 +1033,7 @@ FIGHTERS = {
     "char12": (gladiator, "orange", 1.15, (132, 116)),
     "char13": (druid, "green", 1.05, (134, 112)),
     "char14": (cyborg, "teal", 1.15, (136, 118)),
-    "char15": (robot, "orange", 1.15, (134, 116)),
+    "char15": (robot, "orange", 1.05, (134, 110)),
     "char16": (yeti, "blue", 1.1, (132, 118)),
     "char17": (fire, "red", 1.1, (132, 116)),
     "char18": (witch, "ice", 1.1, (132, 114)),

@@ -288,7 +288,7 @@ def s_arcane(c):
 
 
 def s_bladestorm(c):
-    blades(c, 128, 128, 112, k=3, rot=-90)
+    blades(c, 128, 128, 118, k=3, rot=-90)
 
 
 SKILLS = [
@@ -360,13 +360,16 @@ def f_poison(c):
     for x, y, r in ((104, 112, 16), (150, 150, 12), (156, 98, 9), (100, 162, 8), (180, 126, 6)):
         c.circle(x, y, r, PAL["lime"][0], w=4)
         c.circle(x - r * 0.35, y - r * 0.35, r * 0.25, W, stroke=False)
-    drop(c, 80, 244, 10, "green")
-    drop(c, 170, 246, 8, "green")
+    drop(c, 80, 236, 9, "green")
+    drop(c, 170, 238, 7, "green")
 
 
 def f_holylight(c):
-    c.path("M92 0H164L210 220H46Z", PAL["gold"][0], w=0, op="0.45")
-    c.path("M110 0H146L170 220H86Z", W, w=0, op="0.8")
+    for top, op in ((10, "0.2"), (50, "0.3"), (96, "0.4")):
+        c.path("M%d %dQ128 %d %d %dL210 220H46Z" % (92, top + 16, top - 10, 164, top + 16), PAL["gold"][0], w=0,
+               op=op)
+    for top, op in ((24, "0.35"), (70, "0.5"), (116, "0.6")):
+        c.path("M%d %dQ128 %d %d %dL170 220H86Z" % (110, top + 12, top - 6, 146, top + 12), W, w=0, op=op)
     c.ellipse(128, 220, 96, 22, PAL["gold"][0], w=6)
     c.ellipse(128, 218, 62, 12, W, stroke=False)
     for x, y, r in ((58, 120, 12), (196, 90, 14), (176, 176, 9), (78, 40, 9)):
@@ -375,8 +378,8 @@ def f_holylight(c):
 
 def f_shadow(c):
     for i, (y, ln) in enumerate(((92, 120), (128, 150), (164, 110))):
-        c.path(smooth([(150, y), (100, y + (12 if i % 2 else -14)), (60, y), (150 - ln, y + 10)], False), "none", 14)
-        c.path(smooth([(150, y), (100, y + (12 if i % 2 else -14)), (60, y), (150 - ln, y + 10)], False), "none", 0,
+        c.path(smooth([(150, y), (100, y + (12 if i % 2 else -14)), (60, y), (160 - ln, y + 10)], False), "none", 14)
+        c.path(smooth([(150, y), (100, y + (12 if i % 2 else -14)), (60, y), (160 - ln, y + 10)], False), "none", 0,
                extra='stroke="%s" stroke-width="%s"' % (PAL["purple"][1], c.swv(6)))
     shadow_wisp(c, 160, 128, 1.25)
 
@@ -399,13 +402,13 @@ def f_meteor(c):
 
 
 def f_thorns(c):
-    for pts in ([(60, 250), (52, 190), (80, 140), (62, 80), (84, 40)],
-                [(128, 250), (138, 180), (116, 120), (136, 60), (126, 14)],
-                [(196, 250), (206, 196), (180, 150), (202, 100), (190, 64)]):
+    for pts in ([(60, 240), (52, 190), (80, 140), (62, 84), (84, 44)],
+                [(128, 240), (138, 180), (116, 124), (136, 70), (126, 30)],
+                [(196, 240), (206, 196), (180, 150), (202, 104), (190, 68)]):
         thorn_vine(c, pts, wd=16)
     leaf(c, 80, 140, 34, -20)
     leaf(c, 180, 150, 34, 200)
-    c.poly([(10, 240), (246, 240), (246, 252), (10, 252)], "wood", r=4)
+    c.poly([(12, 234), (244, 234), (244, 246), (12, 246)], "wood", r=4)
 
 
 def f_arcane(c):
@@ -422,7 +425,7 @@ def f_arcane(c):
 
 
 def f_bladestorm(c):
-    blades(c, 128, 128, 124, k=3, rot=-60)
+    blades(c, 128, 128, 114, k=3, rot=-60)
 
 
 def f_spark(c):
