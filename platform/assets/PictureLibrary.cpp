@@ -46,8 +46,11 @@ void PictureLibrary::ScanFolder(const std::string& artDir) {
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         std::string name = f.stem().string();
-        if (pictures_.count(name)) {
-            Log::Write("Picture name used twice, keeping the first: " + f.string());
+        auto known = pictures_.find(name);
+        if (known != pictures_.end()) {
+            // Scanning a folder again changes nothing; a second file of the same name is a mistake.
+            if (known->second->path != f.string())
+                Log::Write("Picture name used twice, keeping the first: " + f.string());
             continue;
         }
         auto p = std::make_unique<Picture>();
