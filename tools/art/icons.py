@@ -4,7 +4,12 @@
   python3 tools/art/icons.py
 
 content/art/skills/skill_<key>.svg   256x256 rounded-square icons
-content/art/fx/fx_<name>.svg         256x256 transparent sprites; projectiles fly to the RIGHT
+content/art/fx/fx_<name>.svg         256x256 transparent sprites, drawn for the player's side (the game
+                                     mirrors them for the opponent): projectiles (fireball, poison) fly
+                                     to the RIGHT, falling ones (lightning, meteor, holylight) come from
+                                     the upper right, rising ones (icespike, earthquake, thorns) stand on
+                                     the bottom edge, bursting/spinning ones (shadow, arcane, whirlwind,
+                                     bladestorm, hit, spark, heal) are round
 content/art/backgrounds/bg_arena_0N.svg  1280x720, ground line at y = 540
 """
 import math
@@ -323,11 +328,14 @@ def f_fireball(c):
 
 
 def f_icespike(c):
-    ice_shard(c, 30, 92, 120, 30, 8)
-    ice_shard(c, 30, 168, 120, 30, -8)
-    ice_shard(c, 16, 128, 228, 62, 0)
-    sparkle(c, 60, 60, 10)
-    sparkle(c, 70, 204, 9)
+    """Rises out of the ground under the target: spikes stand on the bottom edge."""
+    c.blob([(20, 246), (40, 222), (128, 212), (216, 222), (236, 246)], "white", t=0.8)
+    ice_shard(c, 62, 236, 150, 46, -108)
+    ice_shard(c, 194, 236, 150, 46, -72)
+    ice_shard(c, 100, 240, 120, 36, -98)
+    ice_shard(c, 128, 240, 224, 64, -90)
+    sparkle(c, 36, 92, 12)
+    sparkle(c, 218, 70, 10)
 
 
 def f_lightning(c):
@@ -377,27 +385,43 @@ def f_holylight(c):
 
 
 def f_shadow(c):
-    for i, (y, ln) in enumerate(((92, 120), (128, 150), (164, 110))):
-        c.path(smooth([(150, y), (100, y + (12 if i % 2 else -14)), (60, y), (160 - ln, y + 10)], False), "none", 14)
-        c.path(smooth([(150, y), (100, y + (12 if i % 2 else -14)), (60, y), (160 - ln, y + 10)], False), "none", 0,
-               extra='stroke="%s" stroke-width="%s"' % (PAL["purple"][1], c.swv(6)))
-    shadow_wisp(c, 160, 128, 1.25)
+    """A round burst that spins: dark swirling arms around a violet core."""
+    for k in range(5):
+        f = Frame(128, 128, k * 72)
+        arm = [f.p(20, -26), f.p(72, -44), f.p(114, 4), f.p(90, -6), f.p(62, 8), f.p(26, 22)]
+        c.blob(arm, "dark", t=0.9, pivot=f.p(50, -26))
+        c.line([f.p(44, -18), f.p(74, -24), f.p(98, -6)], w=4, color=PAL["purple"][0])
+    c.ball(128, 128, 40, 40, "purple")
+    c.ball(128, 128, 22, 22, "dark", w=5)
+    c.circle(121, 121, 5, PAL["pink"][0], stroke=False)
 
 
 def f_whirlwind(c):
-    tornado(c, 128, 30, 244, 200)
-    for x, y in ((30, 110), (226, 150), (40, 190)):
-        c.path("M%d %dQ%d %d %d %d" % (x - 16, y, x, y - 10, x + 16, y), "none", 6)
-    rock(c, 210, 84, 10, rot=15)
-    leaf(c, 36, 60, 30, -30)
+    """Spins while it sweeps across: a round vortex of wind with a leaf and a pebble caught in it."""
+    for k in range(3):
+        a0 = k * 120
+        pts = []
+        for i in range(7):
+            t = i / 6
+            r, a = 24 + 84 * t, math.radians(a0 + 200 * t)
+            pts.append((128 + r * math.cos(a), 128 + r * math.sin(a)))
+        d = smooth(pts, False)
+        c.add('<path d="%s" fill="none" stroke="%s" stroke-width="30"/>' % (d, INK))
+        c.add('<path d="%s" fill="none" stroke="%s" stroke-width="18"/>' % (d, PAL["teal"][0]))
+        c.add('<path d="%s" fill="none" stroke="%s" stroke-width="6"/>' % (d, W))
+    c.ball(128, 128, 20, 20, "white", w=5)
+    leaf(c, 206, 200, 30, -30)
+    rock(c, 52, 52, 10, rot=15)
 
 
 def f_meteor(c):
-    c.blob([(130, 150), (80, 70), (60, 16), (96, 40), (110, 10), (134, 56), (174, 44), (170, 100), (196, 118)],
-           "red", t=0.8, pivot=(90, 40))
-    c.blob([(140, 150), (104, 88), (100, 52), (126, 76), (156, 70), (166, 110), (180, 130)], "orange", t=0.8, w=4)
-    rock(c, 170, 176, 60, cc="wood", rot=20)
-    for x, y, r in ((150, 164, 14), (192, 198, 10), (190, 152, 8)):
+    """Falls from the upper right onto the target: trail up-right, rock down-left."""
+    m = lambda pts: [(256 - x, y) for x, y in pts]
+    c.blob(m([(130, 150), (80, 70), (60, 16), (96, 40), (110, 10), (134, 56), (174, 44), (170, 100), (196, 118)]),
+           "red", t=0.8, pivot=(150, 40))
+    c.blob(m([(140, 150), (104, 88), (100, 52), (126, 76), (156, 70), (166, 110), (180, 130)]), "orange", t=0.8, w=4)
+    rock(c, 86, 176, 60, cc="wood", rot=20)
+    for x, y, r in ((70, 160, 14), (104, 202, 10), (108, 150, 8)):
         c.circle(x, y, r, PAL["wood"][1], w=4)
 
 
@@ -412,16 +436,15 @@ def f_thorns(c):
 
 
 def f_arcane(c):
-    c.ellipse(128, 128, 112, 44, "none", w=16, rot=-20)
-    c.add('<ellipse cx="128" cy="128" rx="112" ry="44" transform="rotate(-20 128 128)" fill="none" '
-          'stroke="%s" stroke-width="6"/>' % PAL["pink"][0])
-    c.ball(128, 128, 54, 54, "pink")
-    c.poly(star_pts(128, 128, 40, 4, 0.34), "white", r=2, w=4, shade=False)
-    c.path("M30 150A112 44 -20 0 0 226 106", "none", 16, extra='transform="rotate(0)"')
-    c.add('<path d="M30 150A112 44 -20 0 0 226 106" fill="none" stroke="%s" stroke-width="6"/>' % PAL["pink"][0])
-    sparkle(c, 214, 44, 12)
-    sparkle(c, 40, 214, 10)
-    sparkle(c, 56, 62, 8)
+    """A round rune circle (it bursts and spins, and glows over a fighter as an aura)."""
+    c.circle(128, 128, 100, PAL["pink"][0], stroke=False, op="0.25")
+    rune_ring(c, 128, 128, 100, "pink")
+    c.circle(128, 128, 64, "none", w=12)
+    c.add('<circle cx="128" cy="128" r="64" fill="none" stroke="%s" stroke-width="4"/>' % PAL["pink"][0])
+    c.poly(star_pts(128, 128, 46, 4, 0.3), "white", r=2, w=4, shade=False)
+    for k in range(4):
+        a = math.radians(45 + k * 90)
+        sparkle(c, 128 + 64 * math.cos(a), 128 + 64 * math.sin(a), 10, "pink")
 
 
 def f_bladestorm(c):
