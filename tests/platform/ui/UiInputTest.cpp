@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/KeyBindings.h"
+#include "platform/ui/LayoutSystem.h"
+#include "platform/ui/PointerInput.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiInput.h"
+
+namespace dh {
+namespace {
+
+struct UiInputTest : ::testing::Test {
+    Runtime rt;
+    Scene scene{"Ui", 0};
+
+    Object& NewCanvas(const char* name, int order = 0) {
+        Object& o = scene.NewObject(name);
+        o.Add<Canvas>().sortingOrder = order;
+        return o;
+    }
+    Object& Widget(Object& parent, const char* name, UiRect r) {
+        Object& o = scene.NewObject(name, &parent);
+        auto& rt = o.Add<RectTransform>();
+        rt.pivot = {0, 0};
+        rt.SetRect({0, 0}, {r.x, r.y}, {r.w, r.h});
+        return o;
+    }
+    Button& ButtonAt(Object& parent, const char* name, UiRect r, int* presses) {
+        Object& o = Widget(parent, name, r);
+        o.Add<Image>();
+        Button& b = o.Add<Button>();
+        b.AddListener(Action::Of([presses] { ++*presses; }));
+        return b;
+    }
+};
+
+TEST_F(UiInputTest, TheTopmostCatcherDecides) {
+    Object& canvas = NewCanvas("Canvas");
+    int a = 0, b = 0;
+    Button& under = ButtonAt(canvas, "Under", {100, 100, 200, 100}, &a);
+    Button& over = ButtonAt(canvas, "Over", {150, 120, 200, 100}, &b);
+    // Later siblings are on top.
+    EXPECT_EQ(UiInput::HitTest(scene, {200, 150}).button, &over);
+    EXPECT_EQ(UiInput::HitTest(scene, {120, 150}).button, &under);
+    EXPECT_EQ(UiInput::HitTest(scene, {50, 50}).object, nullptr);
+
+    // A label inside a button leads to the button.
+    Object& label = Widget(over.GetObject(), "Label", {0, 0, 200, 100});
+    label.Add<Text>().raycastTarget = true;
+    EXPECT_EQ(UiInput::HitTest(scene, {200, 150}).button, &over);
+
+    // A disabled button catches the tap and presses nothing, not even what lies beneath.
+    over.interactable = false;
+    UiHit hit = UiInput::HitTest(scene, {200, 150});
+    EXPECT_EQ(hit.object, &label);
+    EXPECT_EQ(hit.button, nullptr);
+    over.interactable = true;
+
+    // A hidden widget catches nothing.
+    over.GetObject().SetActive(false);
+    EXPECT_EQ(UiInput::HitTest(scene, {200, 150}).button, &under);
+    over.GetObject().SetActive(true);
+
+    // A window panel on a higher canvas blocks what lies under it, wherever it is in the
+    // hierarchy; an image that does not catch taps lets them through.
+    Object& windowCanvas = NewCanvas("WindowCanvas", 5);
+    windowCanvas.SetSiblingIndex(0);
+    Object& panel = Widget(windowCanvas, "WinWindow", {0, 0, 1280, 720});
+    Image& shade = panel.Add<Image>();
+    shade.color = {0, 0, 0, 0};
+    hit = UiInput::HitTest(scene, {200, 150});
+    EXPECT_EQ(hit.object, &panel);
+    EXPECT_EQ(hit.button, nullptr);
+    shade.raycastTarget = false;
+    EXPECT_EQ(UiInput::HitTest(scene, {200, 150}).button, &over);
+    int c = 0;
+    Button& menu = ButtonAt(panel, "WinWindowMenuButton", {180, 130, 50, 50}, &c);
+    EXPECT_EQ(UiInput::HitTest(scene, {200, 150}).button, &menu);
+}
+
+TEST_F(UiInputTest, ScrollRectsClipAndAreFoundAboveTheirItems) {
+    Object& canvas = NewCanvas("Canvas");
+    Object& view = Widget(canvas, "List", {100, 100, 200, 100});
+    ScrollRect& scroll = view.Add<ScrollRect>();
+    Object& content = Widget(view, "Content", {0, 0, 200, 400});
+    scroll.content = content.Get<RectTransform>();
+    int presses = 0;
+    Button& slot = ButtonAt(content, "Slot", {0, 150, 200, 40}, &presses);  // below the viewport at first
+    LayoutSystem::Rebuild(scene);
+    UiHit hit = UiInput::HitTest(scene, {150, 260});
+    EXPECT_EQ(hit.button, nullptr) << "clipped away";
+    scroll.scrollPosition = 0.5f;  // content moved up by 150
+    LayoutSystem::Rebuild(scene);
+    hit = UiInput::HitTest(scene, {150, 110});
+    EXPECT_EQ(hit.button, &slot);
+    EXPECT_EQ(hit.scrollRect, &scroll);
+    hit = UiInput::HitTest(scene, {150, 180});
+    EXPECT_EQ(hit.button, nullptr);
+    EXPECT_EQ(hit.scrollRect, &scroll) << "empty list space still scrolls";
+}
+
+TEST_F(UiInputTest, APressIsDownAndUpOnTheSameWidget) {
+    Object& canvas = NewCanvas("Canvas");
+    int a = 0, b = 0;
+    Button& first = ButtonAt(canvas, "A", {0, 0, 100, 100}, &a);
+    ButtonAt(canvas, "B", {200, 0, 100, 100}, &b);
+    PointerInput input;
+
+    input.Down(scene, 0, {50, 50});
+    EXPECT_TRUE(first.Held());
+    EXPECT_EQ(a, 0) << "nothing happens on the way down";
+    EXPECT_TRUE(input.Up(scene, 0, {60, 40}));
+    EXPECT_FALSE(first.Held());
+    EXPECT_EQ(a, 1);
+
+    input.Down(scene, 0, {50, 50});
+    EXPECT_FALSE(input.Up(scene, 0, {250, 50})) << "released on another button";
+    input.Down(scene, 0, {250, 50});
+    EXPECT_FALSE(input.Up(scene, 0, {50, 50}));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+
+    // Two fingers press two buttons at once.
+    input.Down(scene, 7, {50, 50});
+    input.Down(scene, 8, {250, 50});
+    input.Up(scene, 8, {250, 50});
+    input.Up(scene, 7, {50, 50});
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 1);
+
+    // A button destroyed between down and up is simply not pressed.
+    input.Down(scene, 0, {50, 50});
+    scene.Destroy(&first.GetObject());
+    scene.EndOfFrame(0);
+    EXPECT_FALSE(input.Up(scene, 0, {50, 50}));
+
+    // Lost focus: the held pointer is forgotten.
+    input.Down(scene, 0, {250, 50});
+    input.CancelAll(&scene);
+    EXPECT_FALSE(input.Up(scene, 0, {250, 50}));
+    EXPECT_EQ(b, 1);
+}
+
+TEST_F(UiInputTest, DraggingAListScrollsItInsteadOfPressing) {
+    Object& canvas = NewCanvas("Canvas");
+    Object& view = Widget(canvas, "List", {0, 0, 200, 100});
+    ScrollRect& scroll = view.Add<ScrollRect>();
+    Object& content = Widget(view, "Content", {0, 0, 200, 300});
+    scroll.content = content.Get<RectTransform>();
+    int presses = 0;
+    ButtonAt(content, "Slot", {0, 0, 200, 300}, &presses);
+    LayoutSystem::Rebuild(scene);
+    PointerInput input;
+    input.Down(scene, 0, {100, 80});
+    input.Move(scene, 0, {100, 75});  // a little jitter is still a tap
+    EXPECT_FLOAT_EQ(scroll.scrollPosition, 0);
+    input.Move(scene, 0, {100, 40});
+    input.Move(scene, 0, {100, 30});
+    EXPECT_NEAR(scroll.scrollPosition, 50.0f / 200, 1e-5f);
+    EXPECT_FALSE(input.Up(scene, 0, {100, 30}));
+    EXPECT_EQ(presses, 0);
+    input.Wheel(scene, {100, 50}, 1);  // one notch up
+    EXPECT_FLOAT_EQ(scroll.scrollPosition, 0);
+    input.Wheel(scene, {100, 50}, -2);
+    EXPECT_NEAR(scroll.scrollPosition, 120.0f / 200, 1e-5f);
+}
+
+TEST_F(UiInputTest, TapsFocusInputsAndKeysGoWhereTheyShould) {
+    Object& canvas = NewCanvas("Canvas");
+    Object& field = Widget(canvas, "NameInputField", {0, 0, 300, 50});
+    field.Add<Image>();
+    InputField& in = field.Add<InputField>();
+    std::vector<std::string> ended;
+    in.onEndEdit.push_back(TextAction::Of([&](const std::string& t) { ended.push_back(t); }));
+    int attacks = 0, toggled = 0;
+    Button& attack = ButtonAt(canvas, "AttackButton", {0, 100, 100, 100}, &attacks);
+    Object& toggleObject = Widget(canvas, "SoundsToggle", {200, 100, 50, 50});
+    toggleObject.Add<Toggle>().AddListener(BoolAction::Of([&](const bool&) { ++toggled; }));
+    KeyBindings& keys = scene.NewObject("Keys").Add<KeyBindings>();
+    keys.Bind("1", &attack.GetObject());
+    keys.Bind("M", &toggleObject);
+
+    PointerInput input;
+    EXPECT_TRUE(input.PressKey(scene, "1"));
+    EXPECT_TRUE(input.PressKey(scene, "m")) << "key names match without regard to case";
+    EXPECT_FALSE(input.PressKey(scene, "2"));
+    EXPECT_EQ(attacks, 1);
+    EXPECT_EQ(toggled, 1);
+
+    input.Down(scene, 0, {10, 10});
+    input.Up(scene, 0, {10, 10});
+    ASSERT_EQ(input.Focused(scene), &in);
+    input.TypeText(scene, "Ян");
+    input.TypeText(scene, "a");
+    input.Backspace(scene);
+    EXPECT_FALSE(input.PressKey(scene, "1")) << "typing a digit into a name presses nothing";
+    input.TypeText(scene, "1");
+    EXPECT_EQ(in.text, "Ян1");
+    input.Submit(scene);
+    EXPECT_EQ(input.Focused(scene), nullptr);
+    EXPECT_EQ(ended, (std::vector<std::string>{"Ян1"}));
+
+    // A tap elsewhere ends the edit too.
+    input.Down(scene, 0, {10, 10});
+    input.Up(scene, 0, {10, 10});
+    input.Down(scene, 0, {50, 150});
+    EXPECT_EQ(ended.size(), 2u);
+    input.Up(scene, 0, {50, 150});
+    EXPECT_EQ(attacks, 2);
+
+    // A disabled bound button refuses the key.
+    attack.interactable = false;
+    EXPECT_FALSE(input.PressKey(scene, "1"));
+    EXPECT_EQ(attacks, 2);
+}
+
+}  // namespace
+}  // namespace dh
