@@ -1,0 +1,47 @@
+#pragma once
+// Plays the player's side of a battle as a sensible player would, looking only at what the
+// screen shows: it heals when the health bar is below 40 % and the heal button is ready and
+// affordable, plays a ready and affordable skill, and otherwise attacks whenever the attack
+// button is ready. The attract mode, the balance report and the benchmarks fight with it.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class AttackButton;
+class Image;
+
+class BattlePilot : public Component {
+public:
+    // Below this health-bar fill the pilot heals first.
+    float HealBelow = 0.4f;
+    // Seconds between two presses, as a player's thumb needs; 0 presses as soon as ready.
+    float ReactionTime = 0.1f;
+    // Names of the buttons it presses, in order of preference after healing.
+    std::string AttackButtonName = "AttackButton";
+    std::string HealButtonName = "HealButton";
+    std::vector<std::string> SkillButtonNames = {"SkillButton1", "SkillButton2", "SkillButton3"};
+    std::string HealthBarName = "PlayerHB";
+
+    void Start() override;
+    void Update() override;
+    int Presses() const { return presses_; }
+
+    // What the pilot would press now, or nullptr; public for tests.
+    AttackButton* Choose() const;
+
+private:
+    bool Ready(const AttackButton* button) const;
+    void Press(AttackButton* button);
+
+    AttackButton* attack_ = nullptr;
+    AttackButton* heal_ = nullptr;
+    std::vector<AttackButton*> skills_;
+    Image* healthBar_ = nullptr;
+    double nextPressAt_ = 0;
+    int presses_ = 0;
+};
+
+}  // namespace dh
