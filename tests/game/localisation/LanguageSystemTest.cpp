@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "game/flow/LevelLoader.h"
+#include "game/localisation/LanguageAutoDetect.h"
+#include "game/localisation/LanguageSystem.h"
+#include "game/localisation/ThatLanguage.h"
+#include "game/localisation/TranslateMe.h"
+#include "game/support/FlowTestWorld.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Text.h"
+
+namespace dh {
+namespace {
+
+// A scene like every screen of the game: a store, the language files, the detection, a loader
+// and one translated text.
+struct LanguageScene {
+    std::vector<LanguageSystem::TextAsset> files = {{"lan_en", "hello\nHello\nbye\nBye"},
+                                                    {"lan_ru", "hello\nПривет\nbye\nПока"}};
+    int* builds = nullptr;
+
+    void operator()(Scene& scene) const {
+        if (builds)
+            ++*builds;
+        scene.NewObject("ThatLanguage").Add<ThatLanguage>();
+        Object& holder = scene.NewObject("LanguageSystem");
+        holder.Add<LanguageSystem>().AllLangs = files;
+        holder.Add<LanguageAutoDetect>();
+        scene.NewObject("LevelLoader").Add<LevelLoader>(nullptr, 0.5f);
+        Object& greeting = scene.NewObject("Greeting");
+        greeting.Add<Text>().text = "authored";
+        greeting.Add<TranslateMe>("hello");
+    }
+};
+
+struct LanguageSystemTest : ::testing::Test {
+    test::FlowTestWorld world;
+    int builds = 0;
+
+    void Start(const std::string& deviceLanguage, LanguageScene scene = {}) {
+        world.rt.SetSystemLanguage(deviceLanguage);
+        scene.builds = &builds;
+        world.Register("MainMenu", scene);
+        world.Open("MainMenu");
+    }
+    std::string Greeting() { return world.Active().FindObject("Greeting")->Get<Text>()->text; }
+    ThatLanguage& Store() { return *ThatLanguage::InScene(world.Active()); }
+};
+
+TEST_F(LanguageSystemTest, FirstRunOnAnEnglishDeviceStoresEnAndLoadsTheEnglishFile) {
+    Start("English");
+    EXPECT_EQ(world.prefs.ReadString("_language"), "en");
+    EXPECT_EQ(world.prefs.ReadInt("_firstTimeLanguageDetecting"), 1);
+    EXPECT_EQ(world.LogCount("Language Auto-Detected: en"), 1);
+    EXPECT_EQ(Greeting(), "Hello");
+}
+
+TEST_F(LanguageSystemTest, FirstRunOnAnyOtherDeviceStoresRu) {
+    for (const char* device : {"Russian", "German", "Unknown", "english"}) {
+        test::FlowTestWorld other;
+        other.rt.SetSystemLanguage(device);
+        other.Register("MainMenu", LanguageScene{});
+        Scene& scene = other.Open("MainMenu");
+        EXPECT_EQ(other.prefs.ReadString("_language"), "ru") << device;
+        EXPECT_EQ(other.LogCount("Language Auto-Detected: ru"), 1) << device;
+        EXPECT_EQ(scene.FindObject("Greeting")->Get<Text>()->text, "Привет") << device;
+    }
+}
+
+TEST_F(LanguageSystemTest, DetectionRunsOncePerInstallation) {
+    Start("English");
+    world.rt.SetSystemLanguage("Russian");
+    world.Active().Find<LevelLoader>()->ReloadCurrentScene();
+    ASSERT_GE(world.RunUntil([&] { return builds == 2; }, 2), 0);
+    EXPECT_EQ(world.prefs.ReadString("_language"), "en");
+    EXPECT_EQ(world.LogStartingWith("Language Auto-Detected: ").size(), 1u);
+    EXPECT_EQ(Greeting(), "Hello");
+}
+
+TEST_F(LanguageSystemTest, DetectedOnceAndNoLanguageStoredLoadsRussian) {
+    world.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
+    Start("English");
+    EXPECT_EQ(world.prefs.ReadString("_language"), "");
+    EXPECT_TRUE(world.LogStartingWith("Language Auto-Detected").empty());
+    EXPECT_EQ(Greeting(), "Привет");
+}
+
+TEST_F(LanguageSystemTest, ChangeLanguageStoresItAndReloadsThroughTheLoaderWithTheSameStore) {
+    Start("Russian");
+    ThatLanguage* store = &Store();
+    EXPECT_EQ(Greeting(), "Привет");
+
+    world.Active().Find<LanguageSystem>()->ChangeLanguage("en");
+    EXPECT_EQ(world.prefs.ReadString("_language"), "en");
+    world.Frames(1);
+    EXPECT_EQ(builds, 1) << "the reload waits for the transition";
+    ASSERT_GE(world.RunUntil([&] { return builds == 2; }, 2), 0);
+    world.Frames(1);
+    EXPECT_EQ(world.ActiveName(), "MainMenu");
+    EXPECT_EQ(&Store(), store);
+    EXPECT_EQ(world.Active().Count<ThatLanguage>(true), 1);
+    EXPECT_EQ(Greeting(), "Hello");
+    EXPECT_EQ(store->FindTranslateByKey("bye"), "Bye");
+}
+
+TEST_F(LanguageSystemTest, TheEarlierOfTwoFilesWithTheSameCodeWins) {
+    // Every "lan_" is taken out of a name, so "lan_lan_en" gives "en" as well.
+    for (bool doubledFirst : {false, true}) {
+        test::FlowTestWorld other;
+        other.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
+        other.prefs.WriteString("_language", "en");
+        LanguageScene scene;
+        scene.files = {{"lan_ru", "hello\nПривет"}, {"lan_en", "hello\nplain"}, {"lan_lan_en", "hello\ndoubled"}};
+        if (doubledFirst)
+            std::swap(scene.files[1], scene.files[2]);
+        other.Register("MainMenu", scene);
+        Scene& opened = other.Open("MainMenu");
+        EXPECT_EQ(opened.FindObject("Greeting")->Get<Text>()->text, doubledFirst ? "doubled" : "plain");
+    }
+}
+
+TEST_F(LanguageSystemTest, NoFileForTheCodeKeepsWhatTheStoreHad) {
+    Start("English");
+    world.prefs.WriteString("_language", "de");
+    world.Active().Find<LevelLoader>()->ReloadCurrentScene();
+    ASSERT_GE(world.RunUntil([&] { return builds == 2; }, 2), 0);
+    world.Frames(1);
+    EXPECT_EQ(Greeting(), "Hello") << "the English lists stay in use";
+}
+
+TEST_F(LanguageSystemTest, ASceneWithoutLanguageFilesKeepsTheLastLoad) {
+    Start("English");
+    int plainBuilds = 0;
+    world.Register("Plain", [&plainBuilds](Scene& scene) {
+        ++plainBuilds;
+        scene.NewObject("ThatLanguage").Add<ThatLanguage>();
+        Object& text = scene.NewObject("Greeting");
+        text.Add<Text>();
+        text.Add<TranslateMe>("bye");
+    });
+    world.rt.Scenes().LoadScene("Plain");
+    world.Frames(1);
+    ASSERT_EQ(plainBuilds, 1);
+    EXPECT_EQ(Greeting(), "Bye");
+}
+
+TEST_F(LanguageSystemTest, TranslateMeActsWhenItsWidgetFirstShowsAndOnlyThen) {
+    Start("English");
+    Object& late = world.Active().NewObject("Late");
+    late.SetActive(false);
+    late.Add<Text>().text = "authored";
+    late.Add<TranslateMe>("bye");
+    world.Frames(1);
+    EXPECT_EQ(late.Get<Text>()->text, "authored");
+    late.SetActive(true);
+    world.Frames(1);
+    EXPECT_EQ(late.Get<Text>()->text, "Bye");
+    Store().LoadMe({"bye"}, {"changed"});
+    late.SetActive(false);
+    late.SetActive(true);
+    world.Frames(1);
+    EXPECT_EQ(late.Get<Text>()->text, "Bye") << "a later language always comes with a reload";
+}
+
+TEST_F(LanguageSystemTest, AMissingKeyShowsAsEmptyText) {
+    LanguageScene scene;
+    scene.files = {{"lan_en", "other\nOther"}};
+    Start("English", scene);
+    EXPECT_EQ(Greeting(), "");
+}
+
+}  // namespace
+}  // namespace dh
