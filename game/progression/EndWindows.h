@@ -1,0 +1,72 @@
+#pragma once
+// The end of a battle as the player sees it: the win and lose windows with what the player's
+// character gained, and the case, secret-character and new-level announcements. The fighters
+// call it in a fixed order when one of them dies; it counts the battle at once and shows the
+// window 1.8 seconds later, after pinging the leaderboard server and playing the end sound.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Sequence.h"
+
+namespace dh {
+
+class Image;
+class Object;
+class Text;
+
+class EndWindows : public Component {
+public:
+    Object* WinWindow = nullptr;
+    // The defeated opponent's icon; its first child is the closed-card cover.
+    Image* WinWindowCharacter = nullptr;
+    Image* WinWindowAddonCharacterIcon = nullptr;
+    Image* WinWindowMyCharacterIcon = nullptr;
+    Text* WinWindowMyCharacterPlusXPText = nullptr;
+    Text* WinWindowMyCharacterCurrXPText = nullptr;
+    Image* WinWindowMyCharacterXPBar = nullptr;
+    Text* WinWindowMyCharacterLevelText = nullptr;
+    Image* WinWindowMyCharacterLevelImage = nullptr;
+    Text* NewCharText = nullptr;
+    Text* CharOpenedText = nullptr;
+    Object* CaseWindow = nullptr;
+    Object* NewLevelWindow = nullptr;
+    Object* SecretCharOpenedWindow = nullptr;
+    Object* LoseWindow = nullptr;
+    Image* LoseWindowMyCharacterIcon = nullptr;
+    Text* LoseWindowMyCharacterPlusXPText = nullptr;
+    Text* LoseWindowMyCharacterCurrXPText = nullptr;
+    Image* LoseWindowMyCharacterXPBar = nullptr;
+    Text* LoseWindowMyCharacterLevelText = nullptr;
+    Image* LoseWindowMyCharacterLevelImage = nullptr;
+
+    // The player won against the opponent with this enemy key code; its card count and the
+    // player's experience have already been raised.
+    void WinWindowOpen(const std::string& enemyKeyCode);
+    // Fills the player-character widgets of both windows with the values stored after the award.
+    void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP);
+    void LoseWindowOpen();
+    // Starts the end-of-battle ping of the scene's DataSend; waits for nothing.
+    void PlayAD();
+
+    // For the announcement windows' own close controls.
+    void CloseCaseWindow();
+    void CloseSecretCharOpenedWindow();
+    void CloseNewLevelWindow();
+
+    void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    Sequence WinSequence();
+    Sequence LoseSequence();
+    // Shows the window and fires its "show" trigger.
+    static void ShowWindow(Object* window);
+    void ShowSecretWindowIfOpened();
+    void CheckLevelConquered();
+
+    // A sequence already under way counts as an open window, so a second call during the
+    // 1.8 s wait cannot count the same battle twice.
+    bool winSequenceStarted_ = false;
+    bool loseSequenceStarted_ = false;
+};
+
+}  // namespace dh
