@@ -7,6 +7,7 @@
 #include <iostream>
 #include <random>
 
+#include "game/autoplay/AttractMode.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/audio/AudioClipLibrary.h"
@@ -40,17 +41,25 @@ GameApp::GameApp(CommandLine options, std::string argv0) : options_(std::move(op
 
 int GameApp::Run() {
     const bool scripted = options_.script.has_value();
+    if (options_.headless && !scripted && !options_.autoplay) {
+        std::cout << "duelhall: --headless needs --script FILE or --autoplay (see --help)\n";
+        return 2;
+    }
     if (!options_.headless && !scripted && !SdlBackend::DisplayAvailable()) {
         std::cout << "duelhall: no display found, so there is no window to open.\n"
                   << "Play it headless instead, driven by a script of automation commands:\n"
                   << "  duelhall --headless --script FILE   (or --script - to type commands)\n"
+                  << "or watch it play itself:\n"
+                  << "  duelhall --headless --autoplay\n"
                   << "See the README for the commands; `duelhall --help` lists the options.\n";
         return 0;
     }
 
     // Log lines go to the terminal (as "log ..." answers under a script) and to the log file.
-    int consoleSink = Log::AddSink([scripted](std::string_view line) {
+    const bool headless = options_.headless || scripted;
+    int consoleSink = Log::AddSink([scripted, headless](std::string_view line) {
         if (scripted) std::cout << "log " << line << "\n";
+        else if (headless) std::cout << line << std::endl;
         else std::cerr << line << "\n";
     });
 
@@ -88,7 +97,7 @@ int GameApp::Run() {
 
     SdlBackend backend;
     BackendOptions backendOptions;
-    backendOptions.headless = options_.headless || scripted;
+    backendOptions.headless = headless;
     if (!backend.Open(backendOptions)) {
         Log::Write("The screen could not be opened; running without drawing");
     }
@@ -109,6 +118,7 @@ int GameApp::Run() {
         status = 1;
     } else {
         runtime.Scenes().OpenNow(first);
+        if (options_.autoplay) runtime.Scenes().ActiveScene()->NewObject("AttractMode").Add<AttractMode>();
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
 
@@ -144,10 +154,16 @@ int GameApp::Run() {
             }
             status = errors > 0 ? 1 : 0;
         } else {
-            while (!stopRequested && backend.ProcessEvents(runtime)) {
-                if (!backend.Paused()) runtime.Frame(backend.IsOpen() ? backend.TakeFrameDelta() : kFixedStep);
-                if (backend.IsOpen()) backend.Render(runtime);
-                backend.WaitForNextFrame();
+            const bool windowed = !backendOptions.headless;
+            while (!stopRequested && (!windowed || backend.ProcessEvents(runtime))) {
+                if (windowed) {
+                    if (!backend.Paused()) runtime.Frame(backend.TakeFrameDelta());
+                    backend.Render(runtime);
+                    backend.WaitForNextFrame();
+                } else {
+                    // Headless runs as fast as the machine allows, at the fixed step.
+                    runtime.Frame(kFixedStep);
+                }
             }
         }
     }

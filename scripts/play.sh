@@ -25,4 +25,10 @@ if [ -z "${DUELHALL_LEADERBOARD_URL:-}" ] && [ -x "$build/server/duelhall-leader
     lb_args=(--leaderboard "http://127.0.0.1:$port")
 fi
 
-"$build/app/duelhall" "${lb_args[@]}" "$@"
+game_args=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ $# -eq 0 ]; then
+    echo "No display here: the game plays itself headless (Ctrl-C stops it)."
+    echo "To drive it yourself: $build/app/duelhall --headless --script FILE (see README)."
+    game_args=(--headless --autoplay)
+fi
+"$build/app/duelhall" "${lb_args[@]}" "${game_args[@]}" "$@"
