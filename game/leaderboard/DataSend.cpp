@@ -1,0 +1,63 @@
+#include "game/leaderboard/DataSend.h"
+
+#include "game/collection/CharacterAvatarFiller.h"
+#include "game/collection/CharacterPrefabLoadForShow.h"
+#include "game/leaderboard/LBServerAddress.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/UrlEncoding.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace dh {
+
+void DataSend::WWWSendData() {
+    StartSequence(WWWSendOneTime());
+}
+
+void DataSend::WWWSendRank() {
+    StartSequence(WWWSendDataRank());
+}
+
+std::string DataSend::RankFieldValue(const std::string& id, const std::string& nickName, int score,
+                                     int profileImageNumber) {
+    return "id=" + UrlEncoding::EncodeComponent(id) + "&username=" + UrlEncoding::EncodeComponent(nickName) +
+           "&score=" + UrlEncoding::EncodeComponent(std::to_string(score)) +
+           "&profileImageNumber=" + UrlEncoding::EncodeComponent(std::to_string(profileImageNumber));
+}
+
+int DataSend::ShownAvatarNumber() const {
+    Scene* scene = GetScene();
+    CharacterPrefabLoadForShow* show = scene ? scene->Find<CharacterPrefabLoadForShow>(true) : nullptr;
+    Object* shown = show ? show->OnScreenCharObject : nullptr;
+    if (CharacterAvatarFiller* filler = shown ? shown->Get<CharacterAvatarFiller>() : nullptr)
+        return filler->GetProfileImageNumber();
+    // Without a character on screen the number saved when one was last shown is the best there is.
+    Log::Write("DataSend: no character shown; sending the saved avatar number");
+    return Runtime::Current().Prefs().ReadInt("_currentCharAvatarNumber");
+}
+
+Sequence DataSend::WWWSendOneTime() {
+    // Only the Russian-speaking game pings; any other language contacts no server at all.
+    if (Runtime::Current().Prefs().ReadString("_language") != "ru")
+        co_return;
+    std::shared_ptr<HttpRequest> request =
+        Runtime::Current().Http().Get(LBServerAddress::UrlFor("/inapp/u.php"));
+    co_await request;
+    Log::Write(request->Succeeded() ? "Form upload completed!" : "www data send error");
+}
+
+Sequence DataSend::WWWSendDataRank() {
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    std::string rankField = RankFieldValue(prefs.ReadString("_id"), prefs.ReadString("_nickName"),
+                                           prefs.ReadInt("_lbScore"), ShownAvatarNumber());
+    Log::Write(rankField);
+    std::shared_ptr<HttpRequest> request = Runtime::Current().Http().PostForm(
+        LBServerAddress::UrlFor("/inapp/updatedb.php"), {{"RankField", rankField}});
+    co_await request;
+    Log::Write(request->Succeeded() ? "Rank form upload completed!" : "www error rank");
+}
+
+}  // namespace dh

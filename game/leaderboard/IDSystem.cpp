@@ -1,0 +1,24 @@
+#include "game/leaderboard/IDSystem.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/system/UtcClock.h"
+
+namespace dh {
+
+std::string IDSystem::MakeId(std::int64_t unixSeconds, int drawn) {
+    return std::to_string(unixSeconds < 0 ? 0 : unixSeconds) + std::to_string(drawn < 0 ? 0 : drawn);
+}
+
+void IDSystem::EarlyStart() {
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    if (prefs.ReadString("_id").empty()) {
+        std::int64_t seconds = UtcClock::UnixSeconds(UtcClock::Now());
+        prefs.WriteString("_id", MakeId(seconds, Random::Range(999, 9999)));
+    }
+    Log::Write("Your ID " + prefs.ReadString("_id"));
+}
+
+}  // namespace dh

@@ -1,0 +1,25 @@
+#pragma once
+// Gives the installation its leaderboard id, once: the seconds since 1970 in UTC followed by a
+// drawn number from 999 to 9998, digits only. It must run before the first leaderboard request of
+// a fresh install, and after the main menu's data step, whose one-time wipe would remove it.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class IDSystem : public Component {
+public:
+    // Makes "_id" when the store has none, then logs it.
+    void EarlyStart() override;
+    // After the data step (-1000), before every component that reads the id when it starts.
+    int ExecutionOrder() const override { return -500; }
+
+    // The decimal seconds immediately followed by the decimal drawn number. Seconds before 1970
+    // (a wrong clock) count as 0 and the count is not cut to 32 bits, so the id stays digits only
+    // on every date.
+    static std::string MakeId(std::int64_t unixSeconds, int drawn);
+};
+
+}  // namespace dh

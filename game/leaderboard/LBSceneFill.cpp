@@ -1,0 +1,140 @@
+#include "game/leaderboard/LBSceneFill.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "game/battle/CharactersData.h"
+#include "game/leaderboard/LBBottomLeftWindow.h"
+#include "game/leaderboard/LBSlot.h"
+#include "game/localisation/ThatLanguage.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/TextMarkup.h"
+
+namespace dh {
+
+namespace {
+
+// Every piece between separators, empty ones included: "a==b" gives "a", "", "b".
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// A line ended by CR LF still means the line without its CR.
+std::string_view WithoutCarriageReturn(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// A decimal integer with white space around it allowed; nothing else.
+bool ReadInteger(std::string_view text, int& value) {
+    const char* space = " \t\r\n\v\f";
+    std::size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return false;
+    std::size_t last = text.find_last_not_of(space);
+    text = text.substr(first, last - first + 1);
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+LBSlot* SlotOf(Object* row) {
+    return row ? row->Get<LBSlot>() : nullptr;
+}
+
+}  // namespace
+
+int LBSceneFill::CharacterCount() const {
+    CharactersData* characters = GetScene() ? GetScene()->Find<CharactersData>(true) : nullptr;
+    return characters ? int(characters->AllPlayerCharactersPrefabs.size()) : 0;
+}
+
+void LBSceneFill::FillPlaceholder(Object* row) const {
+    if (LBSlot* slot = SlotOf(row))
+        slot->FillLBSlotInfo("-", Random::Range(0, CharacterCount()), "-", "-");
+}
+
+void LBSceneFill::EarlyStart() {
+    for (Object* row : LBSlots)
+        FillPlaceholder(row);
+    FillPlaceholder(YourProfileLBSlot);
+    if (LBBottomLeftWindow* window = GetScene()->Find<LBBottomLeftWindow>(true))
+        window->FillMainText("-", "-");
+}
+
+void LBSceneFill::FillLBSlots(const std::string& wwwData) {
+    const int characters = CharacterCount();
+    std::vector<std::string_view> lines = SplitAt(wwwData, '\n');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i >= LBSlots.size())
+            return;
+        if (wwwData == "-") {
+            FillPlaceholder(LBSlots[i]);
+            continue;
+        }
+        std::vector<std::string_view> fields = SplitAt(WithoutCarriageReturn(lines[i]), '=');
+        int avatar = 0;
+        if (fields.size() < 4 || !ReadInteger(fields[1], avatar) || avatar < 0 || avatar >= characters)
+            return;
+        if (LBSlot* slot = SlotOf(LBSlots[i]))
+            slot->FillLBSlotInfo(std::string(fields[0]), avatar, std::string(fields[2]),
+                                 std::string(fields[3]));
+    }
+}
+
+void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
+    LBSlot* own = SlotOf(YourProfileLBSlot);
+    if (own)
+        own->FillLBSlotInfo("-", 0, "-", "-");
+    std::string_view body = wwwData;
+    // The answer is one line; a line end after it is not part of the count.
+    if (!body.empty() && body.back() == '\n')
+        body.remove_suffix(1);
+    std::vector<std::string_view> fields = SplitAt(WithoutCarriageReturn(body), '=');
+    Log::Write(wwwData);
+
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    int avatar = prefs.ReadInt("_currentCharAvatarNumber");
+    if (avatar < 0 || avatar >= CharacterCount()) {
+        Log::Write("leaderboard: the saved avatar number " + std::to_string(avatar) +
+                   " names no character; the own row keeps its placeholder");
+        return;
+    }
+    ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+    // The name widget shows the nickname exactly as typed, so the addition goes in without markup.
+    std::string addon =
+        language ? TextMarkup::Strip(language->FindTranslateByKey("8_your_position_image_name_addon_text"))
+                 : std::string();
+    if (own) {
+        own->FillLBSlotInfo(std::string(fields[0]), avatar, std::to_string(prefs.ReadInt("_lbScore")),
+                            prefs.ReadString("_nickName") + "\n" + addon);
+    }
+    if (fields.size() >= 2) {
+        if (LBBottomLeftWindow* window = GetScene()->Find<LBBottomLeftWindow>(true))
+            window->FillMainText(std::string(fields[0]), std::string(fields[1]));
+    }
+}
+
+void LBSceneFill::RemapReferences(const ReferenceMap& map) {
+    map.Remap(LBSlots);
+    map.Remap(YourProfileLBSlot);
+}
+
+}  // namespace dh

@@ -1,0 +1,36 @@
+#pragma once
+// Fills the leaderboard screen. When the scene opens every row shows placeholders; the two reads
+// of DataReceive then hand over the server's answers, which this turns into rows: the top list
+// line by line into the rows in their authored order, and the player's own position into the own
+// row (which otherwise shows the player's own avatar, score and name) and the bottom-left text.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class LBSceneFill : public Component {
+public:
+    // Rows of the top list, top row first; each carries an LBSlot.
+    std::vector<Object*> LBSlots;
+    Object* YourProfileLBSlot = nullptr;
+
+    // The top-list text, or "-" when the read failed.
+    void FillLBSlots(const std::string& wwwData);
+    // The own-rank text "position=count", or "-" when the read failed.
+    void FillYourProfileLBSlot(const std::string& wwwData);
+
+    // Placeholders everywhere, before the reads start.
+    void EarlyStart() override;
+    // After the language store has loaded its file, since the placeholders carry a translation.
+    int ExecutionOrder() const override { return -100; }
+
+    void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    void FillPlaceholder(Object* row) const;
+    int CharacterCount() const;
+};
+
+}  // namespace dh

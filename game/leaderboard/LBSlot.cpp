@@ -1,0 +1,49 @@
+#include "game/leaderboard/LBSlot.h"
+
+#include "game/battle/CharactersData.h"
+#include "game/collection/CharacterAvatarFiller.h"
+#include "game/leaderboard/LBMarkupEscape.h"
+#include "game/localisation/ThatLanguage.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace dh {
+
+void LBSlot::FillLBSlotInfo(const std::string& posText, int profileImageNumber, const std::string& csText,
+                            const std::string& profileNameText) {
+    Scene* scene = GetScene();
+    if (PositionText) {
+        PositionText->richText = false;
+        PositionText->text = "#" + posText;
+    }
+    if (ProfileImage && scene) {
+        CharactersData* characters = scene->Find<CharactersData>(true);
+        if (characters && profileImageNumber >= 0 &&
+            profileImageNumber < int(characters->AllPlayerCharactersPrefabs.size())) {
+            Object* character = characters->AllPlayerCharactersPrefabs[std::size_t(profileImageNumber)];
+            if (auto* filler = character ? character->Get<CharacterAvatarFiller>() : nullptr)
+                ProfileImage->sprite = filler->CharacterIconSprite;
+        }
+    }
+    if (CSText) {
+        ThatLanguage* language = scene ? ThatLanguage::InScene(*scene) : nullptr;
+        std::string label =
+            language ? language->FindTranslateByKey("8_cartoon_strength_text") : std::string();
+        CSText->text = "<color=#7ecc49>" + LBMarkupEscape::Escape(csText) + "</color> " + label;
+    }
+    if (ProfileNameText) {
+        ProfileNameText->richText = false;
+        ProfileNameText->text = profileNameText;
+    }
+}
+
+void LBSlot::RemapReferences(const ReferenceMap& map) {
+    map.Remap(PositionText);
+    map.Remap(ProfileImage);
+    map.Remap(CSText);
+    map.Remap(ProfileNameText);
+}
+
+}  // namespace dh

@@ -1,0 +1,16 @@
+#include "game/leaderboard/LeaderboardSystems.h"
+
+#include "game/leaderboard/DataSend.h"
+#include "game/leaderboard/IDSystem.h"
+#include "game/leaderboard/LBScoreSystem.h"
+#include "platform/core/Object.h"
+
+namespace dh {
+
+void AddLeaderboardSystems(Object& parent) {
+    parent.AddChild("DataSend").Add<DataSend>();
+    parent.AddChild("IDSystem").Add<IDSystem>();
+    parent.AddChild("LBScoreSystem").Add<LBScoreSystem>();
+}
+
+}  // namespace dh

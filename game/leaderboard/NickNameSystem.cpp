@@ -1,0 +1,51 @@
+#include "game/leaderboard/NickNameSystem.h"
+
+#include "game/flow/LevelLoader.h"
+#include "game/localisation/ThatLanguage.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+
+namespace dh {
+
+void NickNameSystem::Start() {
+    DisplayYourName();
+}
+
+void NickNameSystem::DisplayYourName() {
+    std::string nickName = Runtime::Current().Prefs().ReadString("_nickName");
+    if (nickName.empty()) {
+        if (YourNameText) {
+            ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+            YourNameText->richText = true;
+            YourNameText->text =
+                language ? language->FindTranslateByKey("9_name_inputfield_placeholder_text") : std::string();
+        }
+        return;
+    }
+    if (YourNameText) {
+        YourNameText->richText = false;
+        YourNameText->text = nickName;
+    }
+    if (NameInputField)
+        NameInputField->SetTextWithoutNotify(nickName);
+}
+
+void NickNameSystem::ApplyNewName() {
+    Runtime::Current().Prefs().WriteString("_nickName",
+                                           NameInputField ? NameInputField->text : std::string());
+    DisplayYourName();
+    if (LevelLoader* loader = GetScene()->Find<LevelLoader>(true))
+        loader->StartSequence(loader->LoadSceneTime("MainMenu"));
+    else
+        Runtime::Current().Scenes().LoadScene("MainMenu");
+}
+
+void NickNameSystem::RemapReferences(const ReferenceMap& map) {
+    map.Remap(NameInputField);
+    map.Remap(YourNameText);
+}
+
+}  // namespace dh

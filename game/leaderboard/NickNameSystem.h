@@ -1,0 +1,28 @@
+#pragma once
+// The player's nickname on the profile screen: shows the stored one, and stores what the player
+// typed when the confirm button is pressed, then returns to the main menu. The nickname is shown
+// as typed, never read as markup.
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class InputField;
+class Text;
+
+class NickNameSystem : public Component {
+public:
+    InputField* NameInputField = nullptr;
+    Text* YourNameText = nullptr;
+
+    // Shows the stored nickname.
+    void Start() override;
+    // Stores the input's text as it is (empty included) and opens the main menu.
+    void ApplyNewName();
+
+    void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    void DisplayYourName();
+};
+
+}  // namespace dh

@@ -1,0 +1,127 @@
+#include "scenes/LeaderboardScene.h"
+
+#include <string>
+#include <vector>
+
+#include "game/battle/SoundManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/leaderboard/DataReceive.h"
+#include "game/leaderboard/LBBottomLeftWindow.h"
+#include "game/leaderboard/LBSceneFill.h"
+#include "game/leaderboard/LBScoreSystem.h"
+#include "game/leaderboard/LBSlot.h"
+#include "game/progression/XPLevelLoader.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/world/Camera.h"
+#include "scenes/common/FlowObjects.h"
+#include "scenes/common/UiFactory.h"
+#include "scenes/content/GameContent.h"
+
+namespace dh {
+
+namespace {
+
+using UI = UiFactory;
+
+constexpr float kTransitionTime = 0.5f;
+constexpr int kTopRows = 10;
+constexpr float kRowWidth = 890;
+constexpr float kRowHeight = 42;
+constexpr float kRowPitch = 45;
+// Where a row's name ends and its score begins.
+constexpr float kNameRight = 600;
+
+// One row: position, avatar, name and score, left to right. Server texts go into the position
+// and the name as they are; LBSlot keeps those two widgets free of markup.
+LBSlot& AddRow(Object& parent, const std::string& name, Vec2 position, float height, Color back,
+               float fontSize) {
+    Image& panel = UI::AddPanel(parent, name, {0, 0}, position, {kRowWidth, height}, back);
+    panel.raycastTarget = false;
+    Object& row = panel.GetObject();
+    LBSlot& slot = row.Add<LBSlot>();
+    slot.PositionText = &UI::AddText(row, "PositionText", {0, 0.5f}, {55, 0}, {100, height}, "#-", fontSize,
+                                     Align::Center, UI::Gold);
+    slot.PositionText->bold = true;
+    slot.PositionText->wrap = false;
+    // The avatar is as tall as the row; the name starts right after it.
+    const float avatarCentre = 105 + height / 2;
+    const float nameLeft = 105 + height + 12;
+    UI::AddPanel(row, "ProfileImageBack", {0, 0.5f}, {avatarCentre, 0}, {height - 4, height - 4}, UI::Ink)
+        .raycastTarget = false;
+    slot.ProfileImage =
+        &UI::AddImage(row, "ProfileImage", {0, 0.5f}, {avatarCentre, 0}, {height - 6, height - 6}, "");
+    slot.ProfileNameText =
+        &UI::AddText(row, "ProfileNameText", {0, 0.5f}, {(nameLeft + kNameRight) / 2, 0},
+                     {kNameRight - nameLeft, height}, "-", fontSize, Align::Left, UI::Paper);
+    slot.ProfileNameText->wrap = false;
+    slot.CSText = &UI::AddText(row, "CSText", {1, 0.5f}, {-(kRowWidth - kNameRight) / 2, 0},
+                               {kRowWidth - kNameRight - 20, height}, "-", fontSize, Align::Right, UI::Paper);
+    slot.CSText->wrap = false;
+    return slot;
+}
+
+}  // namespace
+
+void BuildLeaderboardScene(Scene& scene) {
+    const GameContent& content = GameContent::Get();
+
+    Object& data = scene.NewObject("GameData");
+    content.AddCharactersData(data);
+    data.Add<XPLevelLoader>().LevelsRankSprites = content.RankBadges();
+
+    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
+    FlowObjects::AddLanguage(scene);
+    FlowObjects::AddMusic(scene, "music_menu");
+    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    scene.NewObject("MainCamera").Add<Camera>();
+
+    Object& background = UI::AddCanvas(scene, "Background", -10);
+    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+
+    Object& canvas = UI::AddCanvas(scene, "LeaderboardCanvas", 0);
+    Image& topBar =
+        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, Color::White(), "panel_dark");
+    UI::AddLabel(topBar.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {600, 70}, "1_main_leaderboard_button",
+                 44, Align::Center, UI::Gold)
+        .bold = true;
+    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {120, 0}, {200, 60}, "global_back_button",
+                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
+                  Color::White(), "button_blue", 26);
+
+    // The board: the top list above, the player's own row below it.
+    Image& board = UI::AddPanel(canvas, "Board", {1, 0}, {-465, 400}, {910, 600}, Color::White(), "panel");
+    board.raycastTarget = false;
+    Object& list =
+        UI::AddGroup(board.GetObject(), "TopList", {0, 0}, {455, 242}, {kRowWidth, kTopRows * kRowPitch});
+    LBSceneFill& fill = scene.NewObject("LBSceneFill").Add<LBSceneFill>();
+    for (int i = 0; i < kTopRows; ++i) {
+        Color back = i % 2 == 0 ? UI::PanelLight : UI::PanelDeep;
+        LBSlot& row = AddRow(list, "LBSlot" + std::to_string(i + 1),
+                             {kRowWidth / 2, kRowPitch * i + kRowPitch / 2}, kRowHeight, back, 24);
+        fill.LBSlots.push_back(&row.GetObject());
+    }
+    UI::AddPanel(board.GetObject(), "YourRowFrame", {0, 0}, {455, 532}, {kRowWidth + 8, 92}, UI::Gold)
+        .raycastTarget = false;
+    LBSlot& own = AddRow(board.GetObject(), "YourProfileLBSlot", {455, 532}, 84, UI::PanelDark, 26);
+    own.ProfileNameText->wrap = true;
+    fill.YourProfileLBSlot = &own.GetObject();
+
+    // Left of the board: a badge and the player's position among all players.
+    UI::AddImage(canvas, "RankBadge", {0, 0}, {175, 270}, {220, 220}, "rank_10");
+    Image& window = UI::AddPanel(canvas, "LBBottomLeftWindow", {0, 1}, {175, -115}, {310, 190},
+                                 Color::White(), "panel_dark");
+    window.raycastTarget = false;
+    Text& mainText = UI::AddText(window.GetObject(), "MainText", {0.5f, 0.5f}, {0, 0}, {280, 170}, "", 24,
+                                 Align::Center, UI::Paper);
+    mainText.lineSpacing = 1.2f;
+    window.GetObject().Add<LBBottomLeftWindow>().MainText = &mainText;
+
+    scene.NewObject("DataReceive").Add<DataReceive>();
+    // Computed afresh here too, so that the own row shows the score as it is now.
+    scene.NewObject("LBScoreSystem").Add<LBScoreSystem>();
+}
+
+}  // namespace dh

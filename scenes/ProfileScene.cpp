@@ -1,0 +1,87 @@
+#include "scenes/ProfileScene.h"
+
+#include "game/battle/SoundManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/leaderboard/NickNameSystem.h"
+#include "platform/core/Action.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/world/Camera.h"
+#include "scenes/common/FlowObjects.h"
+#include "scenes/common/UiFactory.h"
+
+namespace dh {
+
+namespace {
+using UI = UiFactory;
+
+constexpr float kTransitionTime = 0.5f;
+// The server keeps names of up to 24 characters and refuses longer ones.
+constexpr int kNickNameLimit = 24;
+}  // namespace
+
+void BuildProfileScene(Scene& scene) {
+    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
+    FlowObjects::AddLanguage(scene);
+    FlowObjects::AddMusic(scene, "music_menu");
+    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    scene.NewObject("MainCamera").Add<Camera>();
+
+    Object& background = UI::AddCanvas(scene, "Background", -10);
+    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+
+    Object& canvas = UI::AddCanvas(scene, "ProfileCanvas", 0);
+    Image& topBar =
+        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, Color::White(), "panel_dark");
+    UI::AddLabel(topBar.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {600, 70}, "1_main_profile_button", 44,
+                 Align::Center, UI::Gold)
+        .bold = true;
+    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {120, 0}, {200, 60}, "global_back_button",
+                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
+                  Color::White(), "button_blue", 26);
+
+    Image& panel =
+        UI::AddPanel(canvas, "NamePanel", {0.5f, 0.5f}, {0, 40}, {720, 380}, Color::White(), "panel");
+    panel.raycastTarget = false;
+    Object& box = panel.GetObject();
+    UI::AddImage(box, "ProfileIcon", {0.5f, 0}, {0, 80}, {96, 96}, "icon_profile");
+
+    NickNameSystem& names = scene.NewObject("NickNameSystem").Add<NickNameSystem>();
+    Text& shown =
+        UI::AddText(box, "YourNameText", {0.5f, 0}, {0, 170}, {640, 56}, "", 40, Align::Center, UI::Gold);
+    shown.bold = true;
+    shown.wrap = false;
+    shown.richText = false;
+    names.YourNameText = &shown;
+
+    Image& field = UI::AddPanel(box, "NameInputField", {0.5f, 0}, {-60, 280}, {480, 72}, UI::PanelDeep, "");
+    Object& fieldObject = field.GetObject();
+    InputField& input = fieldObject.Add<InputField>();
+    input.targetGraphic = &field;
+    input.characterLimit = kNickNameLimit;
+    input.textComponent =
+        &UI::AddText(fieldObject, "Text", {0.5f, 0.5f}, {0, 0}, {450, 60}, "", 32, Align::Left, UI::Paper);
+    input.textComponent->wrap = false;
+    Text& placeholder =
+        UI::AddLabel(fieldObject, "Placeholder", {0.5f, 0.5f}, {0, 0}, {450, 60},
+                     "9_name_inputfield_placeholder_text", 32, Align::Left, {0.984f, 0.969f, 0.937f, 0.45f});
+    placeholder.wrap = false;
+    input.placeholder = &placeholder;
+    names.NameInputField = &input;
+
+    // A tick rather than a word, so the button needs no text of its own in any language.
+    Button& apply =
+        UI::AddButton(box, "ApplyNewName", {0.5f, 0}, {260, 280}, {96, 72}, "",
+                      {FlowObjects::ClickSound(sounds), Action::Bind(&names, &NickNameSystem::ApplyNewName)},
+                      Color::White(), "button_green");
+    Text& tick = UI::AddText(apply.GetObject(), "Label", {0.5f, 0.5f}, {0, 0}, {80, 64}, "\xE2\x9C\x93", 44,
+                             Align::Center, UI::Paper);
+    tick.bold = true;
+    tick.wrap = false;
+}
+
+}  // namespace dh
