@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 
 namespace dh {
 
@@ -43,14 +44,39 @@ double PolyBlep(double t, double dt) {
     return 0.0;
 }
 
+// One period of a sine, looked up with linear interpolation: music renders millions of sine
+// samples, and std::sin is the slowest part of the loop by far.
+class SineTable {
+public:
+    static constexpr int kSize = 4096;
+    SineTable() {
+        for (int i = 0; i <= kSize; ++i)
+            values_[i] = float(std::sin(kTwoPi * i / kSize));
+    }
+    float operator()(double phase) const {
+        double at = phase * kSize;
+        int i = int(at);
+        float t = float(at - i);
+        return values_[i] + (values_[i + 1] - values_[i]) * t;
+    }
+
+private:
+    float values_[kSize + 1];
+};
+
+const SineTable kSine;
+
 double Oscillate(Waveform wave, double phase, double increment, float duty, NoiseSource& noise) {
     switch (wave) {
         case Waveform::Sine:
-            return std::sin(kTwoPi * phase);
+            return kSine(phase);
         case Waveform::Square: {
             double v = phase < duty ? 1.0 : -1.0;
             v += PolyBlep(phase, increment);
-            v -= PolyBlep(std::fmod(phase + 1.0 - duty, 1.0), increment);
+            double shifted = phase + 1.0 - duty;
+            if (shifted >= 1.0)
+                shifted -= 1.0;
+            v -= PolyBlep(shifted, increment);
             return v;
         }
         case Waveform::Saw:
@@ -64,26 +90,136 @@ double Oscillate(Waveform wave, double phase, double increment, float duty, Nois
 }
 
 // Attack and decay shaped so that hits speak at once and die away naturally.
-float EnvelopeAt(const Envelope& e, float hold, float t) {
-    float attack = std::max(e.attack, 0.0005f);
-    float decay = std::max(e.decay, 0.0005f);
-    float sustain = std::clamp(e.sustain, 0.0f, 1.0f);
-    auto gate = [&](float at) {
-        if (at < attack)
-            return at / attack;
-        if (at < attack + decay) {
-            float d = 1.0f - (at - attack) / decay;
-            return sustain + (1.0f - sustain) * d * d;
+class EnvelopeCurve {
+public:
+    EnvelopeCurve(const Envelope& e, float hold)
+        : attack_(std::max(e.attack, 0.0005f)),
+          decay_(std::max(e.decay, 0.0005f)),
+          sustain_(std::clamp(e.sustain, 0.0f, 1.0f)),
+          hold_(hold),
+          inverseAttack_(1.0f / attack_),
+          inverseDecay_(1.0f / decay_),
+          inverseRelease_(1.0f / std::max(e.release, 0.001f)) {
+        holdLevel_ = Gate(hold);
+    }
+    float At(float t) const {
+        if (t < hold_)
+            return Gate(t);
+        float r = 1.0f - (t - hold_) * inverseRelease_;
+        return r <= 0 ? 0.0f : holdLevel_ * r * r;
+    }
+
+private:
+    float Gate(float t) const {
+        if (t < attack_)
+            return t * inverseAttack_;
+        if (t < attack_ + decay_) {
+            float d = 1.0f - (t - attack_) * inverseDecay_;
+            return sustain_ + (1.0f - sustain_) * d * d;
         }
-        return sustain;
-    };
-    if (t < hold)
-        return gate(t);
-    float release = std::max(e.release, 0.001f);
-    float r = 1.0f - (t - hold) / release;
-    if (r <= 0)
-        return 0;
-    return gate(hold) * r * r;
+        return sustain_;
+    }
+
+    float attack_, decay_, sustain_, hold_;
+    float inverseAttack_, inverseDecay_, inverseRelease_;
+    float holdLevel_ = 0;
+};
+
+// Renders one voice from its start at level voice.gain. The waveform is a template argument so
+// that the per-sample loop carries no choice of its own.
+template <Waveform kWave>
+std::vector<float> RenderWave(const Voice& voice, float semitones, double rate) {
+    const float hold = std::max(voice.length, 0.0f);
+    const float release = std::max(voice.envelope.release, 0.001f);
+    const std::size_t count = std::size_t(std::ceil((hold + release) * rate));
+    std::vector<float> out(count);
+
+    const double transpose = std::exp2(semitones / 12.0);
+    const double f0 = voice.frequency * transpose;
+    const double f1 = voice.frequencyEnd > 0 ? voice.frequencyEnd * transpose : f0;
+    const double slideSamples =
+        std::max(1.0, (voice.slideTime > 0 ? voice.slideTime : std::max(hold, 0.001f)) * rate);
+    const double slideStep = std::pow(f1 / std::max(f0, 1e-6), 1.0 / slideSamples);
+
+    const int copies = kWave == Waveform::Noise ? 1 : std::clamp(voice.unison, 1, 8);
+    double phase[8] = {}, spread[8] = {};
+    NoiseSource noiseSource(voice.seed);
+    for (int u = 0; u < copies; ++u) {
+        double cents = copies == 1 ? 0.0 : -voice.detuneCents + 2.0 * voice.detuneCents * u / (copies - 1);
+        spread[u] = std::exp2(cents / 1200.0) / rate;
+        // Unison copies start out of step, or they would add up to one loud click.
+        phase[u] = copies == 1 ? 0.0 : std::fmod(0.618034 * u, 1.0);
+    }
+    const double copyGain = 1.0 / std::sqrt(double(copies));
+
+    const bool filtered = voice.filter.type != FilterSpec::Type::None;
+    const bool lowPass = voice.filter.type == FilterSpec::Type::LowPass;
+    const double c0 = std::clamp<double>(voice.filter.cutoff, 10.0, rate * 0.45);
+    const double c1 =
+        voice.filter.cutoffEnd > 0 ? std::clamp<double>(voice.filter.cutoffEnd, 10.0, rate * 0.45) : c0;
+    const double cutoffStep = std::pow(c1 / c0, 16.0 / double(std::max<std::size_t>(count, 1)));
+    double cutoff = c0;
+    double low = 0;
+    double coefficient = 0;
+
+    const EnvelopeCurve envelope(voice.envelope, hold);
+    const float drive = std::max(voice.drive, 0.0f);
+    const float driveNorm = drive > 0 ? 1.0f / std::tanh(1.0f + drive) : 1.0f;
+    const bool vibrato = voice.vibratoRate > 0 && voice.vibratoCents != 0;
+    const float secondsPerSample = float(1.0 / rate);
+
+    double wobble = 1;
+    double frequency = f0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = float(i) * secondsPerSample;
+        if (vibrato && (i & 15) == 0) {
+            wobble = std::exp2(voice.vibratoCents / 1200.0 * std::sin(kTwoPi * voice.vibratoRate * t));
+        }
+        const double f = frequency * wobble;
+        if (double(i) < slideSamples)
+            frequency *= slideStep;
+        double x = 0;
+        for (int u = 0; u < copies; ++u) {
+            const double increment = std::min(f * spread[u], 0.5);
+            x += Oscillate(kWave, phase[u], increment, voice.duty, noiseSource);
+            phase[u] += increment;
+            if (phase[u] >= 1.0)
+                phase[u] -= 1.0;
+        }
+        x *= copyGain;
+        if (filtered) {
+            if ((i & 15) == 0) {
+                coefficient = 1.0 - std::exp(-kTwoPi * cutoff / rate);
+                cutoff *= cutoffStep;
+            }
+            low += coefficient * (x - low);
+            x = lowPass ? low : x - low;
+        }
+        float y = float(x) * envelope.At(t);
+        if (drive > 0)
+            y = std::tanh(y * (1.0f + drive)) * driveNorm;
+        out[i] = y * voice.gain;
+    }
+    return out;
+}
+
+// Adds a rendered note into `out` from sample `begin`; with `wrap` above 0 the buffer is a loop of
+// that many samples and the note goes on at its start.
+void MixInto(const std::vector<float>& note, std::size_t begin, float gain, std::vector<float>& out,
+             std::size_t wrap) {
+    if (wrap == 0) {
+        if (begin + note.size() > out.size())
+            out.resize(begin + note.size(), 0.0f);
+        for (std::size_t i = 0; i < note.size(); ++i)
+            out[begin + i] += note[i] * gain;
+        return;
+    }
+    std::size_t index = begin % wrap;
+    for (float v : note) {
+        out[index] += v * gain;
+        if (++index == wrap)
+            index = 0;
+    }
 }
 
 float DegreeOffset(const Chord& chord, int degree) {
@@ -250,80 +386,24 @@ bool Synth::DrumVoices(const std::string& kind, std::vector<Voice>& out) {
     return true;
 }
 
-void Synth::RenderVoice(const Voice& voice, double at, float semitones, float gain, std::vector<float>& out,
-                        std::size_t wrap) const {
-    const double rate = sampleRate_;
-    const float hold = std::max(voice.length, 0.0f);
-    const float release = std::max(voice.envelope.release, 0.001f);
-    const std::size_t count = std::size_t(std::ceil((hold + release) * rate));
-    const std::size_t begin = std::size_t(std::llround(std::max(at, 0.0) * rate));
-    if (wrap == 0 && begin + count > out.size())
-        out.resize(begin + count, 0.0f);
-
-    const double transpose = std::exp2(semitones / 12.0);
-    const double f0 = voice.frequency * transpose;
-    const double f1 = voice.frequencyEnd > 0 ? voice.frequencyEnd * transpose : f0;
-    const double slideSamples =
-        std::max(1.0, (voice.slideTime > 0 ? voice.slideTime : std::max(hold, 0.001f)) * rate);
-    const double slideStep = std::pow(f1 / std::max(f0, 1e-6), 1.0 / slideSamples);
-
-    const bool noise = voice.wave == Waveform::Noise;
-    const int copies = noise ? 1 : std::clamp(voice.unison, 1, 8);
-    std::vector<double> phase(copies), spread(copies);
-    NoiseSource noiseSource(voice.seed);
-    for (int u = 0; u < copies; ++u) {
-        double cents = copies == 1 ? 0.0 : -voice.detuneCents + 2.0 * voice.detuneCents * u / (copies - 1);
-        spread[u] = std::exp2(cents / 1200.0);
-        // Unison copies start out of step, or they would add up to one loud click.
-        phase[u] = copies == 1 ? 0.0 : std::fmod(0.618034 * u, 1.0);
+std::vector<float> Synth::RenderNote(const Voice& voice, float semitones) const {
+    switch (voice.wave) {
+        case Waveform::Sine:
+            return RenderWave<Waveform::Sine>(voice, semitones, sampleRate_);
+        case Waveform::Square:
+            return RenderWave<Waveform::Square>(voice, semitones, sampleRate_);
+        case Waveform::Saw:
+            return RenderWave<Waveform::Saw>(voice, semitones, sampleRate_);
+        case Waveform::Triangle:
+            return RenderWave<Waveform::Triangle>(voice, semitones, sampleRate_);
+        case Waveform::Noise:
+            return RenderWave<Waveform::Noise>(voice, semitones, sampleRate_);
     }
-    const float copyGain = 1.0f / std::sqrt(float(copies));
+    return {};
+}
 
-    const bool filtered = voice.filter.type != FilterSpec::Type::None;
-    const double c0 = std::clamp<double>(voice.filter.cutoff, 10.0, rate * 0.45);
-    const double c1 =
-        voice.filter.cutoffEnd > 0 ? std::clamp<double>(voice.filter.cutoffEnd, 10.0, rate * 0.45) : c0;
-    double low = 0;
-    double coefficient = 0;
-
-    const float drive = std::max(voice.drive, 0.0f);
-    const float driveNorm = drive > 0 ? 1.0f / std::tanh(1.0f + drive) : 1.0f;
-    const float level = gain * voice.gain;
-
-    double frequency = f0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float t = float(i / rate);
-        double f = frequency;
-        if (voice.vibratoRate > 0 && voice.vibratoCents != 0) {
-            f *= std::exp2(voice.vibratoCents / 1200.0 * std::sin(kTwoPi * voice.vibratoRate * t));
-        }
-        if (double(i) < slideSamples)
-            frequency *= slideStep;
-        double x = 0;
-        for (int u = 0; u < copies; ++u) {
-            double increment = std::min(f * spread[u] / rate, 0.5);
-            x += Oscillate(voice.wave, phase[u], increment, voice.duty, noiseSource);
-            phase[u] += increment;
-            if (phase[u] >= 1.0)
-                phase[u] -= 1.0;
-        }
-        x *= copyGain;
-        if (filtered) {
-            if ((i & 15) == 0) {
-                double cutoff = c0 == c1 ? c0 : c0 * std::pow(c1 / c0, double(i) / double(count));
-                coefficient = 1.0 - std::exp(-kTwoPi * cutoff / rate);
-            }
-            low += coefficient * (x - low);
-            x = voice.filter.type == FilterSpec::Type::LowPass ? low : x - low;
-        }
-        float y = float(x) * EnvelopeAt(voice.envelope, hold, t);
-        if (drive > 0)
-            y = std::tanh(y * (1.0f + drive)) * driveNorm;
-        std::size_t index = begin + i;
-        if (wrap)
-            index %= wrap;
-        out[index] += y * level;
-    }
+std::size_t Synth::SampleAt(double seconds) const {
+    return std::size_t(std::llround(std::max(seconds, 0.0) * sampleRate_));
 }
 
 AudioClip Synth::Render(const EffectRecipe& recipe) const {
@@ -338,8 +418,8 @@ AudioClip Synth::Render(const EffectRecipe& recipe) const {
                                   : voice.repeatSemitones[std::size_t(n) % voice.repeatSemitones.size()];
             Voice copy = voice;
             copy.seed = voice.seed + std::uint32_t(n) * 7919u;
-            RenderVoice(copy, voice.start + n * voice.repeatEvery, semitones,
-                        std::pow(voice.repeatGain, float(n)), clip.samples, 0);
+            MixInto(RenderNote(copy, semitones), SampleAt(voice.start + n * voice.repeatEvery),
+                    std::pow(voice.repeatGain, float(n)), clip.samples, 0);
         }
     }
     Finish(clip.samples, recipe.gain, recipe.peak, true);
@@ -352,12 +432,35 @@ AudioClip Synth::Render(const MusicRecipe& recipe) const {
     clip.sampleRate = sampleRate_;
     const int totalSteps = recipe.TotalSteps();
     const double step = recipe.StepSeconds();
-    const std::size_t length = std::size_t(std::llround(recipe.LengthSeconds() * sampleRate_));
+    const std::size_t length = SampleAt(recipe.LengthSeconds());
     if (totalSteps <= 0 || length == 0)
         return clip;
     clip.samples.assign(length, 0.0f);
     const int stepsPerBar = recipe.stepsPerBeat * recipe.beatsPerBar;
     const Chord fallback;
+
+    // A loop plays the same note many times (every hat, most bass notes): each distinct note of a
+    // layer is rendered once and mixed in wherever it sounds, like a sampler would.
+    std::map<std::tuple<std::size_t, std::size_t, float, int>, std::vector<float>> notes;
+    auto note = [&](std::size_t track, std::size_t layer, float pitch,
+                    int held) -> const std::vector<float>& {
+        auto key = std::make_tuple(track, layer, pitch, held);
+        auto it = notes.find(key);
+        if (it != notes.end())
+            return it->second;
+        const MusicTrack& t = recipe.tracks[track];
+        Voice v = t.voices[layer];
+        v.seed = v.seed + std::uint32_t(track) * 104729u;
+        if (pitch >= 0) {
+            // A layer tuned away from A4 keeps that interval to the note (a sub an octave down).
+            float offset = 12.0f * std::log2(std::max(v.frequency, 1.0f) / 440.0f);
+            float ratio = v.frequencyEnd > 0 ? v.frequencyEnd / v.frequency : 0.0f;
+            v.frequency = MidiToHz(pitch + offset);
+            v.frequencyEnd = ratio > 0 ? v.frequency * ratio : 0.0f;
+            v.length = float(held * step * t.legato);
+        }
+        return notes.emplace(key, RenderNote(v, 0)).first->second;
+    };
 
     for (std::size_t trackIndex = 0; trackIndex < recipe.tracks.size(); ++trackIndex) {
         const MusicTrack& track = recipe.tracks[trackIndex];
@@ -391,27 +494,18 @@ AudioClip Synth::Render(const MusicRecipe& recipe) const {
             } else if (!track.isDrum) {
                 pitches.push_back(float(base + chord.root));
             }
-            double at = g * step + ((g % 2 == 1) ? recipe.swing * step : 0.0);
-            float velocity = s.kind == MusicStep::Kind::Hit ? s.velocity : 1.0f;
-            std::uint32_t seed = std::uint32_t(g) * 7919u + std::uint32_t(trackIndex) * 104729u;
-            for (const Voice& layer : track.voices) {
-                Voice v = layer;
-                v.seed = layer.seed + seed;
+            const double at = g * step + ((g % 2 == 1) ? recipe.swing * step : 0.0);
+            const float velocity = s.kind == MusicStep::Kind::Hit ? s.velocity : 1.0f;
+            for (std::size_t layer = 0; layer < track.voices.size(); ++layer) {
+                const std::size_t begin = SampleAt(at + track.voices[layer].start);
                 if (track.isDrum && pitches.empty()) {
-                    RenderVoice(v, at + v.start, 0, velocity * track.gain, clip.samples, length);
+                    MixInto(note(trackIndex, layer, -1, 0), begin, velocity * track.gain, clip.samples,
+                            length);
                     continue;
                 }
-                v.length = float(held * step * track.legato);
-                float layerGain = velocity * track.gain / std::sqrt(float(pitches.size()));
-                for (float pitch : pitches) {
-                    // A layer tuned away from A4 keeps that interval to the note (a sub an octave down).
-                    float offset = 12.0f * std::log2(std::max(layer.frequency, 1.0f) / 440.0f);
-                    v.frequency = MidiToHz(pitch + offset);
-                    v.frequencyEnd = layer.frequencyEnd > 0
-                                         ? MidiToHz(pitch + offset) * layer.frequencyEnd / layer.frequency
-                                         : 0;
-                    RenderVoice(v, at + v.start, 0, layerGain, clip.samples, length);
-                }
+                const float gain = velocity * track.gain / std::sqrt(float(pitches.size()));
+                for (float pitch : pitches)
+                    MixInto(note(trackIndex, layer, pitch, held), begin, gain, clip.samples, length);
             }
         }
     }

@@ -30,10 +30,9 @@ public:
     int SampleRate() const { return sampleRate_; }
 
 private:
-    // Adds one voice into `out` starting at sample `at`; with `wrap` above 0 the buffer is a loop
-    // of that many samples and the voice continues at its start.
-    void RenderVoice(const Voice& voice, double at, float semitones, float gain, std::vector<float>& out,
-                     std::size_t wrap) const;
+    // One voice from its start, transposed by `semitones`.
+    std::vector<float> RenderNote(const Voice& voice, float semitones) const;
+    std::size_t SampleAt(double seconds) const;
 
     int sampleRate_;
 };

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/Synth.h"
+#include "platform/backend/sdl/SdlAudioOutput.h"
+#include "platform/support/ScratchDir.h"
+
+namespace dh {
+namespace {
+
+// Points SDL's audio at a file for the test and puts the environment back afterwards.
+class DiskAudio {
+public:
+    explicit DiskAudio(const std::string& file) {
+        Save("SDL_AUDIODRIVER", driver_);
+        Save("SDL_DISKAUDIOFILE", file_);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    }
+    ~DiskAudio() {
+        Restore("SDL_AUDIODRIVER", driver_);
+        Restore("SDL_DISKAUDIOFILE", file_);
+    }
+
+private:
+    static void Save(const char* name, std::optional<std::string>& into) {
+        if (const char* v = std::getenv(name))
+            into = v;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    std::optional<std::string> driver_, file_;
+};
+
+std::vector<std::int16_t> ReadS16(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> out(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = std::int16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+    }
+    return out;
+}
+
+// The disk driver writes in real time; waiting for the bytes rather than for a time keeps the test
+// sound on a busy machine.
+bool WaitForBytes(const std::string& file, std::uintmax_t bytes) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::file_size(file, ec) >= bytes && !ec)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int Loudest(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+    int peak = 0;
+    for (std::size_t i = from; i < std::min(to, s.size()); ++i)
+        peak = std::max(peak, std::abs(int(s[i])));
+    return peak;
+}
+
+TEST(SdlAudioOutputTest, EffectsAndMusicReachTheDeviceAsSixteenBitStereo) {
+    test::ScratchDir dir;
+    std::string file = (dir / "out.raw").string();
+    Voice v;
+    v.frequency = 440;
+    v.length = 0.15f;
+    EffectRecipe beep;
+    beep.name = "beep";
+    beep.voices.push_back(v);
+    beep.peak = 0.5f;
+    AudioClip effect = Synth().Render(beep);
+    AudioClip music;
+    music.name = "music";
+    music.samples.assign(4410, 0.0f);
+    for (std::size_t i = 0; i < music.samples.size(); ++i)
+        music.samples[i] = i % 100 < 50 ? 0.2f : -0.2f;
+
+    {
+        DiskAudio disk(file);
+        std::string error;
+        auto output = SdlAudioOutput::Open(error);
+        if (!output)
+            GTEST_SKIP() << "no disk audio device: " << error;
+        output->PlayEffect(effect, 1.0f);
+        output->PlayEffect(effect, 0.5f);  // a second effect over the first
+        EXPECT_EQ(output->EffectsPlaying(), 2);
+        output->PlayMusic(music, true, 1.0f, 0);
+        EXPECT_TRUE(output->MusicPlaying());
+        EXPECT_EQ(output->MusicClip(), &music);
+        const std::uintmax_t bytesPerSecond = 44100 * 4;
+        ASSERT_TRUE(WaitForBytes(file, bytesPerSecond * 45 / 100));
+        EXPECT_EQ(output->EffectsPlaying(), 0);
+        output->StopMusic(0.05f);
+        EXPECT_FALSE(output->MusicPlaying()) << "a fading-out piece counts as stopped";
+        std::uintmax_t stoppedAt = std::filesystem::file_size(file);
+        ASSERT_TRUE(WaitForBytes(file, stoppedAt + bytesPerSecond * 15 / 100));
+    }
+
+    std::vector<std::int16_t> samples = ReadS16(file);
+    const std::size_t frame = 2, second = 44100 * frame;
+    ASSERT_GT(samples.size(), second / 2) << "half a second of stereo at least";
+    // While the beeps sound, both of them and the music add up (0.5 + 0.25 + 0.2), unclipped.
+    int together = Loudest(samples, 0, second / 10);
+    EXPECT_GT(together, int(0.85 * 32767));
+    EXPECT_LT(together, int(0.97 * 32767));
+    // Then the music alone, looping: its square wave at 0.2.
+    EXPECT_NEAR(Loudest(samples, second * 3 / 10, second * 38 / 100), 0.2 * 32767, 0.02 * 32767);
+    // And after the fade-out, silence.
+    EXPECT_LT(Loudest(samples, samples.size() - 2048 * frame, samples.size()), 16);
+    for (std::size_t i = 0; i + 1 < std::min<std::size_t>(samples.size(), second); i += 2) {
+        ASSERT_EQ(samples[i], samples[i + 1]) << "mono clips play on both sides alike";
+    }
+}
+
+}  // namespace
+}  // namespace dh
