@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kDirectPlayer = "char42_player";
 constexpr const char* kDirectEnemy = "char01_enemy";
 const std::vector<std::string> kDirectLevelCharacters = {"char01_player", "char02_player", "char03_player"};
-constexpr float kAttackReload = 0.7f;
+constexpr float kAttackReload = 0.8f;
 constexpr float kHealReload = 8.0f;
 constexpr float kShakeAmount = 0.15f;
 

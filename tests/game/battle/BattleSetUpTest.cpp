@@ -55,11 +55,14 @@ TEST(BattleSetUpTest, UnknownKeyCodesStartNoFighterAndLeaveForTheMenu) {
             BattleSetup setup;
             setup.author = [&](Scene& scene) {
                 DataBox& box = *scene.FindObject("DataBox")->Get<DataBox>();
-                if (std::string(which) == "player") box.PlayerCharacterKeyCode = "Hero_player";
-                else box.EnemyCharacterKeyCode = "nobody_enemy";
+                if (std::string(which) == "player")
+                    box.PlayerCharacterKeyCode = "Hero_player";
+                else
+                    box.EnemyCharacterKeyCode = "nobody_enemy";
             };
             BattleTestWorld world(setup);
-            if (menuExists) world.rt.Scenes().Register("MainMenu", [](Scene& s) { s.NewObject("Menu"); });
+            if (menuExists)
+                world.rt.Scenes().Register("MainMenu", [](Scene& s) { s.NewObject("Menu"); });
             LogLines log;
             world.Open();
             EXPECT_EQ(world.GetScene().Count<PlayerController>(), 0) << which;

@@ -21,7 +21,8 @@ BattleSetup Exact() {
 
 std::vector<double> Gaps(const std::vector<double>& times) {
     std::vector<double> gaps;
-    for (std::size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        gaps.push_back(times[i] - times[i - 1]);
     return gaps;
 }
 
@@ -47,7 +48,8 @@ TEST(EnemyControllerTest, StatsScaleWithTheLevelStrength) {
         world.Enemy().MinusManaValue(20);
         int mana = world.Enemy().PlayerMana;
         int health = world.Player().PlayerHealth;
-        RunUntil(world, [&] { return world.Player().PlayerHealth != health; }, 2);
+        RunUntil(
+            world, [&] { return world.Player().PlayerHealth != health; }, 2);
         EXPECT_EQ(health - world.Player().PlayerHealth, c.hit);
         EXPECT_EQ(world.Enemy().PlayerMana - mana, c.manaGain);
     }
@@ -72,7 +74,8 @@ TEST(EnemyControllerTest, HealLoopHealsEveryTwentyToTwentyFourSecondsEvenAtFullH
     setup.enemy.healPrice = 10;
     BattleTestWorld world(setup);
     world.Open();
-    RunUntil(world, [&] { return world.Played("sfx_heal") == 1; }, 30);
+    RunUntil(
+        world, [&] { return world.Played("sfx_heal") == 1; }, 30);
     // Full health, full mana until now: the heal spends its price and gains nothing.
     EXPECT_EQ(world.Enemy().PlayerHealth, 120);
     EXPECT_EQ(world.Enemy().PlayerMana, 30);
@@ -104,7 +107,8 @@ TEST(EnemyControllerTest, SkillChainWaitsThreeQuartersOfTheDrawnReload) {
                            [&](double w) { return gap >= w - 1e-9 && gap <= w + kFrame + 1e-9; });
     };
     EXPECT_TRUE(isAWait(casts.front())) << casts.front();
-    for (double gap : Gaps(casts)) EXPECT_TRUE(isAWait(gap)) << gap;
+    for (double gap : Gaps(casts))
+        EXPECT_TRUE(isAWait(gap)) << gap;
 }
 
 TEST(EnemyControllerTest, SkillChainKeepsWaitingWhileNothingIsAffordable) {

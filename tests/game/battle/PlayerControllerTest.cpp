@@ -81,7 +81,7 @@ TEST(PlayerControllerTest, WeaponAttackTimeline) {
     // The button's own wait returns the parameters to rest at 0.5 s.
     world.Frames(15);  // 0.483 s
     EXPECT_EQ(actions.GetInteger("attack_index"), 1);
-    world.Frames(1);   // 0.5 s
+    world.Frames(1);  // 0.5 s
     EXPECT_EQ(actions.GetInteger("attack_index"), 0);
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> ButtonSkills(BattleTestWorld& world) {
     std::vector<std::string> keys;
-    for (int i = 1; i <= 3; ++i) keys.push_back(world.Action("SkillButton" + std::to_string(i)).SkillKeyCode);
+    for (int i = 1; i <= 3; ++i)
+        keys.push_back(world.Action("SkillButton" + std::to_string(i)).SkillKeyCode);
     return keys;
 }
 
@@ -60,18 +61,22 @@ TEST(EnemySkillsFillerTest, DrawsThreeDifferentSkillsFromTheWholeCatalogue) {
     std::map<std::string, int> drawn;
     for (int seed = 1; seed <= 60; ++seed) {
         BattleSetup setup;
-        for (const char* key : {"skill_d", "skill_e"}) setup.skills.push_back({key});
+        for (const char* key : {"skill_d", "skill_e"})
+            setup.skills.push_back({key});
         BattleTestWorld world(setup);
         world.rt.Rng().Seed(seed);
         world.Open();
         std::set<std::string> keys;
-        for (Object* o : world.Enemy().SkillsObjects) keys.insert(o->Get<SkillPlayer>()->SkillKeyCode);
+        for (Object* o : world.Enemy().SkillsObjects)
+            keys.insert(o->Get<SkillPlayer>()->SkillKeyCode);
         EXPECT_EQ(world.Enemy().SkillsObjects.size(), 3u);
         EXPECT_EQ(keys.size(), 3u);
-        for (const std::string& key : keys) ++drawn[key];
+        for (const std::string& key : keys)
+            ++drawn[key];
     }
     ASSERT_EQ(drawn.size(), 5u);
-    for (const auto& [key, times] : drawn) EXPECT_GT(times, 15) << key;  // 36 expected
+    for (const auto& [key, times] : drawn)
+        EXPECT_GT(times, 15) << key;  // 36 expected
 }
 
 struct SkillPlayerTest : ::testing::Test {
@@ -155,7 +160,8 @@ TEST_F(SkillPlayerTest, EveryUseOfOneObjectDealsTheSameDrawnDamage) {
         skill.PlayThatSkill("player");
         world->Advance(0.55);
         int dealt = before - world->Enemy().PlayerHealth;
-        if (use == 0) first = dealt;
+        if (use == 0)
+            first = dealt;
         EXPECT_EQ(dealt, first);
         EXPECT_GE(dealt, 10);
         EXPECT_LT(dealt, 40);

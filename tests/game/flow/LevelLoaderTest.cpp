@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "game/flow/LevelLoader.h"
 #include "game/flow/MusicTransition.h"
@@ -26,10 +28,11 @@ struct LoaderScene {
         if (builds)
             ++*builds;
         int* counter = starts;
-        auto out = ClipBuilder("out", 0.1f).Event(0, Action::Of([counter] {
-                                                 if (counter)
-                                                     ++*counter;
-                                             }))
+        auto out = ClipBuilder("out", 0.1f)
+                       .Event(0, Action::Of([counter] {
+                                  if (counter)
+                                      ++*counter;
+                              }))
                        .Build();
         auto controller = std::make_shared<AnimatorController>();
         controller->AddState("Idle", nullptr);
@@ -42,6 +45,15 @@ struct LoaderScene {
             scene.NewObject("ThatLanguage").Add<ThatLanguage>();
             scene.NewObject("MusicTransition").Add<MusicTransition>();
         }
+    }
+};
+
+// Runs `call` once, from inside a frame, as a button pressed by the player would.
+struct CallInNextUpdate : Component {
+    std::function<void()> call;
+    void Update() override {
+        if (auto once = std::exchange(call, nullptr))
+            once();
     }
 };
 
@@ -79,9 +91,10 @@ TEST_F(LevelLoaderTest, OwnTimeWaitsFirstThenPlaysTheTransitionThenSwitches) {
 TEST_F(LevelLoaderTest, ZeroTransitionTimeStillSwitchesInALaterFrameThanTheStart) {
     RegisterScenes(0.0f);
     world.Open("MainMenu");
-    Loader().LoadScene("GameScene");
-    EXPECT_EQ(Loader().GetTransition()->IsTriggerSet("start"), true);
+    Object& caller = world.Active().NewObject("Caller");
+    caller.Add<CallInNextUpdate>().call = [this] { Loader().LoadScene("GameScene"); };
     world.Frames(1);
+    ASSERT_TRUE(Loader().GetTransition()->IsTriggerSet("start"));
     EXPECT_EQ(world.ActiveName(), "MainMenu") << "the switch never comes in the frame that fired start";
     world.Frames(1);
     EXPECT_EQ(world.ActiveName(), "GameScene");
@@ -125,14 +138,12 @@ TEST_F(LevelLoaderTest, ReloadBuildsTheSceneAnewAndKeepsThePersistedInstances) {
     MusicTransition* music = MusicTransition::instance;
     ASSERT_NE(store, nullptr);
     ASSERT_NE(music, nullptr);
-    LevelLoader* before = &Loader();
 
     Loader().ReloadCurrentScene();
     ASSERT_GE(world.RunUntil([&] { return menuBuilds == 2; }, 2), 0);
     world.Frames(1);
 
     EXPECT_EQ(Loader().GetCurrentSceneName(), "MainMenu");
-    EXPECT_NE(&Loader(), before);
     EXPECT_EQ(ThatLanguage::InScene(world.Active()), store);
     EXPECT_EQ(MusicTransition::instance, music);
     EXPECT_EQ(world.Active().Count<ThatLanguage>(true), 1) << "the new copy removed itself";

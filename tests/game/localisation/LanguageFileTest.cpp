@@ -45,18 +45,20 @@ TEST_P(LanguageFileFormatTest, PairsKeysAndTranslationsInFileOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LanguageFileFormatTest,
-    ::testing::Values(
-        FileCase{"FourLines", "a\nA\nb\nB", {"a", "b"}, {"A", "B"}},
-        FileCase{"BlankLineShiftsThePairing", "a\nA\n\nb\nB", {"a", "", "B"}, {"A", "b"}},
-        FileCase{"SlashRSlashNIsALineBreakInsideATranslation", "k\none/r/ntwo", {"k"}, {"one\ntwo"}},
-        FileCase{"CrLfReadsLikeLf", "a\r\nA\r\nb\r\nB", {"a", "b"}, {"A", "B"}},
-        FileCase{"StrayCrAnywhereIsDropped", "a\rb\nA\r", {"ab"}, {"A"}},
-        FileCase{"TrailingLineBreakMakesAnUnpairedEmptyKey", "a\nA\n", {"a", ""}, {"A"}},
-        FileCase{"UnpairedLastKey", "a\nA\nlonely", {"a", "lonely"}, {"A"}},
-        FileCase{"DollarAlwaysSeparates", "a\nA$B\nb", {"a", "B"}, {"A", "b"}},
-        FileCase{"SpacesAndMarkupAreKept", " a \n<color=#4dac26>A</color> ", {" a "},
-                 {"<color=#4dac26>A</color> "}},
-        FileCase{"EmptyFile", "", {""}, {}}),
+    ::testing::Values(FileCase{"FourLines", "a\nA\nb\nB", {"a", "b"}, {"A", "B"}},
+                      FileCase{"BlankLineShiftsThePairing", "a\nA\n\nb\nB", {"a", "", "B"}, {"A", "b"}},
+                      FileCase{
+                          "SlashRSlashNIsALineBreakInsideATranslation", "k\none/r/ntwo", {"k"}, {"one\ntwo"}},
+                      FileCase{"CrLfReadsLikeLf", "a\r\nA\r\nb\r\nB", {"a", "b"}, {"A", "B"}},
+                      FileCase{"StrayCrAnywhereIsDropped", "a\rb\nA\r", {"ab"}, {"A"}},
+                      FileCase{"TrailingLineBreakMakesAnUnpairedEmptyKey", "a\nA\n", {"a", ""}, {"A"}},
+                      FileCase{"UnpairedLastKey", "a\nA\nlonely", {"a", "lonely"}, {"A"}},
+                      FileCase{"DollarAlwaysSeparates", "a\nA$B\nb", {"a", "B"}, {"A", "b"}},
+                      FileCase{"SpacesAndMarkupAreKept",
+                               " a \n<color=#4dac26>A</color> ",
+                               {" a "},
+                               {"<color=#4dac26>A</color> "}},
+                      FileCase{"EmptyFile", "", {""}, {}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST(LanguageLookupTest, FirstEqualKeyWinsAndEverythingMissingIsEmpty) {

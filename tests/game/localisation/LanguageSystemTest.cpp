@@ -110,7 +110,8 @@ TEST_F(LanguageSystemTest, TheEarlierOfTwoFilesWithTheSameCodeWins) {
         other.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
         other.prefs.WriteString("_language", "en");
         LanguageScene scene;
-        scene.files = {{"lan_ru", "hello\nПривет"}, {"lan_en", "hello\nplain"}, {"lan_lan_en", "hello\ndoubled"}};
+        scene.files = {
+            {"lan_ru", "hello\nПривет"}, {"lan_en", "hello\nplain"}, {"lan_lan_en", "hello\ndoubled"}};
         if (doubledFirst)
             std::swap(scene.files[1], scene.files[2]);
         other.Register("MainMenu", scene);

@@ -95,7 +95,8 @@ TEST_F(StartDataLoadTest, ASelectionThatNamesNoCharacterGoesBackToTheStartingOne
     world.prefs.WriteString("_myPlayer", "char99_player");
     StartMenu();
     EXPECT_EQ(world.prefs.ReadString("_myPlayer"), "char42_player");
-    EXPECT_EQ(world.LogCount("The selected character 'char99_player' does not exist; selecting char42_player"), 1);
+    EXPECT_EQ(
+        world.LogCount("The selected character 'char99_player' does not exist; selecting char42_player"), 1);
 
     world.prefs.WriteString("_myPlayer", "char01_player");
     StartMenu();

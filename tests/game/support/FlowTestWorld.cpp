@@ -41,9 +41,13 @@ Scene& FlowTestWorld::Open(const std::string& name) {
     return Active();
 }
 
-Scene& FlowTestWorld::Active() const { return *const_cast<Runtime&>(rt).Scenes().ActiveScene(); }
+Scene& FlowTestWorld::Active() const {
+    return *const_cast<Runtime&>(rt).Scenes().ActiveScene();
+}
 
-std::string FlowTestWorld::ActiveName() const { return const_cast<Runtime&>(rt).Scenes().ActiveSceneName(); }
+std::string FlowTestWorld::ActiveName() const {
+    return const_cast<Runtime&>(rt).Scenes().ActiveSceneName();
+}
 
 void FlowTestWorld::Frames(int count) {
     for (int i = 0; i < count; ++i)
@@ -66,7 +70,9 @@ double FlowTestWorld::RunUntil(const std::function<bool()>& done, double maxSeco
     return Now() - start;
 }
 
-double FlowTestWorld::Now() const { return const_cast<Runtime&>(rt).Clock().Now(); }
+double FlowTestWorld::Now() const {
+    return const_cast<Runtime&>(rt).Clock().Now();
+}
 
 int FlowTestWorld::LogCount(const std::string& line) const {
     int n = 0;

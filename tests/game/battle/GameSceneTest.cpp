@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "game/battle/AttackButton.h"
+#include "game/battle/EnemyController.h"
+#include "game/battle/PlayerController.h"
+#include "game/battle/SkillPlayer.h"
+#include "game/battle/SkillsManager.h"
+#include "game/battle/SoundManager.h"
+#include "game/support/BattleSensiblePlayer.h"
+#include "platform/audio/AudioClipLibrary.h"
+#include "platform/audio/NullAudioOutput.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/KeyBindings.h"
+#include "platform/ui/Text.h"
+#include "platform/world/SpriteRenderer.h"
+#include "scenes/content/GameContent.h"
+
+namespace dh::test {
+namespace {
+
+struct GameSceneTest : ::testing::Test {
+    MemoryPreferenceStore prefs;
+    NullAudioOutput audio;
+    AudioClipLibrary clips;
+    Runtime rt;
+
+    void SetUp() override {
+        rt.SetPrefs(&prefs);
+        rt.SetAudio(&audio);
+        rt.SetClips(&clips);
+        rt.Rng().Seed(7);
+        for (auto [prefix, count] : {std::pair{"sfx_attack", 3},
+                                     {"sfx_lasthit", 2},
+                                     {"sfx_heal", 2},
+                                     {"sfx_skill", 3},
+                                     {"sfx_endwindow", 2},
+                                     {"sfx_roll", 2},
+                                     {"sfx_rollsuccess", 2},
+                                     {"sfx_click", 3},
+                                     {"sfx_heavy", 2}}) {
+            for (int n = 1; n <= count; ++n)
+                clips.Add(AudioClip{std::string(prefix) + "_" + std::to_string(n)});
+        }
+        RegisterBattleScene(rt);
+    }
+    Scene& Open() {
+        rt.Scenes().OpenNow("GameScene");
+        return *rt.Scenes().ActiveScene();
+    }
+    std::string TextOf(const char* name) {
+        return rt.Scenes().ActiveScene()->FindObject(name)->GetInChildren<Text>()->text;
+    }
+};
+
+TEST_F(GameSceneTest, ObjectsCarryTheNamesAndTagsTheDriverUses) {
+    Scene& scene = Open();
+    for (const char* name :
+         {"AttackButton", "HealButton", "SkillButton1", "SkillButton2", "SkillButton3", "MainCamera",
+          "BGImage", "DataBox", "LevelToPreSceneDataBox", "SoundManager", "BattleSystem", "ActionKeys"}) {
+        EXPECT_NE(scene.FindObject(name), nullptr) << name;
+    }
+    for (const char* tag : {"PlayerHB", "EnemyHB", "PlayerManaBar", "EnemyManaBar", "PlayerAvatar",
+                            "EnemyAvatar", "PlayerSM", "EnemySM"}) {
+        Object* tagged = scene.FindTagged(tag);
+        ASSERT_NE(tagged, nullptr) << tag;
+        EXPECT_EQ(tagged->name, tag);
+    }
+    KeyBindings& keys = *scene.FindObject("ActionKeys")->Get<KeyBindings>();
+    const char* bound[] = {"AttackButton", "HealButton", "SkillButton1", "SkillButton2", "SkillButton3"};
+    for (int key = 1; key <= 5; ++key)
+        EXPECT_EQ(keys.TargetFor(std::to_string(key))->name, bound[key - 1]);
+}
+
+TEST_F(GameSceneTest, OpenedDirectlyTheStarterMeetsALevelOneOpponent) {
+    Scene& scene = Open();
+    PlayerController& pc = *scene.Find<PlayerController>();
+    EnemyController& ec = *scene.Find<EnemyController>();
+    EXPECT_EQ(pc.CharacterKeyCode, "char42_player");
+    EXPECT_EQ(ec.CharacterKeyCode, "char01_enemy");
+    EXPECT_EQ(TextOf("PlayerHB"), "500 / 500");
+    EXPECT_EQ(TextOf("PlayerManaBar"), "100 / 100");
+    EXPECT_EQ(TextOf("EnemyHB"), std::to_string(ec.PlayerHealth) + " / " + std::to_string(ec.PlayerHealth));
+    EXPECT_EQ(scene.FindObject("BGImage")->Get<Image>()->sprite, rt.Pictures().Get("bg_arena_01"));
+    EXPECT_EQ(scene.FindTagged("PlayerAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char42_icon"));
+    EXPECT_EQ(scene.FindTagged("EnemyAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char01_icon"));
+    // Standing apart and facing each other: the opponent's body is the same art mirrored.
+    EXPECT_LT(pc.GetObject().WorldPosition().x, -2.0f);
+    EXPECT_GT(ec.GetObject().WorldPosition().x, 2.0f);
+    EXPECT_FALSE(pc.Body->Get<SpriteRenderer>()->flipX);
+    EXPECT_TRUE(ec.Body->Get<SpriteRenderer>()->flipX);
+    EXPECT_EQ(ec.Body->Get<SpriteRenderer>()->sprite, rt.Pictures().Get("char01_body"));
+}
+
+TEST_F(GameSceneTest, BothManagersHoldEverySkillAndTheButtonsGetTheCharactersThree) {
+    Scene& scene = Open();
+    const std::size_t catalogue = GameContent::Get().Definitions().Skills().size();
+    for (const char* tag : {"PlayerSM", "EnemySM"}) {
+        SkillsManager& manager = *scene.FindTagged(tag)->Get<SkillsManager>();
+        ASSERT_EQ(manager.AllSkillsObjects.size(), catalogue) << tag;
+        std::set<std::string> keys;
+        for (Object* o : manager.AllSkillsObjects)
+            keys.insert(o->Get<SkillPlayer>()->SkillKeyCode);
+        EXPECT_EQ(keys.size(), catalogue);
+    }
+    std::set<Object*> enemySkills(scene.Find<EnemyController>()->SkillsObjects.begin(),
+                                  scene.Find<EnemyController>()->SkillsObjects.end());
+    EXPECT_EQ(enemySkills.size(), 3u);
+    const char* expected[] = {"skill_fireball", "skill_icespike", "skill_lightning"};
+    const float reloads[] = {6, 5, 8};
+    for (int i = 0; i < 3; ++i) {
+        Object& button = *scene.FindObject("SkillButton" + std::to_string(i + 1));
+        EXPECT_EQ(button.Get<AttackButton>()->SkillKeyCode, expected[i]);
+        EXPECT_EQ(button.Get<AttackButton>()->ButtonReloadTime, reloads[i]);
+        EXPECT_EQ(button.Get<Image>()->sprite, rt.Pictures().Get(expected[i]));
+    }
+}
+
+TEST_F(GameSceneTest, SoundManagerHasItsNineLists) {
+    SoundManager& sounds = *Open().Find<SoundManager>();
+    EXPECT_EQ(sounds.BaseAttackSFX.size(), 3u);
+    EXPECT_EQ(sounds.LastHitSFX.size(), 2u);
+    EXPECT_EQ(sounds.HealSFX.size(), 2u);
+    EXPECT_EQ(sounds.SkillSFX.size(), 3u);
+    EXPECT_EQ(sounds.EndWindowSFX.size(), 2u);
+    EXPECT_EQ(sounds.RollSFX.size(), 2u);
+    EXPECT_EQ(sounds.RollSuccessSFX.size(), 2u);
+    EXPECT_EQ(sounds.ClickSFX.size(), 3u);
+    EXPECT_EQ(sounds.HeavyDamageSFX.size(), 2u);
+    for (AudioSource* source : {sounds.BaseAttackAudioSource, sounds.HeavyDamageAudioSource})
+        EXPECT_NE(source, nullptr);
+}
+
+TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) {
+    prefs.WriteInt("_soundsIsOn", 1);
+    BattleResult result = PlaySensibleBattle(rt, "char42_player", "char01_enemy");
+    ASSERT_TRUE(result.finished);
+    Scene& scene = *rt.Scenes().ActiveScene();
+    PlayerController& pc = *scene.Find<PlayerController>();
+    EnemyController& ec = *scene.Find<EnemyController>();
+    int xp = prefs.ReadInt("char42_player_xp");
+    if (result.playerWon) {
+        EXPECT_EQ(ec.PlayerHealth, 0);
+        EXPECT_GT(pc.PlayerHealth, 0);
+        EXPECT_EQ(prefs.ReadInt("char01_player"), 1);
+        EXPECT_GE(xp, 8);
+        EXPECT_LE(xp, 11);
+        EXPECT_EQ(TextOf("EnemyHB").substr(0, 4), "0 / ");
+    } else {
+        EXPECT_EQ(pc.PlayerHealth, 0);
+        EXPECT_EQ(prefs.ReadInt("char01_player"), 0);
+        EXPECT_TRUE(xp == 2 || xp == 3) << xp;
+        EXPECT_EQ(TextOf("PlayerHB"), "0 / 500");
+    }
+    EXPECT_GT(audio.History().size(), 20u);
+    // Nothing more happens to the fighters once the battle is over.
+    int enemyHealth = ec.PlayerHealth, playerHealth = pc.PlayerHealth;
+    scene.FindObject("AttackButton")->Get<Button>()->Press();
+    for (int i = 0; i < 60 * 30; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_EQ(ec.PlayerHealth, enemyHealth);
+    EXPECT_EQ(pc.PlayerHealth, playerHealth);
+    EXPECT_EQ(ec.RunningSequences(), 0);
+}
+
+// The starting character played sensibly against every level-one opponent at strength 0 should
+// win more often than not, but not always, in battles of 20 to 90 seconds.
+TEST_F(GameSceneTest, StarterAgainstLevelOneOpponentsIsBalanced) {
+    std::vector<double> lengths;
+    int wins = 0, battles = 0;
+    const GameContent& content = GameContent::Get();
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        for (Object* enemy : content.EnemyTemplates()) {
+            const std::string key = enemy->Get<EnemyController>()->CharacterKeyCode;
+            if (key == "char42_enemy")
+                continue;
+            prefs.ClearAll();
+            rt.Rng().Seed(seed * 1000 + battles);
+            BattleResult result = PlaySensibleBattle(rt, "char42_player", key);
+            ASSERT_TRUE(result.finished) << key;
+            wins += result.playerWon;
+            lengths.push_back(result.seconds);
+            ++battles;
+        }
+    }
+    std::sort(lengths.begin(), lengths.end());
+    double median = lengths[lengths.size() / 2];
+    double winRate = double(wins) / battles;
+    std::printf("balance: %d battles, win rate %.2f, median %.1f s, shortest %.1f s, longest %.1f s\n",
+                battles, winRate, median, lengths.front(), lengths.back());
+    EXPECT_GT(winRate, 0.5);
+    EXPECT_LT(winRate, 0.95);
+    EXPECT_GE(median, 20);
+    EXPECT_LE(median, 90);
+}
+
+}  // namespace
+}  // namespace dh::test
