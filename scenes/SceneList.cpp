@@ -1,12 +1,21 @@
 #include "scenes/SceneList.h"
 
 #include "platform/core/SceneManager.h"
+#include "scenes/GameScene.h"
+#include "scenes/HelpScene.h"
+#include "scenes/LeaderboardScene.h"
+#include "scenes/MainMenu.h"
+#include "scenes/ProfileScene.h"
 
 namespace dh {
 
 void RegisterGameScenes(SceneManager& scenes) {
     // Build indices follow this order; scenes that are authored later are appended.
-    (void)scenes;
+    scenes.Register("MainMenu", BuildMainMenu);
+    scenes.Register("GameScene", BuildGameScene);
+    scenes.Register("LeaderboardScene", BuildLeaderboardScene);
+    scenes.Register("ProfileScene", BuildProfileScene);
+    scenes.Register("HelpScene", BuildHelpScene);
 }
 
 }  // namespace dh

@@ -1,0 +1,102 @@
+#include "scenes/HelpScene.h"
+
+#include "game/battle/SoundManager.h"
+#include "game/flow/HelpSceneManager.h"
+#include "game/flow/LevelLoader.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "scenes/common/FlowObjects.h"
+#include "scenes/common/UiFactory.h"
+
+namespace dh {
+
+namespace {
+constexpr float kTransitionTime = 0.5f;
+
+using UI = UiFactory;
+
+struct HelpCard {
+    const char* name;
+    const char* titleKey;
+    const char* textKey;
+    Color accent;
+};
+
+// Each card's picture is put together from the game's own art.
+void Illustrate(Object& card, int index) {
+    Object& art = UI::AddGroup(card, "Illustration", {0.5f, 0}, {0, 122}, {250, 150});
+    switch (index) {
+        case 0:  // two fighters face each other
+            UI::AddImage(art, "Player", {0.5f, 0.5f}, {-62, 0}, {120, 120}, "char42_icon");
+            UI::AddText(art, "Versus", {0.5f, 0.5f}, {0, 0}, {60, 40}, "VS", 30, Align::Center, UI::Gold)
+                .bold = true;
+            UI::AddImage(art, "Opponent", {0.5f, 0.5f}, {62, 0}, {120, 120}, "char05_icon");
+            break;
+        case 1:  // four cards of one fighter open it
+            for (int i = 0; i < 4; ++i) {
+                Image& cardFace =
+                    UI::AddPanel(art, "Card" + std::to_string(i + 1), {0.5f, 0.5f},
+                                 {-84 + 56.0f * float(i), 0}, {70, 100}, Color::White(), "panel_light");
+                cardFace.raycastTarget = false;
+                UI::AddImage(cardFace.GetObject(), "Face", {0.5f, 0.5f}, {0, 0}, {58, 58}, "char03_icon");
+            }
+            break;
+        case 2:  // a case won in battle
+            UI::AddImage(art, "Case", {0.5f, 0.5f}, {0, 0}, {140, 140}, "case");
+            UI::AddImage(art, "Star", {0.5f, 0.5f}, {78, -46}, {48, 48}, "star");
+            break;
+        default:  // a secret fighter still in the shadows
+            UI::AddImage(art, "Secret", {0.5f, 0.5f}, {0, 0}, {140, 140}, "char31_icon",
+                         {0.12f, 0.11f, 0.18f, 1});
+            UI::AddImage(art, "Lock", {0.5f, 0.5f}, {60, 44}, {56, 56}, "lock");
+            break;
+    }
+}
+}  // namespace
+
+void BuildHelpScene(Scene& scene) {
+    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
+    FlowObjects::AddLanguage(scene);
+    FlowObjects::AddMusic(scene, "music_menu");
+    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    HelpSceneManager& help = scene.NewObject("HelpSceneManager").Add<HelpSceneManager>();
+
+    Object& background = UI::AddCanvas(scene, "Background", -10);
+    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+
+    Object& canvas = UI::AddCanvas(scene, "HelpCanvas", 0);
+    UI::AddLabel(canvas, "Title", {0.5f, 0}, {0, 56}, {900, 70}, "10_help_title", 50, Align::Center, UI::Gold)
+        .bold = true;
+
+    const HelpCard cards[] = {
+        {"BattleCard", "10_help_battle_title", "10_help_battle_text", UI::Red},
+        {"CardsCard", "10_help_cards_title", "10_help_cards_text", UI::Teal},
+        {"CasesCard", "10_help_cases_title", "10_help_cases_text", UI::Gold},
+        {"SecretsCard", "10_help_secrets_title", "10_help_secrets_text", {0.557f, 0.357f, 0.839f, 1}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        Image& frame = UI::AddPanel(canvas, cards[i].name, {0.5f, 0}, {-459 + 306.0f * float(i), 360},
+                                    {290, 440}, Color::White(), "panel");
+        Object& card = frame.GetObject();
+        UI::AddPanel(card, "Band", {0.5f, 0}, {0, 12}, {262, 8}, cards[i].accent).raycastTarget = false;
+        UI::AddLabel(card, "Heading", {0.5f, 0}, {0, 44}, {262, 44}, cards[i].titleKey, 28, Align::Center,
+                     cards[i].accent)
+            .bold = true;
+        Illustrate(card, i);
+        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 322}, {258, 196}, cards[i].textKey, 19, Align::Top,
+                     UI::Paper);
+    }
+
+    UI::AddButton(canvas, "BackButton", {0, 1}, {150, -62}, {240, 76}, "global_back_button",
+                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
+                  Color::White(), "button_blue", 30);
+    UI::AddButton(canvas, "PlayButton", {1, 1}, {-190, -62}, {320, 86}, "10_help_play_button",
+                  {FlowObjects::ClickSound(sounds), Action::Bind(&help, &HelpSceneManager::PlayButtonClicked),
+                   FlowObjects::OpenScene(loader, "LevelMap")},
+                  Color::White(), "button", 36, UI::Ink);
+}
+
+}  // namespace dh

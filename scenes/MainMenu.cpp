@@ -1,0 +1,208 @@
+#include "scenes/MainMenu.h"
+
+#include "game/battle/SoundManager.h"
+#include "game/collection/CharacterPrefabLoadForShow.h"
+#include "game/collection/LoadMyCharacter.h"
+#include "game/flow/ApplicationTargetFrameRate.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/SettingsSystem.h"
+#include "game/flow/SettingsWindow.h"
+#include "game/localisation/LanguageSystem.h"
+#include "game/progression/ResetPlayerPrefs.h"
+#include "game/progression/StartDataLoad.h"
+#include "game/progression/XPLevelLoader.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/world/Camera.h"
+#include "scenes/common/FlowObjects.h"
+#include "scenes/common/UiFactory.h"
+#include "scenes/content/GameContent.h"
+
+namespace dh {
+
+namespace {
+constexpr float kTransitionTime = 0.5f;
+// The stage the display copy stands on: its units are a hundred and tenth of the world's, so
+// the copy keeps its battle size, with its feet 2 units below the centre of the screen.
+constexpr Vec3 kStagePosition{-0.35f, -2.75f, 0};
+
+using UI = UiFactory;
+
+Action Then(SoundManager& sounds) {
+    return FlowObjects::ClickSound(sounds);
+}
+
+void AddStatRow(Object& panel, const std::string& name, float y, const std::string& labelKey,
+                const std::string& icon, Color accent, Text*& value) {
+    UI::AddImage(panel, name + "Icon", {0, 0}, {44, y}, {40, 40}, icon, accent);
+    UI::AddLabel(panel, name + "Label", {0, 0}, {150, y}, {160, 40}, labelKey, 24, Align::Left, UI::Paper);
+    value = &UI::AddText(panel, name, {0, 0}, {300, y}, {150, 40}, "-", 26, Align::Right, accent);
+    value->bold = true;
+}
+
+void BuildCharacterPanel(Object& canvas, const GameContent& content) {
+    Image& frame =
+        UI::AddPanel(canvas, "MyCharacterPanel", {0, 0}, {225, 345}, {390, 470}, Color::White(), "panel");
+    Object& panel = frame.GetObject();
+    LoadMyCharacter& loader = panel.Add<LoadMyCharacter>();
+
+    UI::AddPanel(panel, "CharIconBack", {0, 0}, {85, 85}, {130, 130}, UI::PanelDeep);
+    loader.CharIcon = &UI::AddImage(panel, "CharIcon", {0, 0}, {85, 85}, {122, 122}, "");
+    UI::AddLabel(panel, "SelectedCaption", {0, 0}, {270, 42}, {210, 34}, "1_main_selected_character", 22,
+                 Align::Left, UI::Gold);
+    loader.CharLevelRankImage = &UI::AddImage(panel, "CharLevelRankImage", {0, 0}, {196, 104}, {64, 64}, "");
+    UI::AddLabel(panel, "LevelCaption", {0, 0}, {290, 88}, {110, 30}, "1_main_level_caption", 20, Align::Left,
+                 UI::Paper);
+    loader.CharLevelText =
+        &UI::AddText(panel, "CharLevelText", {0, 0}, {290, 120}, {110, 40}, "1", 34, Align::Left, UI::Gold);
+    loader.CharLevelText->bold = true;
+
+    UI::AddPanel(panel, "CharXPBarFrame", {0, 0}, {195, 180}, {350, 34}, UI::PanelDeep, "bar_frame");
+    Image& bar = UI::AddPanel(panel, "CharXPBarImage", {0, 0}, {195, 180}, {338, 24}, UI::Teal, "bar_fill");
+    bar.type = Image::Type::Filled;
+    bar.fillMethod = Image::FillMethod::Horizontal;
+    bar.fillAmount = 0;
+    bar.raycastTarget = false;
+    loader.CharXPBarImage = &bar;
+    loader.CharXPText =
+        &UI::AddText(panel, "CharXPText", {0, 0}, {195, 180}, {330, 30}, "", 18, Align::Center, UI::Paper);
+    loader.CharXPText->bold = true;
+
+    UI::AddLabel(panel, "SkillsCaption", {0, 0}, {195, 224}, {350, 30}, "1_main_skills_caption", 22,
+                 Align::Left, UI::Gold);
+    Object& skills = UI::AddGroup(panel, "CharSkillsIcon", {0, 0}, {195, 280}, {350, 76});
+    for (int i = 0; i < 3; ++i) {
+        float x = 175 + (i - 1) * 96.0f;
+        UI::AddPanel(skills, "SkillBack" + std::to_string(i + 1), {0, 0}, {x, 38}, {76, 76}, UI::PanelDeep);
+        loader.CharSkillsIcon.push_back(
+            &UI::AddImage(skills, "Skill" + std::to_string(i + 1), {0, 0}, {x, 38}, {70, 70}, ""));
+    }
+
+    AddStatRow(panel, "CharHPText", 342, "1_main_health_caption", "white", UI::Red, loader.CharHPText);
+    AddStatRow(panel, "CharManaText", 386, "1_main_mana_caption", "white", UI::Blue, loader.CharManaText);
+    AddStatRow(panel, "CharAttackText", 430, "1_main_attack_caption", "white", UI::Gold,
+               loader.CharAttackText);
+    (void)content;
+}
+
+void BuildSettingsWindow(Scene& scene, Object& canvas, SoundManager& sounds) {
+    Object& window = UI::AddGroup(canvas, "SettingsWindowObject", {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    UI::AddBackdrop(window, "Dim", {0, 0, 0, 0.62f});
+    Object& panel =
+        UI::AddPanel(window, "SettingsPanel", {0.5f, 0.5f}, {0, 0}, {560, 400}, Color::White(), "panel")
+            .GetObject();
+    UI::AddLabel(panel, "Title", {0.5f, 0}, {0, 52}, {500, 50}, "1_settings_window_title", 38, Align::Center,
+                 UI::Gold)
+        .bold = true;
+
+    Object& holder = scene.NewObject("SettingsSystem");
+    SettingsSystem& settings = holder.Add<SettingsSystem>();
+    SettingsWindow& opener = scene.NewObject("SettingsWindow").Add<SettingsWindow>();
+    opener.SettingsWindowObject = &window;
+
+    UI::AddImage(panel, "SoundsIcon", {0.5f, 0}, {-190, 150}, {64, 64}, "icon_sound");
+    Toggle& soundsToggle =
+        UI::AddToggle(panel, "SoundsToggle", {0.5f, 0}, {40, 150}, {330, 56}, "1_settings_sounds");
+    soundsToggle.AddListener(BoolAction::Bind(&settings, &SettingsSystem::SoundsToggleChanged));
+    settings.SoundsToggle = &soundsToggle;
+
+    UI::AddImage(panel, "MusicIcon", {0.5f, 0}, {-190, 230}, {64, 64}, "icon_music");
+    Toggle& musicToggle =
+        UI::AddToggle(panel, "MusicToggle", {0.5f, 0}, {40, 230}, {330, 56}, "1_settings_music");
+    musicToggle.AddListener(BoolAction::Bind(&settings, &SettingsSystem::MusicToggleChanged));
+    settings.MusicToggle = &musicToggle;
+
+    UI::AddButton(panel, "SettingsCloseButton", {0.5f, 0}, {0, 330}, {260, 68}, "1_settings_close_button",
+                  {Then(sounds), Action::Bind(&opener, &SettingsWindow::SetSettingsWindowObject, false)},
+                  Color::White(), "button_red", 28);
+}
+}  // namespace
+
+void BuildMainMenu(Scene& scene) {
+    const GameContent& content = GameContent::Get();
+
+    // The data step and the wipe run before anything else of the menu starts (see their order).
+    Object& startUp = scene.NewObject("StartDataLoad");
+    startUp.Add<StartDataLoad>();
+    startUp.Add<ResetPlayerPrefs>();
+    scene.NewObject("ApplicationTargetFrameRate").Add<ApplicationTargetFrameRate>();
+
+    Object& data = scene.NewObject("GameData");
+    content.AddCharactersData(data);
+    content.AddSkillData(data);
+    data.Add<XPLevelLoader>().LevelsRankSprites = content.RankBadges();
+
+    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
+    LanguageSystem& languages = FlowObjects::AddLanguage(scene);
+    FlowObjects::AddMusic(scene, "music_menu");
+    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+
+    scene.NewObject("MainCamera").Add<Camera>();
+
+    Object& background = UI::AddCanvas(scene, "Background", -10);
+    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+    UI::AddPanel(background, "Floor", {0.5f, 1}, {0, -80}, {1280, 160}, UI::PanelDeep);
+    UI::AddPanel(background, "Spotlight", {0.5f, 0}, {0, 380}, {300, 420}, {0.290f, 0.267f, 0.439f, 0.55f});
+
+    Object& stage = scene.NewObject("MainCanvas");
+    stage.localPosition = kStagePosition;
+    stage.localScale = {1.0f / 110, 1.0f / 110, 1.0f / 110};
+    scene.NewObject("CharacterPrefabLoadForShow").Add<CharacterPrefabLoadForShow>().MainCanvas = &stage;
+
+    Object& canvas = UI::AddCanvas(scene, "MenuCanvas", 0);
+
+    Image& topBar =
+        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, Color::White(), "panel_dark");
+    UI::AddLabel(topBar.GetObject(), "Title", {0, 0.5f}, {190, 0}, {340, 70}, "1_main_title", 48, Align::Left,
+                 UI::Gold)
+        .bold = true;
+    UI::AddButton(
+        topBar.GetObject(), "LanguageEnButton", {1, 0.5f}, {-480, 0}, {150, 60}, "1_main_language_en",
+        {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, std::string("en"))},
+        Color::White(), "button_blue", 24);
+    UI::AddButton(
+        topBar.GetObject(), "LanguageRuButton", {1, 0.5f}, {-320, 0}, {150, 60}, "1_main_language_ru",
+        {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, std::string("ru"))},
+        Color::White(), "button_blue", 24);
+
+    BuildCharacterPanel(canvas, content);
+
+    struct Entry {
+        const char* name;
+        const char* labelKey;
+        const char* scene;
+    };
+    const Entry entries[] = {
+        {"CharactersButton", "1_main_characters_button", "CharactersScene"},
+        {"CasesButton", "1_main_cases_button", "CasesScene"},
+        {"SecretsButton", "1_main_secrets_button", "SecretsScene"},
+        {"LeaderboardButton", "1_main_leaderboard_button", "LeaderboardScene"},
+        {"ProfileButton", "1_main_profile_button", "ProfileScene"},
+        {"HelpButton", "1_main_help_button", "HelpScene"},
+    };
+    Object& column = UI::AddGroup(canvas, "MenuButtons", {1, 0}, {-195, 345}, {330, 470});
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        UI::AddButton(column, entries[i].name, {0.5f, 0}, {0, 36 + 80.0f * float(i)}, {330, 66},
+                      entries[i].labelKey, {Then(sounds), FlowObjects::OpenScene(loader, entries[i].scene)},
+                      Color::White(), "button_blue", 28);
+    }
+
+    UI::AddButton(canvas, "PlayButton", {0.5f, 1}, {0, -72}, {340, 96}, "1_main_play_button",
+                  {Then(sounds), FlowObjects::OpenScene(loader, "LevelMap")}, Color::White(), "button", 42,
+                  UI::Ink);
+
+    // The settings window lies over everything else of the menu, so it is authored last.
+    BuildSettingsWindow(scene, canvas, sounds);
+    SettingsWindow* opener = scene.FindObject("SettingsWindow")->Get<SettingsWindow>();
+    UI::AddButton(topBar.GetObject(), "SettingsButton", {1, 0.5f}, {-120, 0}, {200, 60},
+                  "1_main_settings_button",
+                  {Then(sounds), Action::Bind(opener, &SettingsWindow::SetSettingsWindowObject, true)},
+                  Color::White(), "button_green", 24);
+}
+
+}  // namespace dh
