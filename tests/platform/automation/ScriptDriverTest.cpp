@@ -17,13 +17,14 @@
 namespace dh {
 namespace {
 
+// Counts presses into the test's own counter, which outlives the scene the button lives in.
 class Counter : public Component {
 public:
-    int presses = 0;
     void Pressed() {
-        ++presses;
-        if (label) label->text = "<color=#ff0000>" + std::to_string(presses) + "</color> presses";
+        ++*presses;
+        if (label) label->text = "<color=#ff0000>" + std::to_string(*presses) + "</color> presses";
     }
+    int* presses = nullptr;
     Text* label = nullptr;
 };
 
@@ -31,7 +32,7 @@ struct ScriptDriverTest : ::testing::Test {
     Runtime rt;
     MemoryPreferenceStore prefs;
     std::ostringstream out;
-    Counter* counter = nullptr;
+    int presses = 0;
     int shots = 0;
 
     void SetUp() override {
@@ -39,7 +40,8 @@ struct ScriptDriverTest : ::testing::Test {
         rt.Scenes().Register("Menu", [this](Scene& s) {
             Object& root = s.NewObject("Canvas");
             Object& b = root.AddChild("PlayButton");
-            counter = &b.Add<Counter>();
+            Counter* counter = &b.Add<Counter>();
+            counter->presses = &presses;
             Button& button = b.Add<Button>();
             button.onClick.push_back(Action::Bind(counter, &Counter::Pressed));
             button.onClick.push_back(Action::Of([] { Runtime::Current().Scenes().LoadScene("Battle"); }));
@@ -102,7 +104,7 @@ TEST_F(ScriptDriverTest, PlaysAsAPlayerAndAnswersEachCommand) {
     EXPECT_TRUE(Has(o, "scene Menu\nframes 1\nscene Battle\n")) << o;
     EXPECT_TRUE(Has(o, "prefs {\"_name\":\"a b\",\"_xp\":42}\n")) << o;
     EXPECT_TRUE(Has(o, "shot /tmp/x.png\n"));
-    EXPECT_EQ(counter->presses, 1);
+    EXPECT_EQ(presses, 1);
 }
 
 TEST_F(ScriptDriverTest, RefusesWhatAPlayerCouldNotDo) {
@@ -128,7 +130,7 @@ TEST_F(ScriptDriverTest, RefusesWhatAPlayerCouldNotDo) {
         EXPECT_EQ(Run(std::string(c.line) + "\n"), 1) << c.line;
         EXPECT_EQ(out.str(), c.answer) << c.line;
     }
-    EXPECT_EQ(counter->presses, 0);
+    EXPECT_EQ(presses, 0);
 }
 
 TEST_F(ScriptDriverTest, AdvancesGameTimeAndRepeatsBlocks) {
@@ -137,7 +139,7 @@ TEST_F(ScriptDriverTest, AdvancesGameTimeAndRepeatsBlocks) {
     EXPECT_EQ(rt.Clock().Frame(), 30u);
     // The first press asks for the battle scene; it opens at the end of the next frame, so the
     // repeated presses all land on the menu's button before any frame runs.
-    EXPECT_EQ(counter->presses, 3);
+    EXPECT_EQ(presses, 3);
 }
 
 TEST_F(ScriptDriverTest, QuitStopsTheScriptAndWaitSceneFollowsASwitch) {
