@@ -1,0 +1,112 @@
+#include "game/collection/CharacterCard.h"
+
+#include "game/collection/LoadMyCharacter.h"
+#include "game/collection/ThatLevelInfo.h"
+#include "game/localisation/ThatLanguage.h"
+#include "game/progression/XPLevelLoader.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace dh {
+
+void CharacterCard::EarlyStart() {
+    xpLevelLoader = GetScene()->Find<XPLevelLoader>(true);
+}
+
+void CharacterCard::FillCardKeyCode(const std::string& keyCode) {
+    cardKeyCode = keyCode;
+    if (!xpLevelLoader)
+        return;
+    xpLevelLoader->CheckNewLevelByKeyCode(cardKeyCode);
+    if (CardXPBarImage)
+        CardXPBarImage->fillAmount = xpLevelLoader->GetXPBarFillAmountByKeyCode(cardKeyCode);
+    if (CardLevelText)
+        CardLevelText->text = std::to_string(xpLevelLoader->GetCurrentLevelByKeyCode(cardKeyCode));
+    if (CardXPText) {
+        ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+        std::string caption = language ? language->FindTranslateByKey("global_xp_bar_text") : std::string();
+        CardXPText->text = caption + std::to_string(xpLevelLoader->GetCurrentXPByKeyCode(cardKeyCode)) +
+                           " / " + std::to_string(xpLevelLoader->GetMaxLevelXPByKeyCode(cardKeyCode));
+    }
+    if (CardLevelRankImage)
+        CardLevelRankImage->sprite = xpLevelLoader->GetLevelRankSpriteByKeyCode(cardKeyCode);
+}
+
+void CharacterCard::SetCardType(int cardsOpenedValue) {
+    cardOpenedValue = cardsOpenedValue;
+    bool opened = ThatLevelInfo::IsOpened(cardsOpenedValue);
+    if (OpenedCard)
+        OpenedCard->SetActive(opened);
+    if (ClosedCard)
+        ClosedCard->SetActive(!opened);
+    if (!opened && ClosedCardProgressImage)
+        ClosedCardProgressImage->fillAmount = ThatLevelInfo::CoverFill(cardsOpenedValue);
+}
+
+void CharacterCard::FillCharIcon(const Picture* charIcon) {
+    if (ClosedCardCharIcon)
+        ClosedCardCharIcon->sprite = charIcon;
+    if (OpenedCardCharIcon)
+        OpenedCardCharIcon->sprite = charIcon;
+}
+
+void CharacterCard::FillCharSkill(const std::vector<const Picture*>& skillIcons) {
+    for (std::size_t i = 0; i < OpenedCardSkillsIcon.size(); ++i) {
+        if (OpenedCardSkillsIcon[i])
+            OpenedCardSkillsIcon[i]->sprite = i < skillIcons.size() ? skillIcons[i] : nullptr;
+    }
+}
+
+std::string CharacterCard::StatText(int value) const {
+    std::string text = std::to_string(value);
+    int bonus = xpLevelLoader ? xpLevelLoader->GetCharStatsByMultiCoefByKeyCode(cardKeyCode, value) : 0;
+    if (bonus >= 1)
+        text += " + " + std::to_string(bonus);
+    return text;
+}
+
+void CharacterCard::FillCharHP(int hp) {
+    if (OpenedCardHP)
+        OpenedCardHP->text = StatText(hp);
+}
+
+void CharacterCard::FillCharMana(int mana) {
+    if (OpenedCardMana)
+        OpenedCardMana->text = StatText(mana);
+}
+
+void CharacterCard::FillCharDamage(int damageMin, int damageMax) {
+    int level = xpLevelLoader ? xpLevelLoader->GetCurrentLevelByKeyCode(cardKeyCode) : 1;
+    if (OpenedCardDamage)
+        OpenedCardDamage->text = std::to_string(damageMin + level) + "-" + std::to_string(damageMax + level);
+}
+
+void CharacterCard::CardClicked() {
+    if (!ThatLevelInfo::IsOpened(cardOpenedValue))
+        return;
+    Runtime::Current().Prefs().WriteString("_myPlayer", cardKeyCode);
+    if (LoadMyCharacter* panel = GetScene()->Find<LoadMyCharacter>(true))
+        panel->SetCharacter(cardKeyCode);
+}
+
+void CharacterCard::RemapReferences(const ReferenceMap& map) {
+    map.Remap(ClosedCard);
+    map.Remap(ClosedCardCharIcon);
+    map.Remap(ClosedCardProgressImage);
+    map.Remap(OpenedCard);
+    map.Remap(OpenedCardCharIcon);
+    map.Remap(OpenedCardSkillsIcon);
+    map.Remap(OpenedCardHP);
+    map.Remap(OpenedCardMana);
+    map.Remap(OpenedCardDamage);
+    map.Remap(CardXPBarImage);
+    map.Remap(CardLevelText);
+    map.Remap(CardXPText);
+    map.Remap(CardLevelRankImage);
+}
+
+}  // namespace dh

@@ -1,0 +1,61 @@
+#pragma once
+// One card of the collection screen. A character not opened yet shows its closed face: the icon
+// under a closed-card cover filled to how far it has been collected. An opened character shows
+// its icon, skills, health, mana, damage range, level, experience and rank, and a tap on it makes
+// it the selected character.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class Image;
+class Object;
+class Text;
+class XPLevelLoader;
+struct Picture;
+
+class CharacterCard : public Component {
+public:
+    Object* ClosedCard = nullptr;
+    Image* ClosedCardCharIcon = nullptr;
+    Image* ClosedCardProgressImage = nullptr;
+    Object* OpenedCard = nullptr;
+    Image* OpenedCardCharIcon = nullptr;
+    std::vector<Image*> OpenedCardSkillsIcon;
+    Text* OpenedCardHP = nullptr;
+    Text* OpenedCardMana = nullptr;
+    Text* OpenedCardDamage = nullptr;
+    Image* CardXPBarImage = nullptr;
+    Text* CardLevelText = nullptr;
+    Text* CardXPText = nullptr;
+    Image* CardLevelRankImage = nullptr;
+    // Player key code of the card's character.
+    std::string cardKeyCode;
+    // The card count as last given to SetCardType.
+    int cardOpenedValue = 0;
+    XPLevelLoader* xpLevelLoader = nullptr;
+
+    // Stores the key code, then fills level, experience and rank.
+    void FillCardKeyCode(const std::string& keyCode);
+    // The opened face for a card count above 3, else the closed face with its cover.
+    void SetCardType(int cardsOpenedValue);
+    void FillCharIcon(const Picture* charIcon);
+    void FillCharSkill(const std::vector<const Picture*>& skillIcons);
+    // "120", or "120 + 24" with a level bonus.
+    void FillCharHP(int hp);
+    void FillCharMana(int mana);
+    // Both ends raised by the level: "6-9".
+    void FillCharDamage(int damageMin, int damageMax);
+    // The card's press: selects the character when it is opened.
+    void CardClicked();
+
+    void EarlyStart() override;
+    void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    std::string StatText(int value) const;
+};
+
+}  // namespace dh

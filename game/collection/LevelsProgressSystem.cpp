@@ -1,0 +1,148 @@
+#include "game/collection/LevelsProgressSystem.h"
+
+#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/collection/ThatLevelInfo.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace dh {
+
+namespace {
+ThatLevelInfo* InfoOf(const Object* level) {
+    return level ? level->Get<ThatLevelInfo>() : nullptr;
+}
+
+Image* CoverOf(const Image* icon) {
+    if (!icon || icon->GetObject().ChildCount() == 0)
+        return nullptr;
+    return icon->GetObject().Child(0)->Get<Image>();
+}
+}  // namespace
+
+int LevelsProgressSystem::OpenedCharactersCount(const std::vector<std::string>& keyCodes) {
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    int opened = 0;
+    for (const std::string& keyCode : keyCodes) {
+        if (ThatLevelInfo::IsOpened(prefs.ReadInt(keyCode)))
+            ++opened;
+    }
+    return opened;
+}
+
+void LevelsProgressSystem::EarlyStart() {
+    for (Object* level : AllLevelsObjects) {
+        ThatLevelInfo* info = InfoOf(level);
+        if (!info)
+            continue;
+        if (info->IsDefaultLevel) {
+            info->SetLevelObjectType(true);
+            continue;
+        }
+        for (Object* previous : info->PreviousLevels) {
+            ThatLevelInfo* before = InfoOf(previous);
+            if (!before)
+                continue;
+            int opened = OpenedCharactersCount(before->LevelEnemies);
+            Log::Write(level->name + " prevOpenedCharsValue " + std::to_string(opened));
+            Log::Write(level->name + " prevCharsKeyCode " + std::to_string(before->LevelEnemies.size()));
+            if (opened > 0) {
+                info->SetLevelObjectType(true);
+                break;
+            }
+            info->SetLevelObjectType(false);
+        }
+    }
+}
+
+void LevelsProgressSystem::TryToOpenLevel(Object* levelObj) {
+    ThatLevelInfo* info = InfoOf(levelObj);
+    if (!info)
+        return;
+    if (LevelWindowLevelNameText)
+        LevelWindowLevelNameText->text = info->LevelName;
+    for (std::size_t i = 0; i < LevelWindowEnemiesIcons.size(); ++i) {
+        Image* windowIcon = LevelWindowEnemiesIcons[i];
+        const Image* levelIcon = i < info->EnemiesIcons.size() ? info->EnemiesIcons[i] : nullptr;
+        if (!windowIcon || !levelIcon)
+            continue;
+        windowIcon->sprite = levelIcon->sprite;
+        Image* windowCover = CoverOf(windowIcon);
+        const Image* levelCover = CoverOf(levelIcon);
+        if (windowCover && levelCover) {
+            windowCover->sprite = levelCover->sprite;
+            windowCover->fillAmount = levelCover->fillAmount;
+        }
+    }
+    if (LevelWindowLevelImage)
+        LevelWindowLevelImage->sprite = info->LevelImage;
+    for (std::size_t i = 0; i < LevelBgImages.size(); ++i) {
+        Image* preview = LevelBgImages[i];
+        if (!preview)
+            continue;
+        // A level with fewer backgrounds than the window has previews hides the spare ones
+        // rather than showing an empty frame.
+        bool has = i < info->LevelBGs.size() && info->LevelBGs[i];
+        preview->GetObject().SetActive(has);
+        if (has)
+            preview->sprite = info->LevelBGs[i];
+    }
+
+    bool open = info->IsDefaultLevel;
+    for (std::size_t p = 0; !open && p < info->PreviousLevels.size(); ++p) {
+        if (ThatLevelInfo* before = InfoOf(info->PreviousLevels[p]))
+            open = OpenedCharactersCount(before->LevelEnemies) >= 1;
+    }
+    if (open)
+        OpenLevelWindowAndFillDataBox(*info);
+}
+
+void LevelsProgressSystem::OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLevelInfo) {
+    // A window opened again while it was still closing stays open.
+    StopAllSequences();
+    if (LevelWindow) {
+        LevelWindow->SetActive(true);
+        if (Animator* animator = LevelWindow->Get<Animator>())
+            animator->SetTrigger("open");
+    }
+    LevelToPreSceneDataBox* box = GetScene()->Find<LevelToPreSceneDataBox>(true);
+    if (!box) {
+        Log::Write("LevelsProgressSystem: no LevelToPreSceneDataBox to hand " +
+                   thatLevelInfo.GetObject().name + " over");
+        return;
+    }
+    box->EnemyCharacterKeyCode = thatLevelInfo.LevelEnemies;
+    box->BGSprites = thatLevelInfo.LevelBGs;
+    box->EnemyMultiCoefLevel = thatLevelInfo.LevelCharactersLevel;
+    box->WasLevelOpened = thatLevelInfo.WasLevelOpened;
+}
+
+void LevelsProgressSystem::CloseLevelWindow() {
+    if (LevelWindow) {
+        if (Animator* animator = LevelWindow->Get<Animator>())
+            animator->SetTrigger("close");
+    }
+    StartSequence(WaitToUnSetLevelWindow());
+}
+
+Sequence LevelsProgressSystem::WaitToUnSetLevelWindow() {
+    co_await WaitSeconds(CloseSeconds);
+    if (LevelWindow)
+        LevelWindow->SetActive(false);
+}
+
+void LevelsProgressSystem::RemapReferences(const ReferenceMap& map) {
+    map.Remap(AllLevelsObjects);
+    map.Remap(LevelWindow);
+    map.Remap(LevelWindowLevelNameText);
+    map.Remap(LevelWindowEnemiesIcons);
+    map.Remap(LevelWindowLevelImage);
+    map.Remap(LevelBgImages);
+}
+
+}  // namespace dh

@@ -1,0 +1,51 @@
+#pragma once
+// The map's unlock rule and its level window. When the map opens, every level is made open or
+// locked once: a default level is open, any other level opens when at least one character of a
+// level before it has been opened. Opening a level fills the window with the level's name,
+// picture, characters and backgrounds, shows it and hands the level to the LevelToPreSceneDataBox
+// that carries it to the pre-battle screen and the battle.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class Image;
+class Object;
+class Text;
+class ThatLevelInfo;
+
+class LevelsProgressSystem : public Component {
+public:
+    // Every level button of the map, each carrying a ThatLevelInfo.
+    std::vector<Object*> AllLevelsObjects;
+    // Hidden until a level is opened; its animator knows the triggers "open" and "close".
+    Object* LevelWindow = nullptr;
+    Text* LevelWindowLevelNameText = nullptr;
+    // Child 0 of each is its closed-card cover.
+    std::vector<Image*> LevelWindowEnemiesIcons;
+    Image* LevelWindowLevelImage = nullptr;
+    std::vector<Image*> LevelBgImages;
+
+    // How long the window's closing animation plays before the window is hidden.
+    static constexpr float CloseSeconds = 0.585f;
+
+    // Fills the window from the level and, when the level is open by the rule, shows it.
+    void TryToOpenLevel(Object* levelObj);
+    // The window's close control.
+    void CloseLevelWindow();
+
+    // The unlock decision, made once per map start.
+    void EarlyStart() override;
+    void RemapReferences(const ReferenceMap& map) override;
+
+    // How many of these characters are opened, as the store holds them now.
+    static int OpenedCharactersCount(const std::vector<std::string>& keyCodes);
+
+private:
+    void OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLevelInfo);
+    Sequence WaitToUnSetLevelWindow();
+};
+
+}  // namespace dh
