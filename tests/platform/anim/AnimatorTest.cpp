@@ -341,5 +341,23 @@ TEST_F(AnimatorTest, StateOfAnotherControllerStartsAfreshAtItsDefault) {
     EXPECT_EQ(object->localPosition, Vec3(1, 1));
 }
 
+TEST(ClipBuilderTest, SortsKeysAndLastsAtLeastToItsLastKeyOrEvent) {
+    AnimationClip fall = ClipBuilder("fall", 0.2f)
+                             .Rotation({{0.6f, -90}, {0, 0}})
+                             .Fade("Body", Color(1, 0.5f, 0.5f), {{0, 1}, {0.8f, 0}})
+                             .UniformScale("Body", {{0, 1}, {0.3f, 0.8f}})
+                             .Event(0.9f, "Fallen")
+                             .BuildValue();
+    EXPECT_FLOAT_EQ(fall.duration, 0.9f);
+    ASSERT_EQ(fall.rotation.size(), 1u);
+    EXPECT_FLOAT_EQ(fall.rotation[0].keys.front().time, 0);
+    EXPECT_FLOAT_EQ(fall.rotation[0].Sample(0.3f), -45);
+    EXPECT_EQ(fall.tint[0].Sample(0.4f), Color(1, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(fall.scale[0].Sample(0.3f), Vec3(0.8f, 0.8f, 0.8f));
+    EXPECT_TRUE(fall.Animates(AnimatedProperty::Tint, "Body"));
+    EXPECT_FALSE(fall.Animates(AnimatedProperty::Tint, ""));
+    EXPECT_FLOAT_EQ(ClipBuilder("long", 2).Position({{0.5f, {1, 0}}}).BuildValue().duration, 2);
+}
+
 }  // namespace
 }  // namespace dh

@@ -20,8 +20,8 @@ AudioClip Clip(std::string name, double seconds) {
 }
 
 struct AudioSourceTest : ::testing::Test {
+    NullAudioOutput out;  // outlives the runtime's scenes, as the game's output does
     Runtime rt;
-    NullAudioOutput out;
     AudioClip hit = Clip("hit", 0.3);
     AudioClip ding = Clip("ding", 0.5);
     AudioClip menu = Clip("menu", 10);

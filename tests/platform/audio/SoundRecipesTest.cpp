@@ -54,8 +54,8 @@ TEST_F(GameSounds, LoadWithoutAProblem) {
 }
 
 TEST_F(GameSounds, EveryEffectPlaysThroughAnAudioSourceAsASensibleSound) {
-    Runtime rt;
     NullAudioOutput out;
+    Runtime rt;
     rt.SetAudio(&out);
     AudioSource* source = nullptr;
     rt.Scenes().Register("S", [&](Scene& s) { source = &s.NewObject("Sounds").Add<AudioSource>(); });
