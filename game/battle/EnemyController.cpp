@@ -12,6 +12,7 @@
 #include "game/battle/SoundManager.h"
 #include "game/collection/CharacterAvatarFiller.h"
 #include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/progression/EndWindows.h"
 #include "game/progression/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
@@ -237,6 +238,10 @@ void EnemyController::CheckDeath() {
     if (xp && player) {
         int award = xp->GenerateRandomXPValue();
         xp->AddCharacterXPByKeyCode(player->CharacterKeyCode, award);
+        if (EndWindows* windows = scene.Find<EndWindows>(true)) {
+            windows->SetXPLevelInWindows(player->CharacterKeyCode, award);
+            windows->WinWindowOpen(CharacterKeyCode);
+        }
     }
     if (SoundManager)
         SoundManager->PlayLastHitSFX();

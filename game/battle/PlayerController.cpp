@@ -9,6 +9,7 @@
 #include "game/battle/SkillsFiller.h"
 #include "game/battle/SoundManager.h"
 #include "game/collection/CharacterAvatarFiller.h"
+#include "game/progression/EndWindows.h"
 #include "game/progression/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
@@ -171,6 +172,10 @@ void PlayerController::CheckDeath() {
     if (XPLevelLoader* xp = scene.Find<XPLevelLoader>()) {
         int award = xp->GenerateRandomXPValue() / 3;
         xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
+        if (EndWindows* windows = scene.Find<EndWindows>(true)) {
+            windows->SetXPLevelInWindows(CharacterKeyCode, award);
+            windows->LoseWindowOpen();
+        }
     }
     if (SoundManager)
         SoundManager->PlayLastHitSFX();

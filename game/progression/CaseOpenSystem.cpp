@@ -1,0 +1,132 @@
+#include "game/progression/CaseOpenSystem.h"
+
+#include <string>
+#include <vector>
+
+#include "game/battle/CharactersData.h"
+#include "game/battle/EnemyController.h"
+#include "game/battle/SoundManager.h"
+#include "game/collection/CharacterAvatarFiller.h"
+#include "game/flow/LevelLoader.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace dh {
+
+namespace {
+constexpr int kOpenedCardCount = 4;
+constexpr float kReloadAfter = 3.25f;
+constexpr double kSoundAfter = 0.65;
+
+PreferenceStore& Store() {
+    return Runtime::Current().Prefs();
+}
+
+// "char07_enemy" -> "char07_player": every card count lives under the player key code.
+std::string PlayerKeyCodeOf(const std::string& enemyKeyCode) {
+    std::size_t stem = enemyKeyCode.size() >= 5 ? enemyKeyCode.size() - 5 : 0;
+    return enemyKeyCode.substr(0, stem) + "player";
+}
+
+std::string EnemyKeyCodeOf(const Object* enemyTemplate) {
+    const EnemyController* enemy = enemyTemplate ? enemyTemplate->Get<EnemyController>() : nullptr;
+    return enemy ? enemy->CharacterKeyCode : std::string();
+}
+
+Image* CoverOf(const Image* icon) {
+    if (!icon || icon->GetObject().ChildCount() == 0)
+        return nullptr;
+    return icon->GetObject().Child(0)->Get<Image>();
+}
+
+void SetShown(Component* widget, bool shown) {
+    if (widget)
+        widget->GetObject().SetActive(shown);
+}
+}  // namespace
+
+void CaseOpenSystem::Start() {
+    LoadCaseNewCharacter();
+}
+
+void CaseOpenSystem::LoadCaseNewCharacter() {
+    ResetCasesCountText();
+    std::vector<Object*> closed;
+    if (const CharactersData* characters = GetScene()->Find<CharactersData>(true)) {
+        for (Object* enemyTemplate : characters->AllEnemyCharactersPrefabs) {
+            std::string keyCode = EnemyKeyCodeOf(enemyTemplate);
+            if (!keyCode.empty() && Store().ReadInt(PlayerKeyCodeOf(keyCode)) < kOpenedCardCount)
+                closed.push_back(enemyTemplate);
+        }
+    }
+    if (closed.empty()) {
+        MainCaseObject = nullptr;
+        SetShown(CaseOpenButton, false);
+        SetShown(AdCaseOpenButton, false);
+        if (AllCharsImage)
+            AllCharsImage->SetActive(true);
+        return;
+    }
+    MainCaseObject = closed[Random::Range(0, int(closed.size()))];
+    const CharacterAvatarFiller* filler = MainCaseObject->Get<CharacterAvatarFiller>();
+    const Picture* icon = filler ? filler->CharacterIconSprite : nullptr;
+    if (NewCharacterIcon)
+        NewCharacterIcon->sprite = icon;
+    if (Image* cover = CoverOf(NewCharacterIcon))
+        cover->sprite = icon;
+}
+
+void CaseOpenSystem::OpenCaseButtonClicked() {
+    int caseCount = Store().ReadInt("_caseCount");
+    // Nothing drawn means nothing to open: the case stays stored.
+    if (caseCount < 1 || !MainCaseObject)
+        return;
+    Store().WriteInt("_caseCount", caseCount - 1);
+    if (Animator* animator = GetObject().Get<Animator>())
+        animator->SetTrigger("open");
+
+    std::string keyCode = PlayerKeyCodeOf(EnemyKeyCodeOf(MainCaseObject));
+    int cardCount = Store().ReadInt(keyCode) + 1;
+    Store().WriteInt(keyCode, cardCount);
+    if (Image* cover = CoverOf(NewCharacterIcon))
+        cover->fillAmount = 1.0f - 0.25f * float(cardCount);
+    if (CaseOpenButton)
+        CaseOpenButton->interactable = false;
+    if (AdCaseOpenButton)
+        AdCaseOpenButton->interactable = false;
+    Log::Write(keyCode);
+
+    if (LevelLoader* loader = GetScene()->Find<LevelLoader>(true))
+        loader->StartSequence(loader->LoadSceneOwnTime("CasesScene", kReloadAfter));
+    StartSequence(PlayOpenSoundLater());
+}
+
+void CaseOpenSystem::ResetCasesCountText() {
+    if (CaseCountText)
+        CaseCountText->text = std::to_string(Store().ReadInt("_caseCount"));
+}
+
+Sequence CaseOpenSystem::PlayOpenSoundLater() {
+    co_await WaitSeconds(kSoundAfter);
+    if (SoundManager* sounds = GetScene()->Find<SoundManager>())
+        sounds->PlayEndWindowSFX();
+}
+
+void CaseOpenSystem::RemapReferences(const ReferenceMap& map) {
+    map.Remap(AllCharsImage);
+    map.Remap(CaseOpenButton);
+    map.Remap(AdCaseOpenButton);
+    map.Remap(NewCharacterIcon);
+    map.Remap(MainCaseObject);
+    map.Remap(CaseCountText);
+}
+
+}  // namespace dh

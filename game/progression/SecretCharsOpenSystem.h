@@ -1,0 +1,47 @@
+#pragma once
+// The three secret characters and the feats that open them: 30 wins, any character at level 5,
+// 150 battles. At the end of every battle the outcome windows ask it to open whatever has just
+// been earned; on the secrets screen it shows each feat's badge and its character lit, or dark
+// with a silhouette while the feat is still ahead.
+#include <string>
+
+#include "platform/core/Component.h"
+
+namespace dh {
+
+class Image;
+class Object;
+
+class SecretCharsOpenSystem : public Component {
+public:
+    // Each badge's first child is the mark shown while its feat is not met.
+    Image* Char01LevelImage = nullptr;
+    Object* Char01Object = nullptr;
+    std::string Char01KeyCode;
+    Image* Char02LevelImage = nullptr;
+    Object* Char02Object = nullptr;
+    std::string Char02KeyCode;
+    Image* Char03LevelImage = nullptr;
+    Object* Char03Object = nullptr;
+    std::string Char03KeyCode;
+
+    // Opens every secret character whose feat is met and that has no card yet; true when this
+    // call opened at least one.
+    bool GameSceneCharOpenChecker();
+
+    // On the secrets screen only: shows and, where earned, opens the three characters.
+    void Start() override;
+    void CheckChar01();
+    void CheckChar02();
+    void CheckChar03();
+
+    void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    bool WinsFeatMet() const;
+    bool LevelFeatMet() const;
+    bool BattlesFeatMet() const;
+    static void ShowGroup(bool featMet, Image* badge, Object* figure, const std::string& keyCode);
+};
+
+}  // namespace dh

@@ -1,0 +1,256 @@
+#include "scenes/OutcomeWindows.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/battle/SoundManager.h"
+#include "game/flow/LevelLoader.h"
+#include "game/leaderboard/DataSend.h"
+#include "game/localisation/ThatLanguage.h"
+#include "game/progression/EndWindows.h"
+#include "game/progression/OnEndReloader.h"
+#include "game/progression/SecretCharsOpenSystem.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/anim/ClipBuilder.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "scenes/common/FlowObjects.h"
+#include "scenes/common/UiFactory.h"
+
+namespace dh {
+
+namespace {
+using UI = UiFactory;
+
+constexpr float kTransitionTime = 0.5f;
+constexpr Color kDim{0, 0, 0, 0.62f};
+constexpr Color kCover{0.114f, 0.106f, 0.165f, 0.86f};
+constexpr Vec2 kCentre{0.5f, 0.5f};
+
+// The secret characters, in the order of their feats: 30 wins, level 5, 150 battles.
+constexpr const char* kSecretKeyCodes[] = {"char31_player", "char32_player", "char33_player"};
+
+// Every window pops up the same way: its dimmer fades in while its panel grows past its size
+// and settles.
+std::shared_ptr<const AnimatorController> ShowController() {
+    auto show = ClipBuilder("window_show", 0.4f)
+                    .Fade("Dim", kDim, {{0, 0}, {0.25f, kDim.a}})
+                    .UniformScale("Panel", {{0, 0.55f}, {0.22f, 1.06f}, {0.32f, 0.98f}, {0.4f, 1}})
+                    .Build();
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "outcome_window";
+    controller->AddState("Hidden", nullptr);
+    controller->AddState("Show", show, {.loop = false});
+    controller->OnTrigger("show", "Show");
+    return controller;
+}
+
+struct Window {
+    Object* root;
+    Object* panel;
+};
+
+Window AddWindow(Object& canvas, const std::string& name, Vec2 panelSize,
+                 const std::shared_ptr<const AnimatorController>& controller) {
+    Object& root = UI::AddGroup(canvas, name, kCentre, {0, 0}, {1280, 720});
+    // Taps stop at the dimmer, so the battle's buttons beneath are out of reach.
+    UI::AddBackdrop(root, "Dim", kDim);
+    Object& panel =
+        UI::AddPanel(root, "Panel", kCentre, {0, 0}, panelSize, Color::White(), "panel").GetObject();
+    root.Add<Animator>(controller);
+    root.SetActive(false);
+    return {&root, &panel};
+}
+
+Text& AddTitle(Object& panel, float y, const std::string& key, Color color) {
+    Text& title = UI::AddLabel(panel, "Title", {0.5f, 0}, {0, y}, {700, 60}, key, 46, Align::Center, color);
+    title.bold = true;
+    return title;
+}
+
+Image& AddPicture(Object& parent, const std::string& name, Vec2 position, Vec2 size,
+                  const std::string& picture = "") {
+    return UI::AddImage(parent, name, kCentre, position, size, picture);
+}
+
+// The widgets that show what the player's character gained, as one group.
+struct CharacterBlock {
+    Image* icon;
+    Text* plusXP;
+    Text* currXP;
+    Image* bar;
+    Text* level;
+    Image* rank;
+};
+
+CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 centre) {
+    Object& block = UI::AddGroup(panel, prefix + "Block", kCentre, centre, {340, 300});
+    CharacterBlock b{};
+    UI::AddPanel(block, "IconBack", kCentre, {-84, -70}, {150, 150}, UI::PanelDeep).raycastTarget = false;
+    b.icon = &AddPicture(block, prefix + "Icon", {-84, -70}, {140, 140});
+
+    UI::AddLabel(block, "LevelCaption", kCentre, {76, -128}, {150, 30}, "1_main_level_caption", 22,
+                 Align::Center, UI::Paper);
+    b.rank = &AddPicture(block, prefix + "LevelImage", {46, -68}, {72, 72});
+    b.level = &UI::AddText(block, prefix + "LevelText", kCentre, {118, -68}, {80, 60}, "1", 44, Align::Center,
+                           UI::Gold);
+    b.level->bold = true;
+
+    b.plusXP = &UI::AddText(block, prefix + "PlusXPText", kCentre, {0, 40}, {320, 56}, "", 44, Align::Center,
+                            UI::Green);
+    b.plusXP->bold = true;
+
+    UI::AddPanel(block, "XPBarFrame", kCentre, {0, 108}, {330, 40}, UI::PanelDeep, "bar_frame")
+        .raycastTarget = false;
+    Image& bar = UI::AddPanel(block, prefix + "XPBar", kCentre, {0, 108}, {316, 27}, UI::Teal, "bar_fill");
+    bar.type = Image::Type::Filled;
+    bar.fillMethod = Image::FillMethod::Horizontal;
+    bar.fillAmount = 0;
+    bar.raycastTarget = false;
+    b.bar = &bar;
+    b.currXP = &UI::AddText(block, prefix + "CurrXPText", kCentre, {0, 108}, {316, 32}, "", 20, Align::Center,
+                            UI::Paper);
+    b.currXP->bold = true;
+    return b;
+}
+
+void AddLeaveButtons(Object& panel, const std::string& prefix, float y, LevelLoader& loader,
+                     OnEndReloader& reloader, SoundManager* sounds) {
+    auto withClick = [sounds](Action action) {
+        std::vector<Action> actions;
+        if (sounds)
+            actions.push_back(FlowObjects::ClickSound(*sounds));
+        actions.push_back(std::move(action));
+        return actions;
+    };
+    UI::AddButton(panel, prefix + "MapButton", kCentre, {-250, y}, {220, 72}, "4_window_map_button",
+                  withClick(FlowObjects::OpenScene(loader, "LevelMap")), Color::White(), "button_blue", 28);
+    UI::AddButton(panel, prefix + "RematchButton", kCentre, {0, y}, {220, 72}, "4_window_rematch_button",
+                  withClick(Action::Bind(&reloader, &OnEndReloader::OnEndReload)), Color::White(),
+                  "button_green", 28);
+    UI::AddButton(panel, prefix + "MenuButton", kCentre, {250, y}, {220, 72}, "4_window_menu_button",
+                  withClick(FlowObjects::OpenScene(loader, "MainMenu")), Color::White(), "button_blue", 28);
+}
+
+// A small announcement over the outcome window, closed by its own button.
+Object& AddAnnouncement(Object& canvas, const std::string& name, const std::string& titleKey,
+                        const std::string& textKey, const std::string& picture, Action close,
+                        SoundManager* sounds, const std::shared_ptr<const AnimatorController>& controller) {
+    Window window = AddWindow(canvas, name, {600, 440}, controller);
+    Object& panel = *window.panel;
+    UI::AddPanel(panel, "Band", {0.5f, 0}, {0, 14}, {560, 8}, UI::Gold).raycastTarget = false;
+    AddTitle(panel, 62, titleKey, UI::Gold);
+    AddPicture(panel, "Picture", {0, -36}, {150, 150}, picture);
+    UI::AddLabel(panel, "Text", {0.5f, 0}, {0, 300}, {540, 80}, textKey, 24, Align::Center, UI::Paper);
+    std::vector<Action> actions;
+    if (sounds)
+        actions.push_back(FlowObjects::ClickSound(*sounds));
+    actions.push_back(std::move(close));
+    UI::AddButton(panel, name + "CloseButton", {0.5f, 1}, {0, -52}, {240, 68}, "4_window_close_button",
+                  std::move(actions), Color::White(), "button_red", 28);
+    return *window.root;
+}
+}  // namespace
+
+EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
+    // What the windows need from the scene, where the battle scene does not author it itself.
+    LevelLoader* loader = scene.Find<LevelLoader>(true);
+    if (!loader)
+        loader = &FlowObjects::AddSceneLoader(scene, kTransitionTime);
+    if (!scene.Find<ThatLanguage>(true))
+        FlowObjects::AddLanguage(scene);
+    if (!scene.Find<DataSend>(true))
+        scene.NewObject("DataSend").Add<DataSend>();
+    OnEndReloader* reloader = scene.Find<OnEndReloader>(true);
+    if (!reloader)
+        reloader = &scene.NewObject("OnEndReloader").Add<OnEndReloader>();
+    SoundManager* sounds = scene.Find<SoundManager>(true);
+
+    Object& holder = scene.NewObject("EndWindows");
+    EndWindows& windows = holder.Add<EndWindows>();
+    SecretCharsOpenSystem& secrets = holder.Add<SecretCharsOpenSystem>();
+    secrets.Char01KeyCode = kSecretKeyCodes[0];
+    secrets.Char02KeyCode = kSecretKeyCodes[1];
+    secrets.Char03KeyCode = kSecretKeyCodes[2];
+
+    std::shared_ptr<const AnimatorController> show = ShowController();
+
+    // --- the win window: the beaten fighter's card on the left, the player's gain on the right
+    Window win = AddWindow(canvas, "WinWindow", {860, 580}, show);
+    windows.WinWindow = win.root;
+    Object& winPanel = *win.panel;
+    UI::AddPanel(winPanel, "Band", {0.5f, 0}, {0, 14}, {820, 8}, UI::Gold).raycastTarget = false;
+    AddTitle(winPanel, 62, "4_win_window_title", UI::Gold);
+
+    Object& card = UI::AddPanel(winPanel, "DefeatedCard", kCentre, {-220, -10}, {260, 330}, Color::White(),
+                                "panel_light")
+                       .GetObject();
+    card.Get<Image>()->raycastTarget = false;
+    Image& defeated = AddPicture(card, "WinWindowCharacter", {0, -50}, {200, 200});
+    Image& cover = UI::AddBackdrop(defeated.GetObject(), "WinWindowCharacterCover", kCover);
+    cover.type = Image::Type::Filled;
+    cover.fillMethod = Image::FillMethod::Radial360;
+    cover.fillOrigin = 0;
+    cover.preserveAspect = true;
+    cover.raycastTarget = false;
+    windows.WinWindowCharacter = &defeated;
+
+    Object& reward = UI::AddGroup(card, "CardReward", {0, 0}, {54, 34}, {100, 56});
+    UI::AddPanel(reward, "Back", kCentre, {0, 0}, {100, 56}, UI::PanelDeep, "panel_dark").raycastTarget =
+        false;
+    windows.WinWindowAddonCharacterIcon =
+        &AddPicture(reward, "WinWindowAddonCharacterIcon", {-22, 0}, {44, 44});
+    UI::AddText(reward, "PlusOne", kCentre, {24, 0}, {48, 40}, "+1", 26, Align::Center, UI::Gold).bold = true;
+
+    windows.NewCharText = &UI::AddLabel(card, "NewCharText", kCentre, {0, 112}, {240, 84}, "4_new_char_text",
+                                        22, Align::Center, UI::Paper);
+    windows.CharOpenedText = &UI::AddLabel(card, "CharOpenedText", kCentre, {0, 112}, {240, 84},
+                                           "4_char_opened_text", 22, Align::Center, UI::Green);
+    windows.CharOpenedText->bold = true;
+
+    CharacterBlock winBlock = AddCharacterBlock(winPanel, "WinWindowMyCharacter", {170, -10});
+    windows.WinWindowMyCharacterIcon = winBlock.icon;
+    windows.WinWindowMyCharacterPlusXPText = winBlock.plusXP;
+    windows.WinWindowMyCharacterCurrXPText = winBlock.currXP;
+    windows.WinWindowMyCharacterXPBar = winBlock.bar;
+    windows.WinWindowMyCharacterLevelText = winBlock.level;
+    windows.WinWindowMyCharacterLevelImage = winBlock.rank;
+    AddLeaveButtons(winPanel, "WinWindow", 224, *loader, *reloader, sounds);
+
+    // --- the lose window: only the player's gain
+    Window lose = AddWindow(canvas, "LoseWindow", {760, 560}, show);
+    windows.LoseWindow = lose.root;
+    Object& losePanel = *lose.panel;
+    UI::AddPanel(losePanel, "Band", {0.5f, 0}, {0, 14}, {720, 8}, UI::Red).raycastTarget = false;
+    AddTitle(losePanel, 62, "4_lose_window_title", UI::Red);
+    UI::AddLabel(losePanel, "LoseText", {0.5f, 0}, {0, 118}, {680, 40}, "4_lose_window_text", 24,
+                 Align::Center, UI::Paper);
+    CharacterBlock loseBlock = AddCharacterBlock(losePanel, "LoseWindowMyCharacter", {0, 10});
+    windows.LoseWindowMyCharacterIcon = loseBlock.icon;
+    windows.LoseWindowMyCharacterPlusXPText = loseBlock.plusXP;
+    windows.LoseWindowMyCharacterCurrXPText = loseBlock.currXP;
+    windows.LoseWindowMyCharacterXPBar = loseBlock.bar;
+    windows.LoseWindowMyCharacterLevelText = loseBlock.level;
+    windows.LoseWindowMyCharacterLevelImage = loseBlock.rank;
+    AddLeaveButtons(losePanel, "LoseWindow", 214, *loader, *reloader, sounds);
+
+    // --- announcements, over whichever outcome window is open
+    windows.CaseWindow =
+        &AddAnnouncement(canvas, "CaseWindow", "4_case_window_title", "4_case_window_text", "case",
+                         Action::Bind(&windows, &EndWindows::CloseCaseWindow), sounds, show);
+    windows.NewLevelWindow = &AddAnnouncement(
+        canvas, "NewLevelWindow", "4_new_level_window_title", "4_new_level_window_text", "level_conquered",
+        Action::Bind(&windows, &EndWindows::CloseNewLevelWindow), sounds, show);
+    windows.SecretCharOpenedWindow = &AddAnnouncement(
+        canvas, "SecretCharOpenedWindow", "4_secret_window_title", "4_secret_window_text", "secret_opened",
+        Action::Bind(&windows, &EndWindows::CloseSecretCharOpenedWindow), sounds, show);
+    return windows;
+}
+
+}  // namespace dh
