@@ -26,10 +26,10 @@ TEST(DataSendRankTest, SendsOneFormFieldWhoseValuesTheServerDecodesAsTyped) {
     for (const std::string& nickName : nickNames) {
         SCOPED_TRACE("nickname '" + nickName + "'");
         LeaderboardTestWorld world;
+        world.Open("Elsewhere");
         world.prefs.WriteString("_id", "17000000001234");
         world.prefs.WriteString("_nickName", nickName);
         world.prefs.WriteInt("_lbScore", 380);
-        world.Open("Elsewhere");
         world.Active().NewObject("DataSend").Add<DataSend>().WWWSendRank();
 
         ASSERT_EQ(world.http.Sent().size(), 1u);

@@ -75,6 +75,7 @@ TEST(LBScoreSystemTest, ADamagedStoreCannotTurnTheScoreNegativeOrWrapIt) {
 
 TEST(LBScoreSystemTest, TheScoreIsRecomputedAtEveryStartAndSentOnlyFromTheMainMenu) {
     LeaderboardTestWorld world({{"a_player"}});
+    world.shownCharacter = 0;
     world.prefs.WriteInt("_lbScore", 999);
     world.prefs.WriteInt("a_player_xp", 12);
     EXPECT_EQ(ScoreOf(world, "Elsewhere"), 12);
@@ -92,6 +93,7 @@ TEST(LBScoreSystemTest, TheScoreIsRecomputedAtEveryStartAndSentOnlyFromTheMainMe
 
 TEST(LBScoreSystemTest, TheMainMenuAsTheSceneLoaderNamesItSends) {
     LeaderboardTestWorld world({{"a_player"}});
+    world.shownCharacter = 0;
     world.loaderTime = 0.5f;
     world.Open("MainMenu");
     EXPECT_EQ(world.http.Sent().size(), 1u);

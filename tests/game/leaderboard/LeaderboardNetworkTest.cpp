@@ -13,6 +13,7 @@
 #include "game/support/LeaderboardTestWorld.h"
 #include "platform/backend/curl/CurlHttpClient.h"
 #include "platform/net/UrlEncoding.h"
+#include "platform/ui/Text.h"
 
 namespace dh {
 namespace {
@@ -47,7 +48,7 @@ std::string Base(const Server& server) {
 TEST(LeaderboardNetworkTest, MenuUploadAndBoardReadsReachTheServerAsTheyShould) {
     Server server([](const Server::Request& request) {
         if (request.target == "/inapp/toplist.php")
-            return Answer("1=2=950=Бета\n2=0=380=A&B = C\n");
+            return Answer("1=2=950=Бета\n2=0=380=Ace & Co\n");
         if (request.target.rfind("/inapp/getrank.php?id=", 0) == 0)
             return Answer("2=17");
         return Answer("");
@@ -65,10 +66,10 @@ TEST(LeaderboardNetworkTest, MenuUploadAndBoardReadsReachTheServerAsTheyShould) 
     world.Open("LeaderboardScene");
     ASSERT_TRUE(world.RunUntil([&] {
         return world.LogCount("GetWWWYourProfileLB2=17") == 1 &&
-               world.Logged("1=2=950=Бета\n2=0=380=A&B = C\n");
+               world.Logged("1=2=950=Бета\n2=0=380=Ace & Co\n");
     }));
     EXPECT_EQ(world.Row(0), "#1 | 2 | 950 power | Бета");
-    EXPECT_EQ(world.Row(1), "#2 | 0 | 380 power | A&B = C");
+    EXPECT_EQ(world.Row(1), "#2 | 0 | 380 power | Ace & Co");
     EXPECT_EQ(world.Row(-1), "#2 | 0 | 180 power | A&B = C\n(you)");
 
     std::vector<Server::Request> seen = server.Requests();

@@ -1,0 +1,130 @@
+// The two screens as the game builds them from its content, and where their requests go when
+// the run names no server.
+#include <gtest/gtest.h>
+
+#include "game/leaderboard/LBSceneFill.h"
+#include "game/leaderboard/LBServerAddress.h"
+#include "platform/assets/TextFiles.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/net/FakeHttpClient.h"
+#include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "scenes/LeaderboardScene.h"
+#include "scenes/ProfileScene.h"
+
+namespace dh {
+namespace {
+
+const std::string kShippedBase = "https://leaderboard.duelhall.example";
+
+struct GameScreens {
+    MemoryPreferenceStore prefs;
+    FakeHttpClient http;
+    TextFiles texts{DUELHALL_SOURCE_CONTENT_DIR};
+    Runtime rt;
+    GameScreens() {
+        rt.SetPrefs(&prefs);
+        rt.SetHttp(&http);
+        rt.SetTexts(&texts);
+        prefs.WriteString("_language", "en");
+        prefs.WriteInt("_firstTimeLanguageDetecting", 1);
+        rt.Scenes().Register("MainMenu", [](Scene&) {});
+        rt.Scenes().Register("LeaderboardScene", BuildLeaderboardScene);
+        rt.Scenes().Register("ProfileScene", BuildProfileScene);
+    }
+    ~GameScreens() { rt.Scenes().CloseAll(); }
+    Scene& Scene_() { return *rt.Scenes().ActiveScene(); }
+    std::string TextOf(const std::string& path) { return Scene_().FindObject(path)->Get<Text>()->text; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            rt.Frame(1.0 / 60);
+    }
+};
+
+TEST(LeaderboardScenesTest, TheBoardShowsTenRowsAndAsksTheShippedServerWhenNoneIsGiven) {
+    GameScreens game;
+    game.prefs.WriteString("_id", "17000000001234");
+    game.http.SetSuccess(kShippedBase + "/inapp/toplist.php", "1=0=950=Ace\n2=23=10=Zed");
+    game.http.SetSuccess(kShippedBase + "/inapp/getrank.php?id=17000000001234", "40=41");
+    game.rt.Scenes().OpenNow("LeaderboardScene");
+    LBSceneFill* fill = game.Scene_().Find<LBSceneFill>();
+    ASSERT_TRUE(fill);
+    EXPECT_GE(fill->LBSlots.size(), 10u);
+    EXPECT_EQ(game.TextOf("LBSlot10/PositionText"), "#-");
+    game.Frames(2);
+
+    EXPECT_EQ(game.TextOf("LBSlot1/ProfileNameText"), "Ace");
+    EXPECT_EQ(game.TextOf("LBSlot2/PositionText"), "#2");
+    EXPECT_EQ(game.TextOf("LBSlot3/PositionText"), "#-");
+    EXPECT_EQ(game.TextOf("YourProfileLBSlot/PositionText"), "#40");
+    EXPECT_EQ(game.TextOf("YourProfileLBSlot/ProfileNameText"), "\n(that's you)");
+    EXPECT_EQ(game.TextOf("LBSlot1/CSText"), "<color=#7ecc49>950</color> power");
+    EXPECT_EQ(game.TextOf("MainText"),
+              "You are <color=#4dac26>#40</color> on the leaderboard\nPlayers in total: "
+              "<color=#e66101>#41</color>");
+}
+
+TEST(LeaderboardScenesTest, BothScreensLeadBackToTheMainMenu) {
+    for (const char* screen : {"LeaderboardScene", "ProfileScene"}) {
+        SCOPED_TRACE(screen);
+        GameScreens game;
+        game.rt.Scenes().OpenNow(screen);
+        game.Frames(40);  // past the opening transition
+        ASSERT_TRUE(game.Scene_().FindObject("BackButton")->Get<Button>()->Press());
+        game.Frames(60);
+        EXPECT_EQ(game.rt.Scenes().ActiveSceneName(), "MainMenu");
+    }
+}
+
+TEST(LeaderboardScenesTest, TheProfileTakesACyrillicNameWithinTheServersLimit) {
+    GameScreens game;
+    game.rt.Scenes().OpenNow("ProfileScene");
+    game.Frames(40);
+    EXPECT_EQ(game.TextOf("YourNameText"), "Enter your name...");
+    InputField* input = game.Scene_().FindObject("NameInputField")->Get<InputField>();
+    ASSERT_TRUE(input->SetTextFromPlayer("Дуэлянт из Северных Земель и Окрестностей"));
+    EXPECT_EQ(input->text, "Дуэлянт из Северных Земе") << "24 characters, as the server keeps";
+    ASSERT_TRUE(game.Scene_().FindObject("ApplyNewName")->Get<Button>()->Press());
+    EXPECT_EQ(game.prefs.ReadString("_nickName"), "Дуэлянт из Северных Земе");
+    EXPECT_EQ(game.TextOf("YourNameText"), "Дуэлянт из Северных Земе");
+    game.Frames(60);
+    EXPECT_EQ(game.rt.Scenes().ActiveSceneName(), "MainMenu");
+}
+
+TEST(LBServerAddressTest, TheGivenAddressWinsOverTheShippedOne) {
+    MemoryPreferenceStore prefs;
+    TextFiles texts{DUELHALL_SOURCE_CONTENT_DIR};
+    Runtime rt;
+    rt.SetTexts(&texts);
+    EXPECT_EQ(LBServerAddress::UrlFor("/inapp/u.php"), kShippedBase + "/inapp/u.php");
+    rt.SetLeaderboardUrl(" http://127.0.0.1:8443/ ");
+    EXPECT_EQ(LBServerAddress::UrlFor("/inapp/u.php"), "http://127.0.0.1:8443/inapp/u.php");
+}
+
+TEST(LBServerAddressTest, AShippedFileWithoutAnAddressIsReported) {
+    struct Case {
+        const char* json;
+        const char* base;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {R"({"baseUrl": "https://a.example//"})", "https://a.example", ""},
+        {R"({"baseUrl": ""})", "", "empty"},
+        {R"({"base": "https://a.example"})", "", "baseUrl"},
+        {R"({"baseUrl": 7})", "", "baseUrl"},
+        {"{\n\"baseUrl\": \"https://a.example\",\n}", "", "line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string error;
+        EXPECT_EQ(LBServerAddress::FromContent(c.json, error), c.base);
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        EXPECT_EQ(error.empty(), std::string(c.errorHas).empty()) << error;
+    }
+}
+
+}  // namespace
+}  // namespace dh
