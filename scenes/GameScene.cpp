@@ -120,11 +120,13 @@ void AddAvatar(Scene& scene, Object& hud, const char* tag, Vec2 centre) {
     image.raycastTarget = false;
 }
 
-// A white bar of a glyph drawn from plain rectangles (a plus, a cross), so that the two
-// weapon buttons need no words and no art of their own.
-void AddStroke(Scene& scene, Object& parent, const char* name, Vec2 size, float degrees) {
+// A white bar of a glyph drawn from plain rectangles (a sword, a plus), so that the attack and
+// heal buttons need no words and no art of their own; `offset` moves it from the centre, in
+// parts of the button.
+void AddStroke(Scene& scene, Object& parent, const char* name, Vec2 size, float degrees,
+               Vec2 offset = {0, 0}) {
     Object& stroke = scene.NewObject(name, &parent);
-    Rect(stroke, {0.5f, 0.5f}, {0, 0}, size);
+    Rect(stroke, {0.5f + offset.x, 0.5f + offset.y}, {0, 0}, size);
     stroke.localRotation = degrees;
     Picture_(stroke, "white", Hex("#fbf7ef")).raycastTarget = false;
 }
@@ -149,8 +151,10 @@ AttackButton& AddActionButton(Scene& scene, Object& hud, const ButtonSpec& spec,
 
     std::string job = spec.job;
     if (job == "attack") {
-        AddStroke(scene, buttonObject, "BladeA", {spec.size * 0.7f, spec.size * 0.12f}, 45);
-        AddStroke(scene, buttonObject, "BladeB", {spec.size * 0.7f, spec.size * 0.12f}, -45);
+        // A sword pointing up and to the right: blade, cross-guard and grip.
+        AddStroke(scene, buttonObject, "Blade", {spec.size * 0.62f, spec.size * 0.11f}, 45, {0.06f, -0.06f});
+        AddStroke(scene, buttonObject, "Guard", {spec.size * 0.36f, spec.size * 0.09f}, -45, {-0.17f, 0.17f});
+        AddStroke(scene, buttonObject, "Grip", {spec.size * 0.2f, spec.size * 0.09f}, 45, {-0.25f, 0.25f});
     } else if (job == "heal") {
         AddStroke(scene, buttonObject, "CrossA", {spec.size * 0.56f, spec.size * 0.16f}, 0);
         AddStroke(scene, buttonObject, "CrossB", {spec.size * 0.16f, spec.size * 0.56f}, 0);
