@@ -16,7 +16,8 @@ public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kEffectChannels = 32;
 
-    // Opens the audio device; nullptr and `error` set when no device can be opened.
+    // Opens the audio device; nullptr and `error` set when no device can be opened. The mixer is
+    // one per process, so there is one output at a time.
     static std::unique_ptr<SdlAudioOutput> Open(std::string& error);
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
