@@ -27,13 +27,12 @@ struct HelpCard {
 
 // Each card's picture is put together from the game's own art.
 void Illustrate(Object& card, int index) {
-    Object& art = UI::AddGroup(card, "Illustration", {0.5f, 0}, {0, 122}, {250, 150});
+    Object& art = UI::AddGroup(card, "Illustration", {0.5f, 0}, {0, 152}, {250, 150});
     switch (index) {
         case 0:  // two fighters face each other
-            UI::AddImage(art, "Player", {0.5f, 0.5f}, {-62, 0}, {120, 120}, "char42_icon");
-            UI::AddText(art, "Versus", {0.5f, 0.5f}, {0, 0}, {60, 40}, "VS", 30, Align::Center, UI::Gold)
-                .bold = true;
-            UI::AddImage(art, "Opponent", {0.5f, 0.5f}, {62, 0}, {120, 120}, "char05_icon");
+            UI::AddImage(art, "Player", {0.5f, 0.5f}, {-64, -12}, {104, 104}, "char42_icon");
+            UI::AddImage(art, "Opponent", {0.5f, 0.5f}, {64, 12}, {104, 104}, "char05_icon");
+            UI::AddImage(art, "Clash", {0.5f, 0.5f}, {0, 0}, {70, 70}, "fx_spark", UI::Gold);
             break;
         case 1:  // four cards of one fighter open it
             for (int i = 0; i < 4; ++i) {
@@ -81,12 +80,12 @@ void BuildHelpScene(Scene& scene) {
         Image& frame = UI::AddPanel(canvas, cards[i].name, {0.5f, 0}, {-459 + 306.0f * float(i), 360},
                                     {290, 440}, Color::White(), "panel");
         Object& card = frame.GetObject();
-        UI::AddPanel(card, "Band", {0.5f, 0}, {0, 12}, {262, 8}, cards[i].accent).raycastTarget = false;
-        UI::AddLabel(card, "Heading", {0.5f, 0}, {0, 44}, {262, 44}, cards[i].titleKey, 28, Align::Center,
+        UI::AddLabel(card, "Heading", {0.5f, 0}, {0, 46}, {262, 44}, cards[i].titleKey, 28, Align::Center,
                      cards[i].accent)
             .bold = true;
+        UI::AddPanel(card, "Underline", {0.5f, 0}, {0, 74}, {120, 5}, cards[i].accent).raycastTarget = false;
         Illustrate(card, i);
-        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 322}, {258, 196}, cards[i].textKey, 19, Align::Top,
+        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 340}, {248, 190}, cards[i].textKey, 18, Align::Top,
                      UI::Paper);
     }
 

@@ -7,6 +7,7 @@
 #include "game/flow/LevelLoader.h"
 #include "game/flow/SettingsSystem.h"
 #include "game/flow/SettingsWindow.h"
+#include "game/leaderboard/LeaderboardSystems.h"
 #include "game/localisation/LanguageSystem.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
@@ -39,8 +40,8 @@ Action Then(SoundManager& sounds) {
 
 void AddStatRow(Object& panel, const std::string& name, float y, const std::string& labelKey,
                 const std::string& icon, Color accent, Text*& value) {
-    UI::AddImage(panel, name + "Icon", {0, 0}, {44, y}, {40, 40}, icon, accent);
-    UI::AddLabel(panel, name + "Label", {0, 0}, {150, y}, {160, 40}, labelKey, 24, Align::Left, UI::Paper);
+    UI::AddImage(panel, name + "Icon", {0, 0}, {40, y}, {22, 22}, icon, accent);
+    UI::AddLabel(panel, name + "Label", {0, 0}, {146, y}, {176, 40}, labelKey, 24, Align::Left, UI::Paper);
     value = &UI::AddText(panel, name, {0, 0}, {300, y}, {150, 40}, "-", 26, Align::Right, accent);
     value->bold = true;
 }
@@ -51,7 +52,6 @@ void BuildCharacterPanel(Object& canvas, const GameContent& content) {
     Object& panel = frame.GetObject();
     LoadMyCharacter& loader = panel.Add<LoadMyCharacter>();
 
-    UI::AddPanel(panel, "CharIconBack", {0, 0}, {85, 85}, {130, 130}, UI::PanelDeep);
     loader.CharIcon = &UI::AddImage(panel, "CharIcon", {0, 0}, {85, 85}, {122, 122}, "");
     UI::AddLabel(panel, "SelectedCaption", {0, 0}, {270, 42}, {210, 34}, "1_main_selected_character", 22,
                  Align::Left, UI::Gold);
@@ -78,7 +78,6 @@ void BuildCharacterPanel(Object& canvas, const GameContent& content) {
     Object& skills = UI::AddGroup(panel, "CharSkillsIcon", {0, 0}, {195, 280}, {350, 76});
     for (int i = 0; i < 3; ++i) {
         float x = 175 + (i - 1) * 96.0f;
-        UI::AddPanel(skills, "SkillBack" + std::to_string(i + 1), {0, 0}, {x, 38}, {76, 76}, UI::PanelDeep);
         loader.CharSkillsIcon.push_back(
             &UI::AddImage(skills, "Skill" + std::to_string(i + 1), {0, 0}, {x, 38}, {70, 70}, ""));
     }
@@ -142,12 +141,16 @@ void BuildMainMenu(Scene& scene) {
     FlowObjects::AddMusic(scene, "music_menu");
     SoundManager& sounds = FlowObjects::AddClickSounds(scene);
 
+    // The id, the score and its upload; they start after the data step, the settings and the
+    // language, which they rely on.
+    AddLeaderboardSystems(scene.NewObject("Leaderboard"));
+
     scene.NewObject("MainCamera").Add<Camera>();
 
     Object& background = UI::AddCanvas(scene, "Background", -10);
     UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
-    UI::AddPanel(background, "Floor", {0.5f, 1}, {0, -80}, {1280, 160}, UI::PanelDeep);
-    UI::AddPanel(background, "Spotlight", {0.5f, 0}, {0, 380}, {300, 420}, {0.290f, 0.267f, 0.439f, 0.55f});
+    UI::AddBackdrop(background, "Arena", {0.30f, 0.28f, 0.42f, 1}, "bg_arena_01");
+    UI::AddPanel(background, "Floor", {0.5f, 1}, {0, -80}, {1280, 160}, {0.137f, 0.122f, 0.212f, 0.7f});
 
     Object& stage = scene.NewObject("MainCanvas");
     stage.localPosition = kStagePosition;
@@ -156,17 +159,17 @@ void BuildMainMenu(Scene& scene) {
 
     Object& canvas = UI::AddCanvas(scene, "MenuCanvas", 0);
 
-    Image& topBar =
-        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, Color::White(), "panel_dark");
-    UI::AddLabel(topBar.GetObject(), "Title", {0, 0.5f}, {190, 0}, {340, 70}, "1_main_title", 48, Align::Left,
+    Image& topBar = UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, UI::PanelDeep);
+    UI::AddPanel(topBar.GetObject(), "Edge", {0.5f, 1}, {0, -2}, {1280, 4}, UI::Ink).raycastTarget = false;
+    UI::AddLabel(topBar.GetObject(), "Title", {0, 0.5f}, {200, 0}, {340, 70}, "1_main_title", 48, Align::Left,
                  UI::Gold)
         .bold = true;
     UI::AddButton(
-        topBar.GetObject(), "LanguageEnButton", {1, 0.5f}, {-480, 0}, {150, 60}, "1_main_language_en",
+        topBar.GetObject(), "LanguageEnButton", {1, 0.5f}, {-490, 0}, {150, 60}, "1_main_language_en",
         {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, std::string("en"))},
         Color::White(), "button_blue", 24);
     UI::AddButton(
-        topBar.GetObject(), "LanguageRuButton", {1, 0.5f}, {-320, 0}, {150, 60}, "1_main_language_ru",
+        topBar.GetObject(), "LanguageRuButton", {1, 0.5f}, {-330, 0}, {150, 60}, "1_main_language_ru",
         {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, std::string("ru"))},
         Color::White(), "button_blue", 24);
 
@@ -199,7 +202,7 @@ void BuildMainMenu(Scene& scene) {
     // The settings window lies over everything else of the menu, so it is authored last.
     BuildSettingsWindow(scene, canvas, sounds);
     SettingsWindow* opener = scene.FindObject("SettingsWindow")->Get<SettingsWindow>();
-    UI::AddButton(topBar.GetObject(), "SettingsButton", {1, 0.5f}, {-120, 0}, {200, 60},
+    UI::AddButton(topBar.GetObject(), "SettingsButton", {1, 0.5f}, {-125, 0}, {200, 60},
                   "1_main_settings_button",
                   {Then(sounds), Action::Bind(opener, &SettingsWindow::SetSettingsWindowObject, true)},
                   Color::White(), "button_green", 24);
