@@ -86,6 +86,7 @@ void SceneManager::SwitchTo(int index) {
         active_.reset();
     }
     active_ = std::make_unique<Scene>(buildList_[index].name, index);
+    ++openings_;
     // Kept objects come first in the new scene's hierarchy, as they arrived first.
     for (std::size_t i = 0; i < kept.size(); ++i) {
         Object& ref = *kept[i];

@@ -2,6 +2,7 @@
 // The build list of scenes and the switch between them. A switch asked for during a frame takes
 // place at the end of that frame: every object not kept across scenes is destroyed (and its
 // sequences with it), the new scene is built and its start-up moments run.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ public:
     std::string ActiveSceneName() const { return active_ ? active_->Name() : std::string(); }
     int ActiveSceneIndex() const { return active_ ? active_->BuildIndex() : -1; }
     bool SwitchPending() const { return pending_.has_value(); }
+    // How many scenes have been opened so far; tells a caller that the scene it holds is gone.
+    std::uint64_t Openings() const { return openings_; }
 
     // End of frame: carries out a pending switch. Returns true when a switch happened.
     bool ApplyPendingSwitch();
@@ -49,6 +52,7 @@ private:
     std::vector<Entry> buildList_;
     std::unique_ptr<Scene> active_;
     std::optional<int> pending_;
+    std::uint64_t openings_ = 0;
 };
 
 }  // namespace dh

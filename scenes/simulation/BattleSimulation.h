@@ -1,0 +1,34 @@
+#pragma once
+// Plays one battle of the real battle scene headless at the fixed step, with a BattlePilot on the
+// player's side, as the pre-battle screen would have set it up: the player's character, the
+// opponent and the level's strength go into the hand-over boxes before the scene opens. The
+// balance report, the benchmarks and the balance tests fight this way.
+#include <string>
+
+namespace dh {
+
+class Runtime;
+
+struct BattleOutcome {
+    bool finished = false;   // one side died within the time limit
+    bool playerWon = false;
+    double seconds = 0;      // game time from the scene's start to the death
+    int presses = 0;         // buttons the pilot pressed
+};
+
+class BattleSimulation {
+public:
+    // Registers the battle scene (and a small set-up scene) with the runtime if it has not.
+    explicit BattleSimulation(Runtime& runtime);
+
+    // Seconds the pilot waits between presses (0: as soon as a button is ready).
+    float reactionTime = 0.0f;
+    double maxSeconds = 600;
+
+    BattleOutcome Play(const std::string& playerKey, const std::string& enemyKey, int strength);
+
+private:
+    Runtime& runtime_;
+};
+
+}  // namespace dh
