@@ -30,6 +30,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
+#include "scenes/OutcomeWindows.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -286,6 +287,11 @@ void BuildGameScene(Scene& scene) {
     system.Add<CharacterSpawner>();
     // Last, so that everything the fighters look for at start-up is already in the scene.
     system.Add<DataBoxCollect>().BGImage = &bgImage;
+
+    // The outcome windows cover the whole battle, buttons included.
+    Object& outcome = scene.NewObject("OutcomeCanvas");
+    outcome.Add<Canvas>().sortingOrder = 20;
+    AddOutcomeWindows(scene, outcome);
 }
 
 }  // namespace dh

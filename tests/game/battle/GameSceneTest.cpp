@@ -160,6 +160,15 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
         EXPECT_EQ(TextOf("PlayerHB"), "0 / 500");
     }
     EXPECT_GT(audio.History().size(), 20u);
+    // The outcome window shows 1.8 s later with the award and card count already stored.
+    for (int i = 0; i < 60 * 2; ++i)
+        rt.Frame(1.0 / 60.0);
+    const char* window = result.playerWon ? "WinWindow" : "LoseWindow";
+    EXPECT_TRUE(scene.FindObject(window)->ActiveSelf()) << window;
+    EXPECT_EQ(TextOf(result.playerWon ? "WinWindowMyCharacterPlusXPText" : "LoseWindowMyCharacterPlusXPText"),
+              "+ " + std::to_string(xp) + "xp");
+    if (result.playerWon)
+        EXPECT_FLOAT_EQ(scene.FindObject("WinWindowCharacterCover")->Get<Image>()->fillAmount, 0.75f);
     // Nothing more happens to the fighters once the battle is over.
     int enemyHealth = ec.PlayerHealth, playerHealth = pc.PlayerHealth;
     scene.FindObject("AttackButton")->Get<Button>()->Press();
