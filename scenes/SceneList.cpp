@@ -1,11 +1,13 @@
 #include "scenes/SceneList.h"
 
 #include "platform/core/SceneManager.h"
+#include "scenes/CasesScene.h"
 #include "scenes/GameScene.h"
 #include "scenes/HelpScene.h"
 #include "scenes/LeaderboardScene.h"
 #include "scenes/MainMenu.h"
 #include "scenes/ProfileScene.h"
+#include "scenes/SecretsScene.h"
 
 namespace dh {
 
@@ -13,6 +15,8 @@ void RegisterGameScenes(SceneManager& scenes) {
     // Build indices follow this order; scenes that are authored later are appended.
     scenes.Register("MainMenu", BuildMainMenu);
     scenes.Register("GameScene", BuildGameScene);
+    scenes.Register("CasesScene", BuildCasesScene);
+    scenes.Register("SecretsScene", BuildSecretsScene);
     scenes.Register("LeaderboardScene", BuildLeaderboardScene);
     scenes.Register("ProfileScene", BuildProfileScene);
     scenes.Register("HelpScene", BuildHelpScene);

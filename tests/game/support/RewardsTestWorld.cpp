@@ -47,8 +47,8 @@ RewardsTestWorld::RewardsTestWorld() {
     rt.SetAudio(&audio);
     rt.SetHttp(&http);
     rt.Rng().Seed(7);
-    for (const char* prefix : {"sfx_attack", "sfx_lasthit", "sfx_heal", "sfx_skill", "sfx_endwindow", "sfx_roll",
-                               "sfx_rollsuccess", "sfx_click", "sfx_heavy"}) {
+    for (const char* prefix : {"sfx_attack", "sfx_lasthit", "sfx_heal", "sfx_skill", "sfx_endwindow",
+                               "sfx_roll", "sfx_rollsuccess", "sfx_click", "sfx_heavy"}) {
         clips.Add(Silence(std::string(prefix) + "_1"));
     }
     clips.Add(Silence("music_menu"));

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/progression/EndWindows.h"
+#include "game/progression/XPLevelLoader.h"
+#include "game/support/RewardsTestWorld.h"
+#include "platform/anim/Animator.h"
+#include "platform/assets/PictureLibrary.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace dh::test {
+namespace {
+
+constexpr const char* kStarter = "char42_player";
+
+Image& CoverOf(RewardsTestWorld& world) {
+    return *world.Find("WinWindowCharacter").Child(0)->Get<Image>();
+}
+
+// --- the real battle: what the fighters' deaths hand to the windows
+
+TEST(EndWindowsBattleTest, AWinRaisesCardAndExperienceBeforeTheWindowsReadThem) {
+    RewardsTestWorld world;
+    world.Open("GameScene");
+    world.WinBattle();
+
+    // Read at once, in the moment of the death: the store already holds this win.
+    ASSERT_EQ(world.prefs.ReadInt("char01_player"), 1);
+    int award = world.prefs.ReadInt(std::string(kStarter) + "_xp");
+    ASSERT_GE(award, 8);
+    ASSERT_LE(award, 11);
+    EXPECT_FLOAT_EQ(CoverOf(world).fillAmount, 0.75f);
+    EXPECT_EQ(world.ImageOf("WinWindowCharacter").sprite, world.rt.Pictures().Get("char01_icon"));
+    EXPECT_EQ(CoverOf(world).sprite, world.rt.Pictures().Get("char01_icon"));
+    EXPECT_EQ(world.ImageOf("WinWindowAddonCharacterIcon").sprite, world.rt.Pictures().Get("char01_icon"));
+    EXPECT_TRUE(world.Find("NewCharText").ActiveSelf());
+    EXPECT_FALSE(world.Find("CharOpenedText").ActiveSelf());
+
+    std::string plus = "+ " + std::to_string(award) + "xp";
+    std::string current = "XP: " + std::to_string(award) + " / 50";
+    for (std::string window : {"WinWindow", "LoseWindow"}) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(world.ImageOf(window + "MyCharacterIcon").sprite, world.rt.Pictures().Get("char42_icon"));
+        EXPECT_EQ(world.TextOf(window + "MyCharacterPlusXPText"), plus);
+        EXPECT_EQ(world.TextOf(window + "MyCharacterCurrXPText"), current);
+        EXPECT_FLOAT_EQ(world.ImageOf(window + "MyCharacterXPBar").fillAmount, float(award) / 50.0f);
+        EXPECT_EQ(world.TextOf(window + "MyCharacterLevelText"), "1");
+        EXPECT_EQ(world.ImageOf(window + "MyCharacterLevelImage").sprite, world.rt.Pictures().Get("rank_01"));
+    }
+    EXPECT_FALSE(world.Find("WinWindow").ActiveSelf());
+}
+
+TEST(EndWindowsBattleTest, ALossAwardsAThirdAndShowsOnlyTheLoseWindow) {
+    RewardsTestWorld world;
+    world.Open("GameScene");
+    world.LoseBattle();
+    int award = world.prefs.ReadInt(std::string(kStarter) + "_xp");
+    EXPECT_TRUE(award == 2 || award == 3) << award;
+    EXPECT_EQ(world.TextOf("LoseWindowMyCharacterPlusXPText"), "+ " + std::to_string(award) + "xp");
+    EXPECT_EQ(world.prefs.ReadInt("char01_player"), 0);
+
+    world.Advance(2.0);
+    EXPECT_TRUE(world.Shown("LoseWindow"));
+    EXPECT_FALSE(world.Find("WinWindow").ActiveSelf());
+    EXPECT_EQ(world.prefs.ReadInt("_allBattlesCount"), 1);
+    EXPECT_EQ(world.prefs.ReadInt("_winBattlesCount"), 0);
+    EXPECT_EQ(world.prefs.ReadInt("_caseCount"), 0);
+}
+
+TEST(EndWindowsBattleTest, TheFourthCardShowsTheOpenedCharacterWithoutCover) {
+    RewardsTestWorld world;
+    world.prefs.WriteInt("char01_player", 3);
+    world.Open("GameScene");
+    world.WinBattle();
+    EXPECT_EQ(world.prefs.ReadInt("char01_player"), 4);
+    EXPECT_FLOAT_EQ(CoverOf(world).ShownFill(), 0.0f);
+    EXPECT_FALSE(world.Find("NewCharText").ActiveSelf());
+    EXPECT_TRUE(world.Find("CharOpenedText").ActiveSelf());
+}
+
+// Counters are written at once, so a battle counts even when the scene is left during the
+// wait; the window, the end sound and the ping come 1.8 s later.
+TEST(EndWindowsBattleTest, CountersAtOnceWindowSoundAndPing18SecondsLater) {
+    struct Case {
+        const char* name;
+        bool win;
+        int wins;
+    };
+    for (const Case& c : {Case{"win", true, 1}, Case{"loss", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        RewardsTestWorld world;
+        world.prefs.WriteString("_language", "ru");
+        world.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
+        world.Open("GameScene");
+        world.Advance(0.5);
+        double end = world.Now();
+        c.win ? world.WinBattle() : world.LoseBattle();
+        const std::string window = c.win ? "WinWindow" : "LoseWindow";
+
+        EXPECT_EQ(world.prefs.ReadInt("_allBattlesCount"), 1);
+        EXPECT_EQ(world.prefs.ReadInt("_winBattlesCount"), c.wins);
+        world.Advance(1.75);
+        EXPECT_FALSE(world.Find(window).ActiveSelf());
+        EXPECT_TRUE(world.PlayTimes("sfx_endwindow").empty());
+        EXPECT_TRUE(world.http.Sent().empty());
+
+        world.Advance(0.1);
+        EXPECT_TRUE(world.Shown(window));
+        ASSERT_EQ(world.PlayTimes("sfx_endwindow").size(), 1u);
+        EXPECT_NEAR(world.PlayTimes("sfx_endwindow")[0] - end, 1.8, 1.0 / 60 + 1e-6);
+        ASSERT_EQ(world.http.Sent().size(), 1u);
+        EXPECT_EQ(world.http.Sent()[0].method, "GET");
+        EXPECT_NE(world.http.Sent()[0].url.find("/inapp/u.php"), std::string::npos);
+        world.Frames(2);
+        EXPECT_EQ(world.Find(window).Get<Animator>()->StateName(), "Show");
+
+        // Nothing more comes of the same battle.
+        world.Advance(3);
+        EXPECT_EQ(world.prefs.ReadInt("_allBattlesCount"), 1);
+        EXPECT_EQ(world.PlayTimes("sfx_endwindow").size(), 1u);
+    }
+}
+
+TEST(EndWindowsBattleTest, OutsideRussianTheEndOfABattleContactsNoServer) {
+    RewardsTestWorld world;
+    world.prefs.WriteString("_language", "en");
+    world.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
+    world.Open("GameScene");
+    world.WinBattle();
+    world.Advance(2.5);
+    EXPECT_TRUE(world.Shown("WinWindow"));
+    EXPECT_TRUE(world.http.Sent().empty());
+}
+
+TEST(EndWindowsBattleTest, TheWindowsButtonsLeadToTheMapTheMenuAndARematch) {
+    struct Case {
+        const char* button;
+        bool win;
+        const char* scene;
+    };
+    for (const Case& c :
+         {Case{"WinWindowMapButton", true, "LevelMap"}, Case{"WinWindowMenuButton", true, "MainMenu"},
+          Case{"WinWindowRematchButton", true, "GameScene"}, Case{"LoseWindowMapButton", false, "LevelMap"},
+          Case{"LoseWindowMenuButton", false, "MainMenu"},
+          Case{"LoseWindowRematchButton", false, "GameScene"}}) {
+        SCOPED_TRACE(c.button);
+        RewardsTestWorld world;
+        world.Open("GameScene");
+        Scene* battle = &world.Active();
+        c.win ? world.WinBattle() : world.LoseBattle();
+        world.Advance(2.0);
+        ASSERT_TRUE(world.Press(c.button));
+        world.Advance(3.0);
+        EXPECT_EQ(world.ActiveName(), c.scene);
+        // The rematch builds the battle anew.
+        EXPECT_NE(&world.Active(), battle);
+    }
+}
+
+// --- the windows alone, in a scene without fighters
+
+TEST(EndWindowsTest, PlusTextExperienceTextBarLevelAndBadgeAfterALevelUp) {
+    RewardsTestWorld world;
+    world.prefs.WriteInt(std::string(kStarter) + "_xp", 45);
+    Scene& scene = world.Open("Outcome");
+    scene.Find<XPLevelLoader>()->AddCharacterXPByKeyCode(kStarter, 10);
+    world.Windows().SetXPLevelInWindows(kStarter, 10);
+    for (std::string window : {"WinWindow", "LoseWindow"}) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(world.TextOf(window + "MyCharacterPlusXPText"), "+ 10xp");
+        EXPECT_EQ(world.TextOf(window + "MyCharacterCurrXPText"), "XP: 5 / 100");
+        EXPECT_FLOAT_EQ(world.ImageOf(window + "MyCharacterXPBar").fillAmount, 0.05f);
+        EXPECT_EQ(world.TextOf(window + "MyCharacterLevelText"), "2");
+        EXPECT_EQ(world.ImageOf(window + "MyCharacterLevelImage").sprite, world.rt.Pictures().Get("rank_02"));
+    }
+}
+
+TEST(EndWindowsTest, ASecondOpeningCallDuringTheWaitCountsNothingTwice) {
+    RewardsTestWorld world;
+    world.Open("Outcome");
+    world.Windows().WinWindowOpen("char05_enemy");
+    world.Advance(1.0);
+    world.Windows().WinWindowOpen("char05_enemy");
+    world.Windows().LoseWindowOpen();
+    world.Windows().LoseWindowOpen();
+    world.Advance(3.0);
+    EXPECT_EQ(world.prefs.ReadInt("_allBattlesCount"), 2);  // one win sequence, one lose sequence
+    EXPECT_EQ(world.prefs.ReadInt("_winBattlesCount"), 1);
+    EXPECT_EQ(world.PlayTimes("sfx_endwindow").size(), 2u);
+}
+
+TEST(EndWindowsTest, AboutOneWinInFiveBringsACase) {
+    RewardsTestWorld world;
+    constexpr int kWins = 1500;
+    int shown = 0;
+    for (int i = 0; i < kWins; ++i) {
+        world.Open("Outcome");
+        int before = world.prefs.ReadInt("_caseCount");
+        world.Windows().WinWindowOpen("char05_enemy");
+        world.Advance(1.85);
+        bool caseWon = world.prefs.ReadInt("_caseCount") == before + 1;
+        ASSERT_TRUE(caseWon || world.prefs.ReadInt("_caseCount") == before);
+        ASSERT_EQ(world.Find("CaseWindow").ActiveSelf(), caseWon);
+        shown += caseWon ? 1 : 0;
+    }
+    // 300 expected, with a standard deviation of 15.5; one in four (375) or one in six (250)
+    // falls outside the band.
+    EXPECT_GE(shown, 255);
+    EXPECT_LE(shown, 345);
+    EXPECT_EQ(world.prefs.ReadInt("_winBattlesCount"), kWins);
+}
+
+TEST(EndWindowsTest, TheNewLevelWindowNeedsThreeOpenedCharactersOfALevelNotYetOpened) {
+    struct Case {
+        const char* name;
+        int opened;
+        bool wasLevelOpened;
+        bool shown;
+    };
+    const std::vector<std::string> keys = {"char01_player", "char02_player", "char03_player",
+                                           "char04_player"};
+    for (const Case& c :
+         {Case{"two opened", 2, false, false}, Case{"three opened", 3, false, true},
+          Case{"all four opened", 4, false, true}, Case{"level already opened", 3, true, false}}) {
+        SCOPED_TRACE(c.name);
+        RewardsTestWorld world;
+        world.level = {keys, c.wasLevelOpened};
+        for (int i = 0; i < int(keys.size()); ++i)
+            world.prefs.WriteInt(keys[i], i < c.opened ? 4 + i : 3);
+        world.Open("Outcome");
+        world.Windows().WinWindowOpen("char01_enemy");
+        world.Advance(1.85);
+        EXPECT_EQ(world.Find("NewLevelWindow").ActiveSelf(), c.shown);
+        EXPECT_EQ(world.LogStartingWith("thatLevelOpenedCharsCount "),
+                  std::vector<std::string>{"thatLevelOpenedCharsCount " + std::to_string(c.opened)});
+    }
+}
+
+TEST(EndWindowsTest, WithoutALevelBoxTheWinSkipsTheLevelCount) {
+    RewardsTestWorld world;
+    world.withLevelBox = false;
+    world.Open("Outcome");
+    world.Windows().WinWindowOpen("char01_enemy");
+    world.Advance(1.85);
+    EXPECT_TRUE(world.Shown("WinWindow"));
+    EXPECT_FALSE(world.Find("NewLevelWindow").ActiveSelf());
+    EXPECT_TRUE(world.LogStartingWith("thatLevelOpenedCharsCount").empty());
+}
+
+TEST(EndWindowsTest, AnnouncementsCloseByTheirOwnButtons) {
+    RewardsTestWorld world;
+    world.prefs.WriteInt("_winBattlesCount", 29);
+    world.level = {{"char01_player", "char02_player", "char03_player"}, false};
+    for (const char* key : {"char01_player", "char02_player", "char03_player"})
+        world.prefs.WriteInt(key, 4);
+    world.Open("Outcome");
+    world.Windows().WinWindowOpen("char01_enemy");
+    world.Advance(1.85);
+    for (const char* window : {"SecretCharOpenedWindow", "NewLevelWindow"}) {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(world.Shown(window));
+        EXPECT_TRUE(world.Press(std::string(window) + "CloseButton"));
+        EXPECT_FALSE(world.Find(window).ActiveSelf());
+    }
+    // Wins go on until one brings a case.
+    for (int attempt = 0; attempt < 60 && !world.Find("CaseWindow").ActiveSelf(); ++attempt) {
+        world.Open("Outcome");
+        world.Windows().WinWindowOpen("char01_enemy");
+        world.Advance(1.85);
+    }
+    ASSERT_TRUE(world.Shown("CaseWindow"));
+    EXPECT_TRUE(world.Press("CaseWindowCloseButton"));
+    EXPECT_FALSE(world.Find("CaseWindow").ActiveSelf());
+    EXPECT_TRUE(world.Shown("WinWindow"));
+}
+
+}  // namespace
+}  // namespace dh::test
