@@ -28,7 +28,7 @@ using UI = UiFactory;
 
 constexpr float kTransitionTime = 0.5f;
 constexpr int kTopRows = 10;
-constexpr float kRowWidth = 890;
+constexpr float kRowWidth = 866;
 constexpr float kRowHeight = 42;
 constexpr float kRowPitch = 45;
 // Where a row's name ends and its score begins.

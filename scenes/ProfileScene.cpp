@@ -48,17 +48,17 @@ void BuildProfileScene(Scene& scene) {
         UI::AddPanel(canvas, "NamePanel", {0.5f, 0.5f}, {0, 40}, {720, 380}, Color::White(), "panel");
     panel.raycastTarget = false;
     Object& box = panel.GetObject();
-    UI::AddImage(box, "ProfileIcon", {0.5f, 0}, {0, 80}, {96, 96}, "icon_profile");
+    UI::AddImage(box, "ProfileIcon", {0.5f, 0}, {0, 72}, {96, 96}, "icon_profile");
 
     NickNameSystem& names = scene.NewObject("NickNameSystem").Add<NickNameSystem>();
     Text& shown =
-        UI::AddText(box, "YourNameText", {0.5f, 0}, {0, 170}, {640, 56}, "", 40, Align::Center, UI::Gold);
+        UI::AddText(box, "YourNameText", {0.5f, 0}, {0, 158}, {640, 56}, "", 40, Align::Center, UI::Gold);
     shown.bold = true;
     shown.wrap = false;
     shown.richText = false;
     names.YourNameText = &shown;
 
-    Image& field = UI::AddPanel(box, "NameInputField", {0.5f, 0}, {-60, 280}, {480, 72}, UI::PanelDeep, "");
+    Image& field = UI::AddPanel(box, "NameInputField", {0.5f, 0}, {-60, 258}, {480, 72}, UI::PanelDeep, "");
     Object& fieldObject = field.GetObject();
     InputField& input = fieldObject.Add<InputField>();
     input.targetGraphic = &field;
@@ -75,7 +75,7 @@ void BuildProfileScene(Scene& scene) {
 
     // A tick rather than a word, so the button needs no text of its own in any language.
     Button& apply =
-        UI::AddButton(box, "ApplyNewName", {0.5f, 0}, {260, 280}, {96, 72}, "",
+        UI::AddButton(box, "ApplyNewName", {0.5f, 0}, {260, 258}, {96, 72}, "",
                       {FlowObjects::ClickSound(sounds), Action::Bind(&names, &NickNameSystem::ApplyNewName)},
                       Color::White(), "button_green");
     Text& tick = UI::AddText(apply.GetObject(), "Label", {0.5f, 0.5f}, {0, 0}, {80, 64}, "\xE2\x9C\x93", 44,
