@@ -69,7 +69,12 @@ void LevelsProgressSystem::TryToOpenLevel(Object* levelObj) {
     for (std::size_t i = 0; i < LevelWindowEnemiesIcons.size(); ++i) {
         Image* windowIcon = LevelWindowEnemiesIcons[i];
         const Image* levelIcon = i < info->EnemiesIcons.size() ? info->EnemiesIcons[i] : nullptr;
-        if (!windowIcon || !levelIcon)
+        if (!windowIcon)
+            continue;
+        // A level with fewer characters than the window has icons hides the spare icons rather
+        // than leaving another level's character on them.
+        windowIcon->GetObject().SetActive(levelIcon != nullptr);
+        if (!levelIcon)
             continue;
         windowIcon->sprite = levelIcon->sprite;
         Image* windowCover = CoverOf(windowIcon);
