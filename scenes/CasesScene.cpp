@@ -89,24 +89,12 @@ void BuildCasesScene(Scene& scene) {
 
     Object& background = UI::AddCanvas(scene, "Background", -10);
     UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
-    UI::AddPanel(background, "Spotlight", {0.5f, 0}, {0, 390}, {560, 520}, {0.290f, 0.267f, 0.439f, 0.55f});
-
     Object& canvas = UI::AddCanvas(scene, "CasesCanvas", 0);
     UI::AddLabel(canvas, "Title", {0.5f, 0}, {0, 56}, {700, 70}, "5_cases_title", 50, Align::Center, UI::Gold)
         .bold = true;
 
-    Image& counter =
-        UI::AddPanel(canvas, "CaseCountPanel", {1, 0}, {-170, 56}, {280, 76}, Color::White(), "panel_dark");
-    UI::AddImage(counter.GetObject(), "CaseIcon", {0, 0.5f}, {44, 0}, {56, 56}, "case");
-    UI::AddLabel(counter.GetObject(), "CaseCountCaption", {0, 0.5f}, {140, 0}, {120, 40},
-                 "5_case_count_caption", 24, Align::Left, UI::Paper);
-    Text& count = UI::AddText(counter.GetObject(), "CaseCountText", {1, 0.5f}, {-40, 0}, {70, 50}, "0", 36,
-                              Align::Right, UI::Gold);
-    count.bold = true;
-
     Object& stage = UI::AddGroup(canvas, "CaseOpenSystem", {0.5f, 0}, {0, 380}, {600, 520});
     CaseOpenSystem& cases = stage.Add<CaseOpenSystem>();
-    cases.CaseCountText = &count;
 
     Image& burst = UI::AddImage(stage, "CaseBurst", kCentre, {0, -40}, {440, 440}, "case_burst");
     burst.GetObject().SetActive(false);
@@ -120,7 +108,7 @@ void BuildCasesScene(Scene& scene) {
     cases.AdCaseOpenButton = &caseButton;
 
     Image& reveal =
-        UI::AddPanel(stage, "CaseReveal", kCentre, {0, -50}, {250, 320}, Color::White(), "panel_light");
+        UI::AddPanel(stage, "CaseReveal", kCentre, {0, -50}, {250, 320}, Color::White(), "panel_dark");
     reveal.raycastTarget = false;
     Image& icon = UI::AddImage(reveal.GetObject(), "NewCharacterIcon", kCentre, {0, -30}, {200, 200}, "");
     Image& cover = UI::AddBackdrop(icon.GetObject(), "NewCharacterIconCover", kCover);
@@ -140,6 +128,18 @@ void BuildCasesScene(Scene& scene) {
         {FlowObjects::ClickSound(sounds), Action::Bind(&cases, &CaseOpenSystem::OpenCaseButtonClicked)},
         Color::White(), "button", 36, UI::Ink);
     stage.Add<Animator>(OpenController());
+
+    // Drawn after the case, so that the case picture is first rasterised at its large size.
+    Image& counter =
+        UI::AddPanel(canvas, "CaseCountPanel", {1, 0}, {-170, 56}, {280, 76}, Color::White(), "panel_dark");
+    UI::AddImage(counter.GetObject(), "CaseIcon", {0, 0.5f}, {44, 0}, {56, 56}, "case");
+    UI::AddLabel(counter.GetObject(), "CaseCountCaption", {0, 0.5f}, {140, 0}, {120, 40},
+                 "5_case_count_caption", 24, Align::Left, UI::Paper);
+    Text& count = UI::AddText(counter.GetObject(), "CaseCountText", {1, 0.5f}, {-40, 0}, {70, 50}, "0", 36,
+                              Align::Right, UI::Gold);
+    count.bold = true;
+
+    cases.CaseCountText = &count;
 
     Object& allOpened = UI::AddGroup(canvas, "AllCharsImage", {0.5f, 0}, {0, 380}, {600, 480});
     UI::AddImage(allOpened, "AllCharsPicture", kCentre, {0, -50}, {300, 300}, "all_opened");

@@ -144,10 +144,9 @@ Object& AddAnnouncement(Object& canvas, const std::string& name, const std::stri
                         SoundManager* sounds, const std::shared_ptr<const AnimatorController>& controller) {
     Window window = AddWindow(canvas, name, {600, 440}, controller);
     Object& panel = *window.panel;
-    UI::AddPanel(panel, "Band", {0.5f, 0}, {0, 14}, {560, 8}, UI::Gold).raycastTarget = false;
     AddTitle(panel, 62, titleKey, UI::Gold);
     AddPicture(panel, "Picture", {0, -36}, {150, 150}, picture);
-    UI::AddLabel(panel, "Text", {0.5f, 0}, {0, 300}, {540, 80}, textKey, 24, Align::Center, UI::Paper);
+    UI::AddLabel(panel, "Text", {0.5f, 0}, {0, 302}, {500, 84}, textKey, 23, Align::Center, UI::Paper);
     std::vector<Action> actions;
     if (sounds)
         actions.push_back(FlowObjects::ClickSound(*sounds));
@@ -185,12 +184,11 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     Window win = AddWindow(canvas, "WinWindow", {860, 580}, show);
     windows.WinWindow = win.root;
     Object& winPanel = *win.panel;
-    UI::AddPanel(winPanel, "Band", {0.5f, 0}, {0, 14}, {820, 8}, UI::Gold).raycastTarget = false;
     AddTitle(winPanel, 62, "4_win_window_title", UI::Gold);
 
-    Object& card = UI::AddPanel(winPanel, "DefeatedCard", kCentre, {-220, -10}, {260, 330}, Color::White(),
-                                "panel_light")
-                       .GetObject();
+    Object& card =
+        UI::AddPanel(winPanel, "DefeatedCard", kCentre, {-220, -10}, {260, 330}, Color::White(), "panel_dark")
+            .GetObject();
     card.Get<Image>()->raycastTarget = false;
     Image& defeated = AddPicture(card, "WinWindowCharacter", {0, -50}, {200, 200});
     Image& cover = UI::AddBackdrop(defeated.GetObject(), "WinWindowCharacterCover", kCover);
@@ -202,8 +200,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.WinWindowCharacter = &defeated;
 
     Object& reward = UI::AddGroup(card, "CardReward", {0, 0}, {54, 34}, {100, 56});
-    UI::AddPanel(reward, "Back", kCentre, {0, 0}, {100, 56}, UI::PanelDeep, "panel_dark").raycastTarget =
-        false;
+    UI::AddPanel(reward, "Back", kCentre, {0, 0}, {100, 56}, Color::White(), "panel").raycastTarget = false;
     windows.WinWindowAddonCharacterIcon =
         &AddPicture(reward, "WinWindowAddonCharacterIcon", {-22, 0}, {44, 44});
     UI::AddText(reward, "PlusOne", kCentre, {24, 0}, {48, 40}, "+1", 26, Align::Center, UI::Gold).bold = true;
@@ -224,10 +221,9 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     AddLeaveButtons(winPanel, "WinWindow", 224, *loader, *reloader, sounds);
 
     // --- the lose window: only the player's gain
-    Window lose = AddWindow(canvas, "LoseWindow", {760, 560}, show);
+    Window lose = AddWindow(canvas, "LoseWindow", {840, 560}, show);
     windows.LoseWindow = lose.root;
     Object& losePanel = *lose.panel;
-    UI::AddPanel(losePanel, "Band", {0.5f, 0}, {0, 14}, {720, 8}, UI::Red).raycastTarget = false;
     AddTitle(losePanel, 62, "4_lose_window_title", UI::Red);
     UI::AddLabel(losePanel, "LoseText", {0.5f, 0}, {0, 118}, {680, 40}, "4_lose_window_text", 24,
                  Align::Center, UI::Paper);
@@ -238,7 +234,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.LoseWindowMyCharacterXPBar = loseBlock.bar;
     windows.LoseWindowMyCharacterLevelText = loseBlock.level;
     windows.LoseWindowMyCharacterLevelImage = loseBlock.rank;
-    AddLeaveButtons(losePanel, "LoseWindow", 214, *loader, *reloader, sounds);
+    AddLeaveButtons(losePanel, "LoseWindow", 200, *loader, *reloader, sounds);
 
     // --- announcements, over whichever outcome window is open
     windows.CaseWindow =

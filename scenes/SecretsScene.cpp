@@ -88,7 +88,7 @@ void BuildSecretsScene(Scene& scene) {
         Image& stage = UI::AddPanel(background, "Stage" + number, {0.5f, 0}, {column, 400}, {370, 560},
                                     Color::White(), "panel");
         stage.raycastTarget = false;
-        UI::AddPanel(stage.GetObject(), "Band", {0.5f, 0}, {0, 14}, {330, 8}, group.accent).raycastTarget =
+        UI::AddPanel(stage.GetObject(), "Band", {0.5f, 0}, {0, 26}, {250, 8}, group.accent).raycastTarget =
             false;
         UI::AddPanel(stage.GetObject(), "Floor", {0.5f, 0}, {0, 432}, {330, 6}, UI::PanelLight)
             .raycastTarget = false;
