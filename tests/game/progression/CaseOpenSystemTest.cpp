@@ -70,7 +70,7 @@ TEST(CaseOpenSystemTest, OpeningSpendsACaseAddsTheCardAndReloadsForTheNext) {
     world.prefs.WriteInt(keys[2], 3);
     world.prefs.WriteInt("_caseCount", 2);
     world.Open("CasesScene");
-    Scene* first = &world.Active();
+    world.MarkScene();
     EXPECT_EQ(world.TextOf("CaseCountText"), "2");
     ASSERT_EQ(Drawn(world), keys[2]);
     EXPECT_FLOAT_EQ(Cover(world).fillAmount, 1.0f);
@@ -96,9 +96,9 @@ TEST(CaseOpenSystemTest, OpeningSpendsACaseAddsTheCardAndReloadsForTheNext) {
 
     // 3.25 s, then the loader's half-second transition.
     world.Advance(2.9);
-    EXPECT_EQ(&world.Active(), first);
+    EXPECT_TRUE(world.StillMarked());
     world.Advance(0.25);
-    ASSERT_NE(&world.Active(), first);
+    ASSERT_FALSE(world.StillMarked());
     EXPECT_EQ(world.ActiveName(), "CasesScene");
     EXPECT_EQ(world.TextOf("CaseCountText"), "1");
     // Every character is opened now: the stored case stays and the buttons give way.
@@ -111,13 +111,13 @@ TEST(CaseOpenSystemTest, OpeningSpendsACaseAddsTheCardAndReloadsForTheNext) {
 TEST(CaseOpenSystemTest, WithoutACaseThePressDoesNothing) {
     RewardsTestWorld world;
     world.Open("CasesScene");
-    Scene* scene = &world.Active();
+    world.MarkScene();
     std::string drawn = Drawn(world);
     ASSERT_FALSE(drawn.empty());
     ASSERT_TRUE(world.Press("CaseOpenButton"));
     ASSERT_TRUE(world.Press("AdCaseOpenButton"));
     world.Advance(5);
-    EXPECT_EQ(&world.Active(), scene);
+    EXPECT_TRUE(world.StillMarked());
     EXPECT_EQ(world.prefs.ReadInt("_caseCount"), 0);
     EXPECT_EQ(world.prefs.ReadInt(drawn), 0);
     EXPECT_FLOAT_EQ(Cover(world).fillAmount, 1.0f);

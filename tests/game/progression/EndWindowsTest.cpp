@@ -149,14 +149,14 @@ TEST(EndWindowsBattleTest, TheWindowsButtonsLeadToTheMapTheMenuAndARematch) {
         SCOPED_TRACE(c.button);
         RewardsTestWorld world;
         world.Open("GameScene");
-        Scene* battle = &world.Active();
+        world.MarkScene();
         c.win ? world.WinBattle() : world.LoseBattle();
         world.Advance(2.0);
         ASSERT_TRUE(world.Press(c.button));
         world.Advance(3.0);
         EXPECT_EQ(world.ActiveName(), c.scene);
         // The rematch builds the battle anew.
-        EXPECT_NE(&world.Active(), battle);
+        EXPECT_FALSE(world.StillMarked());
     }
 }
 

@@ -130,6 +130,14 @@ EndWindows& RewardsTestWorld::Windows() const {
     return *Active().Find<EndWindows>(true);
 }
 
+void RewardsTestWorld::MarkScene() {
+    Active().NewObject("RewardsTestMarker");
+}
+
+bool RewardsTestWorld::StillMarked() const {
+    return Active().FindObject("RewardsTestMarker") != nullptr;
+}
+
 void RewardsTestWorld::WinBattle() {
     EnemyController& enemy = *Active().Find<EnemyController>();
     enemy.GetHit(enemy.PlayerHealth + 1);

@@ -55,6 +55,10 @@ public:
     bool Shown(const std::string& name) const;
     bool Press(const std::string& name) const;
     EndWindows& Windows() const;
+    // Marks the open scene, so that a test can tell whether a scene has been opened since (a new
+    // scene may well take the old one's address).
+    void MarkScene();
+    bool StillMarked() const;
 
     // Ends the battle of the open "GameScene" by a hit the loser cannot survive.
     void WinBattle();
