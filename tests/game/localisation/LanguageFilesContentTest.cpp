@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -44,8 +46,8 @@ std::string ReadAll(const fs::path& path) {
     return out.str();
 }
 
-// Every key the code and the scenes look up: literal lookups, translated widgets, and the
-// numbered or "global_" keys the screens are authored with.
+// Every key the code and the scenes look up: literal lookups, translated widgets, the numbered
+// or "global_" keys the screens are authored with, and the names of the levels.
 std::set<std::string> KeysUsedInSources() {
     const std::regex patterns[] = {
         std::regex(R"re(FindTranslateByKey\(\s*"([^"]*)"\s*\))re"),
@@ -65,6 +67,16 @@ std::set<std::string> KeysUsedInSources() {
             for (const std::regex& pattern : patterns) {
                 for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
                     keys.insert((*it)[1].str());
+            }
+        }
+    }
+    // Level names come from the level file.
+    if (fs::exists(kContent / "levels.json")) {
+        nlohmann::json levels = nlohmann::json::parse(ReadAll(kContent / "levels.json"), nullptr, false);
+        if (levels.is_object() && levels["levels"].is_array()) {
+            for (const nlohmann::json& level : levels["levels"]) {
+                if (level.contains("name") && level["name"].is_string())
+                    keys.insert(level["name"].get<std::string>());
             }
         }
     }
