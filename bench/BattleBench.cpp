@@ -4,6 +4,7 @@
 // many seconds of game time pass per second of wall time ("x_realtime").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,16 +78,20 @@ void BM_WholeBattle(benchmark::State& state) {
     }
     double gameSeconds = 0;
     int battles = 0, wins = 0;
+    std::vector<double> lengths;
     for (auto _ : state) {
         prefs.ClearAll();
         Outcome outcome = PlayOneBattle(rt, opponents[std::size_t(battles) % opponents.size()]);
         gameSeconds += outcome.seconds;
+        lengths.push_back(outcome.seconds);
         wins += outcome.won;
         ++battles;
     }
     state.counters["x_realtime"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
     state.counters["battle_s"] = gameSeconds / battles;
     state.counters["win_rate"] = double(wins) / battles;
+    std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
+    state.counters["median_s"] = lengths[lengths.size() / 2];
 }
 BENCHMARK(BM_WholeBattle)->Unit(benchmark::kMillisecond);
 

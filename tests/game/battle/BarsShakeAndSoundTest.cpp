@@ -91,8 +91,10 @@ struct SoundManagerTest : ::testing::Test {
     NullAudioOutput audio;
     Runtime rt;
     SoundManager* sounds = nullptr;
-    AudioClip one{"one"}, two{"two"};
+    AudioClip one, two;
     void SetUp() override {
+        one.name = "one";
+        two.name = "two";
         rt.SetPrefs(&prefs);
         rt.SetAudio(&audio);
         rt.Scenes().Register("S", [&](Scene& s) {

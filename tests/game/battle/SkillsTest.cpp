@@ -194,7 +194,9 @@ TEST_F(SkillPlayerTest, ManagerPlaysTheFirstMatchingObjectOnly) {
 }
 
 TEST(SkillDataTest, FindsIconsByTheirNameOnly) {
-    Picture fire{"skill_fireball"}, ice{"skill_icespike"};
+    Picture fire, ice;
+    fire.name = "skill_fireball";
+    ice.name = "skill_icespike";
     SkillData data;
     data.AllSkillIcons = {&fire, &ice};
     EXPECT_EQ(data.GetSkillSpriteByKeyCode("skill_icespike"), &ice);

@@ -43,7 +43,12 @@ TEST(DataSendRankTest, SendsOneFormFieldWhoseValuesTheServerDecodesAsTyped) {
         Fields expected = {
             {"id", "17000000001234"}, {"username", nickName}, {"score", "380"}, {"profileImageNumber", "0"}};
         EXPECT_EQ(LeaderboardRankFields(sent.body), expected);
-        EXPECT_TRUE(world.Logged(sent.fields[0].second)) << "the value sent is logged";
+        // The value sent is logged with the id cut to its last digits: the id is all it takes to
+        // overwrite this player's record.
+        std::string logged = sent.fields[0].second;
+        logged.replace(logged.find("17000000001234"), 14, "**********1234");
+        EXPECT_TRUE(world.Logged(logged)) << logged;
+        EXPECT_FALSE(world.Logged(sent.fields[0].second));
     }
 }
 

@@ -37,8 +37,15 @@ TEST(IDSystemTest, AFirstStartStoresTheSecondsFollowedByTheDrawnNumber) {
         int drawn = std::stoi(id.substr(10));
         EXPECT_GE(drawn, 999);
         EXPECT_LE(drawn, 9998);
-        EXPECT_EQ(world.LogCount("Your ID " + id), 1);
+        EXPECT_EQ(world.LogCount("Your ID " + IDSystem::ForLog(id)), 1);
+        EXPECT_EQ(world.LogCount("Your ID " + id), 0) << "the whole id never reaches the log";
     }
+}
+
+TEST(IDSystemTest, TheLogShowsOnlyTheLastFourDigits) {
+    EXPECT_EQ(IDSystem::ForLog("17000000001234"), "**********1234");
+    EXPECT_EQ(IDSystem::ForLog("123"), "***");
+    EXPECT_EQ(IDSystem::ForLog(""), "");
 }
 
 TEST(IDSystemTest, TheIdIsDigitsOnlyWithoutSeparatorsOrSigns) {
@@ -61,7 +68,7 @@ TEST(IDSystemTest, LaterStartsKeepTheIdAndLogItAgain) {
     FrozenClock later(1800000000);
     world.Open("MainMenu");
     EXPECT_EQ(world.prefs.ReadString("_id"), first);
-    EXPECT_EQ(world.LogCount("Your ID " + first), 2);
+    EXPECT_EQ(world.LogCount("Your ID " + IDSystem::ForLog(first)), 2);
 }
 
 TEST(IDSystemTest, OnAFreshInstallTheIdIsMadeAfterTheWipeAndSentWithTheFirstUpload) {

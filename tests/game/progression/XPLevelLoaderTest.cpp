@@ -86,7 +86,9 @@ TEST_F(XPLevelLoaderTest, AwardsAreEightToEleven) {
 }
 
 TEST_F(XPLevelLoaderTest, RankBadgeFollowsTheLevelAndHoldsTheLastPastTheTable) {
-    Picture one{"rank_01"}, two{"rank_02"};
+    Picture one, two;
+    one.name = "rank_01";
+    two.name = "rank_02";
     EXPECT_EQ(xp.GetLevelRankSpriteByKeyCode(hero), nullptr);
     xp.LevelsRankSprites = {&one, &two};
     EXPECT_EQ(xp.GetLevelRankSpriteByKeyCode(hero), &one);
