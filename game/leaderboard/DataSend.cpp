@@ -1,5 +1,7 @@
 #include "game/leaderboard/DataSend.h"
 
+#include "game/leaderboard/IDSystem.h"
+
 #include "game/collection/CharacterAvatarFiller.h"
 #include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/leaderboard/LBServerAddress.h"
@@ -51,9 +53,15 @@ Sequence DataSend::WWWSendOneTime() {
 
 Sequence DataSend::WWWSendDataRank() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    std::string rankField = RankFieldValue(prefs.ReadString("_id"), prefs.ReadString("_nickName"),
-                                           prefs.ReadInt("_lbScore"), ShownAvatarNumber());
-    Log::Write(rankField);
+    const std::string id = prefs.ReadString("_id");
+    const std::string nickName = prefs.ReadString("_nickName");
+    const int score = prefs.ReadInt("_lbScore");
+    const int avatar = ShownAvatarNumber();
+    std::string rankField = RankFieldValue(id, nickName, score, avatar);
+    // Logged as sent, but with the id cut down: it is all it takes to overwrite the record.
+    std::size_t afterId = rankField.find('&');
+    Log::Write("id=" + IDSystem::ForLog(id) +
+               (afterId == std::string::npos ? "" : rankField.substr(afterId)));
     std::shared_ptr<HttpRequest> request = Runtime::Current().Http().PostForm(
         LBServerAddress::UrlFor("/inapp/updatedb.php"), {{"RankField", rankField}});
     co_await request;

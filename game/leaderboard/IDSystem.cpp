@@ -18,7 +18,14 @@ void IDSystem::EarlyStart() {
         std::int64_t seconds = UtcClock::UnixSeconds(UtcClock::Now());
         prefs.WriteString("_id", MakeId(seconds, Random::Range(999, 9999)));
     }
-    Log::Write("Your ID " + prefs.ReadString("_id"));
+    Log::Write("Your ID " + ForLog(prefs.ReadString("_id")));
+}
+
+std::string IDSystem::ForLog(const std::string& id) {
+    constexpr std::size_t kShown = 4;
+    if (id.size() <= kShown)
+        return std::string(id.size(), '*');
+    return std::string(id.size() - kShown, '*') + id.substr(id.size() - kShown);
 }
 
 }  // namespace dh

@@ -20,6 +20,9 @@ public:
     // (a wrong clock) count as 0 and the count is not cut to 32 bits, so the id stays digits only
     // on every date.
     static std::string MakeId(std::int64_t unixSeconds, int drawn);
+    // The id as log lines show it: anyone who knows an id can overwrite that player's record, so
+    // the log keeps only its last four digits.
+    static std::string ForLog(const std::string& id);
 };
 
 }  // namespace dh
