@@ -31,13 +31,16 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void OnStopSignal(int) { stopRequested = true; }
+void OnStopSignal(int) {
+    stopRequested = true;
+}
 
 constexpr double kFixedStep = 1.0 / 60.0;
 
 }  // namespace
 
-GameApp::GameApp(CommandLine options, std::string argv0) : options_(std::move(options)), argv0_(std::move(argv0)) {}
+GameApp::GameApp(CommandLine options, std::string argv0)
+    : options_(std::move(options)), argv0_(std::move(argv0)) {}
 
 int GameApp::Run() {
     const bool scripted = options_.script.has_value();
@@ -58,9 +61,22 @@ int GameApp::Run() {
     // Log lines go to the terminal (as "log ..." answers under a script) and to the log file.
     const bool headless = options_.headless || scripted;
     int consoleSink = Log::AddSink([scripted, headless](std::string_view line) {
-        if (scripted) std::cout << "log " << line << "\n";
-        else if (headless) std::cout << line << std::endl;
-        else std::cerr << line << "\n";
+        if (scripted) {
+            // One answer a line: line breaks inside a log line are shown escaped.
+            std::string flat;
+            for (char c : line) {
+                if (c == '\n')
+                    flat += "\\n";
+                else if (c == '\r')
+                    flat += "\\r";
+                else
+                    flat += c;
+            }
+            std::cout << "log " << flat << "\n";
+        } else if (headless)
+            std::cout << line << std::endl;
+        else
+            std::cerr << line << "\n";
     });
 
     Runtime runtime;
@@ -86,11 +102,13 @@ int GameApp::Run() {
     }
     runtime.SetClips(&clips);
 
-    runtime.SetSystemLanguage(options_.systemLanguage.empty() ? DeviceLanguage::FromEnvironment()
-                                                              : DeviceLanguage::FromCode(options_.systemLanguage));
+    runtime.SetSystemLanguage(options_.systemLanguage.empty()
+                                  ? DeviceLanguage::FromEnvironment()
+                                  : DeviceLanguage::FromCode(options_.systemLanguage));
     std::string leaderboard = options_.leaderboardUrl;
     if (leaderboard.empty()) {
-        if (const char* env = std::getenv("DUELHALL_LEADERBOARD_URL")) leaderboard = env;
+        if (const char* env = std::getenv("DUELHALL_LEADERBOARD_URL"))
+            leaderboard = env;
     }
     runtime.SetLeaderboardUrl(leaderboard);
     runtime.Rng().Seed(options_.seed ? *options_.seed : std::random_device{}());
@@ -106,7 +124,8 @@ int GameApp::Run() {
     if (!backendOptions.headless) {
         std::string why;
         sound = SdlAudioOutput::Open(why);
-        if (!sound) Log::Write("No sound: " + why);
+        if (!sound)
+            Log::Write("No sound: " + why);
     }
     runtime.SetAudio(sound ? static_cast<AudioOutput*>(sound.get()) : &silent);
 
@@ -118,15 +137,14 @@ int GameApp::Run() {
         status = 1;
     } else {
         runtime.Scenes().OpenNow(first);
-        if (options_.autoplay) runtime.Scenes().ActiveScene()->NewObject("AttractMode").Add<AttractMode>();
+        if (options_.autoplay)
+            runtime.Scenes().ActiveScene()->NewObject("AttractMode").Add<AttractMode>();
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
 
         if (scripted) {
             ScriptDriver::Host host;
-            host.stepFrame = [&] {
-                runtime.Frame(kFixedStep);
-            };
+            host.stepFrame = [&] { runtime.Frame(kFixedStep); };
             host.screenshot = [&](const std::string& path, std::string& error) {
                 if (!backend.IsOpen()) {
                     error = "no renderer";
@@ -157,7 +175,8 @@ int GameApp::Run() {
             const bool windowed = !backendOptions.headless;
             while (!stopRequested && (!windowed || backend.ProcessEvents(runtime))) {
                 if (windowed) {
-                    if (!backend.Paused()) runtime.Frame(backend.TakeFrameDelta());
+                    if (!backend.Paused())
+                        runtime.Frame(backend.TakeFrameDelta());
                     backend.Render(runtime);
                     backend.WaitForNextFrame();
                 } else {
@@ -171,7 +190,8 @@ int GameApp::Run() {
     http.CancelAll();
     runtime.Scenes().CloseAll();
     std::cout.flush();
-    if (fileSink) Log::RemoveSink(fileSink);
+    if (fileSink)
+        Log::RemoveSink(fileSink);
     Log::RemoveSink(consoleSink);
     return status;
 }
