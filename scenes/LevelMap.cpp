@@ -1,0 +1,231 @@
+#include "scenes/LevelMap.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/battle/SoundManager.h"
+#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/collection/LevelsProgressSystem.h"
+#include "game/collection/RadialLayout.h"
+#include "game/collection/ThatLevelInfo.h"
+#include "game/flow/LevelLoader.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/anim/ClipBuilder.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/world/Camera.h"
+#include "scenes/common/FlowObjects.h"
+#include "scenes/common/UiFactory.h"
+#include "scenes/content/GameContent.h"
+#include "scenes/levels/LevelsContent.h"
+
+namespace dh {
+
+namespace {
+using UI = UiFactory;
+
+constexpr float kTransitionTime = 0.5f;
+constexpr Vec2 kButtonSize{204, 204};
+constexpr float kIcon = 42;
+constexpr float kWindowIcon = 112;
+// The closed-card cover: the character's own icon, darkened, swept away as cards come in.
+constexpr Color kCover{0.114f, 0.106f, 0.165f, 0.88f};
+
+Image& AddIconWithCover(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, float size) {
+    Image& icon = UI::AddImage(parent, name, anchor, position, {size, size}, "");
+    Image& cover = UI::AddBackdrop(icon.GetObject(), "Cover", kCover);
+    cover.type = Image::Type::Filled;
+    cover.fillMethod = Image::FillMethod::Radial360;
+    cover.fillOrigin = 0;
+    cover.fillClockwise = true;
+    cover.preserveAspect = true;
+    cover.raycastTarget = false;
+    return icon;
+}
+
+// Filled stars, one more than the level's strength.
+void AddStrength(Object& parent, int strength, Vec2 anchor, Vec2 position, float star) {
+    int count = strength + 1;
+    Image& pill =
+        UI::AddPanel(parent, "Strength", anchor, position, {count * star + 12, star + 8}, UI::PanelDeep);
+    pill.raycastTarget = false;
+    for (int i = 0; i < count; ++i)
+        UI::AddImage(pill.GetObject(), "Star" + std::to_string(i + 1), {0, 0.5f},
+                     {6 + star * (float(i) + 0.5f), 0}, {star, star}, "star");
+}
+
+ThatLevelInfo& AddLevelButton(Object& map, const LevelDefinition& level, int index,
+                              const LevelsContent& levels, SoundManager& sounds) {
+    std::string name = "Level" + std::to_string(index + 1);
+    Button& button = UI::AddButton(map, name, {0, 0}, level.at, kButtonSize, "",
+                                   {FlowObjects::ClickSound(sounds)}, Color::White(), "panel");
+    Object& card = button.GetObject();
+    ThatLevelInfo& info = card.Add<ThatLevelInfo>();
+    button.AddListener(Action::Bind(&info, &ThatLevelInfo::LevelClicked));
+
+    info.LevelImageImage = &UI::AddImage(card, "LevelImage", {0.5f, 0}, {0, 64}, {184, 104}, level.picture);
+    info.LevelImageImage->preserveAspect = false;
+    AddStrength(card, level.strength, {1, 0}, {-((level.strength + 1) * 7.0f + 14), 24}, 14);
+    info.LevelNameTextDisplay =
+        &UI::AddText(card, "LevelName", {0.5f, 0}, {0, 134}, {196, 28}, "", 19, Align::Center, UI::Paper);
+    info.LevelNameTextDisplay->bold = true;
+    info.LevelNameTextDisplay->wrap = false;
+
+    Object& row = UI::AddGroup(card, "Enemies", {0.5f, 0}, {0, 174}, {196, 46});
+    float step = kIcon + 6;
+    float first = -(float(level.characters.size()) - 1) * step / 2;
+    for (std::size_t i = 0; i < level.characters.size(); ++i) {
+        Image& icon = AddIconWithCover(row, "Icon" + std::to_string(i + 1), {0.5f, 0.5f},
+                                       {first + step * float(i), 0}, kIcon);
+        info.EnemiesIcons.push_back(&icon);
+        info.LevelEnemies.push_back(level.characters[i]);
+    }
+    info.IsDefaultLevel = level.isDefault;
+    info.LevelName_TranslationKeyCode = level.nameKey;
+    info.LevelImage = levels.PictureOf(level.picture);
+    info.LevelBGs = levels.Backgrounds(level);
+    info.LevelCharactersLevel = level.strength;
+    return info;
+}
+
+std::shared_ptr<const AnimatorController> WindowController() {
+    Color dim{0, 0, 0, 0.62f};
+    auto open = ClipBuilder("level_window_open", 0.3f)
+                    .Active("Panel", {{0, true}})
+                    .UniformScale("Panel", {{0, 0.72f}, {0.2f, 1.04f}, {0.3f, 1}})
+                    .Fade("Dim", dim, {{0, 0}, {0.2f, 0.62f}})
+                    .Build();
+    auto close = ClipBuilder("level_window_close", LevelsProgressSystem::CloseSeconds)
+                     .UniformScale("Panel", {{0, 1}, {0.12f, 1.04f}, {0.45f, 0.6f}})
+                     .Fade("Dim", dim, {{0, 0.62f}, {0.45f, 0}})
+                     .Active("Panel", {{0, true}, {0.45f, false}})
+                     .Build();
+    auto controller = std::make_shared<AnimatorController>();
+    controller->name = "level_window";
+    controller->AddState("Shown", nullptr);
+    controller->AddState("Open", open, {.loop = false});
+    controller->AddState("Close", close, {.loop = false});
+    controller->OnTrigger("open", "Open");
+    controller->OnTrigger("close", "Close");
+    return controller;
+}
+
+LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& loader,
+                                     SoundManager& sounds) {
+    LevelsProgressSystem& progress = scene.NewObject("LevelsProgressSystem").Add<LevelsProgressSystem>();
+
+    Object& window = UI::AddGroup(canvas, "LevelWindow", {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    // The dim lies over the whole map, so taps reach nothing but the window while it shows.
+    UI::AddBackdrop(window, "Dim", {0, 0, 0, 0.62f});
+    Object& panel =
+        UI::AddPanel(window, "Panel", {0.5f, 0.5f}, {0, 10}, {960, 600}, Color::White(), "panel").GetObject();
+    progress.LevelWindow = &window;
+
+    progress.LevelWindowLevelNameText = &UI::AddText(panel, "LevelWindowLevelNameText", {0.5f, 0}, {0, 56},
+                                                     {760, 60}, "", 42, Align::Center, UI::Gold);
+    progress.LevelWindowLevelNameText->bold = true;
+    UI::AddPanel(panel, "LevelWindowLevelImageFrame", {0, 0}, {260, 236}, {432, 252}, UI::Ink);
+    progress.LevelWindowLevelImage =
+        &UI::AddImage(panel, "LevelWindowLevelImage", {0, 0}, {260, 236}, {420, 240}, "");
+    progress.LevelWindowLevelImage->preserveAspect = false;
+
+    UI::AddLabel(panel, "OpponentsCaption", {0, 0}, {712, 124}, {360, 40}, "2_level_window_opponents", 28,
+                 Align::Center, UI::Paper)
+        .bold = true;
+    // The characters stand on an arc below its centre, the middle one lowest.
+    Object& fan = UI::AddGroup(panel, "LevelWindowEnemies", {0, 0}, {712, 150}, {360, 260});
+    RadialLayout& arc = fan.Add<RadialLayout>();
+    arc.fDistance = 170;
+    arc.MinAngle = 0;
+    arc.MaxAngle = 140;
+    arc.StartAngle = 200;
+    for (int i = 0; i < LevelsLoader::LeastCharacters; ++i) {
+        Image& icon =
+            AddIconWithCover(fan, "WindowIcon" + std::to_string(i + 1), {0.5f, 0.5f}, {0, 0}, kWindowIcon);
+        progress.LevelWindowEnemiesIcons.push_back(&icon);
+    }
+
+    UI::AddLabel(panel, "ArenasCaption", {0, 0}, {260, 396}, {420, 36}, "2_level_window_arenas", 26,
+                 Align::Center, UI::Paper)
+        .bold = true;
+    for (int i = 0; i < LevelsLoader::LeastBackgrounds; ++i) {
+        float x = 152 + 216 * float(i);
+        UI::AddPanel(panel, "LevelBgFrame" + std::to_string(i + 1), {0, 0}, {x, 486}, {206, 118}, UI::Ink);
+        Image& preview =
+            UI::AddImage(panel, "LevelBg" + std::to_string(i + 1), {0, 0}, {x, 486}, {196, 110}, "");
+        preview.preserveAspect = false;
+        progress.LevelBgImages.push_back(&preview);
+    }
+
+    UI::AddButton(panel, "LevelWindowPlayButton", {0, 0}, {712, 486}, {330, 100}, "2_level_window_play",
+                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "PreGameScene")},
+                  Color::White(), "button_green", 40, UI::Ink);
+    UI::AddButton(
+        panel, "LevelWindowCloseButton", {1, 0}, {-36, 36}, {76, 76}, "",
+        {FlowObjects::ClickSound(sounds), Action::Bind(&progress, &LevelsProgressSystem::CloseLevelWindow)},
+        Color::White(), "icon_close");
+
+    window.Add<Animator>(WindowController());
+    window.SetActive(false);
+    return progress;
+}
+}  // namespace
+
+void BuildLevelMap(Scene& scene) {
+    const GameContent& content = GameContent::Get();
+    const LevelsContent& levels = LevelsContent::Get();
+
+    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
+    FlowObjects::AddLanguage(scene);
+    FlowObjects::AddMusic(scene, "music_menu");
+    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+
+    Object& data = scene.NewObject("GameData");
+    content.AddCharactersData(data);
+
+    // What the pre-battle screen finds when no level was opened yet: the first level.
+    LevelToPreSceneDataBox& box = scene.NewObject("LevelToPreSceneDataBox").Add<LevelToPreSceneDataBox>();
+    if (!levels.Levels().empty()) {
+        const LevelDefinition& first = levels.Levels().front();
+        box.EnemyCharacterKeyCode = first.characters;
+        box.BGSprites = levels.Backgrounds(first);
+        box.EnemyMultiCoefLevel = first.strength;
+    }
+
+    scene.NewObject("MainCamera").Add<Camera>();
+
+    Object& background = UI::AddCanvas(scene, "Background", -10);
+    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+    UI::AddBackdrop(background, "MapPicture", Color::White(), "map_world");
+
+    Object& canvas = UI::AddCanvas(scene, "MapCanvas", 0);
+    Image& title =
+        UI::AddPanel(canvas, "TitleBar", {0.5f, 0}, {0, 56}, {560, 84}, Color::White(), "panel_dark");
+    UI::AddLabel(title.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {520, 70}, "2_levels_title", 42,
+                 Align::Center, UI::Gold)
+        .bold = true;
+    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
+                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
+                  Color::White(), "button_blue", 28);
+
+    Object& map = UI::AddGroup(canvas, "Levels", {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    // Authored after the level buttons' group, so the window lies over them.
+    LevelsProgressSystem& progress = AddLevelWindow(scene, canvas, loader, sounds);
+    for (std::size_t i = 0; i < levels.Levels().size(); ++i) {
+        ThatLevelInfo& info = AddLevelButton(map, levels.Levels()[i], int(i), levels, sounds);
+        progress.AllLevelsObjects.push_back(&info.GetObject());
+    }
+    for (std::size_t i = 0; i < levels.Levels().size(); ++i) {
+        ThatLevelInfo* info = progress.AllLevelsObjects[i]->Get<ThatLevelInfo>();
+        for (const std::string& id : levels.Levels()[i].previous)
+            info->PreviousLevels.push_back(progress.AllLevelsObjects[std::size_t(levels.IndexOf(id))]);
+    }
+}
+
+}  // namespace dh
