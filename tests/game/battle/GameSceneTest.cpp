@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "game/battle/AttackButton.h"
@@ -46,8 +49,11 @@ struct GameSceneTest : ::testing::Test {
                                      {"sfx_rollsuccess", 2},
                                      {"sfx_click", 3},
                                      {"sfx_heavy", 2}}) {
-            for (int n = 1; n <= count; ++n)
-                clips.Add(AudioClip{std::string(prefix) + "_" + std::to_string(n)});
+            for (int n = 1; n <= count; ++n) {
+                AudioClip clip;
+                clip.name = std::string(prefix) + "_" + std::to_string(n);
+                clips.Add(clip);
+            }
         }
         RegisterBattleScene(rt);
     }
@@ -84,19 +90,19 @@ TEST_F(GameSceneTest, OpenedDirectlyTheStarterMeetsALevelOneOpponent) {
     PlayerController& pc = *scene.Find<PlayerController>();
     EnemyController& ec = *scene.Find<EnemyController>();
     EXPECT_EQ(pc.CharacterKeyCode, "char42_player");
-    EXPECT_EQ(ec.CharacterKeyCode, "char01_enemy");
+    EXPECT_EQ(ec.CharacterKeyCode, "char03_enemy");
     EXPECT_EQ(TextOf("PlayerHB"), "500 / 500");
     EXPECT_EQ(TextOf("PlayerManaBar"), "100 / 100");
     EXPECT_EQ(TextOf("EnemyHB"), std::to_string(ec.PlayerHealth) + " / " + std::to_string(ec.PlayerHealth));
     EXPECT_EQ(scene.FindObject("BGImage")->Get<Image>()->sprite, rt.Pictures().Get("bg_arena_01"));
     EXPECT_EQ(scene.FindTagged("PlayerAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char42_icon"));
-    EXPECT_EQ(scene.FindTagged("EnemyAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char01_icon"));
+    EXPECT_EQ(scene.FindTagged("EnemyAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char03_icon"));
     // Standing apart and facing each other: the opponent's body is the same art mirrored.
     EXPECT_LT(pc.GetObject().WorldPosition().x, -2.0f);
     EXPECT_GT(ec.GetObject().WorldPosition().x, 2.0f);
     EXPECT_FALSE(pc.Body->Get<SpriteRenderer>()->flipX);
     EXPECT_TRUE(ec.Body->Get<SpriteRenderer>()->flipX);
-    EXPECT_EQ(ec.Body->Get<SpriteRenderer>()->sprite, rt.Pictures().Get("char01_body"));
+    EXPECT_EQ(ec.Body->Get<SpriteRenderer>()->sprite, rt.Pictures().Get("char03_body"));
 }
 
 TEST_F(GameSceneTest, BothManagersHoldEverySkillAndTheButtonsGetTheCharactersThree) {
@@ -140,7 +146,7 @@ TEST_F(GameSceneTest, SoundManagerHasItsNineLists) {
 
 TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) {
     prefs.WriteInt("_soundsIsOn", 1);
-    BattleResult result = PlaySensibleBattle(rt, "char42_player", "char01_enemy");
+    BattleResult result = PlaySensibleBattle(rt, "char42_player", "char03_enemy");
     ASSERT_TRUE(result.finished);
     Scene& scene = *rt.Scenes().ActiveScene();
     PlayerController& pc = *scene.Find<PlayerController>();
@@ -149,13 +155,13 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
     if (result.playerWon) {
         EXPECT_EQ(ec.PlayerHealth, 0);
         EXPECT_GT(pc.PlayerHealth, 0);
-        EXPECT_EQ(prefs.ReadInt("char01_player"), 1);
+        EXPECT_EQ(prefs.ReadInt("char03_player"), 1);
         EXPECT_GE(xp, 8);
         EXPECT_LE(xp, 11);
         EXPECT_EQ(TextOf("EnemyHB").substr(0, 4), "0 / ");
     } else {
         EXPECT_EQ(pc.PlayerHealth, 0);
-        EXPECT_EQ(prefs.ReadInt("char01_player"), 0);
+        EXPECT_EQ(prefs.ReadInt("char03_player"), 0);
         EXPECT_TRUE(xp == 2 || xp == 3) << xp;
         EXPECT_EQ(TextOf("PlayerHB"), "0 / 500");
     }
@@ -167,8 +173,9 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
     EXPECT_TRUE(scene.FindObject(window)->ActiveSelf()) << window;
     EXPECT_EQ(TextOf(result.playerWon ? "WinWindowMyCharacterPlusXPText" : "LoseWindowMyCharacterPlusXPText"),
               "+ " + std::to_string(xp) + "xp");
-    if (result.playerWon)
+    if (result.playerWon) {
         EXPECT_FLOAT_EQ(scene.FindObject("WinWindowCharacterCover")->Get<Image>()->fillAmount, 0.75f);
+    }
     // Nothing more happens to the fighters once the battle is over.
     int enemyHealth = ec.PlayerHealth, playerHealth = pc.PlayerHealth;
     scene.FindObject("AttackButton")->Get<Button>()->Press();
@@ -179,23 +186,33 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
     EXPECT_EQ(ec.RunningSequences(), 0);
 }
 
-// The starting character played sensibly against every level-one opponent at strength 0 should
-// win more often than not, but not always, in battles of 20 to 90 seconds.
+// The opponents of the map's first level, as the level map reads them.
+std::vector<std::string> FirstLevelOpponents() {
+    std::ifstream in(std::string(DUELHALL_SOURCE_CONTENT_DIR) + "/levels.json");
+    nlohmann::json levels = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> enemies;
+    if (levels.is_discarded())
+        return enemies;
+    for (const auto& key : levels["levels"][0]["characters"]) {
+        std::string player = key.get<std::string>();
+        enemies.push_back(player.substr(0, player.size() - 6) + "enemy");
+    }
+    return enemies;
+}
+
+// The starting character played sensibly against the first level's opponents at strength 0
+// should win more often than not, but not always, in battles of 20 to 90 seconds.
 TEST_F(GameSceneTest, StarterAgainstLevelOneOpponentsIsBalanced) {
+    std::vector<std::string> opponents = FirstLevelOpponents();
+    ASSERT_FALSE(opponents.empty());
     std::vector<double> lengths;
     int wins = 0, battles = 0;
-    const GameContent& content = GameContent::Get();
-    // One battle against each opponent keeps this quick under the sanitizers; the benchmark
-    // plays many more and reports the same figures.
-    for (std::uint64_t seed = 1; seed <= 1; ++seed) {
-        for (Object* enemy : content.EnemyTemplates()) {
-            const std::string key = enemy->Get<EnemyController>()->CharacterKeyCode;
-            if (key == "char42_enemy")
-                continue;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        for (const std::string& enemy : opponents) {
             prefs.ClearAll();
             rt.Rng().Seed(seed * 1000 + battles);
-            BattleResult result = PlaySensibleBattle(rt, "char42_player", key);
-            ASSERT_TRUE(result.finished) << key;
+            BattleResult result = PlaySensibleBattle(rt, "char42_player", enemy);
+            ASSERT_TRUE(result.finished) << enemy;
             wins += result.playerWon;
             lengths.push_back(result.seconds);
             ++battles;
@@ -203,9 +220,8 @@ TEST_F(GameSceneTest, StarterAgainstLevelOneOpponentsIsBalanced) {
     }
     std::sort(lengths.begin(), lengths.end());
     double median = lengths[lengths.size() / 2];
-    double winRate = double(wins) / battles;
     std::printf("balance: %d battles, win rate %.2f, median %.1f s, shortest %.1f s, longest %.1f s\n",
-                battles, winRate, median, lengths.front(), lengths.back());
+                battles, double(wins) / battles, median, lengths.front(), lengths.back());
     EXPECT_GT(wins * 2, battles);
     EXPECT_LT(wins, battles);
     EXPECT_GE(median, 20);
