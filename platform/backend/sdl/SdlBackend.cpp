@@ -139,7 +139,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
 
     bool ok = false;
     if (options.headless) {
-        if (!options.softwareRenderer && d.StartVideo("offscreen"))
+        if (options.offscreenGl && d.StartVideo("offscreen"))
             ok = d.CreateAccelerated();
         if (!ok) {
             if (d.videoStarted) {
@@ -173,7 +173,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     d.texts = std::make_unique<SdlTextCache>(d.renderer, options.fontPath, options.boldFontPath);
     if (!d.texts->FontsAvailable())
         Log::Write("Texts will not show: no font at " + options.fontPath);
-    d.sceneRenderer = std::make_unique<SdlSceneRenderer>(d.renderer, *d.pictures, *d.texts);
+    d.sceneRenderer = std::make_unique<SdlSceneRenderer>(d.renderer, *d.pictures, *d.texts, d.target);
     d.open = true;
     d.lastTick = SDL_GetPerformanceCounter();
     d.nextFrameDue = 0;
@@ -268,7 +268,7 @@ void SdlBackend::SetSize(int width, int height) {
         d.renderer = SDL_CreateSoftwareRenderer(surface);
         d.pictures = std::make_unique<SvgRasterCache>(d.renderer);
         d.texts = std::make_unique<SdlTextCache>(d.renderer, d.options.fontPath, d.options.boldFontPath);
-        d.sceneRenderer = std::make_unique<SdlSceneRenderer>(d.renderer, *d.pictures, *d.texts);
+        d.sceneRenderer = std::make_unique<SdlSceneRenderer>(d.renderer, *d.pictures, *d.texts, d.target);
     }
 }
 
@@ -473,6 +473,14 @@ void SdlBackend::Render(Runtime& runtime) {
     d.lastRuntime = &runtime;
     d.DrawFrame(&runtime);
     SDL_RenderPresent(d.renderer);
+    if (d.options.headless && d.window) {
+        // Nothing paces an offscreen GL context: without waiting for each frame, the driver
+        // queues frames as fast as they are sent and holds gigabytes of them. Reading one pixel
+        // back waits for the frame to be finished.
+        Uint32 pixel = 0;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(d.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
 }
 
 bool SdlBackend::ReadPixels(std::vector<std::uint32_t>& pixels, int& width, int& height) {

@@ -20,9 +20,11 @@ struct BackendOptions {
     int height = 720;
     std::string title = "Duelhall";
     bool fullscreen = false;
-    // Headless only: draw with the software renderer even where GL works (same pixels on every
-    // machine, quicker to start).
-    bool softwareRenderer = false;
+    // Headless only: draw with GL through EGL on SDL's offscreen driver instead of the software
+    // renderer on the dummy driver (falling back to it when GL cannot start). Without a graphics
+    // card GL is emulated on the processor and is slower, bigger and slower to start than the
+    // software renderer, whose pixels are also the same on every machine.
+    bool offscreenGl = false;
     // Fonts for regular and bold text.
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

@@ -54,6 +54,18 @@ void PushQuad(std::vector<UiVertex>& out, UiRect r, UiRect uv) {
     out.push_back(bl);
 }
 
+// Axis-aligned without mirroring: such quads are copied as rectangles, which the software
+// renderer does many times faster than triangles.
+bool Upright(const UiAffine& m) {
+    return std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f && m.a > 0 && m.d > 0;
+}
+
+SDL_Rect Snap(Vec2 p0, Vec2 p1) {
+    int x0 = int(std::lround(p0.x)), y0 = int(std::lround(p0.y));
+    int x1 = int(std::lround(p1.x)), y1 = int(std::lround(p1.y));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 UiAffine WindowMap(const Letterbox& box) {
     UiRect v = box.Viewport();
     return UiAffine::Translate({v.x, v.y}) * UiAffine::Scale({box.Scale(), box.Scale()});
@@ -61,8 +73,45 @@ UiAffine WindowMap(const Letterbox& box) {
 
 }  // namespace
 
-SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictures, SdlTextCache& texts)
-    : renderer_(renderer), pictures_(pictures), texts_(texts) {}
+SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictures, SdlTextCache& texts,
+                                   SDL_Surface* target)
+    : renderer_(renderer), target_(target), pictures_(pictures), texts_(texts) {}
+
+void SdlSceneRenderer::FillRect(const SDL_Rect& rect, const SDL_Color& c) {
+    ++drawCalls_;
+    if (c.a == 255 || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &rect);
+        return;
+    }
+    SDL_Rect r = rect;
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_RenderIsClipEnabled(renderer_))
+        clip = {0, 0, target_->w, target_->h};
+    SDL_Rect bounds{0, 0, target_->w, target_->h};
+    if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r))
+        return;
+    // What was queued before must land first.
+    SDL_RenderFlush(renderer_);
+    // Red and blue share one multiply in two 16-bit lanes; x/255 is (x + 1 + x/256) / 256.
+    const Uint32 keep = 255u - c.a;
+    const Uint32 addRB = ((Uint32(c.r) * c.a) << 16) | (Uint32(c.b) * c.a), addG = Uint32(c.g) * c.a;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* __restrict row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                                           std::size_t(y) * std::size_t(target_->pitch)) +
+                                 r.x;
+        for (int x = 0; x < r.w; ++x) {
+            Uint32 p = row[x];
+            Uint32 rb = (p & 0x00FF00FFu) * keep + addRB;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            Uint32 g = ((p >> 8) & 0xFFu) * keep + addG;
+            g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+            row[x] = 0xFF000000u | rb | (g << 8);
+        }
+    }
+}
 
 SdlSceneRenderer::~SdlSceneRenderer() {
     if (dot_)
@@ -190,6 +239,7 @@ void SdlSceneRenderer::Draw(Scene* scene, int outputWidth, int outputHeight, boo
         return;
     }
 
+    pictures_.BeginFrame();
     LayoutSystem::Rebuild(*scene);
     looks_.clear();
     carets_.clear();
@@ -246,14 +296,75 @@ void SdlSceneRenderer::DrawImage(const Image& image, const UiAffine& m, Vec2 siz
     }
     if (color.a <= 0.002f)
         return;
+    UiRect area = ImageMesh::DrawnArea(image, size);
+    bool radial = image.type == Image::Type::Filled && image.fillMethod == Image::FillMethod::Radial360 &&
+                  image.ShownFill() < 1;
+    if (Upright(m) && !radial) {
+        SDL_Rect whole = Snap(m.Apply({area.x, area.y}), m.Apply({area.x + area.w, area.y + area.h}));
+        if (whole.w <= 0 || whole.h <= 0)
+            return;
+        // The part shown, as fractions of the picture.
+        float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+        if (image.type == Image::Type::Filled) {
+            float fill = image.ShownFill();
+            if (fill <= 0)
+                return;
+            if (image.fillMethod == Image::FillMethod::Horizontal) {
+                if (image.fillOrigin == 1)
+                    u0 = 1 - fill;
+                else
+                    u1 = fill;
+            } else if (image.fillMethod == Image::FillMethod::Vertical) {
+                if (image.fillOrigin == 1)
+                    v1 = fill;
+                else
+                    v0 = 1 - fill;
+            }
+        }
+        auto part = [](int start, int length, float a, float b) {
+            int p0 = start + int(std::lround(a * float(length))),
+                p1 = start + int(std::lround(b * float(length)));
+            return std::make_pair(p0, p1 - p0);
+        };
+        auto [dx, dw] = part(whole.x, whole.w, u0, u1);
+        auto [dy, dh] = part(whole.y, whole.h, v0, v1);
+        if (dw <= 0 || dh <= 0)
+            return;
+        SDL_Rect dst{dx, dy, dw, dh};
+        SDL_Color c = ToSdl(color);
+        int tw = 0, th = 0;
+        bool opaque = false;
+        SDL_Texture* texture =
+            image.sprite ? pictures_.Get(*image.sprite, whole.w, whole.h, &tw, &th, &opaque) : nullptr;
+        if (texture) {
+            // Opaque art over opaque art needs no blending, which is most of a background's cost.
+            SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            auto [sx, sw] = part(0, tw, u0, u1);
+            auto [sy, sh] = part(0, th, v0, v1);
+            SDL_Rect src{sx, sy, std::max(1, sw), std::max(1, sh)};
+            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(texture, c.a);
+            SDL_RenderCopy(renderer_, texture, &src, &dst);
+        } else {
+            FillRect(dst, c);
+            return;
+        }
+        ++drawCalls_;
+        return;
+    }
     mesh_.clear();
     ImageMesh::Build(image, size, mesh_);
     if (mesh_.empty())
         return;
     SDL_Texture* texture = nullptr;
     if (image.sprite) {
-        UiRect area = ImageMesh::DrawnArea(image, size);
-        texture = pictures_.Get(*image.sprite, area.w * ScaleX(m), area.h * ScaleY(m));
+        int w = int(std::lround(area.w * ScaleX(m))), h = int(std::lround(area.h * ScaleY(m)));
+        texture = pictures_.Get(*image.sprite, w, h);
+        if (texture) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+        }
     }
     Geometry(texture, mesh_, m, color);
 }
@@ -281,7 +392,21 @@ void SdlSceneRenderer::DrawText(const Text& text, const UiAffine& m, Vec2 size) 
     float bw = float(block.width) / pixelScale, bh = float(block.height) / pixelScale;
     float x = (size.x - bw) * AlignX(text.alignment);
     float y = (size.y - bh) * AlignY(text.alignment);
-    if (block.texture && text.color.a > 0.002f) {
+    bool copied = false;
+    if (block.texture && text.color.a > 0.002f && Upright(m) &&
+        std::fabs(ScaleX(m) / pixelScale - 1) < 0.1f && std::fabs(ScaleY(m) / pixelScale - 1) < 0.1f) {
+        // Drawn pixel for pixel: the block was made at this size.
+        Vec2 p = m.Apply({x, y});
+        SDL_Rect dst{int(std::lround(p.x)), int(std::lround(p.y)), block.width, block.height};
+        SDL_SetTextureColorMod(block.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(block.texture, ToSdl(text.color).a);
+        SDL_RenderCopy(renderer_, block.texture, nullptr, &dst);
+        ++drawCalls_;
+        copied = true;
+    }
+    if (block.texture && text.color.a > 0.002f && !copied) {
+        SDL_SetTextureColorMod(block.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(block.texture, 255);
         mesh_.clear();
         PushQuad(mesh_, {x, y, bw, bh}, {0, 0, 1, 1});
         Geometry(block.texture, mesh_, m, {1, 1, 1, text.color.a});
@@ -355,12 +480,42 @@ void SdlSceneRenderer::DrawSprite(const SpriteRenderer& sprite, const Letterbox&
     auto length = [](Vec2 a, Vec2 b) {
         return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
     };
+    int pw = int(std::lround(length(w[0], w[1]))), ph = int(std::lround(length(w[1], w[2])));
+    if (pw <= 0 || ph <= 0)
+        return;
+    SDL_Color c = ToSdl(sprite.color);
+    bool upright =
+        std::fabs(w[0].y - w[1].y) < 1e-3f && std::fabs(w[0].x - w[3].x) < 1e-3f && w[3].y > w[0].y;
+    bool mirrored = upright && w[0].x > w[1].x;
+    bool opaque = false;
     SDL_Texture* texture =
-        sprite.sprite ? pictures_.Get(*sprite.sprite, length(w[0], w[1]), length(w[1], w[2])) : nullptr;
+        sprite.sprite ? pictures_.Get(*sprite.sprite, pw, ph, nullptr, nullptr, &opaque, mirrored) : nullptr;
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+    }
+    if (upright) {
+        float x0 = std::min(w[0].x, w[1].x), x1 = std::max(w[0].x, w[1].x);
+        SDL_Rect dst = Snap({x0, w[0].y}, {x1, w[2].y});
+        if (texture) {
+            SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+        } else {
+            FillRect(dst, c);
+            return;
+        }
+        ++drawCalls_;
+        return;
+    }
     mesh_.clear();
     UiVertex v[4] = {{w[0], {0, 0}}, {w[1], {1, 0}}, {w[2], {1, 1}}, {w[3], {0, 1}}};
     for (int k : {0, 1, 2, 0, 2, 3})
         mesh_.push_back(v[k]);
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
     Geometry(texture, mesh_, UiAffine{}, sprite.color);
 }
 
@@ -368,7 +523,13 @@ void SdlSceneRenderer::DrawParticles(const ParticleEffect& effect, const Letterb
                                      const Camera& camera) {
     float pixelsPerUnit = camera.PixelsPerUnit() * box.Scale();
     float largest = std::max(effect.startSize, effect.endSize) * pixelsPerUnit;
-    SDL_Texture* texture = effect.sprite ? pictures_.Get(*effect.sprite, largest, largest) : DotTexture();
+    int side = std::max(1, int(std::lround(largest)));
+    SDL_Texture* texture = effect.sprite ? pictures_.Get(*effect.sprite, side, side) : DotTexture();
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
     vertices_.clear();
     for (const Particle& p : effect.Particles()) {
         Color c = effect.ColorOf(p);

@@ -19,6 +19,8 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_Vertex;
+struct SDL_Surface;
+struct SDL_Color;
 
 namespace dh {
 
@@ -36,7 +38,10 @@ class SdlTextCache;
 
 class SdlSceneRenderer {
 public:
-    SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictures, SdlTextCache& texts);
+    // `target` is the software renderer's surface when there is one: translucent rectangles are
+    // then blended into it directly, several times faster than SDL's own loop.
+    SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictures, SdlTextCache& texts,
+                     SDL_Surface* target = nullptr);
     ~SdlSceneRenderer();
     SdlSceneRenderer(const SdlSceneRenderer&) = delete;
     SdlSceneRenderer& operator=(const SdlSceneRenderer&) = delete;
@@ -62,11 +67,13 @@ private:
     void DrawParticles(const ParticleEffect& effect, const Letterbox& box, const Camera& camera);
     void Geometry(SDL_Texture* texture, const std::vector<UiVertex>& triangles, const UiAffine& m,
                   Color color);
+    void FillRect(const SDL_Rect& rect, const SDL_Color& color);
     void PushClip(const UiRect& windowRect);
     void PopClip();
     SDL_Texture* DotTexture();
 
     SDL_Renderer* renderer_;
+    SDL_Surface* target_;
     SvgRasterCache& pictures_;
     SdlTextCache& texts_;
     SDL_Texture* dot_ = nullptr;

@@ -31,14 +31,11 @@ void SvgRasterCache::Clear() {
     bytes_ = 0;
 }
 
-void SvgRasterCache::RasterSize(float width, float height, int& outW, int& outH) {
-    width = std::max(1.0f, width);
-    height = std::max(1.0f, height);
-    float longer = std::max(width, height);
-    float step = std::exp2(std::ceil(std::log2(longer) * 4 - 1e-4f) / 4);
-    float k = step / longer;
-    outW = std::clamp(int(std::ceil(width * k - 1e-3f)), 1, 8192);
-    outH = std::clamp(int(std::ceil(height * k - 1e-3f)), 1, 8192);
+void SvgRasterCache::BeginFrame() {
+    ++frame_;
+    if (frame_ % 120 == 0) {
+        std::erase_if(pending_, [this](const auto& kv) { return kv.second.last < frame_ - 2; });
+    }
 }
 
 _RsvgHandle* SvgRasterCache::HandleFor(const Picture& picture) {
@@ -58,13 +55,17 @@ _RsvgHandle* SvgRasterCache::HandleFor(const Picture& picture) {
 }
 
 bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intrinsicH, int w, int h,
-                               std::vector<std::uint32_t>& pixels) {
+                               bool mirrored, std::vector<std::uint32_t>& pixels) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;
     }
     cairo_t* cr = cairo_create(surface);
+    if (mirrored) {
+        cairo_translate(cr, w, 0);
+        cairo_scale(cr, -1, 1);
+    }
     cairo_scale(cr, double(w) / std::max(1.0f, intrinsicW), double(h) / std::max(1.0f, intrinsicH));
     RsvgRectangle viewport{0, 0, intrinsicW, intrinsicH};
     GError* error = nullptr;
@@ -113,39 +114,80 @@ void SvgRasterCache::EvictTo(std::size_t budget) {
     }
 }
 
-SDL_Texture* SvgRasterCache::Get(const Picture& picture, float width, float height) {
-    if (picture.path.empty())
-        return nullptr;
-    int w, h;
-    RasterSize(width, height, w, h);
-    Key key{&picture, w, h};
-    if (auto it = index_.find(key); it != index_.end()) {
-        entries_.splice(entries_.begin(), entries_, it->second);
-        return it->second->texture;
+const SvgRasterCache::Entry* SvgRasterCache::Nearest(const Picture& picture, int w, int h,
+                                                     bool mirrored) const {
+    const Entry* best = nullptr;
+    long bestScore = 0;
+    for (const Entry& e : entries_) {
+        if (e.key.picture != &picture || e.key.mirrored != mirrored)
+            continue;
+        // Prefer a larger raster (shrinking looks better than blowing up).
+        long dw = e.key.w - w, dh = e.key.h - h;
+        long score = (dw < 0 ? -4 * dw : dw) + (dh < 0 ? -4 * dh : dh);
+        if (!best || score < bestScore)
+            best = &e, bestScore = score;
     }
-    RsvgHandle* handle = HandleFor(picture);
+    return best;
+}
+
+const SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
+    RsvgHandle* handle = HandleFor(*key.picture);
     if (!handle)
         return nullptr;
     std::vector<std::uint32_t> pixels;
-    if (!Rasterize(handle, picture.width, picture.height, w, h, pixels)) {
-        Log::Write("Picture could not be drawn: " + picture.path);
-        handles_[picture.path] = nullptr;
+    if (!Rasterize(handle, key.picture->width, key.picture->height, key.w, key.h, key.mirrored, pixels)) {
+        Log::Write("Picture could not be drawn: " + key.picture->path);
+        handles_[key.picture->path] = nullptr;
         g_object_unref(handle);
         return nullptr;
     }
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, key.w, key.h);
     if (!texture)
         return nullptr;
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), key.w * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    bool opaque =
+        std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    std::size_t bytes = std::size_t(key.w) * std::size_t(key.h) * 4;
     EvictTo(budget_ > bytes ? budget_ - bytes : 0);
-    entries_.push_front({key, texture, bytes});
+    entries_.push_front({key, texture, bytes, opaque});
     index_[key] = entries_.begin();
     bytes_ += bytes;
-    return texture;
+    return &entries_.front();
+}
+
+SDL_Texture* SvgRasterCache::Get(const Picture& picture, int width, int height, int* textureW, int* textureH,
+                                 bool* opaque, bool mirrored) {
+    if (picture.path.empty())
+        return nullptr;
+    Key key{&picture, std::clamp(width, 1, 8192), std::clamp(height, 1, 8192), mirrored};
+    auto answer = [&](const Entry* e) -> SDL_Texture* {
+        if (!e)
+            return nullptr;
+        if (textureW)
+            *textureW = e->key.w;
+        if (textureH)
+            *textureH = e->key.h;
+        if (opaque)
+            *opaque = e->opaque;
+        return e->texture;
+    };
+    if (auto it = index_.find(key); it != index_.end()) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return answer(&*it->second);
+    }
+    if (const Entry* near = Nearest(picture, key.w, key.h, mirrored)) {
+        Pending& p = pending_.try_emplace(key, Pending{frame_, frame_}).first->second;
+        if (p.last < frame_ - 1)
+            p.first = frame_;
+        p.last = frame_;
+        if (frame_ - p.first < SettleFrames - 1)
+            return answer(near);
+    }
+    pending_.erase(key);
+    return answer(Make(key));
 }
 
 }  // namespace dh

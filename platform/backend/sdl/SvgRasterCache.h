@@ -1,7 +1,9 @@
 #pragma once
-// Rasterises the game's SVG pictures with librsvg at the pixel size they are drawn and keeps
-// the textures, least recently used first out, up to a byte budget. Sizes are rounded up to a
-// few steps per octave so that animated scaling reuses rasters instead of making one per frame.
+// Rasterises the game's SVG pictures with librsvg at the exact pixel size they are drawn (so a
+// picture is sharp and is copied without scaling) and keeps the textures, least recently used
+// first out, up to a byte budget. While a picture's drawn size keeps changing (a scale
+// animation), the nearest raster it already has stands in for it; once a size has held for a
+// few frames it gets its own raster.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -24,15 +26,19 @@ public:
     SvgRasterCache(const SvgRasterCache&) = delete;
     SvgRasterCache& operator=(const SvgRasterCache&) = delete;
 
-    // A texture of the picture for drawing at about width × height pixels (nullptr when the
-    // picture has no readable file). The texture stays valid until the next call.
-    SDL_Texture* Get(const Picture& picture, float width, float height);
-
-    // The raster size used for a drawn size: the longer side rounded up to 2^(k/4) pixels.
-    static void RasterSize(float width, float height, int& outW, int& outH);
-    // Renders an SVG file into straight-alpha ARGB pixels (0xAARRGGBB), stretched to w × h.
+    // A texture of the picture for drawing at width × height pixels, its own size (which
+    // differs while the size is settling) and whether every pixel is opaque; nullptr when the picture has no
+    // readable file. The texture stays valid until the next call.
+    SDL_Texture* Get(const Picture& picture, int width, int height, int* textureW = nullptr,
+                     int* textureH = nullptr, bool* opaque = nullptr, bool mirrored = false);
+    // Marks the start of a drawn frame (for telling settled sizes from animated ones).
+    void BeginFrame();
+    // Frames a new size must hold before it gets a raster of its own.
+    static constexpr int SettleFrames = 3;
+    // Renders an SVG file into straight-alpha ARGB pixels (0xAARRGGBB), stretched to w × h and
+    // optionally mirrored left to right (a mirrored raster copies faster than a mirrored draw).
     static bool Rasterize(_RsvgHandle* handle, float intrinsicW, float intrinsicH, int w, int h,
-                          std::vector<std::uint32_t>& pixels);
+                          bool mirrored, std::vector<std::uint32_t>& pixels);
 
     std::size_t BytesUsed() const { return bytes_; }
     std::size_t Entries() const { return entries_.size(); }
@@ -42,6 +48,7 @@ private:
     struct Key {
         const Picture* picture;
         int w, h;
+        bool mirrored;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -54,9 +61,15 @@ private:
         Key key;
         SDL_Texture* texture;
         std::size_t bytes;
+        bool opaque;
+    };
+    struct Pending {
+        long first, last;
     };
     _RsvgHandle* HandleFor(const Picture& picture);
     void EvictTo(std::size_t budget);
+    const Entry* Make(const Key& key);
+    const Entry* Nearest(const Picture& picture, int w, int h, bool mirrored) const;
 
     SDL_Renderer* renderer_;
     std::size_t budget_;
@@ -64,6 +77,8 @@ private:
     std::list<Entry> entries_;  // most recent first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     std::unordered_map<std::string, _RsvgHandle*> handles_;  // by path; nullptr: unreadable
+    std::unordered_map<Key, Pending, KeyHash> pending_;
+    long frame_ = 0;
 };
 
 }  // namespace dh

@@ -14,7 +14,7 @@ RenderHarness::RenderHarness(int width, int height, bool software) : runtime_(st
     options.headless = true;
     options.width = width;
     options.height = height;
-    options.softwareRenderer = software;
+    options.offscreenGl = !software;
     opened_ = backend_.Open(options);
 }
 
