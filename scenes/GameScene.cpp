@@ -39,9 +39,8 @@ namespace {
 
 // What the scene shows when it is opened without the map and the pre-battle screen before it.
 constexpr const char* kDirectPlayer = "char42_player";
-constexpr const char* kDirectEnemy = "char03_enemy";
-// The first level of the map, strength 0.
-const std::vector<std::string> kDirectLevelCharacters = {"char03_player", "char11_player", "char13_player"};
+constexpr const char* kDirectEnemy = "char01_enemy";
+const std::vector<std::string> kDirectLevelCharacters = {"char01_player", "char02_player", "char03_player"};
 constexpr float kAttackReload = 0.8f;
 constexpr float kHealReload = 8.0f;
 constexpr float kShakeAmount = 0.15f;

@@ -90,19 +90,19 @@ TEST_F(GameSceneTest, OpenedDirectlyTheStarterMeetsALevelOneOpponent) {
     PlayerController& pc = *scene.Find<PlayerController>();
     EnemyController& ec = *scene.Find<EnemyController>();
     EXPECT_EQ(pc.CharacterKeyCode, "char42_player");
-    EXPECT_EQ(ec.CharacterKeyCode, "char03_enemy");
+    EXPECT_EQ(ec.CharacterKeyCode, "char01_enemy");
     EXPECT_EQ(TextOf("PlayerHB"), "500 / 500");
     EXPECT_EQ(TextOf("PlayerManaBar"), "100 / 100");
     EXPECT_EQ(TextOf("EnemyHB"), std::to_string(ec.PlayerHealth) + " / " + std::to_string(ec.PlayerHealth));
     EXPECT_EQ(scene.FindObject("BGImage")->Get<Image>()->sprite, rt.Pictures().Get("bg_arena_01"));
     EXPECT_EQ(scene.FindTagged("PlayerAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char42_icon"));
-    EXPECT_EQ(scene.FindTagged("EnemyAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char03_icon"));
+    EXPECT_EQ(scene.FindTagged("EnemyAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char01_icon"));
     // Standing apart and facing each other: the opponent's body is the same art mirrored.
     EXPECT_LT(pc.GetObject().WorldPosition().x, -2.0f);
     EXPECT_GT(ec.GetObject().WorldPosition().x, 2.0f);
     EXPECT_FALSE(pc.Body->Get<SpriteRenderer>()->flipX);
     EXPECT_TRUE(ec.Body->Get<SpriteRenderer>()->flipX);
-    EXPECT_EQ(ec.Body->Get<SpriteRenderer>()->sprite, rt.Pictures().Get("char03_body"));
+    EXPECT_EQ(ec.Body->Get<SpriteRenderer>()->sprite, rt.Pictures().Get("char01_body"));
 }
 
 TEST_F(GameSceneTest, BothManagersHoldEverySkillAndTheButtonsGetTheCharactersThree) {
@@ -146,7 +146,7 @@ TEST_F(GameSceneTest, SoundManagerHasItsNineLists) {
 
 TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) {
     prefs.WriteInt("_soundsIsOn", 1);
-    BattleResult result = PlaySensibleBattle(rt, "char42_player", "char03_enemy");
+    BattleResult result = PlaySensibleBattle(rt, "char42_player", "char01_enemy");
     ASSERT_TRUE(result.finished);
     Scene& scene = *rt.Scenes().ActiveScene();
     PlayerController& pc = *scene.Find<PlayerController>();
@@ -155,13 +155,13 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
     if (result.playerWon) {
         EXPECT_EQ(ec.PlayerHealth, 0);
         EXPECT_GT(pc.PlayerHealth, 0);
-        EXPECT_EQ(prefs.ReadInt("char03_player"), 1);
+        EXPECT_EQ(prefs.ReadInt("char01_player"), 1);
         EXPECT_GE(xp, 8);
         EXPECT_LE(xp, 11);
         EXPECT_EQ(TextOf("EnemyHB").substr(0, 4), "0 / ");
     } else {
         EXPECT_EQ(pc.PlayerHealth, 0);
-        EXPECT_EQ(prefs.ReadInt("char03_player"), 0);
+        EXPECT_EQ(prefs.ReadInt("char01_player"), 0);
         EXPECT_TRUE(xp == 2 || xp == 3) << xp;
         EXPECT_EQ(TextOf("PlayerHB"), "0 / 500");
     }
