@@ -24,7 +24,7 @@ Image& CoverOf(RewardsTestWorld& world) {
 
 TEST(EndWindowsBattleTest, AWinRaisesCardAndExperienceBeforeTheWindowsReadThem) {
     RewardsTestWorld world;
-    world.Open("GameScene");
+    world.OpenBattle();
     world.WinBattle();
 
     // Read at once, in the moment of the death: the store already holds this win.
@@ -55,7 +55,7 @@ TEST(EndWindowsBattleTest, AWinRaisesCardAndExperienceBeforeTheWindowsReadThem) 
 
 TEST(EndWindowsBattleTest, ALossAwardsAThirdAndShowsOnlyTheLoseWindow) {
     RewardsTestWorld world;
-    world.Open("GameScene");
+    world.OpenBattle();
     world.LoseBattle();
     int award = world.prefs.ReadInt(std::string(kStarter) + "_xp");
     EXPECT_TRUE(award == 2 || award == 3) << award;
@@ -73,7 +73,7 @@ TEST(EndWindowsBattleTest, ALossAwardsAThirdAndShowsOnlyTheLoseWindow) {
 TEST(EndWindowsBattleTest, TheFourthCardShowsTheOpenedCharacterWithoutCover) {
     RewardsTestWorld world;
     world.prefs.WriteInt("char01_player", 3);
-    world.Open("GameScene");
+    world.OpenBattle();
     world.WinBattle();
     EXPECT_EQ(world.prefs.ReadInt("char01_player"), 4);
     EXPECT_FLOAT_EQ(CoverOf(world).ShownFill(), 0.0f);
@@ -94,7 +94,7 @@ TEST(EndWindowsBattleTest, CountersAtOnceWindowSoundAndPing18SecondsLater) {
         RewardsTestWorld world;
         world.prefs.WriteString("_language", "ru");
         world.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
-        world.Open("GameScene");
+        world.OpenBattle();
         world.Advance(0.5);
         double end = world.Now();
         c.win ? world.WinBattle() : world.LoseBattle();
@@ -128,7 +128,7 @@ TEST(EndWindowsBattleTest, OutsideRussianTheEndOfABattleContactsNoServer) {
     RewardsTestWorld world;
     world.prefs.WriteString("_language", "en");
     world.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
-    world.Open("GameScene");
+    world.OpenBattle();
     world.WinBattle();
     world.Advance(2.5);
     EXPECT_TRUE(world.Shown("WinWindow"));
@@ -148,7 +148,7 @@ TEST(EndWindowsBattleTest, TheWindowsButtonsLeadToTheMapTheMenuAndARematch) {
           Case{"LoseWindowRematchButton", false, "GameScene"}}) {
         SCOPED_TRACE(c.button);
         RewardsTestWorld world;
-        world.Open("GameScene");
+        world.OpenBattle();
         world.MarkScene();
         c.win ? world.WinBattle() : world.LoseBattle();
         world.Advance(2.0);

@@ -104,13 +104,13 @@ TEST(SecretCharsOpenSystemTest, PartlyCollectedSecretCharactersAreLeftAlone) {
 TEST(SecretCharsOpenSystemTest, TheThirtiethWinShowsTheSecretWindowOnceAndTheNextDoesNot) {
     RewardsTestWorld world;
     world.prefs.WriteInt("_winBattlesCount", 29);
-    world.Open("GameScene");
+    world.OpenBattle();
     world.WinBattle();
     world.Advance(1.85);
     EXPECT_EQ(world.prefs.ReadInt("char31_player"), 4);
     EXPECT_TRUE(world.Shown("SecretCharOpenedWindow"));
 
-    world.Open("GameScene");
+    world.OpenBattle();
     world.WinBattle();
     world.Advance(1.85);
     EXPECT_TRUE(world.Shown("WinWindow"));
@@ -120,7 +120,7 @@ TEST(SecretCharsOpenSystemTest, TheThirtiethWinShowsTheSecretWindowOnceAndTheNex
 TEST(SecretCharsOpenSystemTest, The150thBattleOpensTheThirdEvenWhenLost) {
     RewardsTestWorld world;
     world.prefs.WriteInt("_allBattlesCount", 149);
-    world.Open("GameScene");
+    world.OpenBattle();
     world.LoseBattle();
     world.Advance(1.85);
     EXPECT_EQ(SecretCounts(world), (std::vector<int>{0, 0, 4}));
@@ -132,7 +132,7 @@ TEST(SecretCharsOpenSystemTest, TwoFeatsInOneBattleOpenBothUnderOneWindow) {
     RewardsTestWorld world;
     world.prefs.WriteInt("_winBattlesCount", 29);
     world.prefs.WriteInt("_allBattlesCount", 149);
-    world.Open("GameScene");
+    world.OpenBattle();
     world.WinBattle();
     world.Advance(1.85);
     EXPECT_EQ(SecretCounts(world), (std::vector<int>{4, 0, 4}));
@@ -165,7 +165,7 @@ TEST(SecretCharsOpenSystemTest, TheSecretsScreenShowsEachFeatDarkOrLit) {
 TEST(SecretCharsOpenSystemTest, OutsideTheSecretsScreenNothingHappensAtStart) {
     RewardsTestWorld world;
     Meet(world, {true, true, true});
-    world.Open("GameScene");
+    world.OpenBattle();
     world.Frames(2);
     EXPECT_EQ(SecretCounts(world), (std::vector<int>{0, 0, 0}));
 }

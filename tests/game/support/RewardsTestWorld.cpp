@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/CharactersData.h"
+#include "game/battle/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SoundManager.h"
@@ -128,6 +129,14 @@ bool RewardsTestWorld::Press(const std::string& name) const {
 
 EndWindows& RewardsTestWorld::Windows() const {
     return *Active().Find<EndWindows>(true);
+}
+
+Scene& RewardsTestWorld::OpenBattle(const std::string& enemyKeyCode) {
+    Open("GameScene");
+    DataBox& box = *Active().Find<DataBox>(true);
+    box.PlayerCharacterKeyCode = "char42_player";
+    box.EnemyCharacterKeyCode = enemyKeyCode;
+    return Open("GameScene");
 }
 
 void RewardsTestWorld::MarkScene() {

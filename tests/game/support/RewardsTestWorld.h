@@ -60,6 +60,9 @@ public:
     void MarkScene();
     bool StillMarked() const;
 
+    // Opens "GameScene" with the starting character against `enemyKeyCode`, handed over in the
+    // battle box as the pre-battle screen would.
+    Scene& OpenBattle(const std::string& enemyKeyCode = "char01_enemy");
     // Ends the battle of the open "GameScene" by a hit the loser cannot survive.
     void WinBattle();
     void LoseBattle();
