@@ -138,13 +138,13 @@ LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& 
     UI::AddLabel(panel, "OpponentsCaption", {0, 0}, {712, 124}, {360, 40}, "2_level_window_opponents", 28,
                  Align::Center, UI::Paper)
         .bold = true;
-    // The characters stand on an arc below its centre, the middle one lowest.
-    Object& fan = UI::AddGroup(panel, "LevelWindowEnemies", {0, 0}, {712, 150}, {360, 260});
+    // The characters stand on a gentle arc around a centre far above them, the middle one lowest.
+    Object& fan = UI::AddGroup(panel, "LevelWindowEnemies", {0, 0}, {712, -30}, {360, 10});
     RadialLayout& arc = fan.Add<RadialLayout>();
-    arc.fDistance = 170;
+    arc.fDistance = 300;
     arc.MinAngle = 0;
-    arc.MaxAngle = 140;
-    arc.StartAngle = 200;
+    arc.MaxAngle = 50;
+    arc.StartAngle = 245;
     for (int i = 0; i < LevelsLoader::LeastCharacters; ++i) {
         Image& icon =
             AddIconWithCover(fan, "WindowIcon" + std::to_string(i + 1), {0.5f, 0.5f}, {0, 0}, kWindowIcon);
