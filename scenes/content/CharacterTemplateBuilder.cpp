@@ -43,7 +43,7 @@ Object& CharacterTemplateBuilder::BuildRig(Object& root, const CharacterDefiniti
     Object& glow = rig.AddChild("Glow");
     glow.localPosition = {0, BattleStage::BodyCentreAboveFeet, 0};
     SpriteRenderer& glowSprite = glow.Add<SpriteRenderer>();
-    glowSprite.sprite = Picture_(pictures_, "fx_holylight");
+    glowSprite.sprite = Picture_(pictures_, "fx_heal");
     glowSprite.size = {3.2f, 3.2f};
     glowSprite.color = {0.36f, 0.78f, 0.35f, 0};
     glowSprite.sortingOrder = 4;
