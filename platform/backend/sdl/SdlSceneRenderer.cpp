@@ -118,6 +118,19 @@ SdlSceneRenderer::~SdlSceneRenderer() {
         SDL_DestroyTexture(dot_);
 }
 
+SDL_Texture* SdlSceneRenderer::WhiteTexture() {
+    if (white_)
+        return white_;
+    Uint32 pixels[16];
+    std::fill(std::begin(pixels), std::end(pixels), 0xFFFFFFFFu);
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    if (white_) {
+        SDL_UpdateTexture(white_, nullptr, pixels, 16);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+    return white_;
+}
+
 SDL_Texture* SdlSceneRenderer::DotTexture() {
     if (dot_)
         return dot_;
@@ -146,11 +159,20 @@ void SdlSceneRenderer::Geometry(SDL_Texture* texture, const std::vector<UiVertex
                                 const UiAffine& m, Color color) {
     if (triangles.empty())
         return;
+    // The software renderer fills untextured triangles without blending; a white texture
+    // modulated by the colour blends everywhere.
+    if (!texture) {
+        texture = WhiteTexture();
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    bool plain = texture == white_;
     SDL_Color c = ToSdl(color);
     vertices_.resize(triangles.size());
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         Vec2 p = m.Apply(triangles[i].position);
-        vertices_[i] = SDL_Vertex{{p.x, p.y}, c, {triangles[i].uv.x, triangles[i].uv.y}};
+        SDL_FPoint uv = plain ? SDL_FPoint{0.5f, 0.5f} : SDL_FPoint{triangles[i].uv.x, triangles[i].uv.y};
+        vertices_[i] = SDL_Vertex{{p.x, p.y}, c, uv};
     }
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
     ++drawCalls_;

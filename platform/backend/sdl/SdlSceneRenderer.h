@@ -71,12 +71,14 @@ private:
     void PushClip(const UiRect& windowRect);
     void PopClip();
     SDL_Texture* DotTexture();
+    SDL_Texture* WhiteTexture();
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
     SvgRasterCache& pictures_;
     SdlTextCache& texts_;
     SDL_Texture* dot_ = nullptr;
+    SDL_Texture* white_ = nullptr;
     bool caretOn_ = false;
     int drawCalls_ = 0;
     std::unordered_map<const Image*, Look> looks_;

@@ -99,11 +99,19 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
     auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, r.pixelSize); };
     std::vector<TextLine> lines = TextLayout::Lines(r.spans, r.wrapWidth, measure);
     block.lineHeight = float(TTF_FontLineSkip(regular)) * r.lineSpacing;
+    // A line is measured again as it is drawn, span by span: the words measured one by one
+    // for wrapping add up to a little less than the whole line because of kerning.
+    for (TextLine& l : lines) {
+        l.width = 0;
+        for (const TextSpan& span : l.spans)
+            l.width += Measure(span.text, span.bold, r.pixelSize);
+    }
     float maxWidth = 0;
     for (const TextLine& l : lines)
         maxWidth = std::max(maxWidth, l.width);
     int fontHeight = TTF_FontHeight(regular);
-    block.width = int(std::ceil(maxWidth)) + 2;
+    // A little room on the right for glyphs that reach past their advance.
+    block.width = int(std::ceil(maxWidth)) + 2 + r.pixelSize / 8;
     block.height = int(std::ceil(block.lineHeight * float(lines.size() - 1))) + fontHeight;
     for (const TextLine& l : lines) {
         block.lineWidths.push_back(l.width);

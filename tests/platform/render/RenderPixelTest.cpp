@@ -43,8 +43,18 @@ bool IsRed(std::uint32_t p) {
     return RenderHarness::Near(p, 255, 0, 0, 60);
 }
 
+// Mesa's GL allocates for good inside the libraries SDL unloads again, which leak checking cannot
+// tell apart from our own leaks, so builds with the address sanitizer try only the software path.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kTryGl = false;
+#else
+constexpr bool kTryGl = true;
+#endif
+
 TEST(RenderPixels, BarFilledTo0625CoversThatShareOfItsWidth) {
     for (bool software : {true, false}) {
+        if (!software && !kTryGl)
+            continue;
         RenderHarness h(1280, 720, software);
         ASSERT_TRUE(h.Opened());
         h.Open([](Scene& s) {
@@ -89,6 +99,28 @@ TEST(RenderPixels, RadialFillAtAQuarterCoversTheTopRightQuarter) {
     EXPECT_NEAR(total, 100 * 100, 250);
     EXPECT_GT(quadrant[0], 100 * 100 - 250);
     EXPECT_LT(quadrant[1] + quadrant[2] + quadrant[3], 250);
+}
+
+TEST(RenderPixels, TranslucentOverlaysBlendWhateverTheirShape) {
+    // Reload overlays are half-transparent: a radial one (drawn as triangles) must blend just as
+    // a full one (drawn as a rectangle) does.
+    RenderHarness h;
+    ASSERT_TRUE(h.Opened());
+    h.Open([](Scene& s) {
+        Object& root = CanvasIn(s);
+        for (int i = 0; i < 2; ++i) {
+            Image& overlay = Box(s, root, {100 + 300.0f * float(i), 100, 200, 200}, {1, 0, 0, 0.5f});
+            overlay.type = Image::Type::Filled;
+            overlay.fillMethod = Image::FillMethod::Radial360;
+            overlay.fillAmount = i == 0 ? 0.5f : 1.0f;
+        }
+    });
+    h.Render();
+    for (int x : {250, 550}) {
+        std::uint32_t p = h.Pixel(x, 200);
+        EXPECT_NEAR(RenderHarness::Red(p), 128, 3) << x;
+        EXPECT_NEAR(RenderHarness::Blue(p), 64, 3) << x;
+    }
 }
 
 TEST(RenderPixels, LetterboxedWindowShowsBarsAndTheCanvasInTheMiddle) {

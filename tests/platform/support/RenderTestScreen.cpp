@@ -191,7 +191,7 @@ void RenderTestScreen::Build(Scene& scene, const PictureLibrary& pictures) {
             "part that wraps too</color>.\nРусский текст тоже переносится по словам внутри панели.",
             22, Align::TopLeft);
     Object& literal = Widget(scene, root, "Literal", {1, 0}, {-230, 400}, {420, 40});
-    Text& lit = AddText(scene, literal, "Name", "<color=#ff0000>PlayerName</color>", 22, Align::Center);
+    Text& lit = AddText(scene, literal, "Name", "<color=#ff0000>Hacker</color>", 22, Align::Center);
     lit.richText = false;
 
     // A layout group of icon buttons and a grid of rank badges.
