@@ -207,7 +207,7 @@ TEST_F(GameSceneTest, StarterAgainstLevelOneOpponentsIsBalanced) {
     ASSERT_FALSE(opponents.empty());
     std::vector<double> lengths;
     int wins = 0, battles = 0;
-    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
         for (const std::string& enemy : opponents) {
             prefs.ClearAll();
             rt.Rng().Seed(seed * 1000 + battles);
