@@ -68,7 +68,7 @@ RectTransform& Fill(Object& o, float margin = 0) {
     return rect;
 }
 
-Image& Picture_(Object& o, const char* sprite, Color color = Color::White()) {
+Image& AddImage(Object& o, const char* sprite, Color color = Color::White()) {
     Image& image = o.Add<Image>();
     image.sprite = sprite ? Art(sprite) : nullptr;
     image.color = color;
@@ -92,11 +92,11 @@ void AddBar(Scene& scene, Object& hud, const char* tag, Vec2 centre, Vec2 size, 
             bool fromRight, float fontSize) {
     Object& frame = scene.NewObject(std::string(tag) + "Frame", &hud);
     Rect(frame, {0, 0}, centre, size);
-    Picture_(frame, "bar_frame").raycastTarget = false;
+    AddImage(frame, "bar_frame").raycastTarget = false;
     Object& bar = scene.NewObject(tag, &frame);
     bar.tag = tag;
     Fill(bar, 5);
-    Image& fill = Picture_(bar, "bar_fill", Hex(colour));
+    Image& fill = AddImage(bar, "bar_fill", Hex(colour));
     fill.type = Image::Type::Filled;
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.fillOrigin = fromRight ? 1 : 0;
@@ -112,11 +112,11 @@ void AddBar(Scene& scene, Object& hud, const char* tag, Vec2 centre, Vec2 size, 
 void AddAvatar(Scene& scene, Object& hud, const char* tag, Vec2 centre) {
     Object& frame = scene.NewObject(std::string(tag) + "Frame", &hud);
     Rect(frame, {0, 0}, centre, {112, 112});
-    Picture_(frame, "panel_dark").raycastTarget = false;
+    AddImage(frame, "panel_dark").raycastTarget = false;
     Object& avatar = scene.NewObject(tag, &frame);
     avatar.tag = tag;
     Fill(avatar, 6);
-    Image& image = Picture_(avatar, nullptr);
+    Image& image = AddImage(avatar, nullptr);
     image.preserveAspect = true;
     image.raycastTarget = false;
 }
@@ -129,7 +129,7 @@ void AddStroke(Scene& scene, Object& parent, const char* name, Vec2 size, float 
     Object& stroke = scene.NewObject(name, &parent);
     Rect(stroke, {0.5f + offset.x, 0.5f + offset.y}, {0, 0}, size);
     stroke.localRotation = degrees;
-    Picture_(stroke, "white", Hex("#fbf7ef")).raycastTarget = false;
+    AddImage(stroke, "white", Hex("#fbf7ef")).raycastTarget = false;
 }
 
 struct ButtonSpec {
@@ -144,7 +144,7 @@ struct ButtonSpec {
 AttackButton& AddActionButton(Scene& scene, Object& hud, const ButtonSpec& spec, KeyBindings& keys) {
     Object& buttonObject = scene.NewObject(spec.name, &hud);
     Rect(buttonObject, {0, 0}, spec.centre, {spec.size, spec.size});
-    Image& face = Picture_(buttonObject, spec.sprite);
+    Image& face = AddImage(buttonObject, spec.sprite);
     Button& button = buttonObject.Add<Button>();
     button.targetGraphic = &face;
     AttackButton& action = buttonObject.Add<AttackButton>();
@@ -163,7 +163,7 @@ AttackButton& AddActionButton(Scene& scene, Object& hud, const ButtonSpec& spec,
 
     Object& reload = scene.NewObject("ReloadOverlay", &buttonObject);
     Fill(reload, 4);
-    Image& sweep = Picture_(reload, "white", {0.11f, 0.11f, 0.16f, 0.7f});
+    Image& sweep = AddImage(reload, "white", {0.11f, 0.11f, 0.16f, 0.7f});
     sweep.type = Image::Type::Filled;
     sweep.fillMethod = Image::FillMethod::Radial360;
     sweep.fillOrigin = 0;
@@ -173,7 +173,7 @@ AttackButton& AddActionButton(Scene& scene, Object& hud, const ButtonSpec& spec,
     if (job != "attack") {
         Object& noMana = scene.NewObject("NoManaOverlay", &buttonObject);
         Fill(noMana, 4);
-        Picture_(noMana, "white", {0.14f, 0.33f, 0.66f, 0.65f}).raycastTarget = false;
+        AddImage(noMana, "white", {0.14f, 0.33f, 0.66f, 0.65f}).raycastTarget = false;
         action.NoManaSkillImage = &noMana;
     }
 
@@ -237,7 +237,7 @@ void BuildGameScene(Scene& scene) {
     background.Add<Canvas>().sortingOrder = -10;
     Object& backgroundImage = scene.NewObject("BGImage", &background);
     Fill(backgroundImage);
-    Image& bgImage = Picture_(backgroundImage, nullptr, Color::White());
+    Image& bgImage = AddImage(backgroundImage, nullptr, Color::White());
     bgImage.raycastTarget = false;
 
     Object& hud = scene.NewObject("BattleHUD");

@@ -13,7 +13,7 @@
 namespace dh {
 
 namespace {
-const Picture* Picture_(const PictureLibrary& pictures, const std::string& name) {
+const Picture* PictureOrNull(const PictureLibrary& pictures, const std::string& name) {
     return pictures.Has(name) ? pictures.Get(name) : nullptr;
 }
 }  // namespace
@@ -22,7 +22,7 @@ Object& CharacterTemplateBuilder::BuildHitParticles(TemplateStore& templates,
                                                     const PictureLibrary& pictures) {
     Object& root = templates.NewTemplate("battle_hit_particles");
     ParticleEffect& burst = root.Add<ParticleEffect>();
-    burst.sprite = Picture_(pictures, "fx_hit");
+    burst.sprite = PictureOrNull(pictures, "fx_hit");
     burst.count = 10;
     burst.startColor = {1, 0.86f, 0.55f, 1};
     burst.endColor = {0.91f, 0.27f, 0.23f, 0};
@@ -43,7 +43,7 @@ Object& CharacterTemplateBuilder::BuildRig(Object& root, const CharacterDefiniti
     Object& glow = rig.AddChild("Glow");
     glow.localPosition = {0, BattleStage::BodyCentreAboveFeet, 0};
     SpriteRenderer& glowSprite = glow.Add<SpriteRenderer>();
-    glowSprite.sprite = Picture_(pictures_, "fx_heal");
+    glowSprite.sprite = PictureOrNull(pictures_, "fx_heal");
     glowSprite.size = {3.2f, 3.2f};
     glowSprite.color = {0.36f, 0.78f, 0.35f, 0};
     glowSprite.sortingOrder = 4;
@@ -52,7 +52,7 @@ Object& CharacterTemplateBuilder::BuildRig(Object& root, const CharacterDefiniti
     Object& body = rig.AddChild("Body");
     body.localPosition = {0, BattleStage::BodyCentreAboveFeet, 0};
     SpriteRenderer& bodySprite = body.Add<SpriteRenderer>();
-    bodySprite.sprite = Picture_(pictures_, character.BodyPicture());
+    bodySprite.sprite = PictureOrNull(pictures_, character.BodyPicture());
     bodySprite.size = BattleStage::BodySize;
     bodySprite.flipX = mirrored;
     bodySprite.sortingOrder = 5;
@@ -61,7 +61,7 @@ Object& CharacterTemplateBuilder::BuildRig(Object& root, const CharacterDefiniti
     Object& aura = rig.AddChild("Aura");
     aura.localPosition = {0, BattleStage::BodyCentreAboveFeet, 0};
     SpriteRenderer& auraSprite = aura.Add<SpriteRenderer>();
-    auraSprite.sprite = Picture_(pictures_, "fx_arcane");
+    auraSprite.sprite = PictureOrNull(pictures_, "fx_arcane");
     auraSprite.size = {2.8f, 2.8f};
     auraSprite.color = {0.56f, 0.36f, 0.84f, 0};
     auraSprite.sortingOrder = 6;
@@ -73,7 +73,7 @@ Object& CharacterTemplateBuilder::BuildPlayer(const CharacterDefinition& charact
     Object& root = templates_.NewTemplate(character.PlayerKeyCode());
     root.localPosition = {-BattleStage::FighterX, BattleStage::FeetY, 0};
     PlayerController& fighter = root.Add<PlayerController>();
-    root.Add<CharacterAvatarFiller>().CharacterIconSprite = Picture_(pictures_, character.IconPicture());
+    root.Add<CharacterAvatarFiller>().CharacterIconSprite = PictureOrNull(pictures_, character.IconPicture());
     Animator& actions = root.Add<Animator>(controllers_.playerActions);
     Object& body = BuildRig(root, character, false, controllers_.playerBody);
 
@@ -99,7 +99,7 @@ Object& CharacterTemplateBuilder::BuildEnemy(const CharacterDefinition& characte
     Object& root = templates_.NewTemplate(character.EnemyKeyCode());
     root.localPosition = {BattleStage::FighterX, BattleStage::FeetY, 0};
     EnemyController& fighter = root.Add<EnemyController>();
-    root.Add<CharacterAvatarFiller>().CharacterIconSprite = Picture_(pictures_, character.IconPicture());
+    root.Add<CharacterAvatarFiller>().CharacterIconSprite = PictureOrNull(pictures_, character.IconPicture());
     Animator& actions = root.Add<Animator>(controllers_.enemyActions);
     Object& body = BuildRig(root, character, true, controllers_.enemyBody);
 
