@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/progression/EndWindows.h"
 #include "game/progression/XPLevelLoader.h"
@@ -194,23 +195,43 @@ TEST(EndWindowsTest, ASecondOpeningCallDuringTheWaitCountsNothingTwice) {
 
 TEST(EndWindowsTest, AboutOneWinInFiveBringsACase) {
     RewardsTestWorld world;
-    constexpr int kWins = 1500;
-    int shown = 0;
-    for (int i = 0; i < kWins; ++i) {
-        world.Open("Outcome");
+    world.Open("Outcome");
+    const EndWindows& authored = world.Windows();
+    Object& winWindow = world.Find("WinWindow");
+    Object& caseWindow = world.Find("CaseWindow");
+    // Every battle scene brings its own outcome windows: fresh copies of the authored component
+    // stand in for ten battles ending in the same frame, without building the scene again.
+    constexpr int kRounds = 300;
+    constexpr int kBattles = 10;
+    int cases = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        winWindow.SetActive(false);
+        caseWindow.SetActive(false);
         int before = world.prefs.ReadInt("_caseCount");
-        world.Windows().WinWindowOpen("char05_enemy");
+        std::vector<Object*> battles;
+        for (int i = 0; i < kBattles; ++i) {
+            Object& battle = world.Active().NewObject("Battle" + std::to_string(i));
+            battle.Add<EndWindows>(authored).WinWindowOpen("char05_enemy");
+            battles.push_back(&battle);
+        }
         world.Advance(1.85);
-        bool caseWon = world.prefs.ReadInt("_caseCount") == before + 1;
-        ASSERT_TRUE(caseWon || world.prefs.ReadInt("_caseCount") == before);
-        ASSERT_EQ(world.Find("CaseWindow").ActiveSelf(), caseWon);
-        shown += caseWon ? 1 : 0;
+        ASSERT_TRUE(winWindow.ActiveSelf());
+        int won = world.prefs.ReadInt("_caseCount") - before;
+        ASSERT_GE(won, 0);
+        ASSERT_LE(won, kBattles);
+        // A battle without a case hides the case window, so with several in one frame only a
+        // round without any case says for sure how it ends.
+        if (won == 0)
+            ASSERT_FALSE(caseWindow.ActiveSelf());
+        cases += won;
+        for (Object* battle : battles)
+            world.Active().Destroy(battle);
     }
-    // 300 expected, with a standard deviation of 15.5; one in four (375) or one in six (250)
-    // falls outside the band.
-    EXPECT_GE(shown, 255);
-    EXPECT_LE(shown, 345);
-    EXPECT_EQ(world.prefs.ReadInt("_winBattlesCount"), kWins);
+    // 600 expected of 3000, with a standard deviation of 22: the band is three of them either
+    // side, which one in four (750) or one in six (500) would miss.
+    EXPECT_GE(cases, 535);
+    EXPECT_LE(cases, 665);
+    EXPECT_EQ(world.prefs.ReadInt("_winBattlesCount"), kRounds * kBattles);
 }
 
 TEST(EndWindowsTest, TheNewLevelWindowNeedsThreeOpenedCharactersOfALevelNotYetOpened) {
