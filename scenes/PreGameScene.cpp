@@ -12,6 +12,7 @@
 #include "game/collection/PreSceneCharacterLoader.h"
 #include "game/collection/RandomBG.h"
 #include "game/flow/LevelLoader.h"
+#include "game/progression/StartDataLoad.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -151,7 +152,7 @@ void BuildPreGameScene(Scene& scene) {
         if (!box.BGSprites.empty())
             battle.BGSprite = box.BGSprites.front();
     }
-    battle.PlayerCharacterKeyCode = "char42_player";
+    battle.PlayerCharacterKeyCode = StartDataLoad::StartingCharacter;
 
     scene.NewObject("MainCamera").Add<Camera>();
 
