@@ -158,7 +158,7 @@ struct Session {
     PictureLibrary lib;
     SdlBackend backend;
     bool ok = false;
-    explicit Session(bool software) {
+    explicit Session(bool software, bool withWindow = true) {
         lib.ScanFolder(std::string(DUELHALL_SOURCE_CONTENT_DIR) + "/art");
         rt.SetPictures(&lib);
         BackendOptions o;
@@ -167,6 +167,8 @@ struct Session {
         ok = backend.Open(o);
         rt.Scenes().Register("Busy", [this](Scene& s) { BuildBusyScreen(s, lib); });
         rt.Scenes().OpenNow("Busy");
+        if (!withWindow)
+            rt.Scenes().ActiveScene()->FindObject("WinWindow")->SetActive(false);
     }
     ~Session() { rt.Scenes().CloseAll(); }
 };
@@ -186,8 +188,10 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Arg 1: software renderer, 0: GL. Second arg 1: the results window (full-screen shade, panel,
+// list) is shown over the battle; 0: the battle alone.
 void BM_BusyFrame(benchmark::State& state) {
-    Session session(state.range(0) == 1);
+    Session session(state.range(0) == 1, state.range(1) == 1);
     if (!session.ok) {
         state.SkipWithError("backend did not open");
         return;
@@ -211,7 +215,14 @@ void BM_BusyFrame(benchmark::State& state) {
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     state.SetLabel(session.backend.RendererName());
 }
-BENCHMARK(BM_BusyFrame)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_BusyFrame)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2000);
 
 // 60 seconds of game time at 60 frames a second, every frame drawn, bursts replayed each second.
 int Soak(int seconds, bool software) {

@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/SdlSceneRenderer.h"
 #include "platform/backend/sdl/SdlTextCache.h"
 #include "platform/backend/sdl/SvgRasterCache.h"
+#include "platform/backend/sdl/WindowPause.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Time.h"
@@ -38,7 +39,7 @@ struct SdlBackend::Impl {
 
     bool minimised = false;
     bool focused = true;
-    bool paused = false;
+    WindowPause pause;
     bool textInputOn = false;
     bool fullscreen = false;
     Uint64 lastTick = 0;
@@ -203,7 +204,7 @@ void SdlBackend::Impl::Destroy() {
     lastRuntime = nullptr;
     minimised = false;
     focused = true;
-    paused = false;
+    pause.Reset();
     textInputOn = false;
 }
 
@@ -216,7 +217,7 @@ bool SdlBackend::IsOpen() const {
     return impl_->open;
 }
 bool SdlBackend::Paused() const {
-    return impl_->paused;
+    return impl_->pause.Paused();
 }
 bool SdlBackend::Headless() const {
     return impl_->options.headless;
@@ -294,12 +295,9 @@ Vec2 SdlBackend::Impl::WindowToCanvas(float x, float y) const {
 }
 
 void SdlBackend::Impl::UpdatePause() {
-    bool nowPaused = !options.headless && (minimised || !focused);
-    if (nowPaused == paused)
+    if (options.headless)
         return;
-    paused = nowPaused;
-    Log::Write(paused ? "Game paused" : "Game resumed");
-    if (!paused)
+    if (pause.Update(minimised, focused) && !pause.Paused())
         lastTick = SDL_GetPerformanceCounter();
 }
 
@@ -342,28 +340,28 @@ bool SdlBackend::ProcessEvents(Runtime& runtime) {
                         break;
                 }
                 d.UpdatePause();
-                if (d.paused)
+                if (d.pause.Paused())
                     d.input.CancelAll(scene);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (scene && !d.paused && e.button.which != SDL_TOUCH_MOUSEID &&
+                if (scene && !d.pause.Paused() && e.button.which != SDL_TOUCH_MOUSEID &&
                     e.button.button == SDL_BUTTON_LEFT) {
                     d.input.Down(*scene, 0, d.WindowToCanvas(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (scene && !d.paused && e.motion.which != SDL_TOUCH_MOUSEID) {
+                if (scene && !d.pause.Paused() && e.motion.which != SDL_TOUCH_MOUSEID) {
                     d.input.Move(*scene, 0, d.WindowToCanvas(float(e.motion.x), float(e.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (scene && !d.paused && e.button.which != SDL_TOUCH_MOUSEID &&
+                if (scene && !d.pause.Paused() && e.button.which != SDL_TOUCH_MOUSEID &&
                     e.button.button == SDL_BUTTON_LEFT) {
                     d.input.Up(*scene, 0, d.WindowToCanvas(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_MOUSEWHEEL:
-                if (scene && !d.paused && e.wheel.which != SDL_TOUCH_MOUSEID) {
+                if (scene && !d.pause.Paused() && e.wheel.which != SDL_TOUCH_MOUSEID) {
                     int mx = 0, my = 0;
                     SDL_GetMouseState(&mx, &my);
                     float notches = e.wheel.preciseY;
@@ -375,7 +373,7 @@ bool SdlBackend::ProcessEvents(Runtime& runtime) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                if (!scene || d.paused)
+                if (!scene || d.pause.Paused())
                     break;
                 // Touch positions are 0..1 of the window; the drawable is what the canvas fills.
                 Letterbox box = d.Box();
@@ -394,7 +392,7 @@ bool SdlBackend::ProcessEvents(Runtime& runtime) {
                 break;
             }
             case SDL_TEXTINPUT:
-                if (scene && !d.paused)
+                if (scene && !d.pause.Paused())
                     d.input.TypeText(*scene, e.text.text);
                 break;
             case SDL_KEYDOWN: {
@@ -404,7 +402,7 @@ bool SdlBackend::ProcessEvents(Runtime& runtime) {
                     SDL_SetWindowFullscreen(d.window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                     break;
                 }
-                if (!scene || d.paused)
+                if (!scene || d.pause.Paused())
                     break;
                 if (d.input.Focused(*scene)) {
                     if (key == SDLK_BACKSPACE)
@@ -446,7 +444,7 @@ double SdlBackend::TakeFrameDelta() {
     Uint64 now = SDL_GetPerformanceCounter();
     double delta = double(now - d.lastTick) / double(SDL_GetPerformanceFrequency());
     d.lastTick = now;
-    if (d.paused)
+    if (d.pause.Paused())
         return 0;
     return std::clamp(delta, 0.0, 0.1);
 }
@@ -524,7 +522,7 @@ void SdlBackend::WaitForNextFrame() {
         fps = 60;
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 period = freq / Uint64(fps);
-    if (d.paused)
+    if (d.pause.Paused())
         period = std::max(period, freq / 20);  // nothing moves; spare the machine
     Uint64 now = SDL_GetPerformanceCounter();
     if (d.nextFrameDue == 0 || now > d.nextFrameDue + period)

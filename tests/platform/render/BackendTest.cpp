@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/sdl/WindowPause.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/support/CapturedLog.h"
+#include "platform/support/RenderHarness.h"
+#include "platform/support/ScratchDir.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PointerInput.h"
+#include "platform/ui/RectTransform.h"
+
+namespace dh::test {
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    void Set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(Backend, DisplayIsAvailableWhenAnyOfTheThreeIsSet) {
+    EnvGuard env;
+    struct Case {
+        const char *display, *wayland, *driver;
+        bool available;
+    } cases[] = {{nullptr, nullptr, nullptr, false},
+                 {":0", nullptr, nullptr, true},
+                 {nullptr, "wayland-0", nullptr, true},
+                 {nullptr, nullptr, "offscreen", true},
+                 {"", "", "", false}};
+    for (const Case& c : cases) {
+        env.Set("DISPLAY", c.display);
+        env.Set("WAYLAND_DISPLAY", c.wayland);
+        env.Set("SDL_VIDEODRIVER", c.driver);
+        EXPECT_EQ(SdlBackend::DisplayAvailable(), c.available);
+    }
+}
+
+TEST(Backend, WindowPauseLogsEachChangeOnce) {
+    CapturedLog log;
+    WindowPause pause;
+    struct Step {
+        bool minimised, focused, paused, changed;
+    } steps[] = {{false, true, false, false}, {false, false, true, true}, {true, false, true, false},
+                 {true, true, true, false},   {false, true, false, true}, {false, true, false, false}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(pause.Update(s.minimised, s.focused), s.changed);
+        EXPECT_EQ(pause.Paused(), s.paused);
+    }
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Game paused", "Game resumed"}));
+}
+
+TEST(Backend, HeadlessNeedsNoDisplayAndRunsFixedFrames) {
+    EnvGuard env;
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    env.Set("SDL_VIDEODRIVER", nullptr);
+    RenderHarness h(640, 360);
+    ASSERT_TRUE(h.Opened());
+    EXPECT_EQ(h.Backend().RendererName(), "software");
+    EXPECT_DOUBLE_EQ(h.Backend().TakeFrameDelta(), 1.0 / 60);
+    EXPECT_TRUE(h.Backend().ProcessEvents(h.Rt()));
+    EXPECT_FALSE(h.Backend().Paused());
+
+    // Drawing with no open scene shows an empty screen; a screenshot of it is still a PNG.
+    h.Render();
+    EXPECT_EQ(h.Width(), 640);
+    ScratchDir dir;
+    EXPECT_TRUE(h.Backend().SaveScreenshot((dir / "empty.png").string()));
+    EXPECT_TRUE(std::filesystem::file_size(dir / "empty.png") > 0);
+    CapturedLog log;
+    EXPECT_FALSE(h.Backend().SaveScreenshot((dir / "no/such/folder/x.png").string()));
+    EXPECT_TRUE(log.Has({"Screenshot could not be written"}));
+
+    // A windowed open without a display says why instead of failing somewhere inside SDL.
+    SdlBackend windowed;
+    BackendOptions options;
+    EXPECT_FALSE(windowed.Open(options));
+    EXPECT_TRUE(log.Has({"No display"}));
+}
+
+TEST(Backend, TapsReachTheSceneThroughTheBackendsInput) {
+    RenderHarness h;
+    ASSERT_TRUE(h.Opened());
+    int presses = 0;
+    Scene& scene = h.Open([&](Scene& s) {
+        Object& root = s.NewObject("Canvas");
+        root.Add<Canvas>();
+        Object& b = s.NewObject("PlayButton", &root);
+        b.Add<RectTransform>().SetRect({0.5f, 0.5f}, {0, 0}, {200, 100});
+        b.Add<Image>();
+        b.Add<Button>().AddListener(Action::Of([&] { ++presses; }));
+    });
+    h.Backend().Input().Down(scene, 0, {640, 360});
+    h.Backend().Input().Up(scene, 0, {640, 360});
+    EXPECT_EQ(presses, 1);
+}
+
+}  // namespace
+}  // namespace dh::test
