@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/autoplay/BattlePilot.h"
+#include "game/collection/ThatLevelInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -51,20 +52,23 @@ void AttractMode::ActInMainMenu() {
 void AttractMode::ActOnLevelMap() {
     Scene& scene = *GetScene();
     if (!levelChosen_) {
-        // The furthest level whose button takes a press is the one a player would try next.
+        // The furthest open level is the one a player would try next.
         std::string best;
         for (int i = 1; i < 100; ++i) {
             std::string name = "Level" + std::to_string(i);
             Object* o = scene.FindObject(name);
             if (!o) break;
-            Button* b = o->Get<Button>();
-            if (b && b->IsInteractable()) best = name;
+            const ThatLevelInfo* info = o->Get<ThatLevelInfo>();
+            if (info && info->canOpen) best = name;
         }
         if (!best.empty() && ClickIfPossible(best)) levelChosen_ = true;
         return;
     }
-    if (Shown(scene, "LevelWindow") && ClickIfPossible("LevelWindowPlayButton"))
-        nextActionAt_ = Time::Now() + 10 * PressDelay;
+    if (!Shown(scene, "LevelWindow")) {
+        levelChosen_ = false;  // the tap did not open the window: choose again
+        return;
+    }
+    if (ClickIfPossible("LevelWindowPlayButton")) nextActionAt_ = Time::Now() + 10 * PressDelay;
 }
 
 void AttractMode::ActInBattle() {
