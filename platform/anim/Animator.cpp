@@ -51,7 +51,11 @@ Animator::Animator(const Animator& other)
 void Animator::SetInteger(const std::string& name, int value) {
     if (!Enabled())
         return;
-    integers_[name] = value;
+    auto [it, added] = integers_.try_emplace(name, value);
+    if (added || it->second != value) {
+        it->second = value;
+        transitionsDirty_ = true;
+    }
 }
 
 int Animator::GetInteger(const std::string& name) const {
@@ -62,12 +66,15 @@ int Animator::GetInteger(const std::string& name) const {
 void Animator::SetTrigger(const std::string& name) {
     if (!Enabled())
         return;
-    if (!IsTriggerSet(name))
+    if (!IsTriggerSet(name)) {
         triggers_.push_back(name);
+        transitionsDirty_ = true;
+    }
 }
 
 void Animator::ResetTrigger(const std::string& name) {
     triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), name), triggers_.end());
+    transitionsDirty_ = true;
 }
 
 bool Animator::IsTriggerSet(const std::string& name) const {
@@ -119,8 +126,26 @@ void Animator::Update() {
                 Enter(fallback);
         }
     }
-    EvaluateTransitions();
-    ApplyPose();
+    if (transitionsDirty_) {
+        transitionsDirty_ = false;
+        EvaluateTransitions();
+    }
+    if (!poseSettled_) {
+        ApplyPose();
+        poseSettled_ = PoseIsFinal();
+    }
+}
+
+bool Animator::PoseIsFinal() const {
+    if (state_ < 0)
+        return false;
+    const AnimatorState& state = playing_->States()[state_];
+    const AnimationClip* clip = state.clip.get();
+    if (!clip)
+        return true;
+    bool animatesNothing = clip->position.empty() && clip->scale.empty() && clip->rotation.empty() &&
+                           clip->tint.empty() && clip->volume.empty() && clip->active.empty();
+    return animatesNothing || (!state.loop && stateTime_ >= double(clip->duration));
 }
 
 void Animator::RemapReferences(const ReferenceMap& map) {
@@ -149,6 +174,8 @@ void Animator::RemapReferences(const ReferenceMap& map) {
 }
 
 void Animator::Begin() {
+    transitionsDirty_ = true;
+    poseSettled_ = false;
     if (playing_)
         RestoreAbsent(CurrentClip(), nullptr);
     playing_ = controller;
@@ -169,6 +196,8 @@ void Animator::Begin() {
 }
 
 void Animator::Enter(int state) {
+    transitionsDirty_ = true;
+    poseSettled_ = false;
     const AnimationClip* old = CurrentClip();
     state_ = state;
     stateTime_ = 0;
@@ -204,10 +233,10 @@ void Animator::FireEvents(double from, double to, bool inclusiveFrom) {
     if (state_ < 0)
         return;
     const AnimatorState& state = playing_->States()[state_];
+    if (!state.clip || state.clip->events.empty())
+        return;
     std::shared_ptr<const AnimationClip> clip = state.clip;  // a handler may swap the controller
     std::shared_ptr<const AnimatorController> keep = playing_;
-    if (!clip || clip->events.empty())
-        return;
     int generation = generation_;
     auto due = [&](double at) { return (inclusiveFrom ? at >= from : at > from) && at <= to; };
     if (!state.loop || clip->duration <= 0) {

@@ -74,6 +74,7 @@ private:
                const Track<bool>* flag, float time);
     void WriteRest(RestValue& rest);
     float ClipTime() const;
+    bool PoseIsFinal() const;
     const AnimationClip* CurrentClip() const;
 
     std::map<std::string, int> integers_;
@@ -85,6 +86,11 @@ private:
     // The controller being played; differs from `controller` until the next frame after a swap.
     std::shared_ptr<const AnimatorController> playing_;
     int generation_ = 0;  // counts state entries, so event handlers that switch state stop the rest
+    // Parameters or state changed since transitions were last looked at.
+    bool transitionsDirty_ = true;
+    // The pose cannot change any more until the state does (a finished one-shot clip or a clip
+    // with nothing to animate): most animators in a battle sit idle like this, so they skip the work.
+    bool poseSettled_ = false;
     int state_ = -1;
     // Summed in double: an event at 0.5 s then falls on frame 30 of a 1/60 s step, as authored.
     double stateTime_ = 0;

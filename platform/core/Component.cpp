@@ -24,6 +24,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     Scene* scene = GetScene();
+    if (scene) scene->MarkTreeChanged();
     if (enabled && scene && scene->Started() && object_->ActiveInHierarchy()) {
         if (!earlyStarted_) {
             earlyStarted_ = true;

@@ -34,6 +34,7 @@ void Object::SetActive(bool active) {
     if (active_ == active) return;
     bool wasActive = ActiveInHierarchy();
     active_ = active;
+    if (scene_) scene_->MarkTreeChanged();
     bool nowActive = ActiveInHierarchy();
     if (!wasActive && nowActive) ActivationChanged(true);
 }
@@ -99,6 +100,7 @@ void Object::SetParent(Object* newParent) {
     std::unique_ptr<Object> self = DetachFromParent();
     if (!self) return;  // a template root: its owner keeps it
     bool wasInactive = !ActiveInHierarchy();
+    if (scene_) scene_->MarkTreeChanged();
     if (newParent) {
         parent_ = newParent;
         if (newParent->scene_ != scene_) SetSceneRecursive(newParent->scene_);
@@ -132,6 +134,7 @@ void Object::SetSiblingIndex(int index) {
     if (!list) return;
     int current = SiblingIndex();
     index = std::clamp(index, 0, int(list->size()) - 1);
+    if (scene_) scene_->MarkTreeChanged();
     std::unique_ptr<Object> self = std::move((*list)[current]);
     list->erase(list->begin() + current);
     list->insert(list->begin() + index, std::move(self));
@@ -193,6 +196,7 @@ void Object::AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate) {
     c->wantsUpdate_ = wantsUpdate;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    if (scene_) scene_->MarkTreeChanged();
     if (scene_ && scene_->Started() && ActiveInHierarchy()) {
         ref.earlyStarted_ = true;
         ref.EarlyStart();

@@ -20,10 +20,14 @@ Scene::~Scene() {
     }
 }
 
-void Scene::Register(Object& o) { byId_[o.id_] = &o; }
+void Scene::Register(Object& o) {
+    byId_[o.id_] = &o;
+    updateListDirty_ = true;
+}
 
 void Scene::Unregister(Object& o) {
     byId_.erase(o.id_);
+    updateListDirty_ = true;
     for (auto& c : o.components_) {
         if (c->startQueued_) Dequeue(*c);
     }
@@ -84,6 +88,7 @@ void Scene::RunEarly(Object& o) {
 }
 
 void Scene::InsertRoot(std::unique_ptr<Object> o, bool atFront) {
+    updateListDirty_ = true;
     o->parent_ = nullptr;
     Object& ref = *o;
     if (atFront) roots_.insert(roots_.begin(), std::move(o));
@@ -96,6 +101,7 @@ std::unique_ptr<Object> Scene::TakeRoot(Object* o) {
     if (it == roots_.end()) return nullptr;
     std::unique_ptr<Object> taken = std::move(*it);
     roots_.erase(it);
+    updateListDirty_ = true;
     return taken;
 }
 
@@ -193,6 +199,7 @@ void Scene::FlushStarts() {
             c->startQueued_ = false;
             if (c->started_ || !c->IsActiveAndEnabled()) continue;
             c->started_ = true;
+            updateListDirty_ = true;
             c->Start();
         }
     }
@@ -226,18 +233,24 @@ void Scene::Begin() {
 
 void Scene::Update() {
     FlushStarts();
-    updateList_.clear();
-    ForEachObject(
-        [&](Object& o) {
-            if (!o.ActiveSelf()) return;
-            for (auto& c : o.components_) {
-                if (c->wantsUpdate_ && c->enabled_ && c->started_) updateList_.push_back(c.get());
-            }
-        },
-        false);
+    if (updateListDirty_) {
+        updateListDirty_ = false;
+        updateList_.clear();
+        ForEachObject(
+            [&](Object& o) {
+                for (auto& c : o.components_) {
+                    if (c->wantsUpdate_ && c->enabled_ && c->started_) updateList_.push_back(c.get());
+                }
+            },
+            false);
+    }
+    // Updates may switch objects off or on as they run; once the tree has changed, each
+    // remaining entry is checked before it is called. Objects are destroyed only at the end of
+    // the frame, so every entry is still alive here.
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
-        if (c->enabled_ && c->object_->ActiveInHierarchy()) c->Update();
+        if (updateListDirty_ && !(c->enabled_ && c->object_->ActiveInHierarchy())) continue;
+        c->Update();
     }
 }
 

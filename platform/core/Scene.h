@@ -66,6 +66,7 @@ private:
     friend class Component;
     friend class SceneManager;
 
+    void MarkTreeChanged() { updateListDirty_ = true; }
     void Register(Object& o);
     void Unregister(Object& o);
     void ObjectArrived(Object& o);
@@ -87,7 +88,10 @@ private:
     std::vector<std::unique_ptr<Object>> roots_;
     std::unordered_map<std::uint64_t, Object*> byId_;
     std::vector<Component*> startQueue_;
+    // The components that want Update(), in hierarchy order; rebuilt only after the tree, an
+    // object's activity or a component's enabled or started state has changed.
     std::vector<Component*> updateList_;
+    bool updateListDirty_ = true;
     std::vector<PendingDestroy> pendingDestroys_;
 };
 
