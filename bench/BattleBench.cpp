@@ -1,6 +1,6 @@
 // One whole battle of the real battle scene, simulated headless at the fixed 1/60 s step without
-// drawing, with a sensible player pressing the buttons (heal below 40 % health, every ready and
-// affordable skill, the weapon whenever it is ready). Reported: wall time per battle, and how
+// drawing, with the game's pilot pressing the buttons as soon as they are ready (heal below 40 %
+// health, a ready and affordable skill, else the weapon). Reported: wall time per battle, and how
 // many seconds of game time pass per second of wall time ("x_realtime").
 #include <benchmark/benchmark.h>
 
@@ -8,59 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/AttackButton.h"
-#include "game/battle/DataBox.h"
 #include "game/battle/EnemyController.h"
-#include "game/battle/PlayerController.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/Scene.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
-#include "platform/ui/Button.h"
-#include "scenes/GameScene.h"
 #include "scenes/content/GameContent.h"
+#include "scenes/simulation/BattleSimulation.h"
 
 namespace {
 
 using namespace dh;
-
-constexpr double kStep = 1.0 / 60.0;
-
-struct Outcome {
-    double seconds = 0;
-    bool won = false;
-};
-
-Outcome PlayOneBattle(Runtime& rt, const std::string& enemyKey) {
-    // The box kept from the previous battle carries the choice, as the pre-battle screen's would.
-    if (Scene* previous = rt.Scenes().ActiveScene()) {
-        if (DataBox* box = previous->Find<DataBox>(true))
-            box->EnemyCharacterKeyCode = enemyKey;
-    }
-    rt.Scenes().OpenNow("GameScene");
-    Scene& scene = *rt.Scenes().ActiveScene();
-    PlayerController& pc = *scene.Find<PlayerController>();
-    EnemyController& ec = *scene.Find<EnemyController>();
-    const int maxHealth = pc.PlayerHealth;
-    Object* attack = scene.FindObject("AttackButton");
-    Object* heal = scene.FindObject("HealButton");
-    std::vector<Object*> skills = {scene.FindObject("SkillButton1"), scene.FindObject("SkillButton2"),
-                                   scene.FindObject("SkillButton3")};
-    auto ready = [](Object* o) { return o->Get<AttackButton>()->isReloaded; };
-    const double start = rt.Clock().Now();
-    while (pc.PlayerHealth > 0 && ec.PlayerHealth > 0 && rt.Clock().Now() - start < 600) {
-        if (pc.PlayerHealth * 10 < maxHealth * 4 && ready(heal) && pc.PlayerMana >= pc.HealManaPrice)
-            heal->Get<Button>()->Press();
-        for (Object* skill : skills) {
-            if (ready(skill) && pc.PlayerMana >= skill->Get<AttackButton>()->SkillManaPrice)
-                skill->Get<Button>()->Press();
-        }
-        if (ready(attack))
-            attack->Get<Button>()->Press();
-        rt.Frame(kStep);
-    }
-    return {rt.Clock().Now() - start, ec.PlayerHealth <= 0};
-}
 
 void BM_WholeBattle(benchmark::State& state) {
     MemoryPreferenceStore prefs;
@@ -69,7 +26,7 @@ void BM_WholeBattle(benchmark::State& state) {
     rt.SetPrefs(&prefs);
     rt.SetAudio(&audio);
     rt.Rng().Seed(7);
-    rt.Scenes().Register("GameScene", BuildGameScene);
+    BattleSimulation simulation(rt);
     std::vector<std::string> opponents;
     for (Object* enemy : GameContent::Get().EnemyTemplates()) {
         std::string key = enemy->Get<EnemyController>()->CharacterKeyCode;
@@ -81,10 +38,11 @@ void BM_WholeBattle(benchmark::State& state) {
     std::vector<double> lengths;
     for (auto _ : state) {
         prefs.ClearAll();
-        Outcome outcome = PlayOneBattle(rt, opponents[std::size_t(battles) % opponents.size()]);
+        BattleOutcome outcome =
+            simulation.Play("char42_player", opponents[std::size_t(battles) % opponents.size()], 0);
         gameSeconds += outcome.seconds;
         lengths.push_back(outcome.seconds);
-        wins += outcome.won;
+        wins += outcome.playerWon;
         ++battles;
     }
     state.counters["x_realtime"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);

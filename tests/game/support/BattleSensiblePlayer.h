@@ -1,7 +1,7 @@
 #pragma once
-// Plays the real battle scene as a sensible player would: heal below 40 % health when the heal
-// is ready and affordable, use every skill that is ready and affordable, attack whenever the
-// weapon is ready. Used to check the balance of the content and to play whole battles in tests.
+// Plays the real battle scene as a sensible player would (the game's BattlePilot: heal below 40 %
+// health when the heal is ready and affordable, a ready and affordable skill, else the weapon
+// whenever it is ready). Used to check the balance of the content and to play whole battles.
 #include <string>
 
 namespace dh {
