@@ -351,17 +351,32 @@ void Animator::CaptureRest(RestValue& rest) {
 }
 
 Object* Animator::Target(RestValue& rest) {
+    Scene* scene = GetScene();
+    if (rest.cached && scene && rest.cachedIn == scene && rest.cachedAt == scene->Removals())
+        return rest.cached;
+    rest.cached = nullptr;
     if (!rest.found) {
         CaptureRest(rest);
         if (!rest.found)
             return nullptr;
     }
-    if (rest.path.empty())
-        return &GetObject();
-    Scene* scene = GetScene();
-    Object* target = scene ? scene->ObjectById(rest.objectId) : GetObject().FindPath(rest.path);
-    if (!target)
-        rest.found = false;  // destroyed; a later child of that name is taken afresh
+    Object* target = nullptr;
+    if (rest.path.empty()) {
+        target = &GetObject();
+    } else {
+        target = scene ? scene->ObjectById(rest.objectId) : GetObject().FindPath(rest.path);
+        if (!target) {
+            rest.found = false;  // destroyed; a later child of that name is taken afresh
+            return nullptr;
+        }
+    }
+    rest.tint = TintField(*target);
+    rest.volume = VolumeField(*target);
+    if (scene) {
+        rest.cached = target;
+        rest.cachedIn = scene;
+        rest.cachedAt = scene->Removals();
+    }
     return target;
 }
 
@@ -410,39 +425,53 @@ void Animator::ApplyPose() {
     if (!state || !state->clip)
         return;
     std::shared_ptr<const AnimationClip> clip = state->clip;
+    if (boundClip_ != clip) {
+        // Looked up once per clip: the walk below runs every frame.
+        binding_.clear();
+        for (const auto& t : clip->position)
+            binding_.push_back(Rest(AnimatedProperty::Position, t.path));
+        for (const auto& t : clip->scale)
+            binding_.push_back(Rest(AnimatedProperty::Scale, t.path));
+        for (const auto& t : clip->rotation)
+            binding_.push_back(Rest(AnimatedProperty::Rotation, t.path));
+        for (const auto& t : clip->tint)
+            binding_.push_back(Rest(AnimatedProperty::Tint, t.path));
+        for (const auto& t : clip->volume)
+            binding_.push_back(Rest(AnimatedProperty::Volume, t.path));
+        for (const auto& t : clip->active)
+            binding_.push_back(Rest(AnimatedProperty::Active, t.path));
+        boundClip_ = clip;
+    }
     float time = ClipTime();
+    std::size_t k = 0;
     for (const auto& track : clip->position) {
-        RestValue& rest = *Rest(AnimatedProperty::Position, track.path);
+        RestValue& rest = *binding_[k++];
         if (Object* target = Target(rest))
             target->localPosition = rest.vec + track.Sample(time);
     }
     for (const auto& track : clip->scale) {
-        RestValue& rest = *Rest(AnimatedProperty::Scale, track.path);
+        RestValue& rest = *binding_[k++];
         if (Object* target = Target(rest))
             target->localScale = rest.vec.Scaled(track.Sample(time));
     }
     for (const auto& track : clip->rotation) {
-        RestValue& rest = *Rest(AnimatedProperty::Rotation, track.path);
+        RestValue& rest = *binding_[k++];
         if (Object* target = Target(rest))
             target->localRotation = rest.number + track.Sample(time);
     }
     for (const auto& track : clip->tint) {
-        RestValue& rest = *Rest(AnimatedProperty::Tint, track.path);
-        if (Object* target = Target(rest)) {
-            if (Color* c = TintField(*target))
-                *c = track.Sample(time);
-        }
+        RestValue& rest = *binding_[k++];
+        if (Target(rest) && rest.tint)
+            *rest.tint = track.Sample(time);
     }
     for (const auto& track : clip->volume) {
-        RestValue& rest = *Rest(AnimatedProperty::Volume, track.path);
-        if (Object* target = Target(rest)) {
-            if (float* v = VolumeField(*target))
-                *v = track.Sample(time);
-        }
+        RestValue& rest = *binding_[k++];
+        if (Target(rest) && rest.volume)
+            *rest.volume = track.Sample(time);
     }
     // Activity last: switching an object off or on runs its components' hooks.
     for (const auto& track : clip->active) {
-        RestValue& rest = *Rest(AnimatedProperty::Active, track.path);
+        RestValue& rest = *binding_[k++];
         if (Object* target = Target(rest)) {
             bool on = track.Sample(time);
             if (target->ActiveSelf() != on)

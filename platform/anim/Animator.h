@@ -16,6 +16,8 @@
 
 namespace dh {
 
+class Scene;
+
 class Animator : public Component {
 public:
     Animator() = default;
@@ -58,6 +60,12 @@ private:
         float number = 0;
         Color color;
         bool flag = true;
+        // The target as last found, good while the scene has removed nothing since `cachedAt`.
+        Object* cached = nullptr;
+        Scene* cachedIn = nullptr;
+        std::uint64_t cachedAt = 0;
+        Color* tint = nullptr;
+        float* volume = nullptr;
     };
 
     void Begin();
@@ -80,6 +88,9 @@ private:
     std::map<std::string, int> integers_;
     std::vector<std::string> triggers_;
     std::deque<RestValue> rest_;  // stable addresses while new targets are added
+    // The rest values of the current clip's tracks, in the order ApplyPose walks them.
+    std::vector<RestValue*> binding_;
+    std::shared_ptr<const AnimationClip> boundClip_;
     // Events whose bound target lay inside a copied template, pointed at the copy's component.
     std::map<const AnimationEvent*, Action> remappedEvents_;
     const AnimatorController* remappedFor_ = nullptr;

@@ -28,13 +28,16 @@ void Scene::Register(Object& o) {
 void Scene::Unregister(Object& o) {
     byId_.erase(o.id_);
     updateListDirty_ = true;
+    ++removals_;
     for (auto& c : o.components_) {
-        if (c->startQueued_) Dequeue(*c);
+        if (c->startQueued_)
+            Dequeue(*c);
     }
 }
 
 Object& Scene::NewObject(std::string name, Object* parent) {
-    if (parent) return parent->AddChild(std::move(name));
+    if (parent)
+        return parent->AddChild(std::move(name));
     auto o = std::make_unique<Object>(std::move(name));
     Object& ref = *o;
     InsertRoot(std::move(o));
@@ -51,7 +54,8 @@ Object& Scene::Create(const Object& original, Object* parent) {
     } else {
         InsertRoot(std::move(copy));
     }
-    if (started_ && ref.ActiveInHierarchy()) RunEarly(ref);
+    if (started_ && ref.ActiveInHierarchy())
+        RunEarly(ref);
     return ref;
 }
 
@@ -67,12 +71,14 @@ Object& Scene::Create(const Object& original, Vec3 position, Object* parent) {
     } else {
         InsertRoot(std::move(copy));
     }
-    if (started_ && ref.ActiveInHierarchy()) RunEarly(ref);
+    if (started_ && ref.ActiveInHierarchy())
+        RunEarly(ref);
     return ref;
 }
 
 void Scene::RunEarly(Object& o) {
-    if (!o.active_) return;
+    if (!o.active_)
+        return;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (!c.earlyStarted_) {
@@ -81,24 +87,29 @@ void Scene::RunEarly(Object& o) {
         }
         if (c.enabled_ && o.ActiveInHierarchy()) {
             c.OnEnabled();
-            if (!c.started_) QueueStart(c);
+            if (!c.started_)
+                QueueStart(c);
         }
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) RunEarly(*o.children_[i]);
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+        RunEarly(*o.children_[i]);
 }
 
 void Scene::InsertRoot(std::unique_ptr<Object> o, bool atFront) {
     updateListDirty_ = true;
     o->parent_ = nullptr;
     Object& ref = *o;
-    if (atFront) roots_.insert(roots_.begin(), std::move(o));
-    else roots_.push_back(std::move(o));
+    if (atFront)
+        roots_.insert(roots_.begin(), std::move(o));
+    else
+        roots_.push_back(std::move(o));
     ref.SetSceneRecursive(this);
 }
 
 std::unique_ptr<Object> Scene::TakeRoot(Object* o) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [o](auto& p) { return p.get() == o; });
-    if (it == roots_.end()) return nullptr;
+    if (it == roots_.end())
+        return nullptr;
     std::unique_ptr<Object> taken = std::move(*it);
     roots_.erase(it);
     updateListDirty_ = true;
@@ -106,15 +117,18 @@ std::unique_ptr<Object> Scene::TakeRoot(Object* o) {
 }
 
 void Scene::Destroy(Object* object, float delaySeconds) {
-    if (!object || object->scene_ != this) return;
+    if (!object || object->scene_ != this)
+        return;
     Runtime* rt = Runtime::CurrentOrNull();
     double now = rt ? rt->Clock().Now() : 0.0;
     pendingDestroys_.push_back({object->id_, now + std::max(0.0f, delaySeconds)});
 }
 
 void Scene::KeepAcrossScenes(Object* object) {
-    if (!object || object->scene_ != this) return;
-    if (object->parent_) object->SetParent(nullptr);
+    if (!object || object->scene_ != this)
+        return;
+    if (object->parent_)
+        object->SetParent(nullptr);
     object->keepAcrossScenes_ = true;
 }
 
@@ -122,7 +136,8 @@ Object* Scene::FindTagged(const std::string& tag) const {
     Object* found = nullptr;
     ForEachObject(
         [&](Object& o) {
-            if (!found && o.tag == tag && o.ActiveInHierarchy()) found = &o;
+            if (!found && o.tag == tag && o.ActiveInHierarchy())
+                found = &o;
         },
         true);
     return found;
@@ -135,10 +150,13 @@ Object* Scene::FindObject(const std::string& nameOrPath) const {
         Object* inactiveMatch = nullptr;
         Object* activeMatch = nullptr;
         ForEachObject([&](Object& o) {
-            if (activeMatch || o.name != first) return;
+            if (activeMatch || o.name != first)
+                return;
             if (Object* hit = o.FindPath(rest)) {
-                if (hit->ActiveInHierarchy()) activeMatch = hit;
-                else if (!inactiveMatch) inactiveMatch = hit;
+                if (hit->ActiveInHierarchy())
+                    activeMatch = hit;
+                else if (!inactiveMatch)
+                    inactiveMatch = hit;
             }
         });
         return activeMatch ? activeMatch : inactiveMatch;
@@ -146,9 +164,12 @@ Object* Scene::FindObject(const std::string& nameOrPath) const {
     Object* inactiveMatch = nullptr;
     Object* activeMatch = nullptr;
     ForEachObject([&](Object& o) {
-        if (activeMatch || o.name != nameOrPath) return;
-        if (o.ActiveInHierarchy()) activeMatch = &o;
-        else if (!inactiveMatch) inactiveMatch = &o;
+        if (activeMatch || o.name != nameOrPath)
+            return;
+        if (o.ActiveInHierarchy())
+            activeMatch = &o;
+        else if (!inactiveMatch)
+            inactiveMatch = &o;
     });
     return activeMatch ? activeMatch : inactiveMatch;
 }
@@ -160,18 +181,22 @@ Object* Scene::ObjectById(std::uint64_t id) const {
 
 namespace {
 void Visit(Object& o, const std::function<void(Object&)>& visit, bool includeInactive) {
-    if (!includeInactive && !o.ActiveSelf()) return;
+    if (!includeInactive && !o.ActiveSelf())
+        return;
     visit(o);
-    for (int i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i), visit, includeInactive);
+    for (int i = 0; i < o.ChildCount(); ++i)
+        Visit(*o.Child(i), visit, includeInactive);
 }
 }  // namespace
 
 void Scene::ForEachObject(const std::function<void(Object&)>& visit, bool includeInactive) const {
-    for (std::size_t i = 0; i < roots_.size(); ++i) Visit(*roots_[i], visit, includeInactive);
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        Visit(*roots_[i], visit, includeInactive);
 }
 
 void Scene::QueueStart(Component& c) {
-    if (c.startQueued_ || c.started_) return;
+    if (c.startQueued_ || c.started_)
+        return;
     c.startQueued_ = true;
     startQueue_.push_back(&c);
 }
@@ -179,7 +204,8 @@ void Scene::QueueStart(Component& c) {
 void Scene::Dequeue(Component& c) {
     c.startQueued_ = false;
     auto it = std::find(startQueue_.begin(), startQueue_.end(), &c);
-    if (it != startQueue_.end()) *it = nullptr;
+    if (it != startQueue_.end())
+        *it = nullptr;
 }
 
 void Scene::FlushStarts() {
@@ -192,12 +218,15 @@ void Scene::FlushStarts() {
         });
         for (std::size_t i = 0; i < batch.size(); ++i) {
             Component* c = batch[i];
-            if (!c) continue;
+            if (!c)
+                continue;
             // A component dequeued by an earlier Start() in this batch is nulled in startQueue_,
             // not in `batch`; check that it still wants its start.
-            if (!c->startQueued_) continue;
+            if (!c->startQueued_)
+                continue;
             c->startQueued_ = false;
-            if (c->started_ || !c->IsActiveAndEnabled()) continue;
+            if (c->started_ || !c->IsActiveAndEnabled())
+                continue;
             c->started_ = true;
             updateListDirty_ = true;
             c->Start();
@@ -210,9 +239,11 @@ void Scene::Begin() {
     std::vector<Component*> early;
     ForEachObject(
         [&](Object& o) {
-            if (!o.ActiveInHierarchy()) return;
+            if (!o.ActiveInHierarchy())
+                return;
             for (auto& c : o.components_) {
-                if (!c->earlyStarted_) early.push_back(c.get());
+                if (!c->earlyStarted_)
+                    early.push_back(c.get());
             }
         },
         false);
@@ -220,7 +251,8 @@ void Scene::Begin() {
                      [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
     for (Component* c : early) {
         // Objects can be destroyed only at the end of a frame, so `c` is still alive here.
-        if (c->earlyStarted_ || !c->object_->ActiveInHierarchy()) continue;
+        if (c->earlyStarted_ || !c->object_->ActiveInHierarchy())
+            continue;
         c->earlyStarted_ = true;
         c->EarlyStart();
         if (c->enabled_ && c->object_->ActiveInHierarchy()) {
@@ -239,7 +271,8 @@ void Scene::Update() {
         ForEachObject(
             [&](Object& o) {
                 for (auto& c : o.components_) {
-                    if (c->wantsUpdate_ && c->enabled_ && c->started_) updateList_.push_back(c.get());
+                    if (c->wantsUpdate_ && c->enabled_ && c->started_)
+                        updateList_.push_back(c.get());
                 }
             },
             false);
@@ -249,23 +282,28 @@ void Scene::Update() {
     // the frame, so every entry is still alive here.
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
-        if (updateListDirty_ && !(c->enabled_ && c->object_->ActiveInHierarchy())) continue;
+        if (updateListDirty_ && !(c->enabled_ && c->object_->ActiveInHierarchy()))
+            continue;
         c->Update();
     }
 }
 
 void Scene::EndOfFrame(double now) {
-    if (pendingDestroys_.empty()) return;
+    if (pendingDestroys_.empty())
+        return;
     std::vector<std::uint64_t> due;
     auto keep = pendingDestroys_.begin();
     for (auto it = pendingDestroys_.begin(); it != pendingDestroys_.end(); ++it) {
-        if (it->due <= now + 1e-9) due.push_back(it->id);
-        else *keep++ = *it;
+        if (it->due <= now + 1e-9)
+            due.push_back(it->id);
+        else
+            *keep++ = *it;
     }
     pendingDestroys_.erase(keep, pendingDestroys_.end());
     for (std::uint64_t id : due) {
         Object* o = ObjectById(id);
-        if (!o) continue;  // already gone with a parent
+        if (!o)
+            continue;  // already gone with a parent
         std::unique_ptr<Object> owned = o->DetachFromParent();
         owned.reset();
     }

@@ -55,6 +55,9 @@ public:
     void ForEachObject(const std::function<void(Object&)>& visit, bool includeInactive = true) const;
     const std::vector<std::unique_ptr<Object>>& Roots() const { return roots_; }
     std::size_t ObjectCount() const { return byId_.size(); }
+    // Grows each time an object leaves the scene: a cached object pointer taken at an older count
+    // must be looked up again.
+    std::uint64_t Removals() const { return removals_; }
 
     // --- driven by the frame loop
     void Begin();
@@ -92,13 +95,15 @@ private:
     // object's activity or a component's enabled or started state has changed.
     std::vector<Component*> updateList_;
     bool updateListDirty_ = true;
+    std::uint64_t removals_ = 0;
     std::vector<PendingDestroy> pendingDestroys_;
 };
 
 template <class T>
 T* Scene::Find(bool includeInactive) const {
     for (const auto& root : roots_) {
-        if (T* t = root->GetInChildren<T>(includeInactive)) return t;
+        if (T* t = root->GetInChildren<T>(includeInactive))
+            return t;
     }
     return nullptr;
 }
@@ -106,7 +111,8 @@ T* Scene::Find(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindAll(bool includeInactive) const {
     std::vector<T*> out;
-    for (const auto& root : roots_) root->GetAllInChildren<T>(out, includeInactive);
+    for (const auto& root : roots_)
+        root->GetAllInChildren<T>(out, includeInactive);
     return out;
 }
 
