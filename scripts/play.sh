@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/ensure-deps.sh"
 build="$root/build/play"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target duelhall duelhall-leaderboard >/dev/null
+cmake --build "$build" -j "$(nproc)" --target duelhall duelhall-leaderboard duelhall-balance >/dev/null
 
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null || true; }
