@@ -170,7 +170,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     }
     SDL_StopTextInput();
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
-    d.pictures = std::make_unique<SvgRasterCache>(d.renderer);
+    d.pictures = std::make_unique<SvgRasterCache>(d.renderer, 64u << 20, d.target != nullptr);
     d.texts = std::make_unique<SdlTextCache>(d.renderer, options.fontPath, options.boldFontPath);
     if (!d.texts->FontsAvailable())
         Log::Write("Texts will not show: no font at " + options.fontPath);
@@ -267,7 +267,7 @@ void SdlBackend::SetSize(int width, int height) {
         SDL_FreeSurface(d.target);
         d.target = surface;
         d.renderer = SDL_CreateSoftwareRenderer(surface);
-        d.pictures = std::make_unique<SvgRasterCache>(d.renderer);
+        d.pictures = std::make_unique<SvgRasterCache>(d.renderer, 64u << 20, d.target != nullptr);
         d.texts = std::make_unique<SdlTextCache>(d.renderer, d.options.fontPath, d.options.boldFontPath);
         d.sceneRenderer = std::make_unique<SdlSceneRenderer>(d.renderer, *d.pictures, *d.texts, d.target);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/backend/sdl/SdlTextCache.h"
 #include "platform/backend/sdl/SvgRasterCache.h"
@@ -66,6 +67,34 @@ SDL_Rect Snap(Vec2 p0, Vec2 p1) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The software target's blending loops, built twice (wide vectors where the processor has
+// them); branch-free so that they vectorise. Red and blue ride in two 16-bit lanes of one
+// 32-bit multiply; x/255 is (x + 1 + x/256) / 256, exact for every x = 255·k.
+[[gnu::target_clones("avx2", "default")]] void BlendColourRow(Uint32* __restrict row, int n, Uint32 keep,
+                                                              Uint32 addRB, Uint32 addG) {
+    for (int x = 0; x < n; ++x) {
+        Uint32 p = row[x];
+        Uint32 rb = (p & 0x00FF00FFu) * keep + addRB;
+        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        Uint32 g = ((p >> 8) & 0xFFu) * keep + addG;
+        g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+        row[x] = 0xFF000000u | rb | (g << 8);
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void BlendPixelsRow(Uint32* __restrict out,
+                                                              const Uint32* __restrict in, int n) {
+    for (int x = 0; x < n; ++x) {
+        Uint32 s = in[x], d = out[x];
+        Uint32 a = s >> 24, keep = 255 - a;
+        Uint32 rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep;
+        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        Uint32 g = ((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * keep;
+        g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+        out[x] = 0xFF000000u | rb | (g << 8);
+    }
+}
+
 UiAffine WindowMap(const Letterbox& box) {
     UiRect v = box.Viewport();
     return UiAffine::Translate({v.x, v.y}) * UiAffine::Scale({box.Scale(), box.Scale()});
@@ -77,6 +106,70 @@ SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictu
                                    SDL_Surface* target)
     : renderer_(renderer), target_(target), pictures_(pictures), texts_(texts) {}
 
+bool SdlSceneRenderer::TargetArea(SDL_Rect& r, int* shiftX, int* shiftY) {
+    SDL_Rect before = r;
+    SDL_Rect clip{0, 0, target_->w, target_->h};
+    if (SDL_RenderIsClipEnabled(renderer_))
+        SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_Rect bounds{0, 0, target_->w, target_->h};
+    if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r))
+        return false;
+    if (shiftX)
+        *shiftX = r.x - before.x;
+    if (shiftY)
+        *shiftY = r.y - before.y;
+    return true;
+}
+
+void SdlSceneRenderer::Blit(const std::uint32_t* src, int pitch, const SDL_Rect& dst, const SDL_Color& tint,
+                            bool opaque) {
+    ++drawCalls_;
+    SDL_Rect r = dst;
+    int sx = 0, sy = 0;
+    if (!TargetArea(r, &sx, &sy))
+        return;
+    SDL_RenderFlush(renderer_);
+    bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    const Uint32 tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
+    for (int y = 0; y < r.h; ++y) {
+        const std::uint32_t* in = src + std::size_t(sy + y) * std::size_t(pitch) + sx;
+        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                                std::size_t(r.y + y) * std::size_t(target_->pitch)) +
+                      r.x;
+        if (opaque && plain) {
+            std::memcpy(out, in, std::size_t(r.w) * 4);
+            continue;
+        }
+        if (plain) {
+            BlendPixelsRow(out, in, r.w);
+            continue;
+        }
+        for (int x = 0; x < r.w; ++x) {
+            Uint32 s = in[x];
+            Uint32 a = s >> 24;
+            if (!plain) {
+                a = div255(a * ta);
+                s = (div255(((s >> 16) & 0xFF) * tr) << 16) | (div255(((s >> 8) & 0xFF) * tg) << 8) |
+                    div255((s & 0xFF) * tb);
+            }
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                out[x] = 0xFF000000u | s;
+                continue;
+            }
+            // Red and blue in two 16-bit lanes, as in FillRect.
+            Uint32 d = out[x], keep = 255 - a;
+            Uint32 rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep;
+            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            Uint32 g = ((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * keep;
+            g = div255(g) & 0xFFu;
+            out[x] = 0xFF000000u | rb | (g << 8);
+        }
+    }
+}
+
 void SdlSceneRenderer::FillRect(const SDL_Rect& rect, const SDL_Color& c) {
     ++drawCalls_;
     if (c.a == 255 || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -86,30 +179,17 @@ void SdlSceneRenderer::FillRect(const SDL_Rect& rect, const SDL_Color& c) {
         return;
     }
     SDL_Rect r = rect;
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(renderer_, &clip);
-    if (!SDL_RenderIsClipEnabled(renderer_))
-        clip = {0, 0, target_->w, target_->h};
-    SDL_Rect bounds{0, 0, target_->w, target_->h};
-    if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r))
+    if (!TargetArea(r))
         return;
     // What was queued before must land first.
     SDL_RenderFlush(renderer_);
-    // Red and blue share one multiply in two 16-bit lanes; x/255 is (x + 1 + x/256) / 256.
     const Uint32 keep = 255u - c.a;
     const Uint32 addRB = ((Uint32(c.r) * c.a) << 16) | (Uint32(c.b) * c.a), addG = Uint32(c.g) * c.a;
     for (int y = r.y; y < r.y + r.h; ++y) {
-        Uint32* __restrict row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
-                                                           std::size_t(y) * std::size_t(target_->pitch)) +
-                                 r.x;
-        for (int x = 0; x < r.w; ++x) {
-            Uint32 p = row[x];
-            Uint32 rb = (p & 0x00FF00FFu) * keep + addRB;
-            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            Uint32 g = ((p >> 8) & 0xFFu) * keep + addG;
-            g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
-            row[x] = 0xFF000000u | rb | (g << 8);
-        }
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                                std::size_t(y) * std::size_t(target_->pitch)) +
+                      r.x;
+        BlendColourRow(row, r.w, keep, addRB, addG);
     }
 }
 
@@ -354,6 +434,16 @@ void SdlSceneRenderer::DrawImage(const Image& image, const UiAffine& m, Vec2 siz
             return;
         SDL_Rect dst{dx, dy, dw, dh};
         SDL_Color c = ToSdl(color);
+        if (target_ && image.sprite) {
+            int rw = 0, rh = 0;
+            bool rawOpaque = false;
+            const auto* raw = pictures_.Pixels(*image.sprite, whole.w, whole.h, &rw, &rh, &rawOpaque);
+            if (raw && rw == whole.w && rh == whole.h) {
+                Blit(raw->data() + std::size_t(dy - whole.y) * std::size_t(rw) + std::size_t(dx - whole.x),
+                     rw, dst, c, rawOpaque);
+                return;
+            }
+        }
         int tw = 0, th = 0;
         bool opaque = false;
         SDL_Texture* texture =

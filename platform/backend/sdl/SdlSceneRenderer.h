@@ -68,6 +68,11 @@ private:
     void Geometry(SDL_Texture* texture, const std::vector<UiVertex>& triangles, const UiAffine& m,
                   Color color);
     void FillRect(const SDL_Rect& rect, const SDL_Color& color);
+    // Copies straight-alpha pixels onto the software target, blending and tinting on the way;
+    // `src` is the top-left of the part to copy, `pitch` its row length in pixels.
+    void Blit(const std::uint32_t* src, int pitch, const SDL_Rect& dst, const SDL_Color& tint, bool opaque);
+    // The target's area that drawing may touch now (clip and bounds), false when empty.
+    bool TargetArea(SDL_Rect& rect, int* shiftX = nullptr, int* shiftY = nullptr);
     void PushClip(const UiRect& windowRect);
     void PopClip();
     SDL_Texture* DotTexture();

@@ -12,8 +12,8 @@
 
 namespace dh {
 
-SvgRasterCache::SvgRasterCache(SDL_Renderer* renderer, std::size_t byteBudget)
-    : renderer_(renderer), budget_(byteBudget) {}
+SvgRasterCache::SvgRasterCache(SDL_Renderer* renderer, std::size_t byteBudget, bool keepPixels)
+    : renderer_(renderer), budget_(byteBudget), keepPixels_(keepPixels) {}
 
 SvgRasterCache::~SvgRasterCache() {
     Clear();
@@ -24,8 +24,10 @@ SvgRasterCache::~SvgRasterCache() {
 }
 
 void SvgRasterCache::Clear() {
-    for (Entry& e : entries_)
-        SDL_DestroyTexture(e.texture);
+    for (Entry& e : entries_) {
+        if (e.texture)
+            SDL_DestroyTexture(e.texture);
+    }
     entries_.clear();
     index_.clear();
     bytes_ = 0;
@@ -107,7 +109,8 @@ bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intr
 void SvgRasterCache::EvictTo(std::size_t budget) {
     while (bytes_ > budget && !entries_.empty()) {
         Entry& e = entries_.back();
-        SDL_DestroyTexture(e.texture);
+        if (e.texture)
+            SDL_DestroyTexture(e.texture);
         bytes_ -= e.bytes;
         index_.erase(e.key);
         entries_.pop_back();
@@ -130,7 +133,23 @@ const SvgRasterCache::Entry* SvgRasterCache::Nearest(const Picture& picture, int
     return best;
 }
 
-const SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
+bool SvgRasterCache::EnsureTexture(Entry& e) {
+    if (e.texture)
+        return true;
+    e.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, e.key.w, e.key.h);
+    if (!e.texture)
+        return false;
+    SDL_UpdateTexture(e.texture, nullptr, e.pixels.data(), e.key.w * 4);
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    std::size_t more = std::size_t(e.key.w) * std::size_t(e.key.h) * 4;
+    e.bytes += more;
+    bytes_ += more;
+    return true;
+}
+
+SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     RsvgHandle* handle = HandleFor(*key.picture);
     if (!handle)
         return nullptr;
@@ -141,42 +160,35 @@ const SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
         g_object_unref(handle);
         return nullptr;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, key.w, key.h);
-    if (!texture)
-        return nullptr;
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), key.w * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     bool opaque =
         std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
     std::size_t bytes = std::size_t(key.w) * std::size_t(key.h) * 4;
     EvictTo(budget_ > bytes ? budget_ - bytes : 0);
-    entries_.push_front({key, texture, bytes, opaque});
+    entries_.push_front({key, nullptr, 0, opaque, std::move(pixels)});
+    Entry& e = entries_.front();
     index_[key] = entries_.begin();
-    bytes_ += bytes;
-    return &entries_.front();
+    if (keepPixels_) {
+        e.bytes = bytes;
+        bytes_ += bytes;
+    } else {
+        bool made = EnsureTexture(e);
+        e.pixels = {};
+        if (!made) {
+            index_.erase(key);
+            entries_.pop_front();
+            return nullptr;
+        }
+    }
+    return &e;
 }
 
-SDL_Texture* SvgRasterCache::Get(const Picture& picture, int width, int height, int* textureW, int* textureH,
-                                 bool* opaque, bool mirrored) {
+SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, int height, bool mirrored) {
     if (picture.path.empty())
         return nullptr;
     Key key{&picture, std::clamp(width, 1, 8192), std::clamp(height, 1, 8192), mirrored};
-    auto answer = [&](const Entry* e) -> SDL_Texture* {
-        if (!e)
-            return nullptr;
-        if (textureW)
-            *textureW = e->key.w;
-        if (textureH)
-            *textureH = e->key.h;
-        if (opaque)
-            *opaque = e->opaque;
-        return e->texture;
-    };
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
-        return answer(&*it->second);
+        return &*it->second;
     }
     if (const Entry* near = Nearest(picture, key.w, key.h, mirrored)) {
         Pending& p = pending_.try_emplace(key, Pending{frame_, frame_}).first->second;
@@ -184,10 +196,37 @@ SDL_Texture* SvgRasterCache::Get(const Picture& picture, int width, int height, 
             p.first = frame_;
         p.last = frame_;
         if (frame_ - p.first < SettleFrames - 1)
-            return answer(near);
+            return const_cast<Entry*>(near);
     }
     pending_.erase(key);
-    return answer(Make(key));
+    return Make(key);
+}
+
+SDL_Texture* SvgRasterCache::Get(const Picture& picture, int width, int height, int* textureW, int* textureH,
+                                 bool* opaque, bool mirrored) {
+    Entry* e = Find(picture, width, height, mirrored);
+    if (!e || !EnsureTexture(*e))
+        return nullptr;
+    if (textureW)
+        *textureW = e->key.w;
+    if (textureH)
+        *textureH = e->key.h;
+    if (opaque)
+        *opaque = e->opaque;
+    return e->texture;
+}
+
+const std::vector<std::uint32_t>* SvgRasterCache::Pixels(const Picture& picture, int width, int height,
+                                                         int* rasterW, int* rasterH, bool* opaque) {
+    if (!keepPixels_)
+        return nullptr;
+    Entry* e = Find(picture, width, height, false);
+    if (!e)
+        return nullptr;
+    *rasterW = e->key.w;
+    *rasterH = e->key.h;
+    *opaque = e->opaque;
+    return &e->pixels;
 }
 
 }  // namespace dh

@@ -21,7 +21,10 @@ struct Picture;
 
 class SvgRasterCache {
 public:
-    explicit SvgRasterCache(SDL_Renderer* renderer, std::size_t byteBudget = 64u << 20);
+    // With keepPixels the rasters stay in memory as pixels and become SDL textures only when a
+    // draw needs one (the software target copies plain rasters itself, much faster).
+    explicit SvgRasterCache(SDL_Renderer* renderer, std::size_t byteBudget = 64u << 20,
+                            bool keepPixels = false);
     ~SvgRasterCache();
     SvgRasterCache(const SvgRasterCache&) = delete;
     SvgRasterCache& operator=(const SvgRasterCache&) = delete;
@@ -31,6 +34,9 @@ public:
     // readable file. The texture stays valid until the next call.
     SDL_Texture* Get(const Picture& picture, int width, int height, int* textureW = nullptr,
                      int* textureH = nullptr, bool* opaque = nullptr, bool mirrored = false);
+    // The raster's own straight-alpha pixels (rows of `*rasterW`), when the cache keeps them.
+    const std::vector<std::uint32_t>* Pixels(const Picture& picture, int width, int height, int* rasterW,
+                                             int* rasterH, bool* opaque);
     // Marks the start of a drawn frame (for telling settled sizes from animated ones).
     void BeginFrame();
     // Frames a new size must hold before it gets a raster of its own.
@@ -59,20 +65,24 @@ private:
     };
     struct Entry {
         Key key;
-        SDL_Texture* texture;
+        SDL_Texture* texture;  // made on first use when pixels are kept
         std::size_t bytes;
         bool opaque;
+        std::vector<std::uint32_t> pixels;
     };
     struct Pending {
         long first, last;
     };
     _RsvgHandle* HandleFor(const Picture& picture);
     void EvictTo(std::size_t budget);
-    const Entry* Make(const Key& key);
+    Entry* Make(const Key& key);
+    Entry* Find(const Picture& picture, int width, int height, bool mirrored);
+    bool EnsureTexture(Entry& entry);
     const Entry* Nearest(const Picture& picture, int w, int h, bool mirrored) const;
 
     SDL_Renderer* renderer_;
     std::size_t budget_;
+    bool keepPixels_;
     std::size_t bytes_ = 0;
     std::list<Entry> entries_;  // most recent first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;

@@ -23,8 +23,9 @@ TEST(ImageFill, ShownFillIsLimitedToZeroOne) {
         Image img;
         img.fillAmount = c.set;
         EXPECT_FLOAT_EQ(img.ShownFill(), c.shown) << c.set;
-        if (!std::isnan(c.set))
+        if (!std::isnan(c.set)) {
             EXPECT_FLOAT_EQ(img.fillAmount, c.set) << "the set value is kept";
+        }
     }
 }
 
@@ -134,12 +135,15 @@ TEST(ImageFill, RadialSweepsClockwiseFromItsOrigin) {
         // In a square, the swept share of the area equals the swept share of the turn only at
         // eighths; check those exactly and the others for being in between.
         float area = ImageMesh::Area(mesh) / 10000;
-        if (amount == 0.5f || amount == 1.0f)
+        if (amount == 0.5f || amount == 1.0f) {
             EXPECT_NEAR(area, amount, 1e-4f);
-        if (amount == 0.1f)
+        }
+        if (amount == 0.1f) {
             EXPECT_TRUE(area > 0.05f && area < 0.125f) << area;
-        if (amount == 0.9f)
+        }
+        if (amount == 0.9f) {
             EXPECT_TRUE(area > 0.875f && area < 0.95f) << area;
+        }
     }
 }
 

@@ -141,10 +141,12 @@ TEST(Letterbox, KeepsTheAspectAndMapsBackExactly) {
             EXPECT_TRUE(box.OnCanvas(box.ToWindow(p)));
         }
         // A tap on the bars is off the canvas.
-        if (c.viewport.x > 0)
+        if (c.viewport.x > 0) {
             EXPECT_FALSE(box.OnCanvas({c.viewport.x * 0.5f, c.h * 0.5f}));
-        if (c.viewport.y > 0)
+        }
+        if (c.viewport.y > 0) {
             EXPECT_FALSE(box.OnCanvas({c.w * 0.5f, c.h - c.viewport.y * 0.5f}));
+        }
     }
     // The centre of a letterboxed window is the centre of the canvas.
     Letterbox wide(Canvas::ReferenceSize(), 2400, 1080);

@@ -101,8 +101,9 @@ TEST(TextLayout, BreaksAtLineBreaksAndWrapsBetweenWords) {
         auto lines = TextLayout::Lines(spans, c.width, Fixed);
         EXPECT_EQ(LineTexts(lines), c.lines) << c.text << " @" << c.width;
         for (const TextLine& l : lines) {
-            if (c.width > 0)
+            if (c.width > 0) {
                 EXPECT_LE(l.width, c.width) << c.text;
+            }
         }
     }
 }
