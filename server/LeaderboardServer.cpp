@@ -1,6 +1,7 @@
 #include "LeaderboardServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "Log.h"
 #include "ResponseText.h"
@@ -62,6 +63,14 @@ bool LeaderboardServer::Bind(std::string& error) {
     http_->set_payload_max_length(UploadDecoder::MaxBodyBytes);
     http_->set_keep_alive_max_count(100000);
     http_->set_keep_alive_timeout(5);
+    // The HTTP layer listens with a queue of 5 pending connections. When many players connect
+    // at once the kernel drops the rest of their handshakes, and each retries after a second or
+    // more, so their requests take seconds. The socket is remembered here and its queue raised
+    // once it listens.
+    http_->set_socket_options([this](int socket) {
+        httplib::default_socket_options(socket);
+        listenSocket_ = socket;
+    });
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
     Route();
@@ -79,6 +88,10 @@ bool LeaderboardServer::Bind(std::string& error) {
             return false;
         }
         port_ = settings_.listenPort;
+    }
+    if (listenSocket_ >= 0 && ::listen(listenSocket_, SOMAXCONN) != 0) {
+        Log::Warn(
+            "cannot lengthen the queue of waiting connections; many players connecting at once may wait");
     }
     return true;
 }

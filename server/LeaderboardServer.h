@@ -50,6 +50,7 @@ private:
     RateLimiter perId_;
     RateLimiter perAddress_;
     int port_ = 0;
+    int listenSocket_ = -1;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> running_{false};
     std::mutex stopMutex_;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace dh {
 
@@ -22,7 +23,7 @@ void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
     if (node == Nil) {
         node = NewNode(record, sequence);
     } else {
-        root_ = Erase(root_, node);
+        Unlink(node);
         Node& target = At(node);
         target.username = record.username;
         target.score = record.score;
@@ -32,10 +33,40 @@ void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
         target.right = Nil;
         target.size = 1;
     }
+    Link(node);
+}
+
+void RankIndex::Unlink(uint32_t node) {
+    // One walk down to the node, one smaller on the way, then its two subtrees take its place.
+    uint32_t* link = &root_;
+    while (*link != node) {
+        if (*link == Nil) {
+            throw std::logic_error("RankIndex: a stored id is missing from the ranking");
+        }
+        Node& above = At(*link);
+        --above.size;
+        link = Before(node, *link) ? &above.left : &above.right;
+    }
+    *link = Merge(At(node).left, At(node).right);
+}
+
+void RankIndex::Link(uint32_t node) {
+    // One walk down to where the node's priority belongs, one larger on the way; the subtree
+    // found there is split around the node and hung below it.
+    Node& fresh = At(node);
+    uint32_t* link = &root_;
+    while (*link != Nil && At(*link).priority > fresh.priority) {
+        Node& above = At(*link);
+        ++above.size;
+        link = Before(node, *link) ? &above.left : &above.right;
+    }
     uint32_t less = Nil;
     uint32_t rest = Nil;
-    Split(root_, node, less, rest);
-    root_ = Merge(Merge(less, node), rest);
+    Split(*link, node, less, rest);
+    fresh.left = less;
+    fresh.right = rest;
+    Resize(node);
+    *link = node;
 }
 
 void RankIndex::AppendInOrder(const PlayerRecord& record, uint64_t sequence) {
@@ -236,22 +267,6 @@ uint32_t RankIndex::Merge(uint32_t a, uint32_t b) {
     return b;
 }
 
-uint32_t RankIndex::Erase(uint32_t tree, uint32_t key) {
-    if (tree == Nil) {
-        return Nil;
-    }
-    if (tree == key) {
-        return Merge(At(tree).left, At(tree).right);
-    }
-    if (Before(key, tree)) {
-        At(tree).left = Erase(At(tree).left, key);
-    } else {
-        At(tree).right = Erase(At(tree).right, key);
-    }
-    Resize(tree);
-    return tree;
-}
-
 uint64_t RankIndex::CountHigher(int32_t score) const {
     uint64_t count = 0;
     uint32_t current = root_;
@@ -295,8 +310,8 @@ uint32_t RankIndex::Lookup(std::string_view id) const {
 }
 
 void RankIndex::AddToTable(uint32_t node) {
-    if ((count_)*2 > table_.size()) {
-        GrowTable();
+    if (static_cast<size_t>(count_) * 2 > table_.size()) {
+        GrowTable(node);  // every node before this one is in the table
     }
     size_t mask = table_.size() - 1;
     size_t slot = Hash(At(node).Id()) & mask;
@@ -306,20 +321,54 @@ void RankIndex::AddToTable(uint32_t node) {
     table_[slot] = node;
 }
 
-void RankIndex::GrowTable() {
-    std::vector<uint32_t> bigger(table_.size() * 2, Nil);
-    size_t mask = bigger.size() - 1;
-    for (uint32_t node : table_) {
-        if (node == Nil) {
-            continue;
-        }
+void RankIndex::GrowTable(uint32_t filledUpTo) {
+    if (nextTable_.empty()) {
+        nextTable_.assign(table_.size() * 2, Nil);
+        nextFilled_ = 0;
+    }
+    FillNextTable(filledUpTo);
+    table_.swap(nextTable_);
+    nextTable_ = {};
+}
+
+void RankIndex::FillNextTable(uint32_t end) {
+    // Nodes are never removed and their ids never change, so the nodes up to `end` are all
+    // the table needs; the ones added meanwhile come after.
+    size_t mask = nextTable_.size() - 1;
+    for (uint32_t node = nextFilled_; node < end; ++node) {
         size_t slot = Hash(At(node).Id()) & mask;
-        while (bigger[slot] != Nil) {
+        while (nextTable_[slot] != Nil) {
             slot = (slot + 1) & mask;
         }
-        bigger[slot] = node;
+        nextTable_[slot] = node;
     }
-    table_ = std::move(bigger);
+    nextFilled_ = std::max(nextFilled_, end);
+}
+
+bool RankIndex::GrowTableStep(size_t added) {
+    if (nextTable_.empty()) {
+        if (static_cast<size_t>(count_) * 8 <= table_.size() * 3) {
+            return false;
+        }
+        nextTable_.assign(table_.size() * 2, Nil);
+        nextFilled_ = 0;
+    }
+    // Copy at a pace that finishes with at least half of the room left, if later changes add
+    // no more ids than this one did.
+    size_t room = table_.size() / 2 > count_ ? table_.size() / 2 - count_ : 1;
+    size_t left = count_ - nextFilled_;
+    size_t steps = std::max<size_t>(1, room / std::max<size_t>(1, added) / 2);
+    size_t share = std::max<size_t>(MinGrowStep, left / steps + 1);
+    FillNextTable(static_cast<uint32_t>(std::min<size_t>(count_, nextFilled_ + share)));
+    return nextFilled_ == count_;
+}
+
+std::vector<uint32_t> RankIndex::InstallGrownTable() {
+    if (nextTable_.empty() || nextFilled_ != count_) {
+        return {};
+    }
+    table_.swap(nextTable_);
+    return std::exchange(nextTable_, {});
 }
 
 uint32_t RankIndex::NextPriority() {

@@ -47,6 +47,17 @@ public:
 
     size_t Count() const { return count_; }
 
+    // The id table doubles when it is half full, and rehashing a million ids at once would hold
+    // the index for a long pause. An owner that shares the index between threads can instead
+    // grow it step by step: from 3/8 full on, each GrowTableStep() copies a share of the ids
+    // into the bigger table, sized so that it is done well before the old one fills up. A step
+    // only reads what readers read, so readers may use the index meanwhile (but no other
+    // change may run). True once the bigger table holds every id; InstallGrownTable() then
+    // swaps it in, with no reader, and hands back the old table to be freed after unlocking.
+    // `added` is how many ids the last change could have added (the pace of growth).
+    bool GrowTableStep(size_t added);
+    std::vector<uint32_t> InstallGrownTable();
+
     // Checks the treap's order, heap and size invariants; for tests.
     bool Valid() const;
 
@@ -71,6 +82,7 @@ private:
     bool Before(uint32_t a, uint32_t b) const;
     static constexpr uint32_t ChunkBits = 12;
     static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+    static constexpr size_t MinGrowStep = 4096;
 
     Node& At(uint32_t node) { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     const Node& At(uint32_t node) const { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
@@ -78,7 +90,6 @@ private:
     void Resize(uint32_t node);
     void Split(uint32_t tree, uint32_t key, uint32_t& less, uint32_t& rest);
     uint32_t Merge(uint32_t a, uint32_t b);
-    uint32_t Erase(uint32_t tree, uint32_t key);
     uint64_t CountHigher(int32_t score) const;
     bool ValidSubtree(uint32_t node, uint32_t& size) const;
 
@@ -86,13 +97,18 @@ private:
     uint32_t FixSizes(uint32_t node);
     uint32_t Lookup(std::string_view id) const;
     void AddToTable(uint32_t node);
-    void GrowTable();
+    void GrowTable(uint32_t filledUpTo);
+    void FillNextTable(uint32_t end);
+    void Unlink(uint32_t node);
+    void Link(uint32_t node);
     uint64_t Hash(std::string_view id) const;
     uint32_t NextPriority();
 
     std::vector<std::unique_ptr<Node[]>> chunks_;
     uint32_t count_ = 0;
     std::vector<uint32_t> table_;
+    std::vector<uint32_t> nextTable_;  // the bigger table while it is being filled
+    uint32_t nextFilled_ = 0;          // nodes [0, nextFilled_) are in nextTable_
     uint32_t root_ = Nil;
     std::vector<uint32_t> rightSpine_;  // while loading in order
     uint64_t randomState_ = 0x9e3779b97f4a7c15ull;

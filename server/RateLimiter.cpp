@@ -4,25 +4,29 @@
 
 namespace dh {
 
-RateLimiter::RateLimiter(uint32_t perMinute) : perMinute_(perMinute), lastPrune_(Clock::now()) {}
+RateLimiter::RateLimiter(uint32_t perMinute)
+    : perMinute_(perMinute), lastPrune_(Clock::now().time_since_epoch().count()) {}
 
 bool RateLimiter::Allow(std::string_view key, Clock::time_point now) {
     if (perMinute_ == 0) {
         return true;
     }
-    std::lock_guard lock(mutex_);
-    if (now - lastPrune_ > std::chrono::minutes(1)) {
-        Prune(now);
-    }
+    MaybePrune(now);
     double perSecond = perMinute_ / 60.0;
-    auto [it, inserted] =
-        buckets_.try_emplace(std::string(key), Bucket{static_cast<double>(perMinute_), now});
-    Bucket& bucket = it->second;
-    if (!inserted) {
+    size_t hash = KeyHash{}(key);
+    // The high bits pick the shard; the table inside uses the low ones.
+    Shard& shard = shards_[(static_cast<uint64_t>(hash) >> 58) % ShardCount];
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.buckets.find(key);
+    if (it == shard.buckets.end()) {
+        it = shard.buckets.emplace(std::string(key), Bucket{static_cast<double>(perMinute_), now}).first;
+    } else {
+        Bucket& bucket = it->second;
         double elapsed = std::chrono::duration<double>(now - bucket.updated).count();
         bucket.tokens = std::min<double>(perMinute_, bucket.tokens + std::max(0.0, elapsed) * perSecond);
         bucket.updated = std::max(bucket.updated, now);
     }
+    Bucket& bucket = it->second;
     if (bucket.tokens < 1.0) {
         return false;
     }
@@ -31,17 +35,33 @@ bool RateLimiter::Allow(std::string_view key, Clock::time_point now) {
 }
 
 size_t RateLimiter::TrackedKeys() {
-    std::lock_guard lock(mutex_);
-    return buckets_.size();
+    size_t count = 0;
+    for (Shard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        count += shard.buckets.size();
+    }
+    return count;
 }
 
-void RateLimiter::Prune(Clock::time_point now) {
-    lastPrune_ = now;
+void RateLimiter::MaybePrune(Clock::time_point now) {
+    Clock::rep last = lastPrune_.load(std::memory_order_relaxed);
+    Clock::rep current = now.time_since_epoch().count();
+    if (Clock::duration(current - last) <= std::chrono::minutes(1)) {
+        return;
+    }
+    // One request thread a minute does it; the others go on, and each shard is held only while
+    // its own keys are looked through.
+    if (!lastPrune_.compare_exchange_strong(last, current, std::memory_order_relaxed)) {
+        return;
+    }
     double perSecond = perMinute_ / 60.0;
-    std::erase_if(buckets_, [&](const auto& entry) {
-        double elapsed = std::chrono::duration<double>(now - entry.second.updated).count();
-        return entry.second.tokens + elapsed * perSecond >= perMinute_;
-    });
+    for (Shard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        std::erase_if(shard.buckets, [&](const auto& entry) {
+            double elapsed = std::chrono::duration<double>(now - entry.second.updated).count();
+            return entry.second.tokens + elapsed * perSecond >= perMinute_;
+        });
+    }
 }
 
 }  // namespace dh

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,6 +15,8 @@ namespace dh {
 // A token bucket per key (an id or a client address): `perMinute` requests at once, then one more
 // every 60/perMinute seconds. Keys whose bucket has filled up again are dropped now and then, so
 // the table holds only recently active clients. A limit of 0 lets everything through.
+// The keys are spread over shards with a lock each, so that request threads seldom wait for one
+// another, and a key already known is looked up without copying it.
 class RateLimiter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -29,13 +34,21 @@ private:
         double tokens;
         Clock::time_point updated;
     };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, Bucket, KeyHash, std::equal_to<>> buckets;
+    };
+    static constexpr size_t ShardCount = 64;
 
-    void Prune(Clock::time_point now);
+    void MaybePrune(Clock::time_point now);
 
     uint32_t perMinute_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Bucket> buckets_;
-    Clock::time_point lastPrune_;
+    std::array<Shard, ShardCount> shards_;
+    std::atomic<Clock::rep> lastPrune_;
 };
 
 }  // namespace dh

@@ -1,11 +1,19 @@
 #include "SqliteStore.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#endif
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <unordered_map>
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <climits>
+#include <shared_mutex>
 
 #include "Log.h"
 #include "UploadDecoder.h"
@@ -23,10 +31,17 @@ constexpr const char* Schema =
     " seq INTEGER NOT NULL) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
 
-constexpr const char* UpsertSql =
-    "INSERT INTO players (id, username, score, avatar, seq) VALUES (?1, ?2, ?3, ?4, ?5) "
-    "ON CONFLICT (id) DO UPDATE SET username = excluded.username, score = excluded.score, "
+// Appended to "INSERT INTO players (...) VALUES (?, ?, ?, ?, ?), ..." with one row per upload;
+// rows of one statement are applied in order, so a later upload of the same id wins.
+constexpr const char* UpsertConflictSql =
+    " ON CONFLICT (id) DO UPDATE SET username = excluded.username, score = excluded.score, "
     "avatar = excluded.avatar, seq = excluded.seq";
+
+constexpr size_t MaxRowsPerStatement = 64;
+constexpr size_t BatchReserve = 256;
+// The apply thread holds the index to itself for this many uploads at a time.
+constexpr size_t ApplyStretch = 8;
+constexpr auto CheckpointInterval = std::chrono::milliseconds(100);
 
 constexpr const char* AddPingsSql =
     "INSERT INTO counters (name, value) VALUES ('pings', ?1) "
@@ -34,11 +49,14 @@ constexpr const char* AddPingsSql =
 
 }  // namespace
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& dataDir, std::string& error) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& dataDir, std::string& error,
+                                               WalLimits walLimits) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
+    store->walLimits_ = walLimits;
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
     }
+    store->applier_ = std::thread([raw = store.get()] { raw->ApplyLoop(); });
     store->writer_ = std::thread([raw = store.get()] { raw->WriterLoop(); });
     store->checkpointer_ = std::thread([raw = store.get()] { raw->CheckpointLoop(); });
     return store;
@@ -70,10 +88,15 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     }
     sqlite3_busy_timeout(db_, 5000);
     if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=FULL", error) ||
-        !Execute("PRAGMA wal_autocheckpoint=0", error) || !Execute(Schema, error) ||
-        !Prepare(UpsertSql, &upsert_, error) || !Prepare(AddPingsSql, &addPings_, error)) {
+        !Execute("PRAGMA wal_autocheckpoint=0", error) ||
+        !Execute("PRAGMA journal_size_limit=67108864", error) || !Execute(Schema, error) ||
+        !Prepare(AddPingsSql, &addPings_, error) || !UpsertFor(1)) {
+        if (error.empty()) {
+            error = path_.string() + ": " + sqlite3_errmsg(db_);
+        }
         return false;
     }
+    sqlite3_wal_hook(db_, &SqliteStore::OnWalCommit, this);
     if (sqlite3_open_v2(path_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         error = "cannot open " + path_.string() + " for checkpoints";
@@ -90,17 +113,31 @@ SqliteStore::~SqliteStore() {
         stopping_ = true;
     }
     queueReady_.notify_all();
-    stopRequested_.notify_all();
+    // The writer writes what is still waiting, then stops the apply thread once it is done.
     if (writer_.joinable()) {
         writer_.join();
+    } else {
+        std::lock_guard lock(applyMutex_);
+        applyStop_ = true;
     }
+    applyReady_.notify_one();
+    if (applier_.joinable()) {
+        applier_.join();
+    }
+    {
+        std::lock_guard lock(checkpointMutex_);
+        checkpointStop_ = true;
+    }
+    checkpointWake_.notify_all();
     if (checkpointer_.joinable()) {
         checkpointer_.join();
     }
     if (checkpointDb_ != nullptr) {
         sqlite3_close(checkpointDb_);
     }
-    sqlite3_finalize(upsert_);
+    for (sqlite3_stmt* upsert : upserts_) {
+        sqlite3_finalize(upsert);
+    }
     sqlite3_finalize(addPings_);
     if (db_ != nullptr) {
         sqlite3_close(db_);
@@ -135,6 +172,7 @@ bool SqliteStore::LoadRecords(std::string& error) {
         return false;
     }
     size_t skipped = 0;
+    uint64_t nextSequence = 1;
     int status;
     while ((status = sqlite3_step(select)) == SQLITE_ROW) {
         auto text = [&](int column) {
@@ -156,7 +194,7 @@ bool SqliteStore::LoadRecords(std::string& error) {
         record.score = static_cast<int32_t>(score);
         record.profileImageNumber = static_cast<int>(avatar);
         index_.AppendInOrder(record, static_cast<uint64_t>(sequence));
-        nextSequence_ = std::max(nextSequence_, static_cast<uint64_t>(sequence) + 1);
+        nextSequence = std::max(nextSequence, static_cast<uint64_t>(sequence) + 1);
     }
     sqlite3_finalize(select);
     index_.FinishLoad();
@@ -168,6 +206,7 @@ bool SqliteStore::LoadRecords(std::string& error) {
         Log::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
     }
     loadedAtStart_ = index_.Count();
+    places_ = PlaceBook(nextSequence);
 
     sqlite3_stmt* pings = nullptr;
     if (!Prepare("SELECT value FROM counters WHERE name = 'pings'", &pings, error)) {
@@ -184,27 +223,79 @@ std::string SqliteStore::Describe() const {
     return "sqlite " + path_.string();
 }
 
+namespace {
+
+#ifdef __linux__
+void WakeWaiters(std::atomic<int>& word, int count) {
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+#endif
+
+}  // namespace
+
+void SqliteStore::Batch::Finish(State result) {
+    state.store(result, std::memory_order_release);
+    // Waking a hundred sleeping threads costs about a millisecond of the waker's time, which
+    // the apply thread needs for the next batch. So it wakes one, and the first request thread
+    // that sees the result wakes all the others (Wait()). Each waiter holds the batch, so it
+    // outlives these calls.
+#ifdef __linux__
+    WakeWaiters(state, 1);
+#else
+    state.notify_all();
+#endif
+}
+
+int SqliteStore::Batch::Wait() {
+    int result;
+    while ((result = state.load(std::memory_order_acquire)) == Waiting) {
+        // Straight to sleep: the standard wait first spins and yields, which with hundreds of
+        // waiting requests costs the writer's threads their processor time.
+#ifdef __linux__
+        syscall(SYS_futex, reinterpret_cast<int*>(&state), FUTEX_WAIT_PRIVATE, Waiting, nullptr, nullptr, 0);
+#else
+        state.wait(Waiting, std::memory_order_acquire);
+#endif
+    }
+#ifdef __linux__
+    if (!wokeAll.exchange(true, std::memory_order_relaxed)) {
+        WakeWaiters(state, INT_MAX);
+    }
+#endif
+    return result;
+}
+
 bool SqliteStore::Submit(const PlayerRecord& record) {
-    Pending pending{record, {}};
-    auto done = pending.done.get_future();
+    PlayerRecord copy = record;  // the batch owns its records: the writer reads them after we return
+    std::shared_ptr<Batch> batch;
+    bool wakeWriter = false;
     {
         std::lock_guard lock(queueMutex_);
         if (stopping_) {
             return false;
         }
-        queue_.push_back(&pending);
+        if (!open_) {
+            open_ = std::make_shared<Batch>();
+            open_->records.reserve(BatchReserve);
+        }
+        open_->records.push_back(std::move(copy));
+        batch = open_;
+        wakeWriter = writerWaiting_;
+        writerWaiting_ = false;
     }
-    queueReady_.notify_one();
-    return done.get();
+    if (wakeWriter) {
+        queueReady_.notify_one();
+    }
+    return batch->Wait() == Batch::Stored;
 }
 
 std::optional<std::vector<TopEntry>> SqliteStore::Top(size_t count) {
-    std::shared_lock lock(indexMutex_);
+    std::shared_lock lock(indexLock_);
     return index_.Top(count);
 }
 
 std::optional<RankAnswer> SqliteStore::Rank(std::string_view id) {
-    std::shared_lock lock(indexMutex_);
+    std::shared_lock lock(indexLock_);
     return RankAnswer{index_.Position(id), index_.Count()};
 }
 
@@ -218,99 +309,216 @@ std::optional<uint64_t> SqliteStore::PingCount() {
 }
 
 void SqliteStore::WriterLoop() {
-    std::vector<Pending*> round;
     for (;;) {
+        std::shared_ptr<Batch> batch;
         bool last = false;
         {
             std::unique_lock lock(queueMutex_);
-            // Pings are not waited for; a quiet second is the moment to write their count.
-            queueReady_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || !queue_.empty(); });
-            round.swap(queue_);
+            if (!open_ && !stopping_) {
+                // Pings are not waited for; a quiet second is the moment to write their count.
+                writerWaiting_ = true;
+                queueReady_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || open_; });
+                writerWaiting_ = false;
+            }
+            batch.swap(open_);
+            // Once stopping_ is set nothing joins a batch any more, so this one is the last.
             last = stopping_;
         }
         uint64_t pings = pingsUnwritten_.exchange(0);
-        if (!round.empty() || pings > 0) {
-            bool ok = CommitRound(round, pings);
+        if (batch || pings > 0) {
+            bool ok = WriteBatch(batch.get(), pings);
             if (!ok) {
                 pingsUnwritten_.fetch_add(pings);
             }
-            for (Pending* pending : round) {
-                pending->done.set_value(ok);
+            if (batch && ok) {
+                HandToApplier(std::move(batch));
+                places_.Committed();
+            } else if (batch) {
+                batch->Finish(Batch::Failed);
             }
-            round.clear();
+            if (ok) {
+                MaybeRestartWal();
+            }
         }
         if (last) {
-            std::lock_guard lock(queueMutex_);
-            if (queue_.empty()) {
-                break;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(applyMutex_);
+        applyStop_ = true;
+    }
+    applyReady_.notify_one();
+}
+
+void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
+    std::unique_lock lock(applyMutex_);
+    // The index must hold the previous batch before the writer places the uploads of the next.
+    applyDone_.wait(lock, [&] { return !toApply_ && !applying_; });
+    toApply_ = std::move(batch);
+    lock.unlock();
+    applyReady_.notify_one();
+}
+
+void SqliteStore::ApplyLoop() {
+    for (;;) {
+        std::shared_ptr<Batch> batch;
+        {
+            std::unique_lock lock(applyMutex_);
+            applyReady_.wait(lock, [&] { return toApply_ || applyStop_; });
+            if (!toApply_) {
+                return;
+            }
+            batch = std::move(toApply_);
+            toApply_ = nullptr;
+            applying_ = true;
+        }
+        // Readers wait for the index at most one short stretch at a time.
+        const size_t count = batch->records.size();
+        for (size_t i = 0; i < count;) {
+            std::unique_lock lock(indexLock_);
+            for (size_t end = std::min(count, i + ApplyStretch); i < end; ++i) {
+                index_.Upsert(batch->records[i], batch->sequences[i]);
+            }
+        }
+        {
+            std::lock_guard lock(applyMutex_);
+            applying_ = false;
+        }
+        applyDone_.notify_one();
+        batch->Finish(Batch::Stored);
+        // Only this thread changes the index, so it may grow the id table while readers go on.
+        if (index_.GrowTableStep(count)) {
+            std::vector<uint32_t> old;
+            {
+                std::unique_lock lock(indexLock_);
+                old = index_.InstallGrownTable();
             }
         }
     }
 }
 
+int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<SqliteStore*>(self)->walFrames_.store(frames, std::memory_order_relaxed);
+    return SQLITE_OK;
+}
+
 void SqliteStore::CheckpointLoop() {
+    int lastFrames = -1;
     for (;;) {
         {
-            std::unique_lock lock(queueMutex_);
-            if (stopRequested_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_; })) {
+            std::unique_lock lock(checkpointMutex_);
+            if (checkpointWake_.wait_for(lock, CheckpointInterval, [&] { return checkpointStop_; })) {
                 return;
             }
         }
+        int frames = walFrames_.load(std::memory_order_relaxed);
+        if (frames == lastFrames) {
+            continue;
+        }
         int walFrames = 0;
         int copied = 0;
-        // PASSIVE never blocks the writer; under a steady stream it may never empty the WAL, so
-        // past about 80 MiB a RESTART waits for one gap between rounds.
+        // PASSIVE never waits for the writer and never holds it up; it copies what was committed
+        // when it began, while the writer goes on appending.
         int status =
             sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
-        if (status == SQLITE_OK && walFrames > 20000) {
-            status = sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_RESTART, &walFrames,
-                                               &copied);
-        }
-        if (status != SQLITE_OK && status != SQLITE_BUSY) {
+        if (status == SQLITE_OK) {
+            copiedFrames_.store(copied, std::memory_order_relaxed);
+            lastFrames = frames;
+        } else if (status != SQLITE_BUSY) {
             Log::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(checkpointDb_));
         }
     }
 }
 
-bool SqliteStore::CommitRound(std::vector<Pending*>& round, uint64_t pings) {
+void SqliteStore::MaybeRestartWal() {
+    // The WAL starts from the top again only when a transaction begins with every frame copied,
+    // which never happens by itself under a steady stream of commits. So once it has grown and
+    // the checkpoint thread has copied nearly all of it, the writer copies the rest (a few
+    // milliseconds), and its next transaction rewinds the WAL. Past a hard limit it copies
+    // whatever is left, so that the WAL stays bounded even on a disk too slow for the stream.
+    int frames = walFrames_.load(std::memory_order_relaxed);
+    if (frames < walLimits_.restartFrames) {
+        return;
+    }
+    int copied = copiedFrames_.load(std::memory_order_relaxed);
+    bool restLeft = copied <= frames && frames - copied <= walLimits_.restMaxFrames;
+    if (!restLeft && frames < walLimits_.hardLimitFrames) {
+        return;
+    }
+    int walFrames = 0;
+    int done = 0;
+    int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &done);
+    if (status != SQLITE_OK && status != SQLITE_BUSY) {
+        Log::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
+    }
+}
+
+sqlite3_stmt* SqliteStore::UpsertFor(size_t rows) {
+    size_t slot = static_cast<size_t>(std::countr_zero(rows));
+    if (upserts_.size() <= slot) {
+        upserts_.resize(slot + 1, nullptr);
+    }
+    if (upserts_[slot] == nullptr) {
+        std::string sql = "INSERT INTO players (id, username, score, avatar, seq) VALUES ";
+        for (size_t i = 0; i < rows; ++i) {
+            sql += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+        }
+        sql += UpsertConflictSql;
+        std::string error;
+        if (!Prepare(sql.c_str(), &upserts_[slot], error)) {
+            Log::Error("store: cannot prepare a write: " + error);
+            return nullptr;
+        }
+    }
+    return upserts_[slot];
+}
+
+bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
     std::string error;
     if (!Execute("BEGIN IMMEDIATE", error)) {
         Log::Error("store: cannot begin a transaction: " + error);
         return false;
     }
-    // Later uploads of the same round must see the places given to earlier ones.
-    std::unordered_map<std::string_view, RankIndex::Stored> inRound;
-    std::vector<uint64_t> sequences;
-    sequences.reserve(round.size());
-    uint64_t firstSequence = nextSequence_;
     bool ok = true;
-    for (Pending* pending : round) {
-        const PlayerRecord& record = pending->record;
-        std::optional<RankIndex::Stored> previous;
-        if (auto it = inRound.find(record.id); it != inRound.end()) {
-            previous = it->second;
-        } else {
-            previous = index_.Find(record.id);
+    if (batch) {
+        const auto& records = batch->records;
+        batch->sequences.resize(records.size());
+        {
+            std::shared_lock lock(indexLock_);
+            for (size_t i = 0; i < records.size(); ++i) {
+                batch->sequences[i] = places_.Place(records[i], index_.Find(records[i].id));
+            }
         }
-        uint64_t sequence =
-            previous && previous->score == record.score ? previous->sequence : nextSequence_++;
-        inRound[record.id] = RankIndex::Stored{record.score, sequence};
-        sequences.push_back(sequence);
-
-        sqlite3_reset(upsert_);
-        sqlite3_bind_text(upsert_, 1, record.id.data(), static_cast<int>(record.id.size()), SQLITE_STATIC);
-        sqlite3_bind_text(upsert_, 2, record.username.data(), static_cast<int>(record.username.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_int64(upsert_, 3, record.score);
-        sqlite3_bind_int64(upsert_, 4, record.profileImageNumber);
-        sqlite3_bind_int64(upsert_, 5, static_cast<sqlite3_int64>(sequence));
-        if (sqlite3_step(upsert_) != SQLITE_DONE) {
-            Log::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
-            ok = false;
-            break;
+        // Rows go in as few statements as the binary digits of the count: 64-row statements,
+        // then one each of 32, 16, ... 1.
+        for (size_t done = 0; ok && done < records.size();) {
+            size_t rows = std::bit_floor(std::min(records.size() - done, MaxRowsPerStatement));
+            sqlite3_stmt* upsert = UpsertFor(rows);
+            if (upsert == nullptr) {
+                ok = false;
+                break;
+            }
+            int parameter = 1;
+            for (size_t i = done; i < done + rows; ++i) {
+                const PlayerRecord& record = records[i];
+                sqlite3_bind_text(upsert, parameter++, record.id.data(), static_cast<int>(record.id.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_text(upsert, parameter++, record.username.data(),
+                                  static_cast<int>(record.username.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(upsert, parameter++, record.score);
+                sqlite3_bind_int64(upsert, parameter++, record.profileImageNumber);
+                sqlite3_bind_int64(upsert, parameter++, static_cast<sqlite3_int64>(batch->sequences[i]));
+            }
+            if (sqlite3_step(upsert) != SQLITE_DONE) {
+                Log::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
+                ok = false;
+            }
+            sqlite3_reset(upsert);
+            sqlite3_clear_bindings(upsert);
+            done += rows;
         }
     }
-    sqlite3_reset(upsert_);
     if (ok && pings > 0) {
         sqlite3_reset(addPings_);
         sqlite3_bind_int64(addPings_, 1, static_cast<sqlite3_int64>(pings));
@@ -327,12 +535,8 @@ bool SqliteStore::CommitRound(std::vector<Pending*>& round, uint64_t pings) {
     if (!ok) {
         std::string ignored;
         Execute("ROLLBACK", ignored);
-        nextSequence_ = firstSequence;
+        places_.Failed();
         return false;
-    }
-    std::unique_lock lock(indexMutex_);
-    for (size_t i = 0; i < round.size(); ++i) {
-        index_.Upsert(round[i]->record, sequences[i]);
     }
     return true;
 }

@@ -3,14 +3,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
+#include "IndexLock.h"
 #include "LeaderboardStore.h"
+#include "PlaceBook.h"
 #include "RankIndex.h"
 
 struct sqlite3;
@@ -18,16 +18,31 @@ struct sqlite3_stmt;
 
 namespace dh {
 
+// When the embedded store's writer rewinds the WAL, in WAL frames (pages of 4 KiB): once it holds
+// `restartFrames` and at most `restMaxFrames` are left to copy into the file, or once it holds
+// `hardLimitFrames`, whatever is left. The defaults suit production; tests make them small.
+struct SqliteWalLimits {
+    int restartFrames = 8192;     // 32 MiB
+    int restMaxFrames = 1024;     // 4 MiB
+    int hardLimitFrames = 32768;  // 128 MiB
+};
+
 // The embedded board: a SQLite file in WAL mode holds the records, and a RankIndex rebuilt from
-// it at start answers every read. One writer thread owns the file: uploads queue up while it
-// commits, and each round writes everything waiting in one transaction (synchronous=FULL), then
-// updates the index and releases the waiting requests. So an upload is answered only once it is
-// on disk, and the cost of an fsync is shared by all uploads of a round. A second thread with its
-// own connection copies the WAL back into the file, so that a writer round never stalls on it.
+// it at start answers every read. Uploads wait in one open batch. The writer thread takes the
+// whole batch, writes it in one transaction (synchronous=FULL, so one fsync for the batch) and
+// hands it to the apply thread, which puts it into the index and then releases all its requests
+// together; meanwhile the writer already writes the next batch. So an upload is answered only
+// once it is on disk and in the index, and the cost of an fsync is shared by a whole batch. A
+// third thread with its own connection copies the WAL back into the file (PASSIVE checkpoints,
+// which never hold up the writer); when the WAL has grown and little of it is left to copy, the
+// writer copies that rest itself, so that its next transaction starts the WAL from the top again.
 class SqliteStore : public LeaderboardStore {
 public:
+    using WalLimits = SqliteWalLimits;
+
     // Opens or creates DIR/leaderboard.db; nullptr with a reason in error on failure.
-    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir, std::string& error);
+    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir, std::string& error,
+                                             WalLimits walLimits = {});
     ~SqliteStore() override;
 
     SqliteStore(const SqliteStore&) = delete;
@@ -43,39 +58,71 @@ public:
     size_t LoadedAtStart() const { return loadedAtStart_; }
 
 private:
-    struct Pending {
-        PlayerRecord record;
-        std::promise<bool> done;
+    // The uploads written in one transaction, and the word their requests wait on.
+    struct Batch {
+        enum State : int { Waiting = 0, Stored = 1, Failed = 2 };
+        std::vector<PlayerRecord> records;
+        std::vector<uint64_t> sequences;
+        std::atomic<int> state{Waiting};
+        std::atomic<bool> wokeAll{false};
+
+        void Finish(State result);
+        int Wait();  // until Finish(); its result
     };
+    static_assert(sizeof(std::atomic<int>) == sizeof(int), "the batch state is waited on as an int");
 
     SqliteStore() = default;
     bool Initialise(const std::filesystem::path& dataDir, std::string& error);
     bool Execute(const char* sql, std::string& error);
     bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error);
+    sqlite3_stmt* UpsertFor(size_t rows);
     bool LoadRecords(std::string& error);
     void WriterLoop();
+    void ApplyLoop();
     void CheckpointLoop();
-    bool CommitRound(std::vector<Pending*>& round, uint64_t pings);
+    bool WriteBatch(Batch* batch, uint64_t pings);
+    void HandToApplier(std::shared_ptr<Batch> batch);
+    void MaybeRestartWal();
+    static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
 
     std::filesystem::path path_;
     int lockFd_ = -1;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
+    // Multi-row upserts by row count (1, 2, 4, ... MaxRowsPerStatement), prepared on first use.
+    std::vector<sqlite3_stmt*> upserts_;
     sqlite3_stmt* addPings_ = nullptr;
     size_t loadedAtStart_ = 0;
 
-    mutable std::shared_mutex indexMutex_;
+    // The index: read by request threads and the writer, changed by the apply thread only.
+    mutable IndexLock indexLock_;
     RankIndex index_;
-    uint64_t nextSequence_ = 1;
+    PlaceBook places_;  // writer thread only
 
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
-    std::condition_variable stopRequested_;
-    std::vector<Pending*> queue_;
+    std::shared_ptr<Batch> open_;  // the batch new uploads join
+    bool writerWaiting_ = false;
     bool stopping_ = false;
     std::thread writer_;
+
+    std::mutex applyMutex_;
+    std::condition_variable applyReady_;
+    std::condition_variable applyDone_;
+    std::shared_ptr<Batch> toApply_;
+    bool applying_ = false;
+    bool applyStop_ = false;
+    std::thread applier_;
+
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointStop_ = false;
     std::thread checkpointer_;
     sqlite3* checkpointDb_ = nullptr;
+    // Frames in the WAL after the writer's last commit, and how many of them the checkpoint
+    // thread had copied into the file at its last round.
+    std::atomic<int> walFrames_{0};
+    std::atomic<int> copiedFrames_{0};
+    WalLimits walLimits_;
 
     std::atomic<uint64_t> pingsUnwritten_{0};
     std::atomic<uint64_t> pingsTotal_{0};

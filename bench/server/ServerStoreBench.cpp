@@ -1,17 +1,20 @@
 // In-server cost of the two reads with a million players on the embedded store: own rank and
-// top list, answer text included, each with its 99th percentile. Also the start-up rebuild of the
-// index from the file and the memory the loaded board takes. Run by hand:
+// top list, answer text included, each with its 99th percentile, on a quiet board and while 64
+// threads keep sending durable rank updates. Also the start-up rebuild of the index from the file
+// and the memory the loaded board takes. Run by hand:
 //   server_store_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "BoardPopulator.h"
 #include "RankIndex.h"
@@ -114,6 +117,80 @@ void BM_TopList(benchmark::State& state) {
     ReportLatencies(state, micros);
 }
 BENCHMARK(BM_TopList)->Arg(10)->Arg(100)->Iterations(200000)->Unit(benchmark::kMicrosecond);
+
+// The reads while uploads stream in: each committed batch goes into the index in short stretches
+// under the index lock, so this shows how long a read may wait for one.
+class UpdateStream {
+public:
+    explicit UpdateStream(dh::SqliteStore& store) {
+        for (int t = 0; t < 64; ++t) {
+            threads_.emplace_back([this, &store, t] {
+                std::mt19937_64 random(100 + t);
+                while (!stop_) {
+                    dh::PlayerRecord record{dh::BoardPopulator::IdOf(random() % Players), "moving",
+                                            static_cast<int32_t>(random() % 20000), 3};
+                    if (store.Submit(record)) {
+                        ++uploads_;
+                    }
+                }
+            });
+        }
+    }
+    ~UpdateStream() {
+        stop_ = true;
+        for (auto& thread : threads_) {
+            thread.join();
+        }
+    }
+    uint64_t Uploads() const { return uploads_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> uploads_{0};
+    std::vector<std::thread> threads_;
+};
+
+void BM_OwnRankWhileUpdating(benchmark::State& state) {
+    auto& board = Board();
+    UpdateStream stream(*board.store);
+    std::mt19937_64 random(3);
+    std::vector<double> micros;
+    micros.reserve(1 << 20);
+    auto began = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::string id = dh::BoardPopulator::IdOf(random() % Players);
+        auto start = std::chrono::steady_clock::now();
+        auto answer = board.store->Rank(id);
+        std::string text = dh::ResponseText::Rank(*answer);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(text);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ReportLatencies(state, micros);
+    state.counters["updates_per_s"] = stream.Uploads() / seconds;
+}
+BENCHMARK(BM_OwnRankWhileUpdating)->Iterations(300000)->Unit(benchmark::kMicrosecond);
+
+void BM_TopListWhileUpdating(benchmark::State& state) {
+    auto& board = Board();
+    UpdateStream stream(*board.store);
+    std::vector<double> micros;
+    micros.reserve(1 << 20);
+    auto began = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto entries = board.store->Top(10);
+        std::string text = dh::ResponseText::TopList(*entries);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(text);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ReportLatencies(state, micros);
+    state.counters["updates_per_s"] = stream.Uploads() / seconds;
+}
+BENCHMARK(BM_TopListWhileUpdating)->Iterations(300000)->Unit(benchmark::kMicrosecond);
 
 // The in-memory part of an update (the file write is measured over HTTP by run-http-bench.sh).
 void BM_IndexUpsert(benchmark::State& state) {

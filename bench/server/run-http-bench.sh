@@ -4,9 +4,12 @@
 # Fills a board with PLAYERS made-up players (default 1,000,000), starts the server on it, and
 # measures with wrk: top-list GETs, own-rank GETs and durable rank updates (POST) per second; then,
 # in the same run and with the same connection count, redis-benchmark ZADD and ZREVRANK on a
-# throw-away redis-server, and the same HTTP load against the server on that Redis. Prints the
-# server's memory after loading and after the run. Everything listens on 127.0.0.1 only and
-# every load is bounded in time.
+# throw-away redis-server, and the same HTTP load against the server on that Redis. Updates are
+# measured at CONNECTIONS and again at UPDATE_CONNECTIONS (default 512). For each load it prints
+# requests per second, p50, p99, the slowest answer and how many requests took longer than wrk's
+# 2 s timeout ("stalls"), with the load average of the machine, which is shared: repeat runs and
+# compare medians. Prints the server's memory after loading and after the run. Everything
+# listens on 127.0.0.1 only and every load is bounded in time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/bench-server}"
@@ -14,6 +17,7 @@ players="${2:-1000000}"
 duration="${DURATION:-10s}"
 connections="${CONNECTIONS:-256}"
 wrk_threads="${WRK_THREADS:-4}"
+update_connections="${UPDATE_CONNECTIONS:-512}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate >/dev/null
@@ -40,7 +44,11 @@ wait_ready() {
     echo "server did not start:" >&2; cat "$1" >&2; return 1
 }
 wrk_rate() { awk '/Requests\/sec/ {print $2}'; }
+wrk_p50() { awk '/ 50%/ {print $2}'; }
 wrk_p99() { awk '/ 99%/ {print $2}'; }
+wrk_max() { awk '$1 == "Latency" && NF >= 4 {print $4; exit}'; }
+wrk_stalls() { awk '/Socket errors/ {for (i = 1; i <= NF; ++i) if ($i == "timeout") {print $(i + 1); found = 1}} END {if (!found) print 0}'; }
+load_average() { cut -d' ' -f1 /proc/loadavg; }
 
 start_server() {  # start_server LOG ARGS...
     local log="$1"; shift
@@ -52,18 +60,21 @@ start_server() {  # start_server LOG ARGS...
     server_port=$(sed -n 's/.*ready on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" | head -1)
 }
 
-run_wrk() {  # run_wrk NAME URL [LUA]
-    local name="$1" url="$2" script="${3:-}"
+run_wrk() {  # run_wrk NAME URL [LUA [CONNECTIONS]]
+    local name="$1" url="$2" script="${3:-}" conns="${4:-$connections}"
     local out="$work/wrk-$name.txt"
+    local load
+    load=$(load_average)
     if [ -n "$script" ]; then
-        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency -s "$script" "$url" >"$out"
+        wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency -s "$script" "$url" >"$out"
     else
-        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency "$url" >"$out"
+        wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency "$url" >"$out"
     fi
     if grep -q "Non-2xx" "$out"; then
         echo "wrk $name: some answers were not 2xx:" >&2; cat "$out" >&2; exit 1
     fi
-    printf '%s %s %s\n' "$name" "$(wrk_rate <"$out")" "$(wrk_p99 <"$out")"
+    printf '%s %s %s %s %s %s %s %s\n' "$name" "$(wrk_rate <"$out")" "$(wrk_p99 <"$out")" \
+        "$(wrk_p50 <"$out")" "$(wrk_max <"$out")" "$(wrk_stalls <"$out")" "$conns" "$load"
 }
 
 echo "== filling a board with $players players"
@@ -79,6 +90,9 @@ results="$work/results.txt"
 run_wrk toplist "$base/inapp/toplist.php" | tee -a "$results"
 run_wrk ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
 run_wrk update "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
+run_wrk "update-$update_connections" "$base" "$root/bench/server/post-update.lua" "$update_connections" |
+    tee -a "$results"
+echo "WAL after the run: $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/null || echo 0) bytes"
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
 kill "$server_pid"; wait "$server_pid" || true
 
@@ -106,12 +120,14 @@ run_wrk redis-ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$res
 run_wrk redis-update "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
 
 echo
-echo "== summary ($players players, $connections connections, $duration each, $(nproc) cores)"
+echo "== summary ($players players, $connections connections, $duration each, $(nproc) cores," \
+    "load average now $(load_average))"
 awk -v zadd="$zadd" -v zrevrank="$zrevrank" '
-    $1 == "toplist" || $1 == "ownrank" || $1 == "update" || $1 ~ /^redis-/ {
+    $1 ~ /^(toplist|ownrank|update)/ || $1 ~ /^redis-/ {
         ref = ($1 ~ /update/) ? zadd : zrevrank
         refname = ($1 ~ /update/) ? "ZADD" : "ZREVRANK"
-        printf "%-14s %10.0f req/s  p99 %-8s  = %.2f x redis-benchmark %s\n", $1, $2, $3, $2 / ref, refname
+        printf "%-14s %10.0f req/s  c %-4s p50 %-8s p99 %-8s max %-8s stalls>2s %-4s load %-6s = %.2f x redis-benchmark %s\n",
+            $1, $2, $7, $4, $3, $5, $6, $8, $2 / ref, refname
     }
     $1 == "ZADD" || $1 == "ZREVRANK" { printf "%-14s %10.0f req/s\n", $1, $2 }
 ' "$results"

@@ -128,5 +128,38 @@ TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
     EXPECT_EQ(mixed.Top(5)[1].record.username, "a again");
 }
 
+// Growing the id table a share at a time, with uploads in between, must find every id the way a
+// table grown at once does, including when the growth is cut short by a big batch.
+TEST(RankIndexTest, TheIdTableGrowsStepByStepWithoutLosingIds) {
+    std::mt19937 random(5);
+    RankIndex index;
+    uint64_t sequence = 1;
+    size_t installed = 0;
+    for (int round = 0; round < 400; ++round) {
+        // Mostly small batches, now and then one big enough to outrun the paced growth.
+        size_t batch = round % 97 == 96 ? 20000 : 1 + random() % 300;
+        for (size_t i = 0; i < batch; ++i) {
+            // Re-uploads of known ids as well as new ones.
+            std::string id = std::to_string(random() % (index.Count() + 200) + 1);
+            index.Upsert({id, "n", static_cast<int32_t>(random() % 1000), 0}, sequence++);
+        }
+        if (index.GrowTableStep(batch)) {
+            auto old = index.InstallGrownTable();
+            EXPECT_FALSE(old.empty());
+            ++installed;
+        }
+        if (round % 50 == 0 || round == 399) {
+            ASSERT_TRUE(index.Valid()) << "round " << round;
+        }
+    }
+    EXPECT_GE(installed, 3u) << "the table grew step by step more than once";
+    EXPECT_TRUE(index.InstallGrownTable().empty()) << "nothing to install twice";
+    for (uint32_t i = 1; i <= 1000; ++i) {
+        auto found = index.Find(std::to_string(i));
+        ASSERT_TRUE(found) << i;
+    }
+    EXPECT_FALSE(index.Find("0"));
+}
+
 }  // namespace
 }  // namespace dh

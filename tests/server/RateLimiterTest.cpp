@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "RateLimiter.h"
 
 namespace dh {
@@ -40,6 +45,33 @@ TEST(RateLimiterTest, IdleKeysAreForgottenAndZeroMeansNoLimit) {
     for (int i = 0; i < 10000; ++i) {
         ASSERT_TRUE(open.Allow("x", start));
     }
+}
+
+// Request threads check keys at the same moment: a key's allowance is never handed out twice.
+TEST(RateLimiterTest, ConcurrentRequestsShareOneAllowance) {
+    RateLimiter limiter(50);
+    auto now = RateLimiter::Clock::now();
+    std::atomic<int> allowed{0};
+    std::atomic<int> others{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 400; ++i) {
+                if (limiter.Allow("shared", now)) {
+                    ++allowed;
+                }
+                if (limiter.Allow("own-" + std::to_string(t) + "-" + std::to_string(i % 100), now)) {
+                    ++others;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(allowed.load(), 50);
+    EXPECT_EQ(others.load(), 8 * 400) << "each own key is used 4 times, within its allowance";
+    EXPECT_EQ(limiter.TrackedKeys(), 1u + 8 * 100);
 }
 
 }  // namespace

@@ -110,6 +110,11 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
         pid_t done = ::waitpid(pid_, &raw, WNOHANG);
         if (done == pid_) {
             status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            // The process is gone, so its end of the pipe is closed: once the reader has seen the
+            // end, Output() holds everything the process wrote, up to its last line.
+            if (reader_.joinable()) {
+                reader_.join();
+            }
             break;
         }
         if (done < 0 || std::chrono::steady_clock::now() > deadline) {

@@ -1,0 +1,136 @@
+// The embedded store under uploads from many request threads at once: what it answers from memory
+// must be what it wrote to the file, and its WAL must not grow without bound.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "SqliteStore.h"
+
+namespace dh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("dh-lbstore-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::unique_ptr<SqliteStore> Open(SqliteStore::WalLimits limits = {}) {
+        std::string error;
+        auto store = SqliteStore::Open(dir_, error, limits);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+
+    fs::path dir_;
+};
+
+std::string Rows(const std::vector<TopEntry>& entries) {
+    std::string text;
+    for (const auto& entry : entries) {
+        text += std::to_string(entry.position) + " " + entry.record.id + " " + entry.record.username + " " +
+                std::to_string(entry.record.score) + " " + std::to_string(entry.record.profileImageNumber) +
+                "\n";
+    }
+    return text;
+}
+
+TEST_F(SqliteStoreTest, ConcurrentUploadsLeaveTheSameBoardInMemoryAndInTheFile) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    constexpr int Threads = 12;
+    constexpr int IdsPerThread = 40;
+    std::mutex mutex;
+    std::map<std::string, PlayerRecord> latest;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(100 + t);
+            for (int i = 0; i < 150; ++i) {
+                // Few scores, and the same upload sent twice now and then: ties and kept places
+                // across batches written while the one before is still going into the index.
+                PlayerRecord record{std::to_string(t * 1000 + random() % IdsPerThread),
+                                    std::string(1, 'p').append(std::to_string(i)),
+                                    static_cast<int32_t>(random() % 6), static_cast<int>(random() % 4)};
+                for (int send = 0; send < (random() % 3 == 0 ? 2 : 1); ++send) {
+                    ASSERT_TRUE(store->Submit(record));
+                }
+                std::lock_guard lock(mutex);
+                latest[record.id] = record;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    auto inMemory = store->Top(100000);
+    ASSERT_TRUE(inMemory);
+    ASSERT_EQ(inMemory->size(), latest.size());
+    for (const auto& entry : *inMemory) {
+        EXPECT_EQ(entry.record, latest[entry.record.id]) << "each id holds its own last upload";
+    }
+    std::string before = Rows(*inMemory);
+
+    store.reset();
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->LoadedAtStart(), latest.size());
+    EXPECT_EQ(Rows(*store->Top(100000)), before) << "same records, same order, same positions";
+}
+
+TEST_F(SqliteStoreTest, TheWalStaysBoundedUnderASteadyStreamOfUploads) {
+    SqliteStore::WalLimits limits{.restartFrames = 64, .restMaxFrames = 32, .hardLimitFrames = 256};
+    auto store = Open(limits);
+    ASSERT_TRUE(store);
+    constexpr int Threads = 8;
+    constexpr int Uploads = 250;
+    fs::path wal = dir_ / "leaderboard.db-wal";
+    std::atomic<uintmax_t> largest{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(7 + t);
+            for (int i = 0; i < Uploads; ++i) {
+                // Ids all over the table, so that every batch changes pages of its own.
+                PlayerRecord record{std::to_string(random() % 1000000000), std::string(20, 'x'),
+                                    static_cast<int32_t>(random() % 100000), 0};
+                ASSERT_TRUE(store->Submit(record));
+                std::error_code ec;
+                uintmax_t size = fs::file_size(wal, ec);
+                if (!ec) {
+                    uintmax_t seen = largest.load();
+                    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+                    }
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    // A frame is a 4 KiB page and its header. Past the hard limit the writer copies the rest at
+    // once; a batch of at most one upload per thread adds a few dozen pages on top.
+    constexpr uintmax_t FrameBytes = 4096 + 24;
+    EXPECT_LE(largest.load(), (limits.hardLimitFrames + 64) * FrameBytes + 32)
+        << "the WAL grew past its bound";
+    size_t stored = store->Rank("0")->count;
+    store.reset();
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->LoadedAtStart(), stored) << "every upload is still there after the rewinds";
+    EXPECT_GT(stored, static_cast<size_t>(Threads * Uploads * 9 / 10));
+}
+
+}  // namespace
+}  // namespace dh
