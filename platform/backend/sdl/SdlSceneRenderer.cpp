@@ -599,6 +599,18 @@ void SdlSceneRenderer::DrawSprite(const SpriteRenderer& sprite, const Letterbox&
     bool upright =
         std::fabs(w[0].y - w[1].y) < 1e-3f && std::fabs(w[0].x - w[3].x) < 1e-3f && w[3].y > w[0].y;
     bool mirrored = upright && w[0].x > w[1].x;
+    SDL_Color c0 = ToSdl(sprite.color);
+    if (upright && target_ && sprite.sprite) {
+        float x0 = std::min(w[0].x, w[1].x), x1 = std::max(w[0].x, w[1].x);
+        SDL_Rect dst = Snap({x0, w[0].y}, {x1, w[2].y});
+        int rw = 0, rh = 0;
+        bool rawOpaque = false;
+        const auto* raw = pictures_.Pixels(*sprite.sprite, dst.w, dst.h, &rw, &rh, &rawOpaque, mirrored);
+        if (raw && rw == dst.w && rh == dst.h) {
+            Blit(raw->data(), rw, dst, c0, rawOpaque);
+            return;
+        }
+    }
     bool opaque = false;
     SDL_Texture* texture =
         sprite.sprite ? pictures_.Get(*sprite.sprite, pw, ph, nullptr, nullptr, &opaque, mirrored) : nullptr;

@@ -217,10 +217,11 @@ SDL_Texture* SvgRasterCache::Get(const Picture& picture, int width, int height, 
 }
 
 const std::vector<std::uint32_t>* SvgRasterCache::Pixels(const Picture& picture, int width, int height,
-                                                         int* rasterW, int* rasterH, bool* opaque) {
+                                                         int* rasterW, int* rasterH, bool* opaque,
+                                                         bool mirrored) {
     if (!keepPixels_)
         return nullptr;
-    Entry* e = Find(picture, width, height, false);
+    Entry* e = Find(picture, width, height, mirrored);
     if (!e)
         return nullptr;
     *rasterW = e->key.w;

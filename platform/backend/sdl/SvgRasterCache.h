@@ -36,7 +36,7 @@ public:
                      int* textureH = nullptr, bool* opaque = nullptr, bool mirrored = false);
     // The raster's own straight-alpha pixels (rows of `*rasterW`), when the cache keeps them.
     const std::vector<std::uint32_t>* Pixels(const Picture& picture, int width, int height, int* rasterW,
-                                             int* rasterH, bool* opaque);
+                                             int* rasterH, bool* opaque, bool mirrored = false);
     // Marks the start of a drawn frame (for telling settled sizes from animated ones).
     void BeginFrame();
     // Frames a new size must hold before it gets a raster of its own.
