@@ -64,10 +64,6 @@ bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intr
         return false;
     }
     cairo_t* cr = cairo_create(surface);
-    if (mirrored) {
-        cairo_translate(cr, w, 0);
-        cairo_scale(cr, -1, 1);
-    }
     cairo_scale(cr, double(w) / std::max(1.0f, intrinsicW), double(h) / std::max(1.0f, intrinsicH));
     RsvgRectangle viewport{0, 0, intrinsicW, intrinsicH};
     GError* error = nullptr;
@@ -99,6 +95,14 @@ bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intr
                     out[x] =
                         (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
                 }
+            }
+        }
+        // Mirrored after drawing: librsvg refuses a transform that flips the picture
+        // ("InvalidSize"), so the rows are reversed here instead.
+        if (mirrored) {
+            for (int y = 0; y < h; ++y) {
+                std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
+                std::reverse(row, row + w);
             }
         }
     }

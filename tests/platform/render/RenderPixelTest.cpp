@@ -279,5 +279,30 @@ TEST(RenderPixels, VectorArtBlendsWithStraightAlpha) {
     EXPECT_NEAR(RenderHarness::Blue(p), (0xef + 128) / 2, 3);
 }
 
+TEST(RenderPixels, MirroredSpriteShowsItsPictureTheOtherWayRound) {
+    // The opponent is its character's picture flipped; a flip must never lose the picture.
+    ScratchDir dir;
+    std::ofstream(dir / "left_red.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+        << R"(<rect width="32" height="64" fill="#ff0000"/><rect x="32" width="32" height="64" fill="#0000ff"/></svg>)";
+    RenderHarness h;
+    ASSERT_TRUE(h.Opened());
+    h.Pictures().ScanFolder(dir.Path().string());
+    for (bool flip : {false, true}) {
+        h.Open([&](Scene& s) {
+            CanvasIn(s);
+            auto& sr = s.NewObject("Fighter").Add<SpriteRenderer>();
+            sr.sprite = h.Pictures().Get("left_red");
+            sr.size = {2, 2};  // 200 × 200 pixels around the centre of the screen
+            sr.flipX = flip;
+        });
+        for (int frame = 0; frame < 4; ++frame)
+            h.Render();  // past the settling of a new size
+        std::uint32_t left = h.Pixel(590, 360), right = h.Pixel(690, 360);
+        EXPECT_TRUE(RenderHarness::Near(left, flip ? 0 : 255, 0, flip ? 255 : 0)) << "flip " << flip;
+        EXPECT_TRUE(RenderHarness::Near(right, flip ? 255 : 0, 0, flip ? 0 : 255)) << "flip " << flip;
+    }
+}
+
 }  // namespace
 }  // namespace dh::test
