@@ -9,7 +9,7 @@
 #include <set>
 
 #include "game/leaderboard/DataSend.h"
-#include "game/support/LeaderboardTestServer.h"
+#include "common/LoopbackHttpServer.h"
 #include "game/support/LeaderboardTestWorld.h"
 #include "platform/backend/curl/CurlHttpClient.h"
 #include "platform/net/UrlEncoding.h"
@@ -18,7 +18,7 @@
 namespace dh {
 namespace {
 
-using Server = test::LeaderboardTestServer;
+using Server = test::LoopbackHttpServer;
 using test::LeaderboardRankFields;
 using test::LeaderboardTestWorld;
 using namespace std::chrono_literals;

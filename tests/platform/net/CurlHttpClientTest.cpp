@@ -7,7 +7,7 @@
 #include "platform/backend/curl/CurlHttpClient.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/support/CapturedLog.h"
-#include "platform/support/LoopbackHttpServer.h"
+#include "common/LoopbackHttpServer.h"
 #include "platform/support/TlsTestServer.h"
 
 namespace dh {

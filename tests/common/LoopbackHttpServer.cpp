@@ -1,4 +1,4 @@
-#include "game/support/LeaderboardTestServer.h"
+#include "common/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -59,14 +59,14 @@ bool SendAll(int fd, const std::string& data) {
 
 }  // namespace
 
-LeaderboardTestServer::LeaderboardTestServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = BoundSocket(port_);
     if (listen(listener_, 16) != 0)
         throw std::runtime_error("listen failed");
     thread_ = std::thread([this] { Serve(); });
 }
 
-LeaderboardTestServer::~LeaderboardTestServer() {
+LoopbackHttpServer::~LoopbackHttpServer() {
     stop_ = true;
     thread_.join();
     for (int fd : hung_)
@@ -74,23 +74,23 @@ LeaderboardTestServer::~LeaderboardTestServer() {
     close(listener_);
 }
 
-std::string LeaderboardTestServer::Url(const std::string& path) const {
+std::string LoopbackHttpServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::vector<LeaderboardTestServer::Request> LeaderboardTestServer::Requests() const {
+std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
-int LeaderboardTestServer::RefusingPort(int& socketToClose) {
+int LoopbackHttpServer::RefusingPort(int& socketToClose) {
     int port = 0;
     // Bound but never listening: connections to it are refused.
     socketToClose = BoundSocket(port);
     return port;
 }
 
-void LeaderboardTestServer::Serve() {
+void LoopbackHttpServer::Serve() {
     while (!stop_) {
         pollfd p{listener_, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0)
@@ -101,7 +101,7 @@ void LeaderboardTestServer::Serve() {
     }
 }
 
-void LeaderboardTestServer::Handle(int connection) {
+void LoopbackHttpServer::Handle(int connection) {
     timeval timeout{2, 0};
     setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);

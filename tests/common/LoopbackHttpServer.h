@@ -1,7 +1,7 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for the leaderboard tests. It serves one connection at
-// a time on its own thread, records every request, and answers as the test's handler says,
-// including not at all.
+// A small HTTP/1.1 server on 127.0.0.1 for the tests of the HTTP client and the leaderboard. It
+// serves one connection at a time on its own thread, records every request, and answers as the
+// test's handler says, including not at all.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -12,7 +12,7 @@
 
 namespace dh::test {
 
-class LeaderboardTestServer {
+class LoopbackHttpServer {
 public:
     struct Request {
         std::string method;
@@ -30,10 +30,10 @@ public:
     };
     using Handler = std::function<Reply(const Request&)>;
 
-    explicit LeaderboardTestServer(Handler handler);
-    ~LeaderboardTestServer();
-    LeaderboardTestServer(const LeaderboardTestServer&) = delete;
-    LeaderboardTestServer& operator=(const LeaderboardTestServer&) = delete;
+    explicit LoopbackHttpServer(Handler handler);
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     int Port() const { return port_; }
     std::string Url(const std::string& path) const;
