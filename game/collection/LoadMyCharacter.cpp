@@ -84,6 +84,10 @@ void LoadMyCharacter::SetCharacter(const std::string& requestKeyCode) {
         }
     }
     requestKeyCodeTrans = requestKeyCode;
+    // A character chosen while the screen is up (a tapped card) brings its own level, experience
+    // and rank along; otherwise the panel would show the new fighter with the old one's level.
+    if (HasStarted())
+        LoadXPLevel(requestKeyCode);
 }
 
 void LoadMyCharacter::LoadXPLevel(const std::string& cardKeyCode) {

@@ -155,12 +155,17 @@ TEST_F(PanelTest, OutsideTheMainMenuNoCopyIsMadeAndTheAvatarNumberIsLeftAlone) {
     EXPECT_EQ(world.Active().Find<CharacterPrefabLoadForShow>()->OnScreenCharObject, nullptr);
     EXPECT_EQ(world.Active().Count<PlayerController>(), 0);
 
+    EXPECT_EQ(TextOf("CharLevelText"), "1");
+    world.prefs.WriteInt("char01_player_lvl", 2);
+    world.prefs.WriteInt("char01_player_xp", 100);
     Panel().SetCharacter("char01_player");
     EXPECT_EQ(SpriteOf("CharIcon"), "char01_player_icon");
     EXPECT_EQ(SpriteOf("Skill3"), "skill_b");
-    EXPECT_EQ(TextOf("CharAttackText"), "10 - 13");
+    EXPECT_EQ(TextOf("CharAttackText"), "12 - 15");
     EXPECT_EQ(Panel().requestKeyCodeTrans, "char01_player");
-    EXPECT_EQ(TextOf("CharLevelText"), "1") << "a card tap refreshes icon, skills and stats only";
+    // A card tapped on the screen brings its own level part along, not the previous fighter's.
+    EXPECT_EQ(TextOf("CharLevelText"), "3");
+    EXPECT_EQ(TextOf("CharXPText"), "XP: 100 / 200");
 }
 
 TEST_F(PanelTest, APanelWithoutStatTextsShowsIconSkillsAndLevel) {
