@@ -1,9 +1,11 @@
 #include "platform/audio/SoundRecipes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/audio/LocatedJson.h"
 #include "platform/core/Log.h"
@@ -507,20 +509,39 @@ bool SoundRecipes::LoadText(std::string_view text, const std::string& fileName) 
 }
 
 int SoundRecipes::RenderInto(AudioClipLibrary& library, const Synth& synth) const {
-    int added = 0;
+    // The clips are rendered on worker threads, joined before this returns: rendering is most of
+    // the game's start-up time, and each recipe renders on its own from const data.
+    struct Job {
+        const EffectRecipe* effect = nullptr;
+        const MusicRecipe* music = nullptr;
+        AudioClip clip;
+    };
+    std::vector<Job> jobs;
     for (const auto& effect : effects_) {
-        if (library.Contains(effect.name))
-            continue;
-        library.Add(synth.Render(effect));
-        ++added;
+        if (!library.Contains(effect.name))
+            jobs.push_back({&effect, nullptr, {}});
     }
     for (const auto& music : music_) {
-        if (library.Contains(music.name))
-            continue;
-        library.Add(synth.Render(music));
-        ++added;
+        if (!library.Contains(music.name))
+            jobs.push_back({nullptr, &music, {}});
     }
-    return added;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            jobs[i].clip = jobs[i].effect ? synth.Render(*jobs[i].effect) : synth.Render(*jobs[i].music);
+    };
+    unsigned workers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    workers = std::min<unsigned>(workers, unsigned(jobs.size()));
+    std::vector<std::thread> threads;
+    for (unsigned w = 1; w < workers; ++w)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    // Added in recipe order, so the library is the same whatever thread finished first.
+    for (Job& job : jobs)
+        library.Add(std::move(job.clip));
+    return int(jobs.size());
 }
 
 }  // namespace dh
