@@ -24,11 +24,12 @@ void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
         node = NewNode(record, sequence);
     } else {
         Unlink(node);
+        Entry& info = Info(node);
+        info.username = record.username;
+        info.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
         Node& target = At(node);
-        target.username = record.username;
         target.score = record.score;
         target.sequence = sequence;
-        target.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
         target.left = Nil;
         target.right = Nil;
         target.size = 1;
@@ -125,16 +126,18 @@ uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence) {
     uint32_t node = count_;
     if ((node & (ChunkSize - 1)) == 0) {
         chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
+        entries_.push_back(std::make_unique<Entry[]>(ChunkSize));
     }
     ++count_;
+    Entry& info = Info(node);
+    info.idLength = static_cast<uint8_t>(record.id.size());
+    std::memcpy(info.id.data(), record.id.data(), record.id.size());
+    info.username = record.username;
+    info.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
     Node& fresh = At(node);
-    fresh.idLength = static_cast<uint8_t>(record.id.size());
-    std::memcpy(fresh.id.data(), record.id.data(), record.id.size());
     fresh.priority = NextPriority();
-    fresh.username = record.username;
     fresh.score = record.score;
     fresh.sequence = sequence;
-    fresh.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
     AddToTable(node);
     return node;
 }
@@ -152,8 +155,8 @@ std::optional<PlayerRecord> RankIndex::Record(std::string_view id) const {
     if (node == Nil) {
         return std::nullopt;
     }
-    const Node& found = At(node);
-    return PlayerRecord{std::string(found.Id()), found.username, found.score, found.profileImageNumber};
+    const Entry& found = Info(node);
+    return PlayerRecord{std::string(found.Id()), found.username, At(node).score, found.profileImageNumber};
 }
 
 std::optional<uint64_t> RankIndex::Position(std::string_view id) const {
@@ -180,8 +183,9 @@ std::vector<TopEntry> RankIndex::Top(size_t count) const {
         TopEntry entry;
         bool tied = !out.empty() && out.back().record.score == node.score;
         entry.position = tied ? out.back().position : out.size() + 1;
+        const Entry& info = Info(current);
         entry.record =
-            PlayerRecord{std::string(node.Id()), node.username, node.score, node.profileImageNumber};
+            PlayerRecord{std::string(info.Id()), info.username, node.score, info.profileImageNumber};
         out.push_back(std::move(entry));
         current = node.right;
     }
@@ -194,7 +198,7 @@ bool RankIndex::Valid() const {
         return false;
     }
     for (uint32_t i = 0; i < count_; ++i) {
-        if (Lookup(At(i).Id()) != i) {
+        if (Lookup(Info(i).Id()) != i) {
             return false;
         }
     }
@@ -303,7 +307,7 @@ uint32_t RankIndex::Lookup(std::string_view id) const {
         if (node == Nil) {
             return Nil;
         }
-        if (At(node).Id() == id) {
+        if (Info(node).Id() == id) {
             return node;
         }
     }
@@ -314,7 +318,7 @@ void RankIndex::AddToTable(uint32_t node) {
         GrowTable(node);  // every node before this one is in the table
     }
     size_t mask = table_.size() - 1;
-    size_t slot = Hash(At(node).Id()) & mask;
+    size_t slot = Hash(Info(node).Id()) & mask;
     while (table_[slot] != Nil) {
         slot = (slot + 1) & mask;
     }
@@ -336,7 +340,7 @@ void RankIndex::FillNextTable(uint32_t end) {
     // the table needs; the ones added meanwhile come after.
     size_t mask = nextTable_.size() - 1;
     for (uint32_t node = nextFilled_; node < end; ++node) {
-        size_t slot = Hash(At(node).Id()) & mask;
+        size_t slot = Hash(Info(node).Id()) & mask;
         while (nextTable_[slot] != Nil) {
             slot = (slot + 1) & mask;
         }

@@ -64,14 +64,18 @@ public:
 private:
     static constexpr uint32_t Nil = 0xffffffffu;
 
+    // A record is kept in two parts with the same index: what a walk down the treap reads
+    // (32 bytes, two to a cache line) and the rest, so that walks touch as little memory as they can.
     struct Node {
-        std::string username;
         uint64_t sequence = 0;
         int32_t score = 0;
         uint32_t left = Nil;
         uint32_t right = Nil;
         uint32_t size = 1;
         uint32_t priority = 0;
+    };
+    struct Entry {
+        std::string username;
         uint8_t profileImageNumber = 0;
         uint8_t idLength = 0;
         std::array<char, 20> id{};
@@ -86,6 +90,8 @@ private:
 
     Node& At(uint32_t node) { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     const Node& At(uint32_t node) const { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
+    Entry& Info(uint32_t node) { return entries_[node >> ChunkBits][node & (ChunkSize - 1)]; }
+    const Entry& Info(uint32_t node) const { return entries_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     uint32_t SizeOf(uint32_t node) const { return node == Nil ? 0 : At(node).size; }
     void Resize(uint32_t node);
     void Split(uint32_t tree, uint32_t key, uint32_t& less, uint32_t& rest);
@@ -105,6 +111,7 @@ private:
     uint32_t NextPriority();
 
     std::vector<std::unique_ptr<Node[]>> chunks_;
+    std::vector<std::unique_ptr<Entry[]>> entries_;
     uint32_t count_ = 0;
     std::vector<uint32_t> table_;
     std::vector<uint32_t> nextTable_;  // the bigger table while it is being filled
