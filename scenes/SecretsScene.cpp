@@ -81,7 +81,7 @@ void BuildSecretsScene(Scene& scene) {
     Object* figures[3] = {};
     for (int i = 0; i < 3; ++i) {
         const SecretGroup& group = kGroups[i];
-        std::string number = "0" + std::to_string(i + 1);
+        std::string number = std::string(1, '0') + char('1' + i);
         float column = -410 + 410.0f * float(i);
 
         // The column's stage lies beneath the figure, on the background canvas.

@@ -221,8 +221,9 @@ TEST(EndWindowsTest, AboutOneWinInFiveBringsACase) {
         ASSERT_LE(won, kBattles);
         // A battle without a case hides the case window, so with several in one frame only a
         // round without any case says for sure how it ends.
-        if (won == 0)
+        if (won == 0) {
             ASSERT_FALSE(caseWindow.ActiveSelf());
+        }
         cases += won;
         for (Object* battle : battles)
             world.Active().Destroy(battle);
