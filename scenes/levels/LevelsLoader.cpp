@@ -253,8 +253,8 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
     }
     for (const CharacterDefinition& character : characters_) {
         if (!character.secret && !placed.count(character.PlayerKeyCode()))
-            problems.push_back(
-                doc.Where(Pointer("/levels"), "\"" + character.PlayerKeyCode() + "\" stands on no level"));
+            problems.push_back(doc.Where(
+                Pointer("/levels"), std::string("\"") + character.PlayerKeyCode() + "\" stands on no level"));
     }
     for (std::string& p : problems)
         Warn(std::move(p));
