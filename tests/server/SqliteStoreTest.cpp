@@ -120,9 +120,11 @@ TEST_F(SqliteStoreTest, TheWalStaysBoundedUnderASteadyStreamOfUploads) {
         thread.join();
     }
     // A frame is a 4 KiB page and its header. Past the hard limit the writer copies the rest at
-    // once; a batch of at most one upload per thread adds a few dozen pages on top.
+    // once and the next transaction rewinds; a batch adds a few dozen pages, and a rewind may
+    // have to wait a few batches for the checkpoint thread. Without rewinds this stream leaves
+    // a WAL of about 8 MB.
     constexpr uintmax_t FrameBytes = 4096 + 24;
-    EXPECT_LE(largest.load(), (limits.hardLimitFrames + 64) * FrameBytes + 32)
+    EXPECT_LE(largest.load(), (limits.hardLimitFrames + 256) * FrameBytes + 32)
         << "the WAL grew past its bound";
     size_t stored = store->Rank("0")->count;
     store.reset();
