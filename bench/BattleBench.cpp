@@ -53,6 +53,24 @@ void BM_WholeBattle(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeBattle)->Unit(benchmark::kMillisecond);
 
+// Only the opening of the battle scene (building it, copying both fighters' templates, the first
+// start-up moments), which the whole battle above includes.
+void BM_OpenBattleScene(benchmark::State& state) {
+    MemoryPreferenceStore prefs;
+    NullAudioOutput audio;
+    Runtime rt;
+    rt.SetPrefs(&prefs);
+    rt.SetAudio(&audio);
+    rt.Rng().Seed(7);
+    BattleSimulation simulation(rt);
+    simulation.maxSeconds = 0;
+    for (auto _ : state) {
+        prefs.ClearAll();
+        benchmark::DoNotOptimize(simulation.Play("char42_player", "char01_enemy", 0));
+    }
+}
+BENCHMARK(BM_OpenBattleScene)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -36,12 +36,12 @@ const std::string kNoState;
 
 }  // namespace
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller_)
-    : controller(std::move(controller_)) {}
+Animator::Animator(std::shared_ptr<const AnimatorController> controller)
+    : controller_(std::move(controller)) {}
 
 Animator::Animator(const Animator& other)
     : Component(other),
-      controller(other.controller),
+      controller_(other.controller_),
       eventHandlers(other.eventHandlers),
       integers_(other.integers_),
       triggers_(other.triggers_),
@@ -55,6 +55,7 @@ void Animator::SetInteger(const std::string& name, int value) {
     if (added || it->second != value) {
         it->second = value;
         transitionsDirty_ = true;
+        Wake();
     }
 }
 
@@ -69,6 +70,7 @@ void Animator::SetTrigger(const std::string& name) {
     if (!IsTriggerSet(name)) {
         triggers_.push_back(name);
         transitionsDirty_ = true;
+        Wake();
     }
 }
 
@@ -88,9 +90,9 @@ const std::string& Animator::StateName() const {
 }
 
 void Animator::Play(const std::string& stateName) {
-    if (!controller)
+    if (!controller_)
         return;
-    if (playing_ != controller)
+    if (playing_ != controller_)
         Begin();
     int index = playing_->StateIndex(stateName);
     if (index < 0) {
@@ -101,23 +103,32 @@ void Animator::Play(const std::string& stateName) {
     ApplyPose();
 }
 
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    controller_ = std::move(controller);
+    Wake();
+}
+
 void Animator::Start() {
-    if (controller && playing_ != controller) {
+    if (controller_ && playing_ != controller_) {
         Begin();
         ApplyPose();
     }
 }
 
 void Animator::Update() {
-    if (!controller)
+    if (!controller_) {
+        SetUpdating(false);
         return;
-    if (playing_ != controller)
+    }
+    if (playing_ != controller_)
         Begin();
-    if (state_ >= 0) {
+    const double now = Time::Now();
+    if (state_ >= 0 && countedUpTo_ != now) {
         const AnimatorState& state = playing_->States()[state_];
         int generation = generation_;
         double before = stateTime_;
         stateTime_ += double(Time::DeltaTime()) * state.speed;
+        countedUpTo_ = now;
         FireEvents(before, stateTime_, false);
         if (generation == generation_ && !state.loop && state.exitToDefault) {
             const AnimationClip* clip = state.clip.get();
@@ -134,6 +145,43 @@ void Animator::Update() {
         ApplyPose();
         poseSettled_ = PoseIsFinal();
     }
+    if (Idle())
+        SetUpdating(false);
+}
+
+bool Animator::Idle() const {
+    if (!controller_ || playing_ != controller_ || transitionsDirty_ || !poseSettled_ || state_ < 0)
+        return false;
+    const AnimatorState& state = playing_->States()[state_];
+    const AnimationClip* clip = state.clip.get();
+    if (!state.loop && state.exitToDefault && playing_->DefaultState() >= 0 && playing_->DefaultState() != state_)
+        return false;  // leaves for the default state when its clip ends
+    if (!clip || clip->events.empty())
+        return true;
+    if (state.loop && clip->duration > 0)
+        return false;  // its events come round again
+    for (const auto& event : clip->events) {
+        if (event.time > stateTime_)
+            return false;
+    }
+    return true;
+}
+
+void Animator::Wake() {
+    if (Updating())
+        return;
+    // Count the frames sat out, up to this one, so that the state's time runs on as if updated.
+    if (state_ >= 0 && playing_ && countedUpTo_ > -1e299) {
+        stateTime_ += (Time::Now() - countedUpTo_) * playing_->States()[state_].speed;
+        countedUpTo_ = Time::Now();
+    }
+    SetUpdating(true);
+}
+
+float Animator::StateTime() const {
+    if (Updating() || state_ < 0 || !playing_ || countedUpTo_ < -1e299)
+        return float(stateTime_);
+    return float(stateTime_ + (Time::Now() - countedUpTo_) * playing_->States()[state_].speed);
 }
 
 bool Animator::PoseIsFinal() const {
@@ -151,13 +199,13 @@ bool Animator::PoseIsFinal() const {
 void Animator::RemapReferences(const ReferenceMap& map) {
     for (auto& [name, action] : eventHandlers)
         action.RemapReferences(map);
-    if (!controller)
+    if (!controller_)
         return;
-    if (remappedFor_ != controller.get()) {
+    if (remappedFor_ != controller_.get()) {
         remappedEvents_.clear();
-        remappedFor_ = controller.get();
+        remappedFor_ = controller_.get();
     }
-    for (const auto& state : controller->States()) {
+    for (const auto& state : controller_->States()) {
         if (!state.clip)
             continue;
         for (const auto& event : state.clip->events) {
@@ -178,7 +226,7 @@ void Animator::Begin() {
     poseSettled_ = false;
     if (playing_)
         RestoreAbsent(CurrentClip(), nullptr);
-    playing_ = controller;
+    playing_ = controller_;
     state_ = -1;
     for (const auto& state : playing_->States()) {
         if (!state.clip)
@@ -196,6 +244,7 @@ void Animator::Begin() {
 }
 
 void Animator::Enter(int state) {
+    Wake();
     transitionsDirty_ = true;
     poseSettled_ = false;
     const AnimationClip* old = CurrentClip();

@@ -25,7 +25,9 @@ public:
     // Copies the authored controller, parameters and handlers; the copy starts afresh.
     Animator(const Animator& other);
 
-    std::shared_ptr<const AnimatorController> controller;
+    const std::shared_ptr<const AnimatorController>& Controller() const { return controller_; }
+    // Takes effect in the next frame: the new controller starts in its default state.
+    void SetController(std::shared_ptr<const AnimatorController> controller);
     // Handlers for events that clips name rather than bind (clips read from content files).
     std::map<std::string, Action> eventHandlers;
 
@@ -44,7 +46,7 @@ public:
     // The current state's name; empty before the animator has started.
     const std::string& StateName() const;
     // Seconds the current state has played.
-    float StateTime() const { return float(stateTime_); }
+    float StateTime() const;
 
     void Start() override;
     void Update() override;
@@ -84,7 +86,12 @@ private:
     float ClipTime() const;
     bool PoseIsFinal() const;
     const AnimationClip* CurrentClip() const;
+    // Nothing can change until a parameter, a trigger, the state or the controller is set: no
+    // event ahead, no transition to look at, no pose still moving, no end of clip to leave at.
+    bool Idle() const;
+    void Wake();
 
+    std::shared_ptr<const AnimatorController> controller_;
     std::map<std::string, int> integers_;
     std::vector<std::string> triggers_;
     std::deque<RestValue> rest_;  // stable addresses while new targets are added
@@ -105,6 +112,9 @@ private:
     int state_ = -1;
     // Summed in double: an event at 0.5 s then falls on frame 30 of a 1/60 s step, as authored.
     double stateTime_ = 0;
+    // The game time of the last frame counted into stateTime_; an idle animator is not updated
+    // and counts the frames it sat out when it wakes.
+    double countedUpTo_ = -1e300;
 };
 
 }  // namespace dh

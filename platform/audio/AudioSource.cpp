@@ -49,6 +49,7 @@ void AudioSource::Play() {
     Runtime::Current().Audio().PlayMusic(*clip, loop, v, fadeInSeconds);
     playingMusic_ = true;
     sentVolume_ = v;
+    SetUpdating(true);
 }
 
 void AudioSource::Stop() {
@@ -79,6 +80,7 @@ void AudioSource::FadeVolume(float target, float seconds) {
     fadeLength_ = seconds;
     fadeElapsed_ = 0;
     fading_ = true;
+    SetUpdating(true);
 }
 
 void AudioSource::Update() {
@@ -89,8 +91,12 @@ void AudioSource::Update() {
         if (t >= 1)
             fading_ = false;
     }
-    if (!playingMusic_)
+    if (!playingMusic_) {
+        // Nothing to follow until music plays or a fade starts.
+        if (!fading_)
+            SetUpdating(false);
         return;
+    }
     AudioOutput& out = Runtime::Current().Audio();
     if (out.MusicClip() != clip) {
         playingMusic_ = false;  // other music took the channel, or ours ended

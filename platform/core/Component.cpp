@@ -1,5 +1,7 @@
 #include "platform/core/Component.h"
 
+#include <atomic>
+
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -7,9 +9,20 @@
 namespace dh {
 
 Component::Component(const Component& other)
-    : cloner_(other.cloner_), enabled_(other.enabled_), wantsUpdate_(other.wantsUpdate_) {}
+    : cloner_(other.cloner_), enabled_(other.enabled_), wantsUpdate_(other.wantsUpdate_), typeIndex_(other.typeIndex_) {}
+
+namespace detail {
+int NewComponentTypeIndex() {
+    static std::atomic<int> next{0};
+    return next++;
+}
+}  // namespace detail
 
 Component::~Component() {
+    if (Scene* scene = object_ ? object_->GetScene() : nullptr) {
+        if (updateSlot_ >= 0) scene->LeaveUpdates(*this);
+        scene->UnindexComponent(*this);
+    }
     if (runningSequences_ > 0) {
         if (Runtime* rt = Runtime::CurrentOrNull()) rt->Sequences().CancelOwner(this);
     }
@@ -24,7 +37,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     Scene* scene = GetScene();
-    if (scene) scene->MarkTreeChanged();
+    if (scene) scene->SyncUpdates(*this);
     if (enabled && scene && scene->Started() && object_->ActiveInHierarchy()) {
         if (!earlyStarted_) {
             earlyStarted_ = true;
@@ -33,6 +46,12 @@ void Component::SetEnabled(bool enabled) {
         OnEnabled();
         if (!started_) scene->QueueStart(*this);
     }
+}
+
+void Component::SetUpdating(bool updating) {
+    if (updating_ == updating) return;
+    updating_ = updating;
+    if (Scene* scene = GetScene()) scene->SyncUpdates(*this);
 }
 
 void Component::StartSequence(Sequence sequence) { Runtime::Current().Sequences().Start(this, std::move(sequence)); }

@@ -23,20 +23,22 @@ Object::~Object() {
     if (scene_) scene_->Unregister(*this);
 }
 
-bool Object::ActiveInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_) {
-        if (!o->active_) return false;
-    }
-    return true;
-}
-
 void Object::SetActive(bool active) {
     if (active_ == active) return;
-    bool wasActive = ActiveInHierarchy();
+    bool wasActive = activeInHierarchy_;
     active_ = active;
-    if (scene_) scene_->MarkTreeChanged();
-    bool nowActive = ActiveInHierarchy();
-    if (!wasActive && nowActive) ActivationChanged(true);
+    RefreshActivity();
+    if (!wasActive && activeInHierarchy_) ActivationChanged(true);
+}
+
+void Object::RefreshActivity() {
+    bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (scene_) {
+        for (auto& c : components_) scene_->SyncUpdates(*c);
+    }
+    for (auto& child : children_) child->RefreshActivity();
 }
 
 void Object::ActivationChanged(bool becameActive) {
@@ -99,16 +101,16 @@ void Object::SetParent(Object* newParent) {
     }
     std::unique_ptr<Object> self = DetachFromParent();
     if (!self) return;  // a template root: its owner keeps it
-    bool wasInactive = !ActiveInHierarchy();
-    if (scene_) scene_->MarkTreeChanged();
+    bool wasInactive = !activeInHierarchy_;
     if (newParent) {
         parent_ = newParent;
+        RefreshActivity();
         if (newParent->scene_ != scene_) SetSceneRecursive(newParent->scene_);
         newParent->children_.push_back(std::move(self));
     } else if (scene_) {
         scene_->InsertRoot(std::move(self));
     }
-    if (wasInactive && ActiveInHierarchy()) ActivationChanged(true);
+    if (wasInactive && activeInHierarchy_) ActivationChanged(true);
 }
 
 Object* Object::Child(int index) const {
@@ -134,7 +136,6 @@ void Object::SetSiblingIndex(int index) {
     if (!list) return;
     int current = SiblingIndex();
     index = std::clamp(index, 0, int(list->size()) - 1);
-    if (scene_) scene_->MarkTreeChanged();
     std::unique_ptr<Object> self = std::move((*list)[current]);
     list->erase(list->begin() + current);
     list->insert(list->begin() + index, std::move(self));
@@ -144,6 +145,7 @@ Object& Object::AddChild(std::string childName) {
     auto child = std::make_unique<Object>(std::move(childName));
     Object& ref = *child;
     child->parent_ = this;
+    child->activeInHierarchy_ = activeInHierarchy_;
     children_.push_back(std::move(child));
     if (scene_) {
         ref.SetSceneRecursive(scene_);
@@ -196,7 +198,7 @@ void Object::AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate) {
     c->wantsUpdate_ = wantsUpdate;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    if (scene_) scene_->MarkTreeChanged();
+    if (scene_) scene_->IndexComponent(ref);
     if (scene_ && scene_->Started() && ActiveInHierarchy()) {
         ref.earlyStarted_ = true;
         ref.EarlyStart();
@@ -229,6 +231,7 @@ std::unique_ptr<Object> Object::CloneTree() const {
         copy->localScale = src.localScale;
         copy->localRotation = src.localRotation;
         copy->active_ = src.active_;
+        copy->activeInHierarchy_ = src.active_ && (!parent || parent->activeInHierarchy_);
         copy->parent_ = parent;
         map.objects_.emplace_back(&src, copy.get());
         for (const auto& child : src.children_) copy->children_.push_back(shape(*child, copy.get()));

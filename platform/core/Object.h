@@ -28,7 +28,8 @@ public:
 
     // --- activity
     bool ActiveSelf() const { return active_; }
-    bool ActiveInHierarchy() const;
+    // Active itself and every parent active (kept up to date as activity and parents change).
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     // --- transform
@@ -83,6 +84,9 @@ private:
     void SetSceneRecursive(Scene* scene);
     std::unique_ptr<Object> DetachFromParent();
     void ActivationChanged(bool becameActive);
+    // Recomputes the cached activity of this object and, where it changed, of its subtree; the
+    // scene learns which components join or leave its updates.
+    void RefreshActivity();
 
     Object* parent_ = nullptr;
     Scene* scene_ = nullptr;
@@ -90,6 +94,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::uint64_t id_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool keepAcrossScenes_ = false;
 };
@@ -103,6 +108,7 @@ template <class T>
 std::unique_ptr<Component> CloneAs(const Component& c) {
     return std::make_unique<T>(static_cast<const T&>(c));
 }
+
 }  // namespace detail
 
 template <class T, class... Args>
@@ -112,6 +118,7 @@ T& Object::Add(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
     c->cloner_ = &detail::CloneAs<T>;
+    c->typeIndex_ = detail::ComponentTypeIndex<T>();
     AttachComponent(std::move(c), detail::OverridesUpdate<T>());
     return ref;
 }
@@ -119,7 +126,7 @@ T& Object::Add(Args&&... args) {
 template <class T>
 T* Object::Get() const {
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -139,7 +146,7 @@ template <class T>
 void Object::GetAllInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !active_) return;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     }
     for (const auto& child : children_) child->GetAllInChildren<T>(out, includeInactive);
 }

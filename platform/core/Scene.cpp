@@ -22,17 +22,72 @@ Scene::~Scene() {
 
 void Scene::Register(Object& o) {
     byId_[o.id_] = &o;
-    updateListDirty_ = true;
+    for (auto& c : o.components_) {
+        IndexComponent(*c);
+        SyncUpdates(*c);
+    }
+}
+
+void Scene::IndexComponent(Component& c) {
+    if (c.typeSlot_ != -1)
+        return;
+    if (c.typeIndex_ < 0) {
+        c.typeSlot_ = -2;
+        ++untypedComponents_;
+        return;
+    }
+    if (std::size_t(c.typeIndex_) >= byType_.size())
+        byType_.resize(std::size_t(c.typeIndex_) + 1);
+    std::vector<Component*>& list = byType_[std::size_t(c.typeIndex_)];
+    c.typeSlot_ = int(list.size());
+    list.push_back(&c);
+}
+
+void Scene::UnindexComponent(Component& c) {
+    if (c.typeSlot_ == -2) {
+        --untypedComponents_;
+    } else if (c.typeSlot_ >= 0) {
+        std::vector<Component*>& list = byType_[std::size_t(c.typeIndex_)];
+        Component* last = list.back();
+        list[std::size_t(c.typeSlot_)] = last;
+        last->typeSlot_ = c.typeSlot_;
+        list.pop_back();
+    }
+    c.typeSlot_ = -1;
 }
 
 void Scene::Unregister(Object& o) {
     byId_.erase(o.id_);
-    updateListDirty_ = true;
     ++removals_;
     for (auto& c : o.components_) {
         if (c->startQueued_)
             Dequeue(*c);
+        if (c->updateSlot_ >= 0)
+            LeaveUpdates(*c);
+        UnindexComponent(*c);
     }
+}
+
+void Scene::SyncUpdates(Component& c) {
+    const Object* o = c.object_;
+    bool wants = c.wantsUpdate_ && c.updating_ && c.started_ && c.enabled_ && o && o->scene_ == this &&
+                 o->activeInHierarchy_ && !o->destroyed_;
+    if (wants == (c.updateSlot_ >= 0))
+        return;
+    if (wants) {
+        c.updateSlot_ = int(updateList_.size());
+        updateList_.push_back(&c);
+    } else {
+        LeaveUpdates(c);
+    }
+}
+
+void Scene::LeaveUpdates(Component& c) {
+    if (c.updateSlot_ < 0)
+        return;
+    updateList_[std::size_t(c.updateSlot_)] = nullptr;
+    c.updateSlot_ = -1;
+    ++updateHoles_;
 }
 
 Object& Scene::NewObject(std::string name, Object* parent) {
@@ -49,6 +104,7 @@ Object& Scene::Create(const Object& original, Object* parent) {
     Object& ref = *copy;
     if (parent) {
         copy->parent_ = parent;
+        ref.RefreshActivity();
         parent->children_.push_back(std::move(copy));
         ref.SetSceneRecursive(this);
     } else {
@@ -65,6 +121,7 @@ Object& Scene::Create(const Object& original, Vec3 position, Object* parent) {
     Object& ref = *copy;
     if (parent) {
         copy->parent_ = parent;
+        ref.RefreshActivity();
         parent->children_.push_back(std::move(copy));
         ref.SetSceneRecursive(this);
         ref.SetWorldPosition(position);
@@ -96,9 +153,9 @@ void Scene::RunEarly(Object& o) {
 }
 
 void Scene::InsertRoot(std::unique_ptr<Object> o, bool atFront) {
-    updateListDirty_ = true;
     o->parent_ = nullptr;
     Object& ref = *o;
+    ref.RefreshActivity();
     if (atFront)
         roots_.insert(roots_.begin(), std::move(o));
     else
@@ -112,7 +169,6 @@ std::unique_ptr<Object> Scene::TakeRoot(Object* o) {
         return nullptr;
     std::unique_ptr<Object> taken = std::move(*it);
     roots_.erase(it);
-    updateListDirty_ = true;
     return taken;
 }
 
@@ -228,8 +284,8 @@ void Scene::FlushStarts() {
             if (c->started_ || !c->IsActiveAndEnabled())
                 continue;
             c->started_ = true;
-            updateListDirty_ = true;
             c->Start();
+            SyncUpdates(*c);
         }
     }
 }
@@ -265,26 +321,24 @@ void Scene::Begin() {
 
 void Scene::Update() {
     FlushStarts();
-    if (updateListDirty_) {
-        updateListDirty_ = false;
-        updateList_.clear();
-        ForEachObject(
-            [&](Object& o) {
-                for (auto& c : o.components_) {
-                    if (c->wantsUpdate_ && c->enabled_ && c->started_)
-                        updateList_.push_back(c.get());
-                }
-            },
-            false);
+    if (updateHoles_ > 0) {
+        std::size_t kept = 0;
+        for (Component* c : updateList_) {
+            if (!c)
+                continue;
+            c->updateSlot_ = int(kept);
+            updateList_[kept++] = c;
+        }
+        updateList_.resize(kept);
+        updateHoles_ = 0;
     }
-    // Updates may switch objects off or on as they run; once the tree has changed, each
-    // remaining entry is checked before it is called. Objects are destroyed only at the end of
-    // the frame, so every entry is still alive here.
-    for (std::size_t i = 0; i < updateList_.size(); ++i) {
-        Component* c = updateList_[i];
-        if (updateListDirty_ && !(c->enabled_ && c->object_->ActiveInHierarchy()))
-            continue;
-        c->Update();
+    // Updates may switch components off or on as they run: one that leaves is taken off at once
+    // and not called; one that joins is called from the next frame. Objects are destroyed only
+    // at the end of the frame, so every entry is still alive here.
+    const std::size_t count = updateList_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Component* c = updateList_[i])
+            c->Update();
     }
 }
 

@@ -41,9 +41,7 @@ public:
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const;
     template <class T>
-    int Count(bool includeInactive = false) const {
-        return int(FindAll<T>(includeInactive).size());
-    }
+    int Count(bool includeInactive = false) const;
     // The first active object with that tag, in hierarchy order.
     Object* FindTagged(const std::string& tag) const;
     // By name (or a path "a/b/c"), depth first; an active object is taken before an inactive
@@ -69,7 +67,15 @@ private:
     friend class Component;
     friend class SceneManager;
 
-    void MarkTreeChanged() { updateListDirty_ = true; }
+    // Puts the component on the update list or takes it off, as it now wants Update() or not.
+    void SyncUpdates(Component& c);
+    void LeaveUpdates(Component& c);
+    // Keeps byType_ in step as components arrive in this scene and leave it.
+    void IndexComponent(Component& c);
+    void UnindexComponent(Component& c);
+    // Calls visit(component) for each component of a class that is a T, until it returns false.
+    template <class T, class Visit>
+    void ForEachOfType(bool includeInactive, Visit visit) const;
     void Register(Object& o);
     void Unregister(Object& o);
     void ObjectArrived(Object& o);
@@ -91,21 +97,59 @@ private:
     std::vector<std::unique_ptr<Object>> roots_;
     std::unordered_map<std::uint64_t, Object*> byId_;
     std::vector<Component*> startQueue_;
-    // The components that want Update(), in hierarchy order; rebuilt only after the tree, an
-    // object's activity or a component's enabled or started state has changed.
+    // The started, enabled, active components that want Update(), in the order they joined. A
+    // component that leaves during a frame leaves a hole, closed before the next frame's walk.
     std::vector<Component*> updateList_;
-    bool updateListDirty_ = true;
+    std::size_t updateHoles_ = 0;
+    // The components of this scene's objects by concrete class number (in no particular order),
+    // so that looking up the one component of a type need not walk the tree.
+    std::vector<std::vector<Component*>> byType_;
+    int untypedComponents_ = 0;  // components made outside Object::Add, found only by walking
     std::uint64_t removals_ = 0;
     std::vector<PendingDestroy> pendingDestroys_;
 };
 
+template <class T, class Visit>
+void Scene::ForEachOfType(bool includeInactive, Visit visit) const {
+    for (std::size_t k = 0; k < byType_.size(); ++k) {
+        const std::vector<Component*>& list = byType_[k];
+        if (list.empty() || !detail::ClassIsA<T>(int(k), list.front())) continue;
+        for (Component* c : list) {
+            if (!includeInactive && !c->ObjectPtr()->ActiveInHierarchy()) continue;
+            if (!visit(c)) return;
+        }
+    }
+}
+
 template <class T>
 T* Scene::Find(bool includeInactive) const {
+    if (untypedComponents_ == 0) {
+        // Usually there is just one: then no walk is needed to know it comes first.
+        Component* only = nullptr;
+        int matches = 0;
+        ForEachOfType<T>(includeInactive, [&](Component* c) {
+            only = c;
+            return ++matches < 2;
+        });
+        if (matches == 0) return nullptr;
+        if (matches == 1) return detail::ComponentAs<T>(only);
+    }
     for (const auto& root : roots_) {
         if (T* t = root->GetInChildren<T>(includeInactive))
             return t;
     }
     return nullptr;
+}
+
+template <class T>
+int Scene::Count(bool includeInactive) const {
+    if (untypedComponents_ > 0) return int(FindAll<T>(includeInactive).size());
+    int count = 0;
+    ForEachOfType<T>(includeInactive, [&](Component*) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 template <class T>

@@ -1,9 +1,12 @@
 #pragma once
 // A burst of small sprites thrown out from the object's position: each flies at a speed and
 // angle drawn within the authored ranges, falls with gravity, and shrinks and fades from the
-// start to the end colour over its lifetime. The draws come from a generator seeded by one draw
-// of the game's generator at Play(), so a seeded game shows the same bursts. Particles live in
-// world units in the world; the effect's object stays until its owner destroys it.
+// start to the end colour over its lifetime. A burst keeps only where and when it was thrown and
+// one draw of the game's generator taken at Play(): each particle is worked out from those when
+// it is drawn, so a seeded game shows the same bursts and a battle nobody watches pays nothing
+// per frame for them. Particles live in world units in the world; the effect's object stays until
+// its owner destroys it.
+#include <cstdint>
 #include <vector>
 
 #include "platform/assets/PictureLibrary.h"
@@ -41,18 +44,24 @@ public:
 
     // Throws a new burst (earlier particles keep flying).
     void Play();
-    // Advances the particles by `seconds`.
+    // Ages every particle thrown so far by `seconds` beyond the game clock (stills and tests).
     void Step(float seconds);
-    bool IsAlive() const { return !particles_.empty(); }
-    const std::vector<Particle>& Particles() const { return particles_; }
+    bool IsAlive() const;
+    // The live particles as they are at this moment of game time.
+    std::vector<Particle> Particles() const;
     Color ColorOf(const Particle& p) const;
     float SizeOf(const Particle& p) const;
 
     void Start() override;
-    void Update() override;
 
 private:
-    std::vector<Particle> particles_;
+    struct Burst {
+        Vec2 origin;
+        double born = 0;  // game time
+        std::uint64_t seed = 0;
+        int count = 0;
+    };
+    std::vector<Burst> bursts_;
 };
 
 }  // namespace dh

@@ -111,6 +111,34 @@ TEST_F(AnimatorTest, HoldingIntegerDoesNotRestartTheStateButATriggerDoes) {
     EXPECT_NEAR(object->localPosition.x, 0, 1e-4);
 }
 
+TEST_F(AnimatorTest, AFinishedClipSitsIdleYetItsTimeRunsOnAndAParameterWakesIt) {
+    auto flinch = ClipBuilder("flinch", 0.5f).Position({{0, {0, 0}}, {0.5f, {20, 0}}}).Build();
+    int shown = 0;
+    auto glow = ClipBuilder("glow", 0.25f).Event(0.1f, Action::Of([&] { ++shown; })).Build();
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Idle", nullptr)
+        .AddState("Flinch", flinch, {.loop = false})
+        .AddState("Glow", glow, {.loop = true})
+        .OnInteger("glow_index", 1, "Glow")
+        .OnInteger("flinch_index", 1, "Flinch");
+    Open(c);
+    animator->SetInteger("flinch_index", 1);
+    Frames(121);  // 0.5 s of clip, then 1.5 s at rest at its last pose
+    EXPECT_NEAR(animator->StateTime(), 2.0f, 1e-3) << "the state's time runs on while nothing moves";
+    EXPECT_NEAR(object->localPosition.x, 20, 1e-4);
+    object->localPosition.x = 5;  // moved by someone else: a finished clip no longer writes
+    Frames(10);
+    EXPECT_EQ(object->localPosition.x, 5);
+
+    animator->SetInteger("glow_index", 1);
+    EXPECT_EQ(animator->StateName(), "Flinch") << "acts in its own update";
+    Frames(1);
+    EXPECT_EQ(animator->StateName(), "Glow");
+    EXPECT_EQ(object->localPosition.x, 0) << "leaving the clip puts the rest value back";
+    Frames(60);  // a second of a looping clip 0.25 s long: its event comes round four times
+    EXPECT_EQ(shown, 4);
+}
+
 TEST_F(AnimatorTest, TriggerWaitsUntilItsTransitionCanBeTakenAndResetTriggerClearsIt) {
     Open(FighterActions());
     animator->SetInteger("attack_index", 1);
@@ -335,7 +363,7 @@ TEST_F(AnimatorTest, StateOfAnotherControllerStartsAfreshAtItsDefault) {
 
     auto other = std::make_shared<AnimatorController>();
     other->AddState("Still", nullptr);
-    animator->controller = other;
+    animator->SetController(other);
     Frames(1);
     EXPECT_EQ(animator->StateName(), "Still");
     EXPECT_EQ(object->localPosition, Vec3(1, 1));

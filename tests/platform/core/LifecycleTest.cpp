@@ -170,6 +170,103 @@ TEST_F(LifecycleTest, FindsByTagTypeAndNameActiveFirst) {
     EXPECT_EQ(s.FindTagged("EnemyHB"), nullptr);
 }
 
+class LoudTicker : public Ticker {};
+
+// Switches another component off, or its object, in the middle of the frame's updates.
+class Switcher : public Component {
+public:
+    Component* target = nullptr;
+    Object* targetObject = nullptr;
+    void Update() override {
+        if (target) target->SetEnabled(false);
+        if (targetObject) targetObject->SetActive(false);
+    }
+};
+
+// Sleeps after each update until it is woken.
+class Napper : public Component {
+public:
+    int ticks = 0;
+    void Update() override {
+        ++ticks;
+        SetUpdating(false);
+    }
+    void Wake() { SetUpdating(true); }
+};
+
+TEST_F(LifecycleTest, FindTakesTheOnlyMatchOrTheFirstInHierarchyOrder) {
+    Scene& s = Open([](Scene& s) {
+        Object& later = s.NewObject("later");
+        later.Add<LoudTicker>();
+        Object& parent = s.NewObject("parent");
+        parent.AddChild("child").Add<Ticker>();
+        parent.SetSiblingIndex(0);  // now first in the hierarchy, though made second
+    });
+    Object* parent = s.FindObject("parent");
+    Object* later = s.FindObject("later");
+    EXPECT_EQ(s.Find<Ticker>(), parent->Child(0)->Get<Ticker>()) << "hierarchy order, not creation order";
+    EXPECT_EQ(s.Count<Ticker>(), 2) << "a derived class counts as a Ticker";
+    EXPECT_EQ(s.Find<LoudTicker>(), later->Get<LoudTicker>());
+    parent->SetActive(false);
+    EXPECT_EQ(s.Find<Ticker>(), later->Get<Ticker>()) << "an inactive parent hides its child";
+    EXPECT_EQ(s.Count<Ticker>(), 1);
+    EXPECT_EQ(s.Count<Ticker>(true), 2);
+    EXPECT_EQ(s.Find<Ticker>(true), parent->Child(0)->Get<Ticker>());
+    parent->Child(0)->SetParent(later);
+    EXPECT_EQ(s.Count<Ticker>(), 2) << "moved under an active parent it shows again";
+    s.Destroy(later);
+    rt.Frame(0.1);
+    EXPECT_EQ(s.Find<Ticker>(true), nullptr);
+    EXPECT_EQ(s.Count<Ticker>(true), 0);
+    later = &s.NewObject("again");
+    Ticker& added = later->Add<Ticker>();
+    EXPECT_EQ(s.Find<Ticker>(), &added) << "a component added to a live object is found";
+}
+
+TEST_F(LifecycleTest, UpdatesFollowEnabledActivityParentsAndIdleComponents) {
+    Ticker *first = nullptr, *underParent = nullptr, *victim = nullptr;
+    Switcher* switcher = nullptr;
+    Napper* napper = nullptr;
+    Object *parent = nullptr, *hiddenParent = nullptr;
+    Open([&](Scene& s) {
+        switcher = &s.NewObject("switcher").Add<Switcher>();
+        victim = &s.NewObject("victim").Add<Ticker>();
+        first = &s.NewObject("first").Add<Ticker>();
+        parent = &s.NewObject("parent");
+        underParent = &parent->AddChild("child").Add<Ticker>();
+        hiddenParent = &s.NewObject("hidden");
+        hiddenParent->SetActive(false);
+        napper = &s.NewObject("napper").Add<Napper>();
+    });
+    rt.Frame(0.1);
+    EXPECT_EQ(victim->ticks, 1);
+    switcher->target = victim;
+    switcher->targetObject = parent;
+    rt.Frame(0.1);
+    EXPECT_EQ(victim->ticks, 1) << "switched off by an earlier update of the same frame";
+    EXPECT_EQ(underParent->ticks, 1) << "its parent switched off by an earlier update of the same frame";
+    EXPECT_EQ(first->ticks, 2);
+    switcher->target = nullptr;
+    switcher->targetObject = nullptr;
+    parent->SetActive(true);
+    victim->SetEnabled(true);
+    rt.Frame(0.1);
+    EXPECT_EQ(victim->ticks, 2);
+    EXPECT_EQ(underParent->ticks, 2);
+    underParent->GetObject().SetParent(hiddenParent);
+    rt.Frame(0.1);
+    EXPECT_EQ(underParent->ticks, 2) << "moved under an inactive parent";
+    underParent->GetObject().SetParent(nullptr);
+    rt.Frame(0.1);
+    EXPECT_EQ(underParent->ticks, 3);
+
+    EXPECT_EQ(napper->ticks, 1);
+    napper->Wake();
+    rt.Frame(0.1);
+    rt.Frame(0.1);
+    EXPECT_EQ(napper->ticks, 2) << "an idle component sits out frames until woken";
+}
+
 class Holder : public Component {
 public:
     Object* body = nullptr;

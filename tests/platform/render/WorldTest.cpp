@@ -112,7 +112,7 @@ TEST(World, ParticleBurstsRepeatWithTheSeedAndFadeAway) {
     fx.lifetime = 1;
     fx.Play();
     fx.Step(0.5f);
-    const Particle& p = fx.Particles().front();
+    const Particle p = fx.Particles().front();
     EXPECT_NEAR(p.velocity.x, 2, 1e-5f);
     EXPECT_NEAR(p.velocity.y, -5, 1e-5f);
     EXPECT_NEAR(p.position.x, 1, 1e-5f);
