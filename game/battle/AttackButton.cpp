@@ -75,9 +75,10 @@ Sequence AttackButton::CountDownAnimation(float time) {
 }
 
 Sequence AttackButton::CountDownManaAvailable() {
+    const bool heal = SkillJob == "heal";  // the job is authored and fixed once the button starts
     while (true) {
         if (PC && NoManaSkillImage) {
-            int price = SkillJob == "heal" ? PC->HealManaPrice : SkillManaPrice;
+            int price = heal ? PC->HealManaPrice : SkillManaPrice;
             bool lacksMana = PC->PlayerMana < price;
             if (NoManaSkillImage->ActiveSelf() != lacksMana)
                 NoManaSkillImage->SetActive(lacksMana);

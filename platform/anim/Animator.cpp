@@ -256,16 +256,15 @@ void Animator::Enter(int state) {
 }
 
 void Animator::EvaluateTransitions() {
-    const std::string& current = StateName();
     for (const auto& t : playing_->Transitions()) {
-        if (!t.from.empty() && std::find(t.from.begin(), t.from.end(), current) == t.from.end())
+        if (!t.LeavesFrom(state_))
             continue;
         bool isTrigger = t.condition.kind == AnimatorCondition::Kind::Trigger;
         bool holds = isTrigger ? IsTriggerSet(t.condition.parameter)
                                : GetInteger(t.condition.parameter) == t.condition.value;
         if (!holds)
             continue;
-        int target = playing_->StateIndex(t.to);
+        int target = t.toIndex;
         if (target < 0)
             continue;
         if (isTrigger) {
@@ -473,8 +472,8 @@ void Animator::ApplyPose() {
     const AnimatorState* state = state_ >= 0 ? &playing_->States()[state_] : nullptr;
     if (!state || !state->clip)
         return;
-    std::shared_ptr<const AnimationClip> clip = state->clip;
-    if (boundClip_ != clip) {
+    const AnimationClip* clip = state->clip.get();
+    if (boundClip_.get() != clip) {
         // Looked up once per clip: the walk below runs every frame.
         binding_.clear();
         for (const auto& t : clip->position)
@@ -489,7 +488,7 @@ void Animator::ApplyPose() {
             binding_.push_back(Rest(AnimatedProperty::Volume, t.path));
         for (const auto& t : clip->active)
             binding_.push_back(Rest(AnimatedProperty::Active, t.path));
-        boundClip_ = clip;
+        boundClip_ = state->clip;
     }
     float time = ClipTime();
     std::size_t k = 0;
@@ -518,13 +517,16 @@ void Animator::ApplyPose() {
         if (Target(rest) && rest.volume)
             *rest.volume = track.Sample(time);
     }
-    // Activity last: switching an object off or on runs its components' hooks.
-    for (const auto& track : clip->active) {
+    // Activity last: switching an object off or on runs its components' hooks, which may move
+    // this animator to another clip; then that clip's pose stands and this one stops here.
+    for (std::size_t i = 0; i < clip->active.size(); ++i) {
         RestValue& rest = *binding_[k++];
-        if (Object* target = Target(rest)) {
-            bool on = track.Sample(time);
-            if (target->ActiveSelf() != on)
-                target->SetActive(on);
+        Object* target = Target(rest);
+        bool on = clip->active[i].Sample(time);
+        if (target && target->ActiveSelf() != on) {
+            target->SetActive(on);
+            if (boundClip_.get() != clip)
+                return;
         }
     }
 }

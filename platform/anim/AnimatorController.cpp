@@ -16,11 +16,13 @@ AnimatorController& AnimatorController::AddState(std::string stateName,
     state.exitToDefault = options.exitToDefault;
     state.speed = options.speed;
     states_.push_back(std::move(state));
+    Resolve();
     return *this;
 }
 
 AnimatorController& AnimatorController::SetDefault(std::string stateName) {
     default_ = std::move(stateName);
+    Resolve();
     return *this;
 }
 
@@ -33,6 +35,7 @@ AnimatorController& AnimatorController::OnInteger(std::string parameter, int val
     t.to = std::move(to);
     t.from = std::move(from);
     transitions_.push_back(std::move(t));
+    Resolve();
     return *this;
 }
 
@@ -44,6 +47,7 @@ AnimatorController& AnimatorController::OnTrigger(std::string trigger, std::stri
     t.to = std::move(to);
     t.from = std::move(from);
     transitions_.push_back(std::move(t));
+    Resolve();
     return *this;
 }
 
@@ -60,8 +64,17 @@ const AnimatorState* AnimatorController::FindState(const std::string& stateName)
     return i < 0 ? nullptr : &states_[i];
 }
 
-int AnimatorController::DefaultState() const {
-    return StateIndex(default_);
+void AnimatorController::Resolve() {
+    defaultIndex_ = StateIndex(default_);
+    for (AnimatorTransition& t : transitions_) {
+        t.toIndex = StateIndex(t.to);
+        t.fromIndices.clear();
+        for (const std::string& name : t.from) {
+            int index = StateIndex(name);
+            if (index >= 0)
+                t.fromIndices.push_back(index);
+        }
+    }
 }
 
 std::vector<std::string> AnimatorController::Problems() const {

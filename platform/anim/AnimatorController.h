@@ -5,6 +5,7 @@
 // up when its transition is taken. A state that does not loop may return to the default state
 // when its clip ends. One controller is shared by every object that animates the same way, so it
 // is immutable once handed to an Animator.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ struct AnimatorTransition {
     std::string to;
     // The states this transition leaves from; empty means any state.
     std::vector<std::string> from;
+    // The same by state index, kept up to date by the controller as states and transitions are
+    // added (-1 / left out where no such state exists).
+    int toIndex = -1;
+    std::vector<int> fromIndices;
+    // Whether the transition can leave `state`.
+    bool LeavesFrom(int state) const {
+        return from.empty() || std::find(fromIndices.begin(), fromIndices.end(), state) != fromIndices.end();
+    }
 };
 
 struct StateOptions {
@@ -59,7 +68,7 @@ public:
     // -1 when there is no such state.
     int StateIndex(const std::string& stateName) const;
     const AnimatorState* FindState(const std::string& stateName) const;
-    int DefaultState() const;
+    int DefaultState() const { return defaultIndex_; }
     const std::string& DefaultStateName() const { return default_; }
 
     // Problems that would make the controller misbehave (unknown target or source states, a
@@ -67,9 +76,12 @@ public:
     std::vector<std::string> Problems() const;
 
 private:
+    void Resolve();
+
     std::vector<AnimatorState> states_;
     std::vector<AnimatorTransition> transitions_;
     std::string default_;
+    int defaultIndex_ = -1;
 };
 
 }  // namespace dh

@@ -23,7 +23,8 @@ int RandomGenerator::Range(int minInclusive, int maxExclusive) {
 float RandomGenerator::Range(float minInclusive, float maxInclusive) {
     // 2^24 + 1 evenly spaced steps, both ends included.
     constexpr std::uint64_t steps = 1u << 24;
-    std::uint64_t k = Next64() % (steps + 1);
+    // Scaled by a multiply rather than a division: one step in 0 .. steps from one draw.
+    std::uint64_t k = std::uint64_t((unsigned __int128)Next64() * (steps + 1) >> 64);
     double t = double(k) / double(steps);
     return float(double(minInclusive) + (double(maxInclusive) - double(minInclusive)) * t);
 }

@@ -13,28 +13,20 @@
 
 namespace dh {
 
-namespace {
-Runtime* current = nullptr;
-}
-
-Runtime::Runtime() : previous_(current) { current = this; }
+Runtime::Runtime() : previous_(current_), previousClock_(Time::Install(&clock_)) { current_ = this; }
 
 Runtime::~Runtime() {
     // Scenes and templates go before the services their components may still call.
     scenes_.CloseAll();
     templates_.Clear();
-    current = previous_;
+    current_ = previous_;
+    Time::Install(previousClock_);
 }
 
-Runtime& Runtime::Current() {
-    if (!current) {
-        Log::Write("No runtime is running");
-        std::abort();
-    }
-    return *current;
+void Runtime::NoRuntime() {
+    Log::Write("No runtime is running");
+    std::abort();
 }
-
-Runtime* Runtime::CurrentOrNull() { return current; }
 
 PreferenceStore& Runtime::Prefs() {
     if (prefs_) return *prefs_;

@@ -33,8 +33,11 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     // The runtime the static accessors use; the newest live runtime is current.
-    static Runtime& Current();
-    static Runtime* CurrentOrNull();
+    static Runtime& Current() {
+        if (!current_) NoRuntime();
+        return *current_;
+    }
+    static Runtime* CurrentOrNull() { return current_; }
 
     GameClock& Clock() { return clock_; }
     RandomGenerator& Rng() { return rng_; }
@@ -91,7 +94,10 @@ private:
     std::string systemLanguage_ = "English";
     std::string leaderboardUrl_;
     std::vector<std::function<void()>> frameHooks_;
+    [[noreturn]] static void NoRuntime();
+    static inline Runtime* current_ = nullptr;
     Runtime* previous_ = nullptr;
+    GameClock* previousClock_ = nullptr;
 };
 
 }  // namespace dh

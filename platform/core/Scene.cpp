@@ -1,13 +1,20 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
 namespace dh {
 
-Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+namespace {
+std::atomic<std::uint64_t> typesGenerations{1};
+}
+
+Scene::Scene(std::string name, int buildIndex)
+    : name_(std::move(name)), buildIndex_(buildIndex), typesGeneration_(typesGenerations++) {}
 
 Scene::~Scene() {
     // Destroy from the last root to the first so later objects, which may refer to earlier
@@ -36,9 +43,18 @@ void Scene::IndexComponent(Component& c) {
         ++untypedComponents_;
         return;
     }
-    if (std::size_t(c.typeIndex_) >= byType_.size())
-        byType_.resize(std::size_t(c.typeIndex_) + 1);
-    std::vector<Component*>& list = byType_[std::size_t(c.typeIndex_)];
+    const std::size_t k = std::size_t(c.typeIndex_);
+    if (k >= byType_.size()) {
+        std::size_t size = std::max({k + 1, byType_.size() * 2, std::size_t(64)});
+        byType_.resize(size);
+        presentAt_.resize(size, -1);
+    }
+    std::vector<Component*>& list = byType_[k];
+    if (list.empty()) {
+        presentAt_[k] = int(presentTypes_.size());
+        presentTypes_.push_back(c.typeIndex_);
+        typesGeneration_ = typesGenerations++;
+    }
     c.typeSlot_ = int(list.size());
     list.push_back(&c);
 }
@@ -47,11 +63,20 @@ void Scene::UnindexComponent(Component& c) {
     if (c.typeSlot_ == -2) {
         --untypedComponents_;
     } else if (c.typeSlot_ >= 0) {
-        std::vector<Component*>& list = byType_[std::size_t(c.typeIndex_)];
+        const std::size_t k = std::size_t(c.typeIndex_);
+        std::vector<Component*>& list = byType_[k];
         Component* last = list.back();
         list[std::size_t(c.typeSlot_)] = last;
         last->typeSlot_ = c.typeSlot_;
         list.pop_back();
+        if (list.empty()) {
+            int at = presentAt_[k];
+            int moved = presentTypes_.back();
+            presentTypes_[std::size_t(at)] = moved;
+            presentAt_[std::size_t(moved)] = at;
+            presentTypes_.pop_back();
+            presentAt_[k] = -1;
+        }
     }
     c.typeSlot_ = -1;
 }
@@ -178,6 +203,7 @@ void Scene::Destroy(Object* object, float delaySeconds) {
     Runtime* rt = Runtime::CurrentOrNull();
     double now = rt ? rt->Clock().Now() : 0.0;
     pendingDestroys_.push_back({object->id_, now + std::max(0.0f, delaySeconds)});
+    nextDestroyDue_ = std::min(nextDestroyDue_, pendingDestroys_.back().due);
 }
 
 void Scene::KeepAcrossScenes(Object* object) {
@@ -343,15 +369,18 @@ void Scene::Update() {
 }
 
 void Scene::EndOfFrame(double now) {
-    if (pendingDestroys_.empty())
+    if (pendingDestroys_.empty() || now + 1e-9 < nextDestroyDue_)
         return;
     std::vector<std::uint64_t> due;
+    nextDestroyDue_ = std::numeric_limits<double>::infinity();
     auto keep = pendingDestroys_.begin();
     for (auto it = pendingDestroys_.begin(); it != pendingDestroys_.end(); ++it) {
-        if (it->due <= now + 1e-9)
+        if (it->due <= now + 1e-9) {
             due.push_back(it->id);
-        else
+        } else {
+            nextDestroyDue_ = std::min(nextDestroyDue_, it->due);
             *keep++ = *it;
+        }
     }
     pendingDestroys_.erase(keep, pendingDestroys_.end());
     for (std::uint64_t id : due) {

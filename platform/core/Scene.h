@@ -104,17 +104,33 @@ private:
     // The components of this scene's objects by concrete class number (in no particular order),
     // so that looking up the one component of a type need not walk the tree.
     std::vector<std::vector<Component*>> byType_;
+    std::vector<int> presentTypes_;  // class numbers whose list is not empty
+    std::vector<int> presentAt_;     // by class number: place in presentTypes_, -1 if absent
+    // Changes (to a number no scene has used) whenever a class's list stops being empty.
+    std::uint64_t typesGeneration_;
     int untypedComponents_ = 0;  // components made outside Object::Add, found only by walking
     std::uint64_t removals_ = 0;
     std::vector<PendingDestroy> pendingDestroys_;
+    double nextDestroyDue_ = 0;  // no pending removal is due before this game time
 };
 
 template <class T, class Visit>
 void Scene::ForEachOfType(bool includeInactive, Visit visit) const {
-    for (std::size_t k = 0; k < byType_.size(); ++k) {
-        const std::vector<Component*>& list = byType_[k];
-        if (list.empty() || !detail::ClassIsA<T>(int(k), list.front())) continue;
-        for (Component* c : list) {
+    // The classes that are T's among those present, worked out again only when a class arrives.
+    struct Memo {
+        std::uint64_t generation = 0;
+        std::vector<int> classes;
+    };
+    static thread_local Memo memo;
+    if (memo.generation != typesGeneration_) {
+        memo.classes.clear();
+        for (int k : presentTypes_) {
+            if (detail::ClassIsA<T>(k, byType_[std::size_t(k)].front())) memo.classes.push_back(k);
+        }
+        memo.generation = typesGeneration_;
+    }
+    for (int k : memo.classes) {
+        for (Component* c : byType_[std::size_t(k)]) {
             if (!includeInactive && !c->ObjectPtr()->ActiveInHierarchy()) continue;
             if (!visit(c)) return;
         }

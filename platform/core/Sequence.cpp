@@ -38,7 +38,7 @@ SequenceTask& TaskOf(Sequence::Handle h) { return *h.promise().task; }
 
 void SuspendForSeconds(Sequence::Handle h, double seconds) {
     SequenceTask& t = TaskOf(h);
-    SequenceScheduler& s = Runtime::Current().Sequences();
+    SequenceScheduler& s = *t.scheduler;
     t.wait = SequenceTask::Wait::Seconds;
     t.wakeTime = s.Now() + seconds;
     t.suspendFrame = s.Frame();
@@ -46,7 +46,7 @@ void SuspendForSeconds(Sequence::Handle h, double seconds) {
 
 void SuspendForFrames(Sequence::Handle h, std::uint64_t frames) {
     SequenceTask& t = TaskOf(h);
-    SequenceScheduler& s = Runtime::Current().Sequences();
+    SequenceScheduler& s = *t.scheduler;
     t.wait = SequenceTask::Wait::Frames;
     t.wakeFrame = s.Frame() + frames;
     t.suspendFrame = s.Frame();
@@ -54,7 +54,7 @@ void SuspendForFrames(Sequence::Handle h, std::uint64_t frames) {
 
 void SuspendUntil(Sequence::Handle h, std::function<bool()> condition) {
     SequenceTask& t = TaskOf(h);
-    SequenceScheduler& s = Runtime::Current().Sequences();
+    SequenceScheduler& s = *t.scheduler;
     t.wait = SequenceTask::Wait::Condition;
     t.condition = std::move(condition);
     t.suspendFrame = s.Frame();
@@ -74,6 +74,7 @@ void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     auto task = std::make_unique<SequenceTask>();
     task->handle = h;
     task->owner = owner;
+    task->scheduler = this;
     h.promise().task = task.get();
     if (owner) ++owner->runningSequences_;
     SequenceTask& ref = *task;

@@ -45,6 +45,7 @@ struct SequenceTask {
     enum class Wait { None, Seconds, Frames, Condition };
     Sequence::Handle handle;
     class Component* owner = nullptr;
+    class SequenceScheduler* scheduler = nullptr;
     Wait wait = Wait::None;
     double wakeTime = 0;
     std::uint64_t wakeFrame = 0;

@@ -1,13 +1,14 @@
 #include "platform/core/Time.h"
 
-#include "platform/core/Runtime.h"
+#include <cstdlib>
+
+#include "platform/core/Log.h"
 
 namespace dh {
 
-double Time::Now() { return Runtime::Current().Clock().Now(); }
-float Time::DeltaTime() { return float(Runtime::Current().Clock().DeltaTime()); }
-std::uint64_t Time::FrameCount() { return Runtime::Current().Clock().Frame(); }
-int Time::TargetFrameRate() { return Runtime::Current().Clock().TargetFrameRate(); }
-void Time::SetTargetFrameRate(int fps) { Runtime::Current().Clock().SetTargetFrameRate(fps); }
+void Time::NoClock() {
+    Log::Write("No runtime is running");
+    std::abort();
+}
 
 }  // namespace dh

@@ -29,12 +29,27 @@ private:
 class Time {
 public:
     // Seconds of game time since the game started.
-    static double Now();
+    static double Now() { return Clock().Now(); }
     // Duration of the last frame in seconds.
-    static float DeltaTime();
-    static std::uint64_t FrameCount();
-    static int TargetFrameRate();
-    static void SetTargetFrameRate(int fps);
+    static float DeltaTime() { return float(Clock().DeltaTime()); }
+    static std::uint64_t FrameCount() { return Clock().Frame(); }
+    static int TargetFrameRate() { return Clock().TargetFrameRate(); }
+    static void SetTargetFrameRate(int fps) { Clock().SetTargetFrameRate(fps); }
+
+    // Used by Runtime: makes `clock` the one read here and returns the one it replaces.
+    static GameClock* Install(GameClock* clock) {
+        GameClock* previous = current_;
+        current_ = clock;
+        return previous;
+    }
+
+private:
+    static GameClock& Clock() {
+        if (!current_) NoClock();
+        return *current_;
+    }
+    [[noreturn]] static void NoClock();
+    static inline GameClock* current_ = nullptr;
 };
 
 }  // namespace dh
