@@ -283,6 +283,14 @@ void Animator::FireEvents(double from, double to, bool inclusiveFrom) {
     const AnimatorState& state = playing_->States()[state_];
     if (!state.clip || state.clip->events.empty())
         return;
+    if (!state.loop || state.clip->duration <= 0) {
+        // Most frames fall between events: look before holding on to the clip.
+        bool any = false;
+        for (const auto& event : state.clip->events)
+            any |= (inclusiveFrom ? event.time >= from : event.time > from) && event.time <= to;
+        if (!any)
+            return;
+    }
     std::shared_ptr<const AnimationClip> clip = state.clip;  // a handler may swap the controller
     std::shared_ptr<const AnimatorController> keep = playing_;
     int generation = generation_;
@@ -415,11 +423,16 @@ Object* Animator::Target(RestValue& rest) {
         target = scene ? scene->ObjectById(rest.objectId) : GetObject().FindPath(rest.path);
         if (!target) {
             rest.found = false;  // destroyed; a later child of that name is taken afresh
+            rest.resolved = nullptr;
             return nullptr;
         }
     }
-    rest.tint = TintField(*target);
-    rest.volume = VolumeField(*target);
+    if (target != rest.resolved || !scene) {
+        // Found by id, which is never reused: the same object keeps the same fields.
+        rest.tint = TintField(*target);
+        rest.volume = VolumeField(*target);
+        rest.resolved = target;
+    }
     if (scene) {
         rest.cached = target;
         rest.cachedIn = scene;

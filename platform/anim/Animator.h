@@ -68,6 +68,7 @@ private:
         std::uint64_t cachedAt = 0;
         Color* tint = nullptr;
         float* volume = nullptr;
+        Object* resolved = nullptr;  // the object `tint` and `volume` were taken from
     };
 
     void Begin();

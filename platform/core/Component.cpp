@@ -12,10 +12,11 @@ Component::Component(const Component& other)
     : cloner_(other.cloner_), enabled_(other.enabled_), wantsUpdate_(other.wantsUpdate_), typeIndex_(other.typeIndex_) {}
 
 namespace detail {
-int NewComponentTypeIndex() {
-    static std::atomic<int> next{0};
-    return next++;
+namespace {
+std::atomic<int> nextTypeIndex{0};
 }
+int NewComponentTypeIndex() { return nextTypeIndex++; }
+int ComponentTypeCount() { return nextTypeIndex.load(); }
 }  // namespace detail
 
 Component::~Component() {

@@ -98,6 +98,8 @@ namespace detail {
 // lookups remember per number whether that class is a T, so a Get<T>() costs no dynamic_cast once
 // warm.
 int NewComponentTypeIndex();
+// How many classes have been numbered so far.
+int ComponentTypeCount();
 template <class T>
 int ComponentTypeIndex() {
     static const int index = NewComponentTypeIndex();

@@ -146,6 +146,7 @@ Object& Object::AddChild(std::string childName) {
     Object& ref = *child;
     child->parent_ = this;
     child->activeInHierarchy_ = activeInHierarchy_;
+    if (children_.empty()) children_.reserve(4);
     children_.push_back(std::move(child));
     if (scene_) {
         ref.SetSceneRecursive(scene_);
@@ -197,6 +198,7 @@ void Object::AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate) {
     c->object_ = this;
     c->wantsUpdate_ = wantsUpdate;
     Component& ref = *c;
+    if (components_.empty()) components_.reserve(4);
     components_.push_back(std::move(c));
     if (scene_) scene_->IndexComponent(ref);
     if (scene_ && scene_->Started() && ActiveInHierarchy()) {
@@ -234,12 +236,14 @@ std::unique_ptr<Object> Object::CloneTree() const {
         copy->activeInHierarchy_ = src.active_ && (!parent || parent->activeInHierarchy_);
         copy->parent_ = parent;
         map.objects_.emplace_back(&src, copy.get());
+        copy->children_.reserve(src.children_.size());
         for (const auto& child : src.children_) copy->children_.push_back(shape(*child, copy.get()));
         return copy;
     };
     std::unique_ptr<Object> root = shape(*this, nullptr);
     // Then the components, cloned with their authored values.
     for (auto& [src, dst] : map.objects_) {
+        dst->components_.reserve(src->components_.size());
         for (const auto& c : src->components_) {
             std::unique_ptr<Component> clone = c->Clone();
             clone->object_ = dst;

@@ -30,8 +30,13 @@ float RandomGenerator::Range(float minInclusive, float maxInclusive) {
 }
 
 Vec3 RandomGenerator::InsideUnitSphere() {
+    // One draw a try: three 21-bit coordinates, each one of 2^21 evenly spaced values from -1 to 1.
+    constexpr std::uint64_t mask = (1u << 21) - 1;
+    constexpr float step = 2.0f / float(mask);
     for (;;) {
-        Vec3 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        std::uint64_t r = Next64();
+        Vec3 p{float(r & mask) * step - 1.0f, float((r >> 21) & mask) * step - 1.0f,
+               float((r >> 42) & mask) * step - 1.0f};
         if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
     }
 }

@@ -14,7 +14,13 @@ std::atomic<std::uint64_t> typesGenerations{1};
 }
 
 Scene::Scene(std::string name, int buildIndex)
-    : name_(std::move(name)), buildIndex_(buildIndex), typesGeneration_(typesGenerations++) {}
+    : name_(std::move(name)), buildIndex_(buildIndex), typesGeneration_(typesGenerations++) {
+    // Room for every component class the game has used so far, and for a screen's objects.
+    std::size_t classes = std::size_t(detail::ComponentTypeCount()) + 16;
+    byType_.resize(classes);
+    presentAt_.resize(classes, -1);
+    byId_.reserve(256);
+}
 
 Scene::~Scene() {
     // Destroy from the last root to the first so later objects, which may refer to earlier

@@ -39,25 +39,21 @@ SequenceTask& TaskOf(Sequence::Handle h) { return *h.promise().task; }
 void SuspendForSeconds(Sequence::Handle h, double seconds) {
     SequenceTask& t = TaskOf(h);
     SequenceScheduler& s = *t.scheduler;
-    t.wait = SequenceTask::Wait::Seconds;
-    t.wakeTime = s.Now() + seconds;
-    t.suspendFrame = s.Frame();
+    s.SetWake(t, SequenceTask::Wait::Seconds, s.Frame() + 1, s.Now() + seconds);
 }
 
 void SuspendForFrames(Sequence::Handle h, std::uint64_t frames) {
     SequenceTask& t = TaskOf(h);
     SequenceScheduler& s = *t.scheduler;
-    t.wait = SequenceTask::Wait::Frames;
-    t.wakeFrame = s.Frame() + frames;
-    t.suspendFrame = s.Frame();
+    // Never in the frame it suspended in, even for a wait of no frames.
+    s.SetWake(t, SequenceTask::Wait::Frames, s.Frame() + std::max<std::uint64_t>(frames, 1));
 }
 
 void SuspendUntil(Sequence::Handle h, std::function<bool()> condition) {
     SequenceTask& t = TaskOf(h);
     SequenceScheduler& s = *t.scheduler;
-    t.wait = SequenceTask::Wait::Condition;
     t.condition = std::move(condition);
-    t.suspendFrame = s.Frame();
+    s.SetWake(t, SequenceTask::Wait::Condition, s.Frame() + 1);
 }
 
 }  // namespace detail
@@ -78,13 +74,24 @@ void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     h.promise().task = task.get();
     if (owner) ++owner->runningSequences_;
     SequenceTask& ref = *task;
+    ref.slot = tasks_.size();
     tasks_.push_back(std::move(task));
+    wakes_.emplace_back();
     Resume(ref);
+}
+
+void SequenceScheduler::SetWake(SequenceTask& task, SequenceTask::Wait wait, std::uint64_t fromFrame, double time) {
+    task.wait = wait;
+    Wake& w = wakes_[task.slot];
+    w.wait = wait;
+    w.frame = fromFrame;
+    w.time = time;
 }
 
 void SequenceScheduler::Resume(SequenceTask& task) {
     task.wait = SequenceTask::Wait::None;
-    task.condition = nullptr;
+    wakes_[task.slot].wait = SequenceTask::Wait::None;
+    if (task.condition) task.condition = nullptr;
     task.running = true;
     ++resumeDepth_;
     task.handle.resume();
@@ -107,17 +114,14 @@ void SequenceScheduler::ResumeDue(double now, std::uint64_t frame) {
     frame_ = frame;
     // Sequences started during this pass are appended; they have already run their first step
     // and are not due before the next frame.
-    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    for (std::size_t i = 0; i < wakes_.size(); ++i) {
+        const Wake& w = wakes_[i];
+        if (w.wait == SequenceTask::Wait::None || frame < w.frame) continue;
+        if (w.wait == SequenceTask::Wait::Seconds && now + 1e-7 < w.time) continue;
         SequenceTask& t = *tasks_[i];
-        if (t.cancelled || t.running || t.suspendFrame >= frame) continue;
-        bool due = false;
-        switch (t.wait) {
-            case SequenceTask::Wait::Seconds: due = now + 1e-7 >= t.wakeTime; break;
-            case SequenceTask::Wait::Frames: due = frame >= t.wakeFrame; break;
-            case SequenceTask::Wait::Condition: due = !t.condition || t.condition(); break;
-            case SequenceTask::Wait::None: due = false; break;
-        }
-        if (due) Resume(*tasks_[i]);
+        if (t.cancelled || t.running) continue;
+        if (w.wait == SequenceTask::Wait::Condition && t.condition && !t.condition()) continue;
+        Resume(t);
     }
     if (resumeDepth_ == 0) Compact();
 }
@@ -126,6 +130,7 @@ void SequenceScheduler::CancelOwner(Component* owner) {
     for (auto& t : tasks_) {
         if (t->owner != owner || t->cancelled) continue;
         t->cancelled = true;
+        wakes_[t->slot].wait = SequenceTask::Wait::None;
         --owner->runningSequences_;
         t->owner = nullptr;
         if (!t->running) {
@@ -140,9 +145,18 @@ void SequenceScheduler::CancelOwner(Component* owner) {
 void SequenceScheduler::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
-                                [](const std::unique_ptr<SequenceTask>& t) { return t->cancelled && !t->running; }),
-                 tasks_.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        if (tasks_[i]->cancelled && !tasks_[i]->running) continue;
+        if (kept != i) {
+            tasks_[kept] = std::move(tasks_[i]);
+            wakes_[kept] = wakes_[i];
+        }
+        tasks_[kept]->slot = kept;
+        ++kept;
+    }
+    tasks_.resize(kept);
+    wakes_.resize(kept);
 }
 
 int SequenceScheduler::Count() const {

@@ -47,9 +47,7 @@ struct SequenceTask {
     class Component* owner = nullptr;
     class SequenceScheduler* scheduler = nullptr;
     Wait wait = Wait::None;
-    double wakeTime = 0;
-    std::uint64_t wakeFrame = 0;
-    std::uint64_t suspendFrame = 0;
+    std::size_t slot = 0;  // place in the scheduler's list, and of its wake-up in the list beside it
     std::function<bool()> condition;
     bool cancelled = false;
     bool running = false;

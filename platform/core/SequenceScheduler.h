@@ -34,11 +34,23 @@ public:
         frame_ = frame;
     }
 
+    // Used by the awaiters: when a suspended sequence wants to go on. Not before `fromFrame`; for
+    // a wait in seconds also not before game time `time`.
+    void SetWake(SequenceTask& task, SequenceTask::Wait wait, std::uint64_t fromFrame, double time = 0);
+
 private:
+    // A suspended sequence's wake-up, kept in one array so the frame's check reads little memory.
+    struct Wake {
+        double time = 0;
+        std::uint64_t frame = 0;
+        SequenceTask::Wait wait = SequenceTask::Wait::None;  // None: not waiting (running, ended)
+    };
+
     void Resume(SequenceTask& task);
     void Compact();
 
     std::vector<std::unique_ptr<SequenceTask>> tasks_;
+    std::vector<Wake> wakes_;  // beside tasks_
     double now_ = 0;
     std::uint64_t frame_ = 0;
     int resumeDepth_ = 0;
