@@ -23,17 +23,6 @@ const char* AnimatedPropertyName(AnimatedProperty property) {
     return "?";
 }
 
-Vec3 Lerp(Vec3 a, Vec3 b, float t) {
-    return a + (b - a) * t;
-}
-
-Color Lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-float Lerp(float a, float b, float t) {
-    return a + (b - a) * t;
-}
 
 namespace {
 

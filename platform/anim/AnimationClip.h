@@ -70,9 +70,15 @@ struct AnimationClip {
     void Normalise();
 };
 
-Vec3 Lerp(Vec3 a, Vec3 b, float t);
-Color Lerp(Color a, Color b, float t);
-float Lerp(float a, float b, float t);
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline Color Lerp(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline bool Lerp(bool a, bool, float) {
     return a;
 }

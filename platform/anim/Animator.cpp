@@ -228,11 +228,11 @@ void Animator::Begin() {
         RestoreAbsent(CurrentClip(), nullptr);
     playing_ = controller_;
     state_ = -1;
+    bindings_.clear();
+    // Every clip's targets take their rest values now, before any clip has moved them.
     for (const auto& state : playing_->States()) {
-        if (!state.clip)
-            continue;
-        for (const auto& [property, path] : state.clip->Targets())
-            Rest(property, path);
+        if (state.clip)
+            BindingOf(*state.clip);
     }
     int first = playing_->DefaultState();
     if (first < 0) {
@@ -473,12 +473,43 @@ void Animator::WriteRest(RestValue& rest) {
 void Animator::RestoreAbsent(const AnimationClip* oldClip, const AnimationClip* newClip) {
     if (!oldClip)
         return;
-    for (const auto& [property, path] : oldClip->Targets()) {
-        if (newClip && newClip->Animates(property, path))
-            continue;
-        if (RestValue* rest = Rest(property, path))
-            WriteRest(*rest);
+    const std::size_t from = BindingOf(*oldClip);
+    const std::size_t to = newClip ? BindingOf(*newClip) : 0;
+    // Indexed afresh each time: putting an object back may run hooks that play another state.
+    const int generation = generation_;
+    for (std::size_t i = 0; i < bindings_[from].second.size(); ++i) {
+        RestValue* rest = bindings_[from].second[i];
+        if (newClip) {
+            const std::vector<RestValue*>& kept = bindings_[to].second;
+            if (std::find(kept.begin(), kept.end(), rest) != kept.end())
+                continue;
+        }
+        WriteRest(*rest);
+        if (generation != generation_)
+            return;
     }
+}
+
+std::size_t Animator::BindingOf(const AnimationClip& clip) {
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (bindings_[i].first == &clip)
+            return i;
+    }
+    std::vector<RestValue*> binding;
+    for (const auto& t : clip.position)
+        binding.push_back(Rest(AnimatedProperty::Position, t.path));
+    for (const auto& t : clip.scale)
+        binding.push_back(Rest(AnimatedProperty::Scale, t.path));
+    for (const auto& t : clip.rotation)
+        binding.push_back(Rest(AnimatedProperty::Rotation, t.path));
+    for (const auto& t : clip.tint)
+        binding.push_back(Rest(AnimatedProperty::Tint, t.path));
+    for (const auto& t : clip.volume)
+        binding.push_back(Rest(AnimatedProperty::Volume, t.path));
+    for (const auto& t : clip.active)
+        binding.push_back(Rest(AnimatedProperty::Active, t.path));
+    bindings_.emplace_back(&clip, std::move(binding));
+    return bindings_.size() - 1;
 }
 
 void Animator::ApplyPose() {
@@ -486,59 +517,45 @@ void Animator::ApplyPose() {
     if (!state || !state->clip)
         return;
     const AnimationClip* clip = state->clip.get();
-    if (boundClip_.get() != clip) {
-        // Looked up once per clip: the walk below runs every frame.
-        binding_.clear();
-        for (const auto& t : clip->position)
-            binding_.push_back(Rest(AnimatedProperty::Position, t.path));
-        for (const auto& t : clip->scale)
-            binding_.push_back(Rest(AnimatedProperty::Scale, t.path));
-        for (const auto& t : clip->rotation)
-            binding_.push_back(Rest(AnimatedProperty::Rotation, t.path));
-        for (const auto& t : clip->tint)
-            binding_.push_back(Rest(AnimatedProperty::Tint, t.path));
-        for (const auto& t : clip->volume)
-            binding_.push_back(Rest(AnimatedProperty::Volume, t.path));
-        for (const auto& t : clip->active)
-            binding_.push_back(Rest(AnimatedProperty::Active, t.path));
-        boundClip_ = state->clip;
-    }
+    const std::size_t slot = BindingOf(*clip);
+    RestValue* const* binding = bindings_[slot].second.data();
     float time = ClipTime();
     std::size_t k = 0;
     for (const auto& track : clip->position) {
-        RestValue& rest = *binding_[k++];
+        RestValue& rest = *binding[k++];
         if (Object* target = Target(rest))
             target->localPosition = rest.vec + track.Sample(time);
     }
     for (const auto& track : clip->scale) {
-        RestValue& rest = *binding_[k++];
+        RestValue& rest = *binding[k++];
         if (Object* target = Target(rest))
             target->localScale = rest.vec.Scaled(track.Sample(time));
     }
     for (const auto& track : clip->rotation) {
-        RestValue& rest = *binding_[k++];
+        RestValue& rest = *binding[k++];
         if (Object* target = Target(rest))
             target->localRotation = rest.number + track.Sample(time);
     }
     for (const auto& track : clip->tint) {
-        RestValue& rest = *binding_[k++];
+        RestValue& rest = *binding[k++];
         if (Target(rest) && rest.tint)
             *rest.tint = track.Sample(time);
     }
     for (const auto& track : clip->volume) {
-        RestValue& rest = *binding_[k++];
+        RestValue& rest = *binding[k++];
         if (Target(rest) && rest.volume)
             *rest.volume = track.Sample(time);
     }
     // Activity last: switching an object off or on runs its components' hooks, which may move
-    // this animator to another clip; then that clip's pose stands and this one stops here.
+    // this animator to another state; then that state's pose stands and this one stops here.
+    const int generation = generation_;
     for (std::size_t i = 0; i < clip->active.size(); ++i) {
-        RestValue& rest = *binding_[k++];
+        RestValue& rest = *bindings_[slot].second[k++];
         Object* target = Target(rest);
         bool on = clip->active[i].Sample(time);
         if (target && target->ActiveSelf() != on) {
             target->SetActive(on);
-            if (boundClip_.get() != clip)
+            if (generation != generation_)
                 return;
         }
     }

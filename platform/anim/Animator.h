@@ -77,6 +77,8 @@ private:
     void FireEvents(double from, double to, bool inclusiveFrom);
     void FireEvent(const AnimationEvent& event);
     void ApplyPose();
+    // The place in bindings_ of `clip`'s binding, made on first use.
+    std::size_t BindingOf(const AnimationClip& clip);
     void RestoreAbsent(const AnimationClip* oldClip, const AnimationClip* newClip);
     RestValue* Rest(AnimatedProperty property, const std::string& path);
     void CaptureRest(RestValue& rest);
@@ -96,9 +98,9 @@ private:
     std::map<std::string, int> integers_;
     std::vector<std::string> triggers_;
     std::deque<RestValue> rest_;  // stable addresses while new targets are added
-    // The rest values of the current clip's tracks, in the order ApplyPose walks them.
-    std::vector<RestValue*> binding_;
-    std::shared_ptr<const AnimationClip> boundClip_;
+    // For each clip of the playing controller, the rest values of its tracks in the order
+    // ApplyPose walks them (position, scale, rotation, tint, volume, active); looked up once.
+    std::vector<std::pair<const AnimationClip*, std::vector<RestValue*>>> bindings_;
     // Events whose bound target lay inside a copied template, pointed at the copy's component.
     std::map<const AnimationEvent*, Action> remappedEvents_;
     const AnimatorController* remappedFor_ = nullptr;
