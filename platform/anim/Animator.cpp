@@ -41,8 +41,8 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller)
 
 Animator::Animator(const Animator& other)
     : Component(other),
-      controller_(other.controller_),
       eventHandlers(other.eventHandlers),
+      controller_(other.controller_),
       integers_(other.integers_),
       triggers_(other.triggers_),
       remappedEvents_(other.remappedEvents_),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
@@ -9,6 +10,54 @@
 #include "platform/core/SequenceScheduler.h"
 
 namespace dh {
+
+namespace {
+
+// Free frames by size class (64 bytes apart); larger frames go straight to the heap.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 16;
+constexpr std::size_t kFramesKept = 64;
+
+thread_local bool framePoolGone = false;  // frames ended after the thread's pool use the heap
+
+struct FramePool {
+    std::vector<void*> free[kFrameClasses];
+    ~FramePool() {
+        framePoolGone = true;
+        for (auto& list : free) {
+            for (void* frame : list) ::operator delete(frame);
+        }
+    }
+};
+
+thread_local FramePool framePool;
+
+std::size_t FrameClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    std::size_t k = FrameClassOf(size);
+    if (k < kFrameClasses && !framePoolGone) {
+        std::vector<void*>& list = framePool.free[k];
+        if (!list.empty()) {
+            void* frame = list.back();
+            list.pop_back();
+            return frame;
+        }
+        return ::operator new(k * kFrameClass);
+    }
+    return ::operator new(k < kFrameClasses ? k * kFrameClass : size);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t k = FrameClassOf(size);
+    if (k < kFrameClasses && !framePoolGone && framePool.free[k].size() < kFramesKept) {
+        framePool.free[k].push_back(frame);
+        return;
+    }
+    ::operator delete(frame);
+}
 
 void Sequence::promise_type::unhandled_exception() {
     try {
@@ -67,7 +116,14 @@ SequenceScheduler::~SequenceScheduler() {
 void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
     if (!h) return;
-    auto task = std::make_unique<SequenceTask>();
+    std::unique_ptr<SequenceTask> task;
+    if (spareTasks_.empty()) {
+        task = std::make_unique<SequenceTask>();
+    } else {
+        task = std::move(spareTasks_.back());
+        spareTasks_.pop_back();
+        *task = SequenceTask{};
+    }
     task->handle = h;
     task->owner = owner;
     task->scheduler = this;
@@ -80,13 +136,7 @@ void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     Resume(ref);
 }
 
-void SequenceScheduler::SetWake(SequenceTask& task, SequenceTask::Wait wait, std::uint64_t fromFrame, double time) {
-    task.wait = wait;
-    Wake& w = wakes_[task.slot];
-    w.wait = wait;
-    w.frame = fromFrame;
-    w.time = time;
-}
+
 
 void SequenceScheduler::Resume(SequenceTask& task) {
     task.wait = SequenceTask::Wait::None;
@@ -147,7 +197,10 @@ void SequenceScheduler::Compact() {
     needsCompact_ = false;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
-        if (tasks_[i]->cancelled && !tasks_[i]->running) continue;
+        if (tasks_[i]->cancelled && !tasks_[i]->running) {
+            if (spareTasks_.size() < 64) spareTasks_.push_back(std::move(tasks_[i]));
+            continue;
+        }
         if (kept != i) {
             tasks_[kept] = std::move(tasks_[i]);
             wakes_[kept] = wakes_[i];

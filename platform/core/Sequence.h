@@ -5,6 +5,7 @@
 // first later frame where the predicate holds, and `co_await request` (anything with IsDone())
 // once that has finished. A sequence never resumes in the frame in which it was suspended.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ class Sequence {
 public:
     struct promise_type {
         SequenceTask* task = nullptr;
+        // Frames come from small per-thread free lists: a battle starts and ends hundreds of
+        // short sequences.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

@@ -36,7 +36,13 @@ public:
 
     // Used by the awaiters: when a suspended sequence wants to go on. Not before `fromFrame`; for
     // a wait in seconds also not before game time `time`.
-    void SetWake(SequenceTask& task, SequenceTask::Wait wait, std::uint64_t fromFrame, double time = 0);
+    void SetWake(SequenceTask& task, SequenceTask::Wait wait, std::uint64_t fromFrame, double time = 0) {
+        task.wait = wait;
+        Wake& w = wakes_[task.slot];
+        w.wait = wait;
+        w.frame = fromFrame;
+        w.time = time;
+    }
 
 private:
     // A suspended sequence's wake-up, kept in one array so the frame's check reads little memory.
@@ -51,6 +57,7 @@ private:
 
     std::vector<std::unique_ptr<SequenceTask>> tasks_;
     std::vector<Wake> wakes_;  // beside tasks_
+    std::vector<std::unique_ptr<SequenceTask>> spareTasks_;  // ended, kept for the next start
     double now_ = 0;
     std::uint64_t frame_ = 0;
     int resumeDepth_ = 0;
