@@ -15,11 +15,10 @@ std::atomic<std::uint64_t> typesGenerations{1};
 
 Scene::Scene(std::string name, int buildIndex)
     : name_(std::move(name)), buildIndex_(buildIndex), typesGeneration_(typesGenerations++) {
-    // Room for every component class the game has used so far, and for a screen's objects.
+    // Room for every component class the game has used so far.
     std::size_t classes = std::size_t(detail::ComponentTypeCount()) + 16;
     byType_.resize(classes);
     presentAt_.resize(classes, -1);
-    byId_.reserve(256);
 }
 
 Scene::~Scene() {
@@ -220,46 +219,59 @@ void Scene::KeepAcrossScenes(Object* object) {
     object->keepAcrossScenes_ = true;
 }
 
+namespace {
+
+// Depth first in hierarchy order, stopping at the first object `match` accepts.
+template <class Match>
+Object* FirstInTree(Object& o, const Match& match) {
+    if (match(o))
+        return &o;
+    for (int i = 0; i < o.ChildCount(); ++i) {
+        if (Object* hit = FirstInTree(*o.Child(i), match))
+            return hit;
+    }
+    return nullptr;
+}
+
+template <class Match>
+Object* FirstInScene(const std::vector<std::unique_ptr<Object>>& roots, const Match& match) {
+    for (const auto& root : roots) {
+        if (Object* hit = FirstInTree(*root, match))
+            return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Object* Scene::FindTagged(const std::string& tag) const {
-    Object* found = nullptr;
-    ForEachObject(
-        [&](Object& o) {
-            if (!found && o.tag == tag && o.ActiveInHierarchy())
-                found = &o;
-        },
-        true);
-    return found;
+    return FirstInScene(roots_, [&](const Object& o) { return o.ActiveInHierarchy() && o.tag == tag; });
 }
 
 Object* Scene::FindObject(const std::string& nameOrPath) const {
-    if (nameOrPath.find('/') != std::string::npos) {
-        std::size_t slash = nameOrPath.find('/');
-        std::string first = nameOrPath.substr(0, slash), rest = nameOrPath.substr(slash + 1);
-        Object* inactiveMatch = nullptr;
-        Object* activeMatch = nullptr;
-        ForEachObject([&](Object& o) {
-            if (activeMatch || o.name != first)
-                return;
-            if (Object* hit = o.FindPath(rest)) {
-                if (hit->ActiveInHierarchy())
-                    activeMatch = hit;
-                else if (!inactiveMatch)
-                    inactiveMatch = hit;
-            }
-        });
-        return activeMatch ? activeMatch : inactiveMatch;
-    }
+    std::size_t slash = nameOrPath.find('/');
+    std::string first = slash == std::string::npos ? nameOrPath : nameOrPath.substr(0, slash);
+    std::string rest = slash == std::string::npos ? std::string() : nameOrPath.substr(slash + 1);
+    auto target = [&](Object& o) -> Object* {
+        if (o.name != first)
+            return nullptr;
+        return rest.empty() ? &o : o.FindPath(rest);
+    };
+    // An active match wins over an inactive one found earlier.
     Object* inactiveMatch = nullptr;
-    Object* activeMatch = nullptr;
-    ForEachObject([&](Object& o) {
-        if (activeMatch || o.name != nameOrPath)
-            return;
-        if (o.ActiveInHierarchy())
-            activeMatch = &o;
-        else if (!inactiveMatch)
-            inactiveMatch = &o;
+    Object* activeMatch = FirstInScene(roots_, [&](Object& o) {
+        Object* hit = target(o);
+        if (!hit)
+            return false;
+        if (hit->ActiveInHierarchy())
+            return true;
+        if (!inactiveMatch)
+            inactiveMatch = hit;
+        return false;
     });
-    return activeMatch ? activeMatch : inactiveMatch;
+    if (activeMatch)
+        return rest.empty() ? activeMatch : target(*activeMatch);
+    return inactiveMatch;
 }
 
 Object* Scene::ObjectById(std::uint64_t id) const {
