@@ -9,52 +9,54 @@
 
 namespace dh {
 
-namespace {
-AttackButton* ButtonNamed(Scene& scene, const std::string& name) {
-    Object* o = scene.FindObject(name);
-    return o ? o->Get<AttackButton>() : nullptr;
+BattlePilot::Choice BattlePilot::Find(Scene& scene, const std::string& name) const {
+    Choice choice;
+    if (Object* o = scene.FindObject(name)) {
+        choice.action = o->Get<AttackButton>();
+        choice.widget = o->Get<Button>();
+    }
+    return choice;
 }
-}  // namespace
 
 void BattlePilot::Start() {
     Scene& scene = *GetScene();
-    attack_ = ButtonNamed(scene, AttackButtonName);
-    heal_ = ButtonNamed(scene, HealButtonName);
+    attack_ = Find(scene, AttackButtonName);
+    heal_ = Find(scene, HealButtonName);
     skills_.clear();
     for (const std::string& name : SkillButtonNames) {
-        if (AttackButton* b = ButtonNamed(scene, name)) skills_.push_back(b);
+        Choice skill = Find(scene, name);
+        if (skill.action) skills_.push_back(skill);
     }
     Object* bar = scene.FindTagged(HealthBarName);
     healthBar_ = bar ? bar->Get<Image>() : nullptr;
 }
 
-bool BattlePilot::Ready(const AttackButton* button) const {
+bool BattlePilot::Ready(const Choice& choice) const {
+    const AttackButton* button = choice.action;
     if (!button || !button->isReloaded) return false;
     if (button->NoManaSkillImage && button->NoManaSkillImage->ActiveInHierarchy()) return false;
-    const Button* widget = button->GetObject().Get<Button>();
-    return widget && widget->IsInteractable();
+    return choice.widget && choice.widget->IsInteractable();
 }
 
-AttackButton* BattlePilot::Choose() const {
+const BattlePilot::Choice* BattlePilot::Pick() const {
     float health = healthBar_ ? healthBar_->ShownFill() : 1.0f;
-    if (health < HealBelow && Ready(heal_)) return heal_;
-    for (AttackButton* skill : skills_) {
-        if (Ready(skill)) return skill;
+    if (health < HealBelow && Ready(heal_)) return &heal_;
+    for (const Choice& skill : skills_) {
+        if (Ready(skill)) return &skill;
     }
-    if (Ready(attack_)) return attack_;
+    if (Ready(attack_)) return &attack_;
     return nullptr;
 }
 
-void BattlePilot::Press(AttackButton* button) {
-    if (Button* widget = button->GetObject().Get<Button>()) {
-        if (widget->Press()) ++presses_;
-    }
+AttackButton* BattlePilot::Choose() const {
+    const Choice* pick = Pick();
+    return pick ? pick->action : nullptr;
 }
 
 void BattlePilot::Update() {
     if (Time::Now() + 1e-9 < nextPressAt_) return;
-    if (AttackButton* choice = Choose()) {
-        Press(choice);
+    if (const Choice* pick = Pick()) {
+        if (pick->widget && pick->widget->Press()) ++presses_;
         nextPressAt_ = Time::Now() + ReactionTime;
     }
 }

@@ -11,7 +11,9 @@
 namespace dh {
 
 class AttackButton;
+class Button;
 class Image;
+class Scene;
 
 class BattlePilot : public Component {
 public:
@@ -33,12 +35,18 @@ public:
     AttackButton* Choose() const;
 
 private:
-    bool Ready(const AttackButton* button) const;
-    void Press(AttackButton* button);
+    // An action button and the widget the pilot presses for it, found once at the start.
+    struct Choice {
+        AttackButton* action = nullptr;
+        Button* widget = nullptr;
+    };
+    Choice Find(Scene& scene, const std::string& name) const;
+    bool Ready(const Choice& choice) const;
+    const Choice* Pick() const;
 
-    AttackButton* attack_ = nullptr;
-    AttackButton* heal_ = nullptr;
-    std::vector<AttackButton*> skills_;
+    Choice attack_;
+    Choice heal_;
+    std::vector<Choice> skills_;
     Image* healthBar_ = nullptr;
     double nextPressAt_ = 0;
     int presses_ = 0;

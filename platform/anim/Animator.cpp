@@ -229,6 +229,7 @@ void Animator::Begin() {
     playing_ = controller_;
     state_ = -1;
     bindings_.clear();
+    currentBinding_ = -1;
     // Every clip's targets take their rest values now, before any clip has moved them.
     for (const auto& state : playing_->States()) {
         if (state.clip)
@@ -245,6 +246,7 @@ void Animator::Begin() {
 
 void Animator::Enter(int state) {
     Wake();
+    currentBinding_ = -1;
     transitionsDirty_ = true;
     poseSettled_ = false;
     const AnimationClip* old = CurrentClip();
@@ -406,8 +408,7 @@ void Animator::CaptureRest(RestValue& rest) {
     rest.found = true;
 }
 
-Object* Animator::Target(RestValue& rest) {
-    Scene* scene = GetScene();
+Object* Animator::Target(RestValue& rest, Scene* scene) {
     if (rest.cached && scene && rest.cachedIn == scene && rest.cachedAt == scene->Removals())
         return rest.cached;
     rest.cached = nullptr;
@@ -517,33 +518,36 @@ void Animator::ApplyPose() {
     if (!state || !state->clip)
         return;
     const AnimationClip* clip = state->clip.get();
-    const std::size_t slot = BindingOf(*clip);
+    if (currentBinding_ < 0)
+        currentBinding_ = int(BindingOf(*clip));
+    const std::size_t slot = std::size_t(currentBinding_);
     RestValue* const* binding = bindings_[slot].second.data();
+    Scene* scene = GetScene();
     float time = ClipTime();
     std::size_t k = 0;
     for (const auto& track : clip->position) {
         RestValue& rest = *binding[k++];
-        if (Object* target = Target(rest))
+        if (Object* target = Target(rest, scene))
             target->localPosition = rest.vec + track.Sample(time);
     }
     for (const auto& track : clip->scale) {
         RestValue& rest = *binding[k++];
-        if (Object* target = Target(rest))
+        if (Object* target = Target(rest, scene))
             target->localScale = rest.vec.Scaled(track.Sample(time));
     }
     for (const auto& track : clip->rotation) {
         RestValue& rest = *binding[k++];
-        if (Object* target = Target(rest))
+        if (Object* target = Target(rest, scene))
             target->localRotation = rest.number + track.Sample(time);
     }
     for (const auto& track : clip->tint) {
         RestValue& rest = *binding[k++];
-        if (Target(rest) && rest.tint)
+        if (Target(rest, scene) && rest.tint)
             *rest.tint = track.Sample(time);
     }
     for (const auto& track : clip->volume) {
         RestValue& rest = *binding[k++];
-        if (Target(rest) && rest.volume)
+        if (Target(rest, scene) && rest.volume)
             *rest.volume = track.Sample(time);
     }
     // Activity last: switching an object off or on runs its components' hooks, which may move
@@ -551,7 +555,7 @@ void Animator::ApplyPose() {
     const int generation = generation_;
     for (std::size_t i = 0; i < clip->active.size(); ++i) {
         RestValue& rest = *bindings_[slot].second[k++];
-        Object* target = Target(rest);
+        Object* target = Target(rest, scene);
         bool on = clip->active[i].Sample(time);
         if (target && target->ActiveSelf() != on) {
             target->SetActive(on);

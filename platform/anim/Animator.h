@@ -82,7 +82,9 @@ private:
     void RestoreAbsent(const AnimationClip* oldClip, const AnimationClip* newClip);
     RestValue* Rest(AnimatedProperty property, const std::string& path);
     void CaptureRest(RestValue& rest);
-    Object* Target(RestValue& rest);
+    // The object `rest` moves; `scene` is the animator's own (looked up once by the caller).
+    Object* Target(RestValue& rest, Scene* scene);
+    Object* Target(RestValue& rest) { return Target(rest, GetScene()); }
     void Write(RestValue& rest, const Track<Vec3>* vec, const Track<float>* number, const Track<Color>* color,
                const Track<bool>* flag, float time);
     void WriteRest(RestValue& rest);
@@ -101,6 +103,8 @@ private:
     // For each clip of the playing controller, the rest values of its tracks in the order
     // ApplyPose walks them (position, scale, rotation, tint, volume, active); looked up once.
     std::vector<std::pair<const AnimationClip*, std::vector<RestValue*>>> bindings_;
+    // The binding of the current state's clip, or -1 when not looked up since the state changed.
+    int currentBinding_ = -1;
     // Events whose bound target lay inside a copied template, pointed at the copy's component.
     std::map<const AnimationEvent*, Action> remappedEvents_;
     const AnimatorController* remappedFor_ = nullptr;
