@@ -19,11 +19,12 @@ Uint8 Byte(float v) {
 }  // namespace
 
 SdlTextCache::SdlTextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont,
-                           std::size_t budget)
+                           std::size_t budget, bool keepPixels)
     : renderer_(renderer),
       regularPath_(std::move(regularFont)),
       boldPath_(std::move(boldFont)),
-      budget_(budget) {}
+      budget_(budget),
+      keepPixels_(keepPixels) {}
 
 SdlTextCache::~SdlTextCache() {
     Clear();
@@ -150,6 +151,18 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
             x += advance;
         }
     }
+    // Apart from the picture cache's numbers (see SvgRasterCache).
+    block.serial = (2ull << 62) | ++serials_;
+    if (keepPixels_) {
+        block.pixels.resize(std::size_t(block.width) * std::size_t(block.height));
+        for (int y = 0; y < block.height; ++y) {
+            std::memcpy(block.pixels.data() + std::size_t(y) * std::size_t(block.width),
+                        static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * std::size_t(surface->pitch),
+                        std::size_t(block.width) * 4);
+        }
+        SDL_FreeSurface(surface);
+        return block;
+    }
     block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (block.texture) {
@@ -165,11 +178,13 @@ const SdlTextCache::Block& SdlTextCache::Get(const Request& request) {
     std::string key = KeyOf(request);
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
+        it->second->usedInFrame = frame_;
         return it->second->block;
     }
     Block block = Render(request);
     std::size_t bytes = std::size_t(block.width) * std::size_t(block.height) * 4 + key.size();
-    while (bytes_ + bytes > budget_ && !entries_.empty()) {
+    // What this frame draws stays (its draws are listed before any is carried out).
+    while (bytes_ + bytes > budget_ && !entries_.empty() && entries_.back().usedInFrame != frame_) {
         Entry& e = entries_.back();
         if (e.block.texture)
             SDL_DestroyTexture(e.block.texture);
@@ -177,7 +192,7 @@ const SdlTextCache::Block& SdlTextCache::Get(const Request& request) {
         index_.erase(e.key);
         entries_.pop_back();
     }
-    entries_.push_front({key, std::move(block), bytes});
+    entries_.push_front({key, std::move(block), bytes, frame_});
     index_[key] = entries_.begin();
     bytes_ += bytes;
     return entries_.front().block;

@@ -5,7 +5,10 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <map>
+#include <thread>
 
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Log.h"
@@ -111,7 +114,9 @@ bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intr
 }
 
 void SvgRasterCache::EvictTo(std::size_t budget) {
-    while (bytes_ > budget && !entries_.empty()) {
+    // What this frame draws stays, over budget for a while if need be: its draws are listed
+    // before any is carried out.
+    while (bytes_ > budget && !entries_.empty() && entries_.back().usedInFrame != frame_) {
         Entry& e = entries_.back();
         if (e.texture)
             SDL_DestroyTexture(e.texture);
@@ -154,6 +159,13 @@ bool SvgRasterCache::EnsureTexture(Entry& e) {
 }
 
 SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
+    if (defer_) {
+        if (auto known = handles_.find(key.picture->path); known != handles_.end() && !known->second)
+            return nullptr;  // unreadable: nothing to wait for
+        if (std::find(deferred_.begin(), deferred_.end(), key) == deferred_.end())
+            deferred_.push_back(key);
+        return nullptr;
+    }
     RsvgHandle* handle = HandleFor(*key.picture);
     if (!handle)
         return nullptr;
@@ -164,12 +176,19 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
         g_object_unref(handle);
         return nullptr;
     }
+    return Insert(key, std::move(pixels));
+}
+
+SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::uint32_t> pixels) {
     bool opaque =
         std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
     std::size_t bytes = std::size_t(key.w) * std::size_t(key.h) * 4;
     EvictTo(budget_ > bytes ? budget_ - bytes : 0);
     entries_.push_front({key, nullptr, 0, opaque, std::move(pixels)});
     Entry& e = entries_.front();
+    // Apart from the text cache's numbers (see SdlTextCache).
+    e.serial = (1ull << 62) | ++serials_;
+    e.usedInFrame = frame_;
     index_[key] = entries_.begin();
     if (keepPixels_) {
         e.bytes = bytes;
@@ -186,12 +205,102 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     return &e;
 }
 
+std::size_t SvgRasterCache::DrawDeferred() {
+    std::vector<Key> keys;
+    keys.swap(deferred_);
+    if (keys.empty())
+        return 0;
+    // One job per file: a handle is used by one thread at a time.
+    struct Job {
+        std::string path;
+        RsvgHandle* handle = nullptr;
+        bool open = false;  // the file still has to be read
+        std::string error;
+        std::vector<std::size_t> keys;
+        std::vector<std::vector<std::uint32_t>> pixels;
+        std::vector<char> drawn;
+    };
+    std::vector<Job> jobs;
+    std::map<std::string, std::size_t> byPath;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& path = keys[i].picture->path;
+        auto [it, added] = byPath.try_emplace(path, jobs.size());
+        if (added) {
+            Job job;
+            job.path = path;
+            auto known = handles_.find(path);
+            job.open = known == handles_.end();
+            job.handle = job.open ? nullptr : known->second;
+            jobs.push_back(std::move(job));
+        }
+        jobs[it->second].keys.push_back(i);
+    }
+    auto run = [&keys](Job& job) {
+        if (job.open) {
+            GError* error = nullptr;
+            job.handle = rsvg_handle_new_from_file(job.path.c_str(), &error);
+            if (error) {
+                job.error = error->message;
+                g_error_free(error);
+            }
+        }
+        job.pixels.resize(job.keys.size());
+        job.drawn.assign(job.keys.size(), 0);
+        if (!job.handle)
+            return;
+        for (std::size_t k = 0; k < job.keys.size(); ++k) {
+            const Key& key = keys[job.keys[k]];
+            job.drawn[k] = Rasterize(job.handle, key.picture->width, key.picture->height, key.w, key.h,
+                                     key.mirrored, job.pixels[k]);
+        }
+    };
+    std::size_t threads = std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min<std::size_t>(threads, 8);
+    if (threads <= 1) {
+        for (Job& job : jobs)
+            run(job);
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t) {
+            workers.emplace_back([&] {
+                for (std::size_t j = next++; j < jobs.size(); j = next++)
+                    run(jobs[j]);
+            });
+        }
+        for (std::thread& w : workers)
+            w.join();
+    }
+    // Back on this thread: the cache, the log and the handles.
+    for (Job& job : jobs) {
+        if (job.open) {
+            handles_[job.path] = job.handle;
+            if (!job.handle)
+                Log::Write("Picture could not be read: " + job.path + (job.error.empty() ? "" : ": " + job.error));
+        }
+        bool failed = false;
+        for (std::size_t k = 0; k < job.keys.size(); ++k) {
+            if (job.drawn[k])
+                Insert(keys[job.keys[k]], std::move(job.pixels[k]));
+            else if (job.handle)
+                failed = true;
+        }
+        if (failed) {
+            Log::Write("Picture could not be drawn: " + job.path);
+            handles_[job.path] = nullptr;
+            g_object_unref(job.handle);
+        }
+    }
+    return keys.size();
+}
+
 SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, int height, bool mirrored) {
     if (picture.path.empty())
         return nullptr;
     Key key{&picture, std::clamp(width, 1, 8192), std::clamp(height, 1, 8192), mirrored};
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
+        it->second->usedInFrame = frame_;
         return &*it->second;
     }
     if (const Entry* near = Nearest(picture, key.w, key.h, mirrored)) {
@@ -199,39 +308,27 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
         if (p.last < frame_ - 1)
             p.first = frame_;
         p.last = frame_;
-        if (frame_ - p.first < SettleFrames - 1)
-            return const_cast<Entry*>(near);
+        if (frame_ - p.first < SettleFrames - 1) {
+            Entry* stand = const_cast<Entry*>(near);
+            stand->usedInFrame = frame_;
+            return stand;
+        }
     }
     pending_.erase(key);
     return Make(key);
 }
 
-SDL_Texture* SvgRasterCache::Get(const Picture& picture, int width, int height, int* textureW, int* textureH,
-                                 bool* opaque, bool mirrored) {
+bool SvgRasterCache::Get(const Picture& picture, int width, int height, bool mirrored, Raster& out) {
     Entry* e = Find(picture, width, height, mirrored);
-    if (!e || !EnsureTexture(*e))
-        return nullptr;
-    if (textureW)
-        *textureW = e->key.w;
-    if (textureH)
-        *textureH = e->key.h;
-    if (opaque)
-        *opaque = e->opaque;
-    return e->texture;
-}
-
-const std::vector<std::uint32_t>* SvgRasterCache::Pixels(const Picture& picture, int width, int height,
-                                                         int* rasterW, int* rasterH, bool* opaque,
-                                                         bool mirrored) {
-    if (!keepPixels_)
-        return nullptr;
-    Entry* e = Find(picture, width, height, mirrored);
-    if (!e)
-        return nullptr;
-    *rasterW = e->key.w;
-    *rasterH = e->key.h;
-    *opaque = e->opaque;
-    return &e->pixels;
+    if (!e || (!keepPixels_ && !EnsureTexture(*e)))
+        return false;
+    out.pixels = keepPixels_ ? e->pixels.data() : nullptr;
+    out.texture = e->texture;
+    out.width = e->key.w;
+    out.height = e->key.h;
+    out.opaque = e->opaque;
+    out.serial = e->serial;
+    return true;
 }
 
 }  // namespace dh
