@@ -257,14 +257,19 @@ void BM_BusyFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i)
         session.Step();
     std::vector<double> ms;
+    double redrawn = 0;
     for (auto _ : state) {
         double seconds = session.Step();
         state.SetIterationTime(seconds);
         ms.push_back(seconds * 1000);
+        redrawn += double(session.backend.RedrawnPixels());
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    // How much of the screen a frame drew again, on average (1: all of it).
+    state.counters["redrawn"] =
+        redrawn / double(ms.size()) / (double(session.backend.OutputWidth()) * session.backend.OutputHeight());
     state.SetLabel(session.backend.RendererName());
 }
 BENCHMARK(BM_BusyFrame)

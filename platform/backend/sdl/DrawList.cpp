@@ -42,6 +42,17 @@ bool DrawCommand::Opaque() const {
     }
 }
 
+PixelRect DrawCommand::Cover() const {
+    if (Opaque())
+        return bounds;
+    if (kind == DrawKind::Copy && source.pixels && color.a == 255) {
+        int ox = dst.x0 - int(sx), oy = dst.y0 - int(sy);
+        return PixelRect{source.inner.x0 + ox, source.inner.y0 + oy, source.inner.x1 + ox, source.inner.y1 + oy}
+            .Intersect(bounds);
+    }
+    return {};
+}
+
 void DrawList::Clear() {
     commands_.clear();
     corners_.clear();
@@ -100,9 +111,11 @@ void DrawList::Copy(const PixelRect& clip, const DrawSource& source, int sx, int
     c.kind = DrawKind::Copy;
     c.clip = clip;
     c.dst = dst;
-    // Only where the source has pixels.
-    c.bounds = dst.Intersect(
-        {dst.x0 - sx, dst.y0 - sy, dst.x0 - sx + source.width, dst.y0 - sy + source.height});
+    // Only where the source has pixels that show.
+    PixelRect shows = source.visible.Empty() && !source.rows ? PixelRect{0, 0, source.width, source.height}
+                                                              : source.visible;
+    c.bounds = dst.Intersect({dst.x0 - sx + shows.x0, dst.y0 - sy + shows.y0, dst.x0 - sx + shows.x1,
+                              dst.y0 - sy + shows.y1});
     c.sx = float(sx);
     c.sy = float(sy);
     c.sw = float(dst.Width());

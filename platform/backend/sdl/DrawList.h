@@ -22,9 +22,12 @@ struct DrawSource {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     bool opaque = false;
+    PixelRect inner;    // where every pixel of it is opaque
+    PixelRect visible;  // round every pixel that shows; empty: not known, take it all
+    const std::uint32_t* rows = nullptr;  // see PixelSource
     std::uint64_t serial = 0;
 
-    PixelSource Pixels() const { return {pixels, width, height, opaque}; }
+    PixelSource Pixels() const { return {pixels, width, height, opaque, rows}; }
 };
 
 enum class DrawKind : std::uint8_t {
@@ -49,6 +52,8 @@ struct DrawCommand {
 
     // Every pixel of `bounds` ends up fully covered by this command alone.
     bool Opaque() const;
+    // The part of `bounds` that this command alone covers fully (hiding what is beneath).
+    PixelRect Cover() const;
 };
 
 class DrawList {

@@ -159,14 +159,23 @@ void PixelCanvas::Copy(const PixelSource& src, int sx, int sy, const PixelRect& 
     int ox = sx + (r.x0 - dst.x0), oy = sy + (r.y0 - dst.y0);
     bool plain = tint.Plain();
     for (int y = r.y0; y < r.y1; ++y) {
-        const U32* in = src.pixels + std::size_t(oy + y - r.y0) * std::size_t(src.width) + std::size_t(ox);
-        U32* out = Row(y) + r.x0;
+        int row = oy + y - r.y0, from = ox, to = ox + r.Width();
+        if (src.rows && !src.opaque) {
+            // Fully transparent pixels would leave the target as it is: skip them.
+            from = std::max<int>(from, int(src.rows[row] & 0xFFFFu));
+            to = std::min<int>(to, int(src.rows[row] >> 16));
+            if (from >= to)
+                continue;
+        }
+        const U32* in = src.pixels + std::size_t(row) * std::size_t(src.width) + std::size_t(from);
+        U32* out = Row(y) + (r.x0 + from - ox);
+        int n = to - from;
         if (plain && src.opaque)
-            std::memcpy(out, in, std::size_t(r.Width()) * 4);
+            std::memcpy(out, in, std::size_t(n) * 4);
         else if (plain)
-            BlendPixelsRow(out, in, r.Width());
+            BlendPixelsRow(out, in, n);
         else
-            BlendTintedRow(out, in, r.Width(), tint.r, tint.g, tint.b, tint.a);
+            BlendTintedRow(out, in, n, tint.r, tint.g, tint.b, tint.a);
     }
 }
 
@@ -229,28 +238,44 @@ void PixelCanvas::Triangles(const CanvasVertex* corners, std::size_t count, cons
         float tw = textured ? float(src->width) : 0, th = textured ? float(src->height) : 0;
         for (int y = box.y0; y < box.y1; ++y) {
             long long py = (long long)y * kSub + kSub / 2, px = (long long)box.x0 * kSub + kSub / 2;
+            // The span of the row inside all three edges, worked out from the edge functions
+            // (exact integers): the same pixels a test of each one would give.
             long long w[3];
-            for (int i = 0; i < 3; ++i)
+            int from = box.x0, to = box.x1;
+            for (int i = 0; i < 3; ++i) {
                 w[i] = Edge(ea[i], eb[i], px, py);
-            U32* out = Row(y);
-            for (int x = box.x0; x < box.x1; ++x) {
-                if ((w[0] + bias[0]) >= 0 && (w[1] + bias[1]) >= 0 && (w[2] + bias[2]) >= 0) {
-                    if (textured) {
-                        double l0 = double(w[0]) * invArea, l1 = double(w[1]) * invArea,
-                               l2 = double(w[2]) * invArea;
-                        float u = float(l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u);
-                        float vv = float(l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v);
-                        Premultiplied s = Sample(*src, u * tw - 0.5f, vv * th - 0.5f, 0, src->width - 1, 0,
-                                                 src->height - 1);
-                        out[x] = OverTinted(out[x], s, color);
-                    } else {
-                        U32 d = out[x];
-                        U32 r = Div255(((d >> 16) & 0xFFu) * keep + addR);
-                        U32 g = Div255(((d >> 8) & 0xFFu) * keep + addG);
-                        U32 b = Div255((d & 0xFFu) * keep + addB);
-                        out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+                long long need = -bias[i] - w[i];  // inside where w + stepX·n >= -bias
+                if (stepX[i] > 0) {
+                    long long n = need <= 0 ? 0 : (need + stepX[i] - 1) / stepX[i];
+                    from = int(std::max<long long>(from, box.x0 + n));
+                } else if (stepX[i] < 0) {
+                    if (need > 0) {
+                        to = from;
+                        break;
                     }
+                    long long n = (-need) / (-stepX[i]);  // last n with w + stepX·n >= -bias
+                    to = int(std::min<long long>(to, box.x0 + n + 1));
+                } else if (need > 0) {
+                    to = from;
+                    break;
                 }
+            }
+            if (from >= to)
+                continue;
+            U32* out = Row(y);
+            if (!textured) {
+                BlendColourRow(out + from, to - from, keep, (addR << 16) | addB, addG);
+                continue;
+            }
+            for (int i = 0; i < 3; ++i)
+                w[i] += stepX[i] * (from - box.x0);
+            for (int x = from; x < to; ++x) {
+                double l0 = double(w[0]) * invArea, l1 = double(w[1]) * invArea, l2 = double(w[2]) * invArea;
+                float u = float(l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u);
+                float vv = float(l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v);
+                Premultiplied sample =
+                    Sample(*src, u * tw - 0.5f, vv * th - 0.5f, 0, src->width - 1, 0, src->height - 1);
+                out[x] = OverTinted(out[x], sample, color);
                 for (int i = 0; i < 3; ++i)
                     w[i] += stepX[i];
             }
@@ -271,8 +296,15 @@ void PixelCanvas::Dot(float cx, float cy, float radius, PixelColor c) {
     const U32 cr = c.r, cg = c.g, cb = c.b;
     for (int y = r.y0; y < r.y1; ++y) {
         float dy = (float(y) + 0.5f - cy) * inv;
+        if (dy * dy >= 1)
+            continue;
+        // Only where the dot shows; a pixel left out would have been blended with alpha 0,
+        // which leaves it as it is.
+        float half = std::sqrt(1 - dy * dy) * radius;
+        int from = std::max(r.x0, int(std::floor(cx - half - 0.5f))),
+            to = std::min(r.x1, int(std::ceil(cx + half + 0.5f)));
         U32* out = Row(y);
-        for (int x = r.x0; x < r.x1; ++x) {
+        for (int x = from; x < to; ++x) {
             float dx = (float(x) + 0.5f - cx) * inv;
             // A solid core with a soft rim: full inside 55 % of the radius, smooth to nothing.
             float t = std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) / 0.45f, 0.0f, 1.0f);

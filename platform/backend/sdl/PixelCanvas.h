@@ -17,6 +17,8 @@ struct PixelSource {
     const std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     bool opaque = false;  // every pixel's alpha is 255
+    // Optional: per row, its pixels that show lie in first | (one past the last) << 16.
+    const std::uint32_t* rows = nullptr;
 };
 
 // A triangle corner: target pixels (the centre of pixel (x, y) is at x + 0.5, y + 0.5) and

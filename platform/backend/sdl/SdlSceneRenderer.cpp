@@ -128,6 +128,9 @@ bool SdlSceneRenderer::Source(const Picture& picture, int width, int height, boo
     out.width = raster.width;
     out.height = raster.height;
     out.opaque = raster.opaque;
+    out.inner = raster.inner;
+    out.visible = raster.visible;
+    out.rows = raster.rows;
     out.serial = raster.serial;
     return true;
 }
@@ -537,41 +540,70 @@ void SdlSceneRenderer::DrawParts(const std::vector<PixelRect>& parts) {
     PixelCanvas canvas(static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h,
                        target_->pitch / 4);
     const std::vector<DrawCommand>& commands = list_.Commands();
+    covers_.resize(commands.size());
+    for (std::size_t k = 0; k < commands.size(); ++k)
+        covers_[k] = commands[k].Cover();
     redrawn_ = 0;
     for (const PixelRect& part : parts) {
         redrawn_ += part.Area();
-        // Whatever lies under the last command that covers the whole part cannot show.
-        std::size_t start = 0;
-        for (std::size_t k = commands.size(); k-- > 0;) {
-            if (commands[k].bounds.Contains(part) && commands[k].Opaque()) {
-                start = k;
+        DrawPart(canvas, part, 0);
+    }
+}
+
+void SdlSceneRenderer::DrawPart(PixelCanvas& canvas, const PixelRect& part, int depth) {
+    const std::vector<DrawCommand>& commands = list_.Commands();
+    // Whatever lies under a command that covers the whole part cannot show. A command that
+    // covers much of it splits it: its share is drawn from that command on, the rest apart.
+    std::size_t start = 0;
+    for (std::size_t k = commands.size(); k-- > 0;) {
+        PixelRect cover = covers_[k].Intersect(part);
+        if (cover.Empty())
+            continue;
+        if (cover == part) {
+            start = k;
+            break;
+        }
+        if (depth < 3 && cover.Area() * 4 >= part.Area()) {
+            DrawFrom(canvas, cover, k);
+            PixelRect pieces[4] = {{part.x0, part.y0, part.x1, cover.y0},
+                                   {part.x0, cover.y1, part.x1, part.y1},
+                                   {part.x0, cover.y0, cover.x0, cover.y1},
+                                   {cover.x1, cover.y0, part.x1, cover.y1}};
+            for (const PixelRect& piece : pieces) {
+                if (!piece.Empty())
+                    DrawPart(canvas, piece, depth + 1);
+            }
+            return;
+        }
+    }
+    DrawFrom(canvas, part, start);
+}
+
+void SdlSceneRenderer::DrawFrom(PixelCanvas& canvas, const PixelRect& part, std::size_t start) {
+    const std::vector<DrawCommand>& commands = list_.Commands();
+    for (std::size_t k = start; k < commands.size(); ++k) {
+        const DrawCommand& c = commands[k];
+        if (!c.bounds.Overlaps(part))
+            continue;
+        canvas.SetClip(c.clip.Intersect(part));
+        switch (c.kind) {
+            case DrawKind::Fill:
+                canvas.Fill(c.dst, c.color);
+                break;
+            case DrawKind::Copy:
+                canvas.Copy(c.source.Pixels(), int(c.sx), int(c.sy), c.dst, c.color);
+                break;
+            case DrawKind::Stretch:
+                canvas.Stretch(c.source.Pixels(), c.sx, c.sy, c.sw, c.sh, c.dst, c.color);
+                break;
+            case DrawKind::Triangles: {
+                PixelSource src = c.source.Pixels();
+                canvas.Triangles(list_.Corners(c), c.count, c.source.pixels ? &src : nullptr, c.color);
                 break;
             }
-        }
-        for (std::size_t k = start; k < commands.size(); ++k) {
-            const DrawCommand& c = commands[k];
-            if (!c.bounds.Overlaps(part))
-                continue;
-            canvas.SetClip(c.clip.Intersect(part));
-            switch (c.kind) {
-                case DrawKind::Fill:
-                    canvas.Fill(c.dst, c.color);
-                    break;
-                case DrawKind::Copy:
-                    canvas.Copy(c.source.Pixels(), int(c.sx), int(c.sy), c.dst, c.color);
-                    break;
-                case DrawKind::Stretch:
-                    canvas.Stretch(c.source.Pixels(), c.sx, c.sy, c.sw, c.sh, c.dst, c.color);
-                    break;
-                case DrawKind::Triangles: {
-                    PixelSource src = c.source.Pixels();
-                    canvas.Triangles(list_.Corners(c), c.count, c.source.pixels ? &src : nullptr, c.color);
-                    break;
-                }
-                case DrawKind::Dot:
-                    canvas.Dot(c.cx, c.cy, c.radius, c.color);
-                    break;
-            }
+            case DrawKind::Dot:
+                canvas.Dot(c.cx, c.cy, c.radius, c.color);
+                break;
         }
     }
 }

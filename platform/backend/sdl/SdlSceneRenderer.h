@@ -83,6 +83,9 @@ private:
 
     // Carrying out the list.
     void DrawParts(const std::vector<PixelRect>& parts);
+    void DrawPart(PixelCanvas& canvas, const PixelRect& part, int depth);
+    // The commands from `start` on, through `part`.
+    void DrawFrom(PixelCanvas& canvas, const PixelRect& part, std::size_t start);
     void DrawWithRenderer();
     SDL_Texture* DotTexture();
     SDL_Texture* WhiteTexture();
@@ -109,6 +112,7 @@ private:
     DrawList list_, previous_;
     DamageRegion damage_;
     std::vector<PixelRect> parts_;
+    std::vector<PixelRect> covers_;  // of each command, while drawing
 };
 
 }  // namespace dh

@@ -77,16 +77,24 @@ float SdlTextCache::Measure(std::string_view text, bool bold, int pixelSize) {
 }
 
 std::string SdlTextCache::KeyOf(const Request& r) {
+    // Built every frame for every text: raw bytes, no formatting. The numbers go in as they
+    // are; each span's text is preceded by its length, so no text can pass for another.
     std::string key;
-    key.reserve(64);
-    char head[96];
-    std::snprintf(head, sizeof head, "%d|%.1f|%.2f|%.3f|", r.pixelSize, r.wrapWidth, r.alignX, r.lineSpacing);
-    key += head;
+    std::size_t length = sizeof(int) + 3 * sizeof(float);
+    for (const TextSpan& s : r.spans)
+        length += 6 + sizeof(std::size_t) + s.text.size();
+    key.reserve(length);
+    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(r.pixelSize);
+    // Rounded as the layout would not tell them apart.
+    put(std::round(r.wrapWidth * 10) / 10);
+    put(r.alignX);
+    put(r.lineSpacing);
     for (const TextSpan& s : r.spans) {
-        char style[32];
-        std::snprintf(style, sizeof style, "\x1f%02x%02x%02x%02x%c", Byte(s.color.r), Byte(s.color.g),
-                      Byte(s.color.b), Byte(s.color.a), s.bold ? 'b' : 'r');
-        key += style;
+        char style[6] = {'\x1f', char(Byte(s.color.r)), char(Byte(s.color.g)), char(Byte(s.color.b)),
+                         char(Byte(s.color.a)), s.bold ? 'b' : 'r'};
+        key.append(style, sizeof style);
+        put(s.text.size());
         key += s.text;
     }
     return key;

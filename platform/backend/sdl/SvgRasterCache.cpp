@@ -179,16 +179,76 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     return Insert(key, std::move(pixels));
 }
 
+namespace {
+
+// The opaque run of the middle row, grown up and down while whole rows of it stay opaque: for
+// a panel with round corners, all of it but the rows of the corners.
+PixelRect OpaqueInner(const std::vector<std::uint32_t>& pixels, int w, int h) {
+    auto solid = [&](int x, int y) { return (pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] >> 24) == 0xFF; };
+    int cx = w / 2, cy = h / 2;
+    if (w <= 0 || h <= 0 || !solid(cx, cy))
+        return {};
+    int x0 = cx, x1 = cx + 1;
+    while (x0 > 0 && solid(x0 - 1, cy))
+        --x0;
+    while (x1 < w && solid(x1, cy))
+        ++x1;
+    auto rowSolid = [&](int y) {
+        for (int x = x0; x < x1; ++x)
+            if (!solid(x, y))
+                return false;
+        return true;
+    };
+    int y0 = cy, y1 = cy + 1;
+    while (y0 > 0 && rowSolid(y0 - 1))
+        --y0;
+    while (y1 < h && rowSolid(y1))
+        ++y1;
+    return {x0, y0, x1, y1};
+}
+
+// Where each row has pixels that show, and the box round all of them.
+PixelRect VisibleRows(const std::vector<std::uint32_t>& pixels, int w, int h, std::vector<std::uint32_t>& rows) {
+    rows.assign(std::size_t(h), 0);
+    PixelRect box;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
+        int lo = 0, hi = w;
+        while (lo < w && (row[lo] >> 24) == 0)
+            ++lo;
+        while (hi > lo && (row[hi - 1] >> 24) == 0)
+            --hi;
+        if (lo >= hi)
+            continue;
+        rows[std::size_t(y)] = std::uint32_t(lo) | (std::uint32_t(hi) << 16);
+        box = box.Union({lo, y, hi, y + 1});
+    }
+    return box;
+}
+
+}  // namespace
+
 SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::uint32_t> pixels) {
     bool opaque =
         std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    PixelRect inner = opaque ? PixelRect{0, 0, key.w, key.h} : OpaqueInner(pixels, key.w, key.h);
+    std::vector<std::uint32_t> rows;
+    PixelRect visible = VisibleRows(pixels, key.w, key.h, rows);
     std::size_t bytes = std::size_t(key.w) * std::size_t(key.h) * 4;
     EvictTo(budget_ > bytes ? budget_ - bytes : 0);
-    entries_.push_front({key, nullptr, 0, opaque, std::move(pixels)});
+    entries_.emplace_front();
     Entry& e = entries_.front();
+    e.key = key;
+    e.texture = nullptr;
+    e.bytes = 0;
+    e.opaque = opaque;
+    e.pixels = std::move(pixels);
     // Apart from the text cache's numbers (see SdlTextCache).
     e.serial = (1ull << 62) | ++serials_;
     e.usedInFrame = frame_;
+    e.inner = inner;
+    e.visible = visible;
+    e.rows = std::move(rows);
     index_[key] = entries_.begin();
     if (keepPixels_) {
         e.bytes = bytes;
@@ -327,6 +387,9 @@ bool SvgRasterCache::Get(const Picture& picture, int width, int height, bool mir
     out.width = e->key.w;
     out.height = e->key.h;
     out.opaque = e->opaque;
+    out.inner = e->inner;
+    out.visible = e->visible;
+    out.rows = keepPixels_ ? e->rows.data() : nullptr;
     out.serial = e->serial;
     return true;
 }

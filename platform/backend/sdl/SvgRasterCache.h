@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/sdl/PixelGeometry.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct _RsvgHandle;
@@ -36,6 +38,12 @@ public:
         SDL_Texture* texture = nullptr;         // when they are not
         int width = 0, height = 0;              // its own size: differs while a size is settling
         bool opaque = false;                    // every pixel
+        // A rectangle of it where every pixel is opaque (most of a panel with round corners).
+        PixelRect inner;
+        // The smallest rectangle holding every pixel that is not fully transparent, and each
+        // row's such pixels as first | (one past the last) << 16 (nullptr without pixels).
+        PixelRect visible;
+        const std::uint32_t* rows = nullptr;
         std::uint64_t serial = 0;               // a new number for every raster drawn
     };
     // The picture's raster for drawing at width × height pixels; false when the picture has no
@@ -73,13 +81,15 @@ private:
         }
     };
     struct Entry {
-        Key key;
-        SDL_Texture* texture;  // made on first use when pixels are kept
-        std::size_t bytes;
-        bool opaque;
+        Key key{};
+        SDL_Texture* texture = nullptr;  // made on first use when pixels are kept
+        std::size_t bytes = 0;
+        bool opaque = false;
         std::vector<std::uint32_t> pixels;
         std::uint64_t serial = 0;
         long usedInFrame = 0;
+        PixelRect inner, visible;
+        std::vector<std::uint32_t> rows;
     };
     struct Pending {
         long first, last;
