@@ -61,7 +61,13 @@ _RsvgHandle* SvgRasterCache::HandleFor(const Picture& picture) {
 
 bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intrinsicH, int w, int h,
                                bool mirrored, std::vector<std::uint32_t>& pixels) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (w <= 0 || h <= 0 || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != w * 4)
+        return false;
+    // Drawn straight into the raster's own memory (written once before cairo reads it, which
+    // spares copy-on-write faults when several pictures are drawn at once).
+    pixels.assign(std::size_t(w) * std::size_t(h), 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;
@@ -75,42 +81,30 @@ bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intr
         g_error_free(error);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    if (ok) {
-        pixels.resize(std::size_t(w) * std::size_t(h));
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < h; ++y) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-            std::uint32_t* out = pixels.data() + std::size_t(y) * std::size_t(w);
-            for (int x = 0; x < w; ++x) {
-                // cairo's pixels are premultiplied; SDL blends straight alpha.
-                std::uint32_t p = row[x];
-                std::uint32_t a = p >> 24;
-                if (a == 0) {
-                    out[x] = 0;
-                } else if (a == 255) {
-                    out[x] = p;
-                } else {
-                    std::uint32_t r = (((p >> 16) & 0xFF) * 255 + a / 2) / a;
-                    std::uint32_t g = (((p >> 8) & 0xFF) * 255 + a / 2) / a;
-                    std::uint32_t b = ((p & 0xFF) * 255 + a / 2) / a;
-                    out[x] =
-                        (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
-                }
-            }
-        }
-        // Mirrored after drawing: librsvg refuses a transform that flips the picture
-        // ("InvalidSize"), so the rows are reversed here instead.
-        if (mirrored) {
-            for (int y = 0; y < h; ++y) {
-                std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
-                std::reverse(row, row + w);
-            }
+    cairo_surface_destroy(surface);
+    if (!ok)
+        return false;
+    for (std::uint32_t& p : pixels) {
+        // cairo's pixels are premultiplied; we blend straight alpha.
+        std::uint32_t a = p >> 24;
+        if (a == 0) {
+            p = 0;
+        } else if (a < 255) {
+            std::uint32_t r = (((p >> 16) & 0xFF) * 255 + a / 2) / a;
+            std::uint32_t g = (((p >> 8) & 0xFF) * 255 + a / 2) / a;
+            std::uint32_t b = ((p & 0xFF) * 255 + a / 2) / a;
+            p = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
         }
     }
-    cairo_surface_destroy(surface);
-    return ok;
+    // Mirrored after drawing: librsvg refuses a transform that flips the picture
+    // ("InvalidSize"), so the rows are reversed here instead.
+    if (mirrored) {
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
+            std::reverse(row, row + w);
+        }
+    }
+    return true;
 }
 
 void SvgRasterCache::EvictTo(std::size_t budget) {
@@ -295,6 +289,14 @@ std::size_t SvgRasterCache::DrawDeferred() {
         }
         jobs[it->second].keys.push_back(i);
     }
+    // The biggest first: the frame waits for the slowest.
+    auto area = [&keys](const Job& job) {
+        long long sum = 0;
+        for (std::size_t k : job.keys)
+            sum += (long long)keys[k].w * keys[k].h;
+        return sum;
+    };
+    std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return area(a) > area(b); });
     auto run = [&keys](Job& job) {
         if (job.open) {
             GError* error = nullptr;
