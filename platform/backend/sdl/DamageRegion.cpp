@@ -15,6 +15,67 @@ void DamageRegion::Mark(const PixelRect& r) {
         std::fill(tiles_.begin() + y * columns_ + c0, tiles_.begin() + y * columns_ + c1, std::uint8_t(1));
 }
 
+void DamageRegion::MarkDifference(const PixelRect& a, const PixelRect& b) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const PixelRect& r = pass ? b : a;
+        PixelRect o = (pass ? a : b).Intersect(r);
+        if (o.Empty()) {
+            Mark(r);
+            continue;
+        }
+        // r less o: the bands above and below o, and the pieces left and right of it.
+        Mark({r.x0, r.y0, r.x1, o.y0});
+        Mark({r.x0, o.y1, r.x1, r.y1});
+        Mark({r.x0, o.y0, o.x0, o.y1});
+        Mark({o.x1, o.y0, r.x1, o.y1});
+    }
+}
+
+void DamageRegion::MarkChange(const DrawList& before, const DrawCommand& was, const DrawList& now,
+                              const DrawCommand& is) {
+    bool alike = was.kind == is.kind && was.clip == is.clip && was.color == is.color &&
+                 was.source.serial == is.source.serial && was.source.width == is.source.width &&
+                 was.source.height == is.source.height && was.source.opaque == is.source.opaque;
+    if (alike && was.kind == DrawKind::Fill) {
+        // Where both fill, they fill alike.
+        MarkDifference(was.bounds, is.bounds);
+        return;
+    }
+    if (alike && was.kind == DrawKind::Copy && float(was.dst.x0) - was.sx == float(is.dst.x0) - is.sx &&
+        float(was.dst.y0) - was.sy == float(is.dst.y0) - is.sy) {
+        // The same picture in the same place, more or less of it shown.
+        MarkDifference(was.bounds, is.bounds);
+        return;
+    }
+    if (alike && was.kind == DrawKind::Triangles) {
+        // Triangles both have at the start and at the end, in the same order, draw alike; the
+        // ones between are marked.
+        const CanvasVertex* a = before.Corners(was);
+        const CanvasVertex* b = now.Corners(is);
+        std::size_t na = was.count / 3, nb = is.count / 3;
+        auto same = [&](std::size_t i, std::size_t j) {
+            for (int k = 0; k < 3; ++k) {
+                if (!(a[3 * i + k] == b[3 * j + k]))
+                    return false;
+            }
+            return true;
+        };
+        std::size_t head = 0;
+        while (head < na && head < nb && same(head, head))
+            ++head;
+        std::size_t tail = 0;
+        while (tail < na - head && tail < nb - head && same(na - 1 - tail, nb - 1 - tail))
+            ++tail;
+        for (std::size_t i = head; i < na - tail; ++i)
+            Mark(DrawList::CornerBounds(a + 3 * i, 3).Intersect(was.clip));
+        for (std::size_t j = head; j < nb - tail; ++j)
+            Mark(DrawList::CornerBounds(b + 3 * j, 3).Intersect(is.clip));
+        return;
+    }
+    Mark(was.bounds);
+    Mark(is.bounds);
+}
+
 bool DamageRegion::Between(const DrawList& before, const DrawList& now, std::vector<PixelRect>& out) {
     out.clear();
     const int width = now.TargetWidth(), height = now.TargetHeight();
@@ -67,13 +128,27 @@ bool DamageRegion::Between(const DrawList& before, const DrawList& now, std::vec
     columns_ = (width + Tile - 1) / Tile;
     rows_ = (height + Tile - 1) / Tile;
     tiles_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
-    for (std::size_t j = 0; j < old.size(); ++j) {
-        if (claimed_[j] != 2)
-            Mark(old[j].bounds);
-    }
-    for (std::size_t i = 0; i < cur.size(); ++i) {
-        if (!kept_[i])
-            Mark(cur[i].bounds);
+    // Between two kept commands lie the ones that changed. As many before as now: each took
+    // the place of the one at the same place before.
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        std::size_t nextNew = i;
+        while (nextNew < cur.size() && !kept_[nextNew])
+            ++nextNew;
+        std::size_t nextOld = nextNew < cur.size() ? std::size_t(match_[nextNew]) : old.size();
+        if (nextNew - i == nextOld - j) {
+            for (std::size_t k = 0; k < nextNew - i; ++k)
+                MarkChange(before, old[j + k], now, cur[i + k]);
+        } else {
+            for (std::size_t k = j; k < nextOld; ++k)
+                Mark(old[k].bounds);
+            for (std::size_t k = i; k < nextNew; ++k)
+                Mark(cur[k].bounds);
+        }
+        if (nextNew >= cur.size())
+            break;
+        i = nextNew + 1;
+        j = nextOld + 1;
     }
     std::size_t marked = std::size_t(std::count(tiles_.begin(), tiles_.end(), std::uint8_t(1)));
     if (marked * 10 > tiles_.size() * 7)

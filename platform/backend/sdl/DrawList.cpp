@@ -148,21 +148,12 @@ void DrawList::Triangles(const PixelRect& clip, const DrawSource* source, const 
     count -= count % 3;
     if (count == 0)
         return;
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (std::size_t i = 0; i < count; ++i) {
-        minX = std::min(minX, corners[i].x), maxX = std::max(maxX, corners[i].x);
-        minY = std::min(minY, corners[i].y), maxY = std::max(maxY, corners[i].y);
-    }
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
-        return;
     DrawCommand c;
     c.kind = DrawKind::Triangles;
     c.clip = clip;
-    // A pixel is drawn when its centre is inside, so these hold every one (kept to a sane range
-    // before turning into integers).
-    auto edge = [](float v) { return int(std::clamp(v, -1e8f, 1e8f)); };
-    c.bounds = {edge(std::floor(minX)) - 1, edge(std::floor(minY)) - 1, edge(std::ceil(maxX)) + 1,
-                edge(std::ceil(maxY)) + 1};
+    c.bounds = CornerBounds(corners, count);
+    if (c.bounds.Empty())
+        return;
     if (source)
         c.source = *source;
     c.color = color;
@@ -173,6 +164,23 @@ void DrawList::Triangles(const PixelRect& clip, const DrawSource* source, const 
     Push(c);
     if (commands_.size() == before)
         corners_.resize(c.first);
+}
+
+PixelRect DrawList::CornerBounds(const CanvasVertex* corners, std::size_t count) {
+    if (count == 0)
+        return {};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (std::size_t i = 0; i < count; ++i) {
+        minX = std::min(minX, corners[i].x), maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y), maxY = std::max(maxY, corners[i].y);
+    }
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+        return {};
+    // A pixel is drawn when its centre is inside, so this holds every one (kept to a sane range
+    // before turning into integers).
+    auto edge = [](float v) { return int(std::clamp(v, -1e8f, 1e8f)); };
+    return {edge(std::floor(minX)) - 1, edge(std::floor(minY)) - 1, edge(std::ceil(maxX)) + 1,
+            edge(std::ceil(maxY)) + 1};
 }
 
 void DrawList::Dot(const PixelRect& clip, float cx, float cy, float radius, PixelColor color) {

@@ -78,6 +78,8 @@ public:
 
     const std::vector<DrawCommand>& Commands() const { return commands_; }
     const CanvasVertex* Corners(const DrawCommand& c) const { return corners_.data() + c.first; }
+    // The pixels that triangles with these corners may touch (before any clip).
+    static PixelRect CornerBounds(const CanvasVertex* corners, std::size_t count);
     // Whether two commands (of this list and of `other`) draw the same pixels.
     bool Same(const DrawCommand& mine, const DrawList& other, const DrawCommand& theirs) const;
 

@@ -55,6 +55,8 @@ TEST(DamageRegion, MarksOldAndNewPlacesOfWhatChangedAndNothingElse) {
          {{500, 300, 600, 340}, {10, 300, 110, 340}},
          2 * 128 * 64},
         {"gone", [](int i, PixelRect& r, PixelColor&) { if (i == 2) r = {}; }, {{400, 40, 420, 60}}, 48 * 48},
+        // A bar's fill grown to the right: only the new strip.
+        {"grown", [](int i, PixelRect& r, PixelColor&) { if (i == 3) r.x1 = 640; }, {{600, 300, 640, 340}}, 48 * 64},
     };
     for (const Case& c : cases) {
         DrawList before, now;
@@ -93,6 +95,31 @@ TEST(DamageRegion, BoxesTradingPlacesInTheOrderAreDrawnAgain) {
     std::vector<PixelRect> rects;
     ASSERT_TRUE(damage.Between(before, now, rects));
     EXPECT_TRUE(Covered(rects, a.Intersect(b)));
+}
+
+TEST(DamageRegion, ReloadCoverTurningFurtherMarksOnlyItsLastTriangles) {
+    // A fan of triangles round (300, 200), as a radial fill draws it, whose last triangle ends
+    // further round in the second frame.
+    auto fan = [](DrawList& list, float endX) {
+        list.Clear();
+        list.SetTarget(kScreen.x1, kScreen.y1);
+        list.Fill(kScreen, kScreen, {0, 0, 0, 255});
+        std::vector<CanvasVertex> corners = {{300, 200}, {300, 150}, {350, 150}, {300, 200}, {350, 150},
+                                             {350, 250}, {300, 200}, {350, 250}, {endX, 250}};
+        list.Triangles(kScreen, nullptr, corners.data(), corners.size(), {0, 0, 0, 140});
+    };
+    DrawList before, now;
+    fan(before, 320);
+    fan(now, 280);
+    DamageRegion damage;
+    std::vector<PixelRect> rects;
+    ASSERT_TRUE(damage.Between(before, now, rects));
+    ASSERT_FALSE(rects.empty());
+    PixelRect marked;
+    for (const PixelRect& r : rects)
+        marked = marked.Union(r);
+    EXPECT_TRUE(Covered(rects, {281, 201, 349, 249})) << "where the last triangle was and is";
+    EXPECT_GE(marked.y0, 192) << "the first two triangles are the same in both frames";
 }
 
 TEST(DamageRegion, WholeRedrawWhenThereIsNothingToBuildOn) {
