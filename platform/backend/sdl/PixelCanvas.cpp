@@ -102,8 +102,10 @@ inline U32 OverTinted(U32 d, Premultiplied s, PixelColor t) {
     return OverPremultiplied(d, r, g, b, a);
 }
 
-// Corners kept to 1/256 of a pixel; edge functions are then exact integers.
+// Corners kept to 1/256 of a pixel; edge functions are then exact integers, which fit in 64
+// bits while corners stay within kFar pixels.
 constexpr int kSub = 256;
+constexpr float kFar = 4.0e6f;
 
 struct FixedPoint {
     long long x, y;
@@ -208,6 +210,13 @@ void PixelCanvas::Triangles(const CanvasVertex* corners, std::size_t count, cons
     const U32 addR = U32(color.r) * color.a, addG = U32(color.g) * color.a, addB = U32(color.b) * color.a;
     for (std::size_t t = 0; t + 2 < count; t += 3) {
         const CanvasVertex* v[3] = {&corners[t], &corners[t + 1], &corners[t + 2]};
+        // Thousands of screens away a corner would overflow the edge functions: such a
+        // triangle is not drawn.
+        bool sane = true;
+        for (const CanvasVertex* c : v)
+            sane &= std::fabs(c->x) < kFar && std::fabs(c->y) < kFar;
+        if (!sane)
+            continue;
         FixedPoint p[3] = {ToFixed(*v[0]), ToFixed(*v[1]), ToFixed(*v[2])};
         long long area = Edge(p[0], p[1], p[2].x, p[2].y);
         if (area == 0)

@@ -135,6 +135,20 @@ bool SdlSceneRenderer::Source(const Picture& picture, int width, int height, boo
     return true;
 }
 
+std::uint8_t SdlSceneRenderer::RolesOf(Component& component) {
+    // Asked of every component twice a frame: a look-up by class instead of six casts.
+    const std::type_info* type = &typeid(component);
+    if (auto it = roles_.find(type); it != roles_.end())
+        return it->second;
+    Component* p = &component;
+    std::uint8_t roles = (dynamic_cast<Image*>(p) ? IsImage : 0) | (dynamic_cast<Text*>(p) ? IsText : 0) |
+                         (dynamic_cast<ScrollRect*>(p) ? IsScrollRect : 0) | (dynamic_cast<Button*>(p) ? IsButton : 0) |
+                         (dynamic_cast<Toggle*>(p) ? IsToggle : 0) | (dynamic_cast<InputField*>(p) ? IsInputField : 0) |
+                         (dynamic_cast<Canvas*>(p) ? IsCanvas : 0);
+    roles_.emplace(type, roles);
+    return roles;
+}
+
 void SdlSceneRenderer::CollectLooks(Object& o) {
     if (!o.ActiveSelf())
         return;
@@ -142,16 +156,20 @@ void SdlSceneRenderer::CollectLooks(Object& o) {
         if (!c->Enabled())
             continue;
         Component* p = c.get();
-        if (auto* b = dynamic_cast<Button*>(p)) {
+        std::uint8_t roles = RolesOf(*p);
+        if (roles & IsButton) {
+            auto* b = dynamic_cast<Button*>(p);
             if (b->targetGraphic)
                 looks_[b->targetGraphic].tint = looks_[b->targetGraphic].tint * b->CurrentTint();
-        } else if (auto* t = dynamic_cast<Toggle*>(p)) {
+        } else if (roles & IsToggle) {
+            auto* t = dynamic_cast<Toggle*>(p);
             if (t->graphic && !t->isOn)
                 looks_[t->graphic].hidden = true;
             if (t->targetGraphic && !t->interactable) {
                 looks_[t->targetGraphic].tint = looks_[t->targetGraphic].tint * t->disabledColor;
             }
-        } else if (auto* f = dynamic_cast<InputField*>(p)) {
+        } else if (roles & IsInputField) {
+            auto* f = dynamic_cast<InputField*>(p);
             if (f->targetGraphic && !f->interactable) {
                 looks_[f->targetGraphic].tint = looks_[f->targetGraphic].tint * f->disabledColor;
             }
@@ -174,7 +192,8 @@ void SdlSceneRenderer::Draw(Scene* scene, int outputWidth, int outputHeight, boo
         looks_.clear();
         carets_.clear();
         particles_.clear();
-        for (Canvas* c : UiInput::CanvasesInDrawOrder(*scene))
+        canvases_ = UiInput::CanvasesInDrawOrder(*scene);
+        for (Canvas* c : canvases_)
             CollectLooks(c->GetObject());
     }
     // Pictures the frame lacks are noted first and drawn together, then the frame is listed
@@ -229,7 +248,7 @@ void SdlSceneRenderer::List(Scene& scene, const Letterbox& box) {
     UiRect v = box.Viewport();
     list_.Fill(clip_, Snap({v.x, v.y}, {v.x + v.w, v.y + v.h}), bg);
 
-    std::vector<Canvas*> canvases = UiInput::CanvasesInDrawOrder(scene);
+    const std::vector<Canvas*>& canvases = canvases_;
     std::size_t i = 0;
     for (; i < canvases.size() && canvases[i]->sortingOrder < 0; ++i)
         ListCanvas(*canvases[i], box);
@@ -249,18 +268,25 @@ void SdlSceneRenderer::ListObject(Object& o, const UiAffine& m, Vec2 size) {
         Component* p = c.get();
         if (!p->Enabled())
             continue;
-        if (auto* image = dynamic_cast<Image*>(p))
-            ListImage(*image, m, size);
-        else if (auto* text = dynamic_cast<Text*>(p))
-            ListText(*text, m, size);
-        else if (dynamic_cast<ScrollRect*>(p))
+        std::uint8_t roles = RolesOf(*p);
+        if (roles & IsImage)
+            ListImage(*static_cast<Image*>(p), m, size);
+        else if (roles & IsText)
+            ListText(*static_cast<Text*>(p), m, size);
+        else if (roles & IsScrollRect)
             clips = true;
     }
     if (clips)
         PushClip(m.Bounds(size));
     for (int i = 0; i < o.ChildCount(); ++i) {
         Object& child = *o.Child(i);
-        if (!child.ActiveSelf() || child.Get<Canvas>())
+        if (!child.ActiveSelf())
+            continue;
+        // A nested canvas draws in its own turn.
+        bool canvas = false;
+        for (const auto& c : child.Components())
+            canvas |= (RolesOf(*c) & IsCanvas) != 0;
+        if (canvas)
             continue;
         Vec2 childSize;
         UiAffine cm = m * RectTransform::ObjectToParent(child, size, childSize);

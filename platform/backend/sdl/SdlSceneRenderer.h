@@ -11,6 +11,7 @@
 // which give the same pixels as drawing the whole frame. A renderer (GL) draws every command
 // of every frame.
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,7 @@ namespace dh {
 
 class Scene;
 class Object;
+class Component;
 class Canvas;
 class Image;
 class Text;
@@ -65,6 +67,17 @@ private:
         bool hidden = false;
     };
     bool Software() const;
+    // What a component is to the renderer (Role bits), worked out once per class.
+    enum Role : std::uint8_t {
+        IsImage = 1,
+        IsText = 2,
+        IsScrollRect = 4,
+        IsButton = 8,
+        IsToggle = 16,
+        IsInputField = 32,
+        IsCanvas = 64
+    };
+    std::uint8_t RolesOf(Component& component);
     void List(Scene& scene, const Letterbox& box);
     void CollectLooks(Object& o);
     void ListWorld(Scene& scene, const Letterbox& box);
@@ -99,6 +112,7 @@ private:
     SDL_Texture* white_ = nullptr;
     bool caretOn_ = false;
     long long redrawn_ = 0;
+    std::unordered_map<const std::type_info*, std::uint8_t> roles_;
     std::unordered_map<const Image*, Look> looks_;
     std::unordered_map<const Text*, const InputField*> carets_;
     // Each effect's particles of this frame, asked for once even when the frame is listed twice.
@@ -107,6 +121,7 @@ private:
     std::vector<CanvasVertex> corners_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<UiRect> clips_;
+    std::vector<Canvas*> canvases_;  // of this frame, in drawing order
     PixelRect clip_;
     PixelRect output_;
     DrawList list_, previous_;

@@ -245,11 +245,12 @@ SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::u
     e.rows = std::move(rows);
     index_[key] = entries_.begin();
     if (keepPixels_) {
-        e.bytes = bytes;
-        bytes_ += bytes;
+        e.bytes = bytes + e.rows.size() * sizeof(std::uint32_t);
+        bytes_ += e.bytes;
     } else {
         bool made = EnsureTexture(e);
         e.pixels = {};
+        e.rows = {};
         if (!made) {
             index_.erase(key);
             entries_.pop_front();
