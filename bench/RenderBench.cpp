@@ -268,8 +268,8 @@ void BM_BusyFrame(benchmark::State& state) {
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     // How much of the screen a frame drew again, on average (1: all of it).
-    state.counters["redrawn"] =
-        redrawn / double(ms.size()) / (double(session.backend.OutputWidth()) * session.backend.OutputHeight());
+    state.counters["redrawn"] = redrawn / double(ms.size()) /
+                                (double(session.backend.OutputWidth()) * session.backend.OutputHeight());
     state.SetLabel(session.backend.RendererName());
 }
 BENCHMARK(BM_BusyFrame)

@@ -93,7 +93,8 @@ bool DamageRegion::Between(const DrawList& before, const DrawList& now, std::vec
     claimed_.assign(old.size(), 0);
     match_.assign(cur.size(), -1);
     for (std::size_t i = 0; i < cur.size(); ++i) {
-        auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(cur[i].hash, std::uint32_t(0)));
+        auto it =
+            std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(cur[i].hash, std::uint32_t(0)));
         for (; it != byHash_.end() && it->first == cur[i].hash; ++it) {
             if (!claimed_[it->second] && now.Same(cur[i], before, old[it->second])) {
                 match_[i] = std::int32_t(it->second);
@@ -111,8 +112,9 @@ bool DamageRegion::Between(const DrawList& before, const DrawList& now, std::vec
         std::int32_t m = match_[i];
         if (m < 0)
             continue;
-        auto at = std::lower_bound(tails_.begin(), tails_.end(), m,
-                                   [&](std::int32_t tail, std::int32_t value) { return match_[tail] < value; });
+        auto at =
+            std::lower_bound(tails_.begin(), tails_.end(), m,
+                             [&](std::int32_t tail, std::int32_t value) { return match_[tail] < value; });
         previous_[i] = at == tails_.begin() ? -1 : *(at - 1);
         if (at == tails_.end())
             tails_.push_back(std::int32_t(i));
@@ -161,7 +163,8 @@ bool DamageRegion::Between(const DrawList& before, const DrawList& now, std::vec
     };
     std::vector<Open> open, next;
     auto emit = [&](const Open& o, int r1) {
-        out.push_back(PixelRect{o.c0 * Tile, o.r0 * Tile, o.c1 * Tile, r1 * Tile}.Intersect({0, 0, width, height}));
+        out.push_back(
+            PixelRect{o.c0 * Tile, o.r0 * Tile, o.c1 * Tile, r1 * Tile}.Intersect({0, 0, width, height}));
     };
     for (int r = 0; r <= rows_; ++r) {
         next.clear();

@@ -32,7 +32,8 @@ private:
     // Marks what is in one rectangle and not in the other.
     void MarkDifference(const PixelRect& a, const PixelRect& b);
     // A command of the earlier frame and the one in its place now.
-    void MarkChange(const DrawList& before, const DrawCommand& was, const DrawList& now, const DrawCommand& is);
+    void MarkChange(const DrawList& before, const DrawCommand& was, const DrawList& now,
+                    const DrawCommand& is);
 
     int columns_ = 0, rows_ = 0;
     std::vector<std::uint8_t> tiles_;

@@ -47,7 +47,8 @@ PixelRect DrawCommand::Cover() const {
         return bounds;
     if (kind == DrawKind::Copy && source.pixels && color.a == 255) {
         int ox = dst.x0 - int(sx), oy = dst.y0 - int(sy);
-        return PixelRect{source.inner.x0 + ox, source.inner.y0 + oy, source.inner.x1 + ox, source.inner.y1 + oy}
+        return PixelRect{source.inner.x0 + ox, source.inner.y0 + oy, source.inner.x1 + ox,
+                         source.inner.y1 + oy}
             .Intersect(bounds);
     }
     return {};
@@ -113,9 +114,9 @@ void DrawList::Copy(const PixelRect& clip, const DrawSource& source, int sx, int
     c.dst = dst;
     // Only where the source has pixels that show.
     PixelRect shows = source.visible.Empty() && !source.rows ? PixelRect{0, 0, source.width, source.height}
-                                                              : source.visible;
-    c.bounds = dst.Intersect({dst.x0 - sx + shows.x0, dst.y0 - sy + shows.y0, dst.x0 - sx + shows.x1,
-                              dst.y0 - sy + shows.y1});
+                                                             : source.visible;
+    c.bounds = dst.Intersect(
+        {dst.x0 - sx + shows.x0, dst.y0 - sy + shows.y0, dst.x0 - sx + shows.x1, dst.y0 - sy + shows.y1});
     c.sx = float(sx);
     c.sy = float(sy);
     c.sw = float(dst.Width());
@@ -125,8 +126,8 @@ void DrawList::Copy(const PixelRect& clip, const DrawSource& source, int sx, int
     Push(c);
 }
 
-void DrawList::Stretch(const PixelRect& clip, const DrawSource& source, float sx, float sy, float sw, float sh,
-                       const PixelRect& dst, PixelColor tint) {
+void DrawList::Stretch(const PixelRect& clip, const DrawSource& source, float sx, float sy, float sw,
+                       float sh, const PixelRect& dst, PixelColor tint) {
     if (!(sw > 0) || !(sh > 0))
         return;
     DrawCommand c;
@@ -184,8 +185,8 @@ PixelRect DrawList::CornerBounds(const CanvasVertex* corners, std::size_t count)
 }
 
 void DrawList::Dot(const PixelRect& clip, float cx, float cy, float radius, PixelColor color) {
-    if (!(radius > 0) || !std::isfinite(cx) || !std::isfinite(cy) || radius > 1e6f ||
-        std::fabs(cx) > 1e8f || std::fabs(cy) > 1e8f)
+    if (!(radius > 0) || !std::isfinite(cx) || !std::isfinite(cy) || radius > 1e6f || std::fabs(cx) > 1e8f ||
+        std::fabs(cy) > 1e8f)
         return;
     DrawCommand c;
     c.kind = DrawKind::Dot;
@@ -205,8 +206,8 @@ bool DrawList::Same(const DrawCommand& a, const DrawList& other, const DrawComma
         a.source.width != b.source.width || a.source.height != b.source.height ||
         a.source.opaque != b.source.opaque || a.count != b.count)
         return false;
-    if (!Bits(a.sx, b.sx) || !Bits(a.sy, b.sy) || !Bits(a.sw, b.sw) || !Bits(a.sh, b.sh) || !Bits(a.cx, b.cx) ||
-        !Bits(a.cy, b.cy) || !Bits(a.radius, b.radius))
+    if (!Bits(a.sx, b.sx) || !Bits(a.sy, b.sy) || !Bits(a.sw, b.sw) || !Bits(a.sh, b.sh) ||
+        !Bits(a.cx, b.cx) || !Bits(a.cy, b.cy) || !Bits(a.radius, b.radius))
         return false;
     const CanvasVertex* va = Corners(a);
     const CanvasVertex* vb = other.Corners(b);

@@ -22,8 +22,8 @@ struct DrawSource {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     bool opaque = false;
-    PixelRect inner;    // where every pixel of it is opaque
-    PixelRect visible;  // round every pixel that shows; empty: not known, take it all
+    PixelRect inner;                      // where every pixel of it is opaque
+    PixelRect visible;                    // round every pixel that shows; empty: not known, take it all
     const std::uint32_t* rows = nullptr;  // see PixelSource
     std::uint64_t serial = 0;
 

@@ -181,8 +181,8 @@ void PixelCanvas::Copy(const PixelSource& src, int sx, int sy, const PixelRect& 
     }
 }
 
-void PixelCanvas::Stretch(const PixelSource& src, float sx, float sy, float sw, float sh, const PixelRect& dst,
-                          PixelColor tint) {
+void PixelCanvas::Stretch(const PixelSource& src, float sx, float sy, float sw, float sh,
+                          const PixelRect& dst, PixelColor tint) {
     PixelRect r = dst.Intersect(clip_);
     if (r.Empty() || !src.pixels || src.width <= 0 || src.height <= 0 || tint.a == 0 || sw <= 0 || sh <= 0)
         return;

@@ -185,7 +185,8 @@ void SdlBackend::Impl::MakeDrawing() {
     // The software target copies rasters and texts itself: they stay pixels.
     bool keepPixels = target != nullptr;
     pictures = std::make_unique<SvgRasterCache>(renderer, 64u << 20, keepPixels);
-    texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, 24u << 20, keepPixels);
+    texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, 24u << 20,
+                                           keepPixels);
     sceneRenderer =
         std::make_unique<SdlSceneRenderer>(renderer, *pictures, *texts, target, options.redrawEverything);
 }

@@ -141,10 +141,11 @@ std::uint8_t SdlSceneRenderer::RolesOf(Component& component) {
     if (auto it = roles_.find(type); it != roles_.end())
         return it->second;
     Component* p = &component;
-    std::uint8_t roles = (dynamic_cast<Image*>(p) ? IsImage : 0) | (dynamic_cast<Text*>(p) ? IsText : 0) |
-                         (dynamic_cast<ScrollRect*>(p) ? IsScrollRect : 0) | (dynamic_cast<Button*>(p) ? IsButton : 0) |
-                         (dynamic_cast<Toggle*>(p) ? IsToggle : 0) | (dynamic_cast<InputField*>(p) ? IsInputField : 0) |
-                         (dynamic_cast<Canvas*>(p) ? IsCanvas : 0);
+    std::uint8_t roles =
+        (dynamic_cast<Image*>(p) ? IsImage : 0) | (dynamic_cast<Text*>(p) ? IsText : 0) |
+        (dynamic_cast<ScrollRect*>(p) ? IsScrollRect : 0) | (dynamic_cast<Button*>(p) ? IsButton : 0) |
+        (dynamic_cast<Toggle*>(p) ? IsToggle : 0) | (dynamic_cast<InputField*>(p) ? IsInputField : 0) |
+        (dynamic_cast<Canvas*>(p) ? IsCanvas : 0);
     roles_.emplace(type, roles);
     return roles;
 }
@@ -296,8 +297,8 @@ void SdlSceneRenderer::ListObject(Object& o, const UiAffine& m, Vec2 size) {
         PopClip();
 }
 
-void SdlSceneRenderer::ListMesh(const std::vector<UiVertex>& mesh, const UiAffine& m, const DrawSource* source,
-                                Color color) {
+void SdlSceneRenderer::ListMesh(const std::vector<UiVertex>& mesh, const UiAffine& m,
+                                const DrawSource* source, Color color) {
     corners_.clear();
     for (const UiVertex& v : mesh) {
         Vec2 p = m.Apply(v.position);
@@ -517,13 +518,14 @@ void SdlSceneRenderer::ListSprite(const SpriteRenderer& sprite, const Letterbox&
     }
     DrawSource source;
     bool textured = sprite.sprite && Source(*sprite.sprite, pw, ph, false, source);
-    CanvasVertex v[4] = {{w[0].x, w[0].y, 0, 0}, {w[1].x, w[1].y, 1, 0}, {w[2].x, w[2].y, 1, 1},
-                         {w[3].x, w[3].y, 0, 1}};
+    CanvasVertex v[4] = {
+        {w[0].x, w[0].y, 0, 0}, {w[1].x, w[1].y, 1, 0}, {w[2].x, w[2].y, 1, 1}, {w[3].x, w[3].y, 0, 1}};
     CanvasVertex quad[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
     list_.Triangles(clip_, textured ? &source : nullptr, quad, 6, c);
 }
 
-void SdlSceneRenderer::ListParticles(const ParticleEffect& effect, const Letterbox& box, const Camera& camera) {
+void SdlSceneRenderer::ListParticles(const ParticleEffect& effect, const Letterbox& box,
+                                     const Camera& camera) {
     float pixelsPerUnit = camera.PixelsPerUnit() * box.Scale();
     DrawSource source;
     bool textured = false;
@@ -686,7 +688,8 @@ void SdlSceneRenderer::DrawWithRenderer() {
         setClip(c.clip);
         switch (c.kind) {
             case DrawKind::Fill: {
-                SDL_SetRenderDrawBlendMode(renderer_, c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawBlendMode(renderer_,
+                                           c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_Rect dst = ToSdl(c.dst);
                 SDL_RenderFillRect(renderer_, &dst);
@@ -697,8 +700,9 @@ void SdlSceneRenderer::DrawWithRenderer() {
             case DrawKind::Stretch: {
                 if (SDL_Texture* texture = c.source.texture) {
                     // Opaque art over opaque art needs no blending.
-                    SDL_SetTextureBlendMode(texture, c.source.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE
-                                                                                         : SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureBlendMode(texture, c.source.opaque && c.color.a == 255
+                                                         ? SDL_BLENDMODE_NONE
+                                                         : SDL_BLENDMODE_BLEND);
                     SDL_SetTextureColorMod(texture, c.color.r, c.color.g, c.color.b);
                     SDL_SetTextureAlphaMod(texture, c.color.a);
                     SDL_Rect src{int(std::lround(c.sx)), int(std::lround(c.sy)),
@@ -721,7 +725,8 @@ void SdlSceneRenderer::DrawWithRenderer() {
                 std::size_t end = k;
                 for (; end < commands.size(); ++end) {
                     const DrawCommand& d = commands[end];
-                    if (d.kind != c.kind || !(d.clip == c.clip) || (!dots && d.source.texture != c.source.texture))
+                    if (d.kind != c.kind || !(d.clip == c.clip) ||
+                        (!dots && d.source.texture != c.source.texture))
                         break;
                     SDL_Color color{d.color.r, d.color.g, d.color.b, d.color.a};
                     if (dots) {
@@ -745,7 +750,8 @@ void SdlSceneRenderer::DrawWithRenderer() {
                     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
                     SDL_SetTextureColorMod(texture, 255, 255, 255);
                     SDL_SetTextureAlphaMod(texture, 255);
-                    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
+                    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr,
+                                       0);
                 }
                 k = end;
                 break;

@@ -90,7 +90,8 @@ private:
     // The picture's raster at that size as a draw source; false when it has none.
     bool Source(const Picture& picture, int width, int height, bool mirrored, DrawSource& out);
     // Triangles of a mesh in widget coordinates mapped by `m`.
-    void ListMesh(const std::vector<UiVertex>& mesh, const UiAffine& m, const DrawSource* source, Color color);
+    void ListMesh(const std::vector<UiVertex>& mesh, const UiAffine& m, const DrawSource* source,
+                  Color color);
     void PushClip(const UiRect& windowRect);
     void PopClip();
 

@@ -91,8 +91,12 @@ std::string SdlTextCache::KeyOf(const Request& r) {
     put(r.alignX);
     put(r.lineSpacing);
     for (const TextSpan& s : r.spans) {
-        char style[6] = {'\x1f', char(Byte(s.color.r)), char(Byte(s.color.g)), char(Byte(s.color.b)),
-                         char(Byte(s.color.a)), s.bold ? 'b' : 'r'};
+        char style[6] = {'\x1f',
+                         char(Byte(s.color.r)),
+                         char(Byte(s.color.g)),
+                         char(Byte(s.color.b)),
+                         char(Byte(s.color.a)),
+                         s.bold ? 'b' : 'r'};
         key.append(style, sizeof style);
         put(s.text.size());
         key += s.text;
@@ -164,9 +168,10 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
     if (keepPixels_) {
         block.pixels.resize(std::size_t(block.width) * std::size_t(block.height));
         for (int y = 0; y < block.height; ++y) {
-            std::memcpy(block.pixels.data() + std::size_t(y) * std::size_t(block.width),
-                        static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * std::size_t(surface->pitch),
-                        std::size_t(block.width) * 4);
+            std::memcpy(
+                block.pixels.data() + std::size_t(y) * std::size_t(block.width),
+                static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * std::size_t(surface->pitch),
+                std::size_t(block.width) * 4);
         }
         SDL_FreeSurface(surface);
         return block;

@@ -28,9 +28,9 @@ public:
         std::vector<std::uint32_t> pixels;  // straight alpha, rows of `width`, when pixels are kept
         std::uint64_t serial = 0;           // a new number for every block drawn
         int width = 0, height = 0;          // pixels
-        float lineHeight = 0;            // pixels
-        std::vector<float> lineWidths;   // pixels
-        std::vector<float> lineOffsets;  // x of each line in the block, pixels
+        float lineHeight = 0;               // pixels
+        std::vector<float> lineWidths;      // pixels
+        std::vector<float> lineOffsets;     // x of each line in the block, pixels
     };
     struct Request {
         std::vector<TextSpan> spans;

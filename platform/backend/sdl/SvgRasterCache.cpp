@@ -178,7 +178,9 @@ namespace {
 // The opaque run of the middle row, grown up and down while whole rows of it stay opaque: for
 // a panel with round corners, all of it but the rows of the corners.
 PixelRect OpaqueInner(const std::vector<std::uint32_t>& pixels, int w, int h) {
-    auto solid = [&](int x, int y) { return (pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] >> 24) == 0xFF; };
+    auto solid = [&](int x, int y) {
+        return (pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] >> 24) == 0xFF;
+    };
     int cx = w / 2, cy = h / 2;
     if (w <= 0 || h <= 0 || !solid(cx, cy))
         return {};
@@ -202,7 +204,8 @@ PixelRect OpaqueInner(const std::vector<std::uint32_t>& pixels, int w, int h) {
 }
 
 // Where each row has pixels that show, and the box round all of them.
-PixelRect VisibleRows(const std::vector<std::uint32_t>& pixels, int w, int h, std::vector<std::uint32_t>& rows) {
+PixelRect VisibleRows(const std::vector<std::uint32_t>& pixels, int w, int h,
+                      std::vector<std::uint32_t>& rows) {
     rows.assign(std::size_t(h), 0);
     PixelRect box;
     for (int y = 0; y < h; ++y) {
@@ -317,7 +320,8 @@ std::size_t SvgRasterCache::DrawDeferred() {
                                      key.mirrored, job.pixels[k]);
         }
     };
-    std::size_t threads = std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::size_t threads =
+        std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min<std::size_t>(threads, 8);
     if (threads <= 1) {
         for (Job& job : jobs)
@@ -339,7 +343,8 @@ std::size_t SvgRasterCache::DrawDeferred() {
         if (job.open) {
             handles_[job.path] = job.handle;
             if (!job.handle)
-                Log::Write("Picture could not be read: " + job.path + (job.error.empty() ? "" : ": " + job.error));
+                Log::Write("Picture could not be read: " + job.path +
+                           (job.error.empty() ? "" : ": " + job.error));
         }
         bool failed = false;
         for (std::size_t k = 0; k < job.keys.size(); ++k) {

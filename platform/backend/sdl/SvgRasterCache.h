@@ -44,7 +44,7 @@ public:
         // row's such pixels as first | (one past the last) << 16 (nullptr without pixels).
         PixelRect visible;
         const std::uint32_t* rows = nullptr;
-        std::uint64_t serial = 0;               // a new number for every raster drawn
+        std::uint64_t serial = 0;  // a new number for every raster drawn
     };
     // The picture's raster for drawing at width × height pixels; false when the picture has no
     // readable file, or (while misses are deferred) when the raster has still to be drawn. What

@@ -16,7 +16,8 @@ void Frame(DrawList& list, const std::function<void(int, PixelRect&, PixelColor&
     list.Clear();
     list.SetTarget(kScreen.x1, kScreen.y1);
     list.Fill(kScreen, kScreen, {20, 20, 40, 255});
-    PixelRect boxes[4] = {{100, 100, 140, 130}, {120, 110, 170, 150}, {400, 40, 420, 60}, {500, 300, 600, 340}};
+    PixelRect boxes[4] = {
+        {100, 100, 140, 130}, {120, 110, 170, 150}, {400, 40, 420, 60}, {500, 300, 600, 340}};
     for (int i = 0; i < 4; ++i) {
         PixelColor c{std::uint8_t(60 * i), 200, 90, 200};
         if (change)
@@ -46,7 +47,13 @@ TEST(DamageRegion, MarksOldAndNewPlacesOfWhatChangedAndNothingElse) {
         long long atMost;  // pixels, tiles rounded
     } cases[] = {
         {"unchanged", nullptr, {}, 0},
-        {"recoloured", [](int i, PixelRect&, PixelColor& c) { if (i == 2) c.g = 10; }, {{400, 40, 420, 60}}, 48 * 48},
+        {"recoloured",
+         [](int i, PixelRect&, PixelColor& c) {
+             if (i == 2)
+                 c.g = 10;
+         },
+         {{400, 40, 420, 60}},
+         48 * 48},
         {"moved",
          [](int i, PixelRect& r, PixelColor&) {
              if (i == 3)
@@ -54,9 +61,21 @@ TEST(DamageRegion, MarksOldAndNewPlacesOfWhatChangedAndNothingElse) {
          },
          {{500, 300, 600, 340}, {10, 300, 110, 340}},
          2 * 128 * 64},
-        {"gone", [](int i, PixelRect& r, PixelColor&) { if (i == 2) r = {}; }, {{400, 40, 420, 60}}, 48 * 48},
+        {"gone",
+         [](int i, PixelRect& r, PixelColor&) {
+             if (i == 2)
+                 r = {};
+         },
+         {{400, 40, 420, 60}},
+         48 * 48},
         // A bar's fill grown to the right: only the new strip.
-        {"grown", [](int i, PixelRect& r, PixelColor&) { if (i == 3) r.x1 = 640; }, {{600, 300, 640, 340}}, 48 * 64},
+        {"grown",
+         [](int i, PixelRect& r, PixelColor&) {
+             if (i == 3)
+                 r.x1 = 640;
+         },
+         {{600, 300, 640, 340}},
+         48 * 64},
     };
     for (const Case& c : cases) {
         DrawList before, now;

@@ -76,7 +76,8 @@ void Change(Scene& s, int f) {
             float(std::fmod(f * 0.013 + i * 0.25, 1.0));
         s.FindObject("Radial" + n + "/Reload")->Get<Image>()->fillAmount =
             1 - float(std::fmod(f / 90.0 + i * 0.2, 1.0));
-        s.FindObject("VFill" + n + "/Fill")->Get<Image>()->fillAmount = float(std::fmod(f * 0.02 + i * 0.3, 1.0));
+        s.FindObject("VFill" + n + "/Fill")->Get<Image>()->fillAmount =
+            float(std::fmod(f * 0.02 + i * 0.3, 1.0));
     }
     s.FindObject("Hero")->localPosition.x = 2.2f + 0.3f * float(std::sin(f * 0.11));
     Object* fighter = s.FindObject("Fighter");

@@ -61,7 +61,8 @@ TEST(PixelCanvas, DrawingThroughClipsGivesTheSamePixelsAsDrawingEverything) {
             d.kind = int(rng() % 6);
             int x0 = int(coord(float(probe.w))), y0 = int(coord(float(probe.h)));
             d.rect = {x0, y0, x0 + 1 + int(rng() % 40), y0 + 1 + int(rng() % 30)};
-            d.ownClip = rng() % 3 == 0 ? PixelRect{int(rng() % 40), int(rng() % 30), 50 + int(rng() % 47), 40 + int(rng() % 31)}
+            d.ownClip = rng() % 3 == 0 ? PixelRect{int(rng() % 40), int(rng() % 30), 50 + int(rng() % 47),
+                                                   40 + int(rng() % 31)}
                                        : probe.Canvas().Bounds();
             d.c = rng() % 4 == 0 ? PixelColor{} : colour();
             d.sx = int(rng() % 10);
@@ -123,10 +124,21 @@ TEST(PixelCanvas, TrianglesSharingAnEdgeDrawEachPixelOnce) {
         const char* name;
         std::vector<CanvasVertex> corners;
     } cases[] = {
-        {"quad", {{10.3f, 5.7f}, {60.6f, 8.2f}, {55.1f, 50.9f}, {10.3f, 5.7f}, {55.1f, 50.9f}, {12.4f, 44.5f}}},
+        {"quad",
+         {{10.3f, 5.7f}, {60.6f, 8.2f}, {55.1f, 50.9f}, {10.3f, 5.7f}, {55.1f, 50.9f}, {12.4f, 44.5f}}},
         {"fan",
-         {{40, 35}, {40, 5}, {70, 20}, {40, 35}, {70, 20}, {66.5f, 60.25f}, {40, 35}, {66.5f, 60.25f}, {20.75f, 66},
-          {40, 35}, {20.75f, 66}, {40, 5}}},
+         {{40, 35},
+          {40, 5},
+          {70, 20},
+          {40, 35},
+          {70, 20},
+          {66.5f, 60.25f},
+          {40, 35},
+          {66.5f, 60.25f},
+          {20.75f, 66},
+          {40, 35},
+          {20.75f, 66},
+          {40, 5}}},
     };
     for (const Case& c : cases) {
         Target t;
