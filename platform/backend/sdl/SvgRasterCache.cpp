@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <new>
 #include <thread>
 
 #include "platform/assets/PictureLibrary.h"
@@ -268,12 +269,12 @@ std::size_t SvgRasterCache::DrawDeferred() {
     keys.swap(deferred_);
     if (keys.empty())
         return 0;
-    // One job per file: a handle is used by one thread at a time.
+    // One job per file: a handle is used by one thread at a time. The files are read here, on
+    // this thread (librsvg and the XML parser set themselves up on first use); only drawing
+    // goes to the workers.
     struct Job {
         std::string path;
         RsvgHandle* handle = nullptr;
-        bool open = false;  // the file still has to be read
-        std::string error;
         std::vector<std::size_t> keys;
         std::vector<std::vector<std::uint32_t>> pixels;
         std::vector<char> drawn;
@@ -286,9 +287,7 @@ std::size_t SvgRasterCache::DrawDeferred() {
         if (added) {
             Job job;
             job.path = path;
-            auto known = handles_.find(path);
-            job.open = known == handles_.end();
-            job.handle = job.open ? nullptr : known->second;
+            job.handle = HandleFor(*keys[i].picture);
             jobs.push_back(std::move(job));
         }
         jobs[it->second].keys.push_back(i);
@@ -301,23 +300,21 @@ std::size_t SvgRasterCache::DrawDeferred() {
         return sum;
     };
     std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return area(a) > area(b); });
-    auto run = [&keys](Job& job) {
-        if (job.open) {
-            GError* error = nullptr;
-            job.handle = rsvg_handle_new_from_file(job.path.c_str(), &error);
-            if (error) {
-                job.error = error->message;
-                g_error_free(error);
-            }
-        }
+    for (Job& job : jobs) {
         job.pixels.resize(job.keys.size());
         job.drawn.assign(job.keys.size(), 0);
+    }
+    auto run = [&keys](Job& job) {
         if (!job.handle)
             return;
         for (std::size_t k = 0; k < job.keys.size(); ++k) {
             const Key& key = keys[job.keys[k]];
-            job.drawn[k] = Rasterize(job.handle, key.picture->width, key.picture->height, key.w, key.h,
-                                     key.mirrored, job.pixels[k]);
+            try {
+                job.drawn[k] = Rasterize(job.handle, key.picture->width, key.picture->height, key.w, key.h,
+                                         key.mirrored, job.pixels[k]);
+            } catch (const std::bad_alloc&) {
+                job.pixels[k] = {};  // reported as not drawn
+            }
         }
     };
     std::size_t threads =
@@ -340,12 +337,6 @@ std::size_t SvgRasterCache::DrawDeferred() {
     }
     // Back on this thread: the cache, the log and the handles.
     for (Job& job : jobs) {
-        if (job.open) {
-            handles_[job.path] = job.handle;
-            if (!job.handle)
-                Log::Write("Picture could not be read: " + job.path +
-                           (job.error.empty() ? "" : ": " + job.error));
-        }
         bool failed = false;
         for (std::size_t k = 0; k < job.keys.size(); ++k) {
             if (job.drawn[k])

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/Scene.h"
+#include "platform/support/CapturedLog.h"
 #include "platform/support/RenderHarness.h"
 #include "platform/support/ScratchDir.h"
 #include "platform/ui/Button.h"
@@ -302,6 +303,43 @@ TEST(RenderPixels, MirroredSpriteShowsItsPictureTheOtherWayRound) {
         EXPECT_TRUE(RenderHarness::Near(left, flip ? 0 : 255, 0, flip ? 255 : 0)) << "flip " << flip;
         EXPECT_TRUE(RenderHarness::Near(right, flip ? 255 : 0, 0, flip ? 0 : 255)) << "flip " << flip;
     }
+}
+
+TEST(RenderPixels, PicturesAFrameLacksAreDrawnTogetherAndAnUnreadableOneShowsItsColour) {
+    // Six pictures new to the first frame (drawn on worker threads) and one broken file.
+    ScratchDir dir;
+    const char* fills[] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff", "#ff00ff"};
+    for (int i = 0; i < 6; ++i) {
+        std::ofstream(dir / ("swatch" + std::to_string(i) + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+            << R"(<rect width="10" height="10" fill=")" << fills[i] << R"("/></svg>)";
+    }
+    std::ofstream(dir / "broken.svg") << "<svg this is not";
+    RenderHarness h;
+    ASSERT_TRUE(h.Opened());
+    h.Pictures().ScanFolder(dir.Path().string());
+    CapturedLog log;
+    h.Open([&](Scene& s) {
+        Object& root = CanvasIn(s);
+        for (int i = 0; i < 6; ++i)
+            Box(s, root, {100 + 100.0f * float(i), 100, 80, 80}, {1, 1, 1, 1}).sprite =
+                h.Pictures().Get("swatch" + std::to_string(i));
+        Box(s, root, {100, 300, 80, 80}, {0.5f, 0.5f, 0.5f, 1}).sprite = h.Pictures().Get("broken");
+    });
+    for (int frame = 0; frame < 3; ++frame)
+        h.Render();
+    const int expected[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(RenderHarness::Near(h.Pixel(140 + 100 * i, 140), expected[i][0], expected[i][1],
+                                        expected[i][2], 2))
+            << "swatch " << i;
+    }
+    EXPECT_TRUE(RenderHarness::Near(h.Pixel(140, 340), 128, 128, 128, 2)) << "the broken picture's colour";
+    int reports = 0;
+    for (const std::string& line : log.Lines())
+        reports += line.find("broken.svg") != std::string::npos;
+    EXPECT_EQ(reports, 1) << "told once, not every frame";
 }
 
 }  // namespace
