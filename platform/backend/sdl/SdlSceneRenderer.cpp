@@ -351,6 +351,9 @@ void SdlSceneRenderer::ListImage(const Image& image, const UiAffine& m, Vec2 siz
         if (dw <= 0 || dh <= 0)
             return;
         PixelRect dst{dx, dy, dx + dw, dy + dh};
+        // Scrolled out of its view or off the screen: no raster needed.
+        if (dst.Intersect(clip_).Empty())
+            return;
         PixelColor c = ToPixel(color);
         DrawSource source;
         if (image.sprite && Source(*image.sprite, whole.Width(), whole.Height(), false, source)) {
@@ -371,6 +374,11 @@ void SdlSceneRenderer::ListImage(const Image& image, const UiAffine& m, Vec2 siz
     mesh_.clear();
     ImageMesh::Build(image, size, mesh_);
     if (mesh_.empty())
+        return;
+    // The mesh lies in the widget's rectangle: none of it shows when that lies outside the clip.
+    UiRect b = m.Bounds(size);
+    if (!PixelRect{Round(b.x) - 1, Round(b.y) - 1, Round(b.x + b.w) + 1, Round(b.y + b.h) + 1}.Overlaps(
+            clip_))
         return;
     DrawSource source;
     bool textured = false;
@@ -503,7 +511,7 @@ void SdlSceneRenderer::ListSprite(const SpriteRenderer& sprite, const Letterbox&
         bool mirrored = w[0].x > w[1].x;
         float x0 = std::min(w[0].x, w[1].x), x1 = std::max(w[0].x, w[1].x);
         PixelRect dst = Snap({x0, w[0].y}, {x1, w[2].y});
-        if (dst.Empty())
+        if (dst.Empty() || dst.Intersect(clip_).Empty())
             return;
         DrawSource source;
         if (sprite.sprite && Source(*sprite.sprite, dst.Width(), dst.Height(), mirrored, source)) {

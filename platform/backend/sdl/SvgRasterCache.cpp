@@ -325,13 +325,15 @@ std::size_t SvgRasterCache::DrawDeferred() {
             run(job);
     } else {
         std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t j = next++; j < jobs.size(); j = next++)
+                run(jobs[j]);
+        };
+        // This thread takes its share too.
         std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
-                for (std::size_t j = next++; j < jobs.size(); j = next++)
-                    run(jobs[j]);
-            });
-        }
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
         for (std::thread& w : workers)
             w.join();
     }
