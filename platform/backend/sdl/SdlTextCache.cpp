@@ -149,14 +149,13 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
             SDL_Surface* piece = TTF_RenderUTF8_Blended(font, span.text.c_str(), c);
             float advance = Measure(span.text, span.bold, r.pixelSize);
             if (piece) {
+                // Pieces of one line touch but do not overlap, so copying keeps the glyphs'
+                // own alpha (times the span's) instead of blending it against the empty block,
+                // which would darken a translucent span's colour by its alpha once more.
                 SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
                 if (span.color.a < 1)
                     SDL_SetSurfaceAlphaMod(piece, Byte(span.color.a));
                 SDL_Rect dst{int(std::lround(x)), y, piece->w, piece->h};
-                // Pieces of one line touch but do not overlap, so copying keeps the glyphs'
-                // own alpha instead of blending it against the empty block.
-                if (span.color.a < 1)
-                    SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_BLEND);
                 SDL_BlitSurface(piece, nullptr, surface, &dst);
                 SDL_FreeSurface(piece);
             }

@@ -255,6 +255,40 @@ TEST(RenderPixels, TextsShowInTheirColoursInBothScripts) {
     }
 }
 
+TEST(RenderPixels, TranslucentMarkupShowsAtItsOwnAlpha) {
+    // White at half alpha over black: the glyphs' solid middles come out half bright, as a half
+    // transparent white text does, and not darker.
+    RenderHarness h;
+    ASSERT_TRUE(h.Opened());
+    h.Open([](Scene& s) {
+        Object& cam = s.NewObject("Camera");
+        cam.Add<Camera>().backgroundColor = {0, 0, 0, 1};
+        Object& root = s.NewObject("Canvas");
+        root.Add<Canvas>();
+        for (int i = 0; i < 2; ++i) {
+            Object& o = s.NewObject("Text", &root);
+            auto& rt = o.Add<RectTransform>();
+            rt.pivot = {0, 0};
+            rt.SetRect({0, 0}, {100, 100 + 100.0f * float(i)}, {600, 80});
+            Text& t = o.Add<Text>();
+            t.fontSize = 60;
+            t.bold = true;
+            // The same look two ways: markup with alpha, and the text's own colour.
+            t.text = i == 0 ? "<color=#ffffff80>HIHI</color>" : "HIHI";
+            if (i == 1)
+                t.color = {1, 1, 1, 128.0f / 255};
+        }
+    });
+    h.Render();
+    for (int i = 0; i < 2; ++i) {
+        int brightest = 0;
+        for (int y = 100 + 100 * i; y < 180 + 100 * i; ++y)
+            for (int x = 100; x < 700; ++x)
+                brightest = std::max(brightest, RenderHarness::Red(h.Pixel(x, y)));
+        EXPECT_NEAR(brightest, 128, 3) << (i == 0 ? "markup" : "text colour");
+    }
+}
+
 TEST(RenderPixels, VectorArtBlendsWithStraightAlpha) {
     // cairo hands back premultiplied pixels; drawn as they are, a half transparent red would
     // come out at a quarter of its brightness.
