@@ -1,6 +1,10 @@
 // Drawing costs of the SDL backend, headless at 1280 × 720: the cold start to the first drawn
 // frame (window, fonts, art rasterised from SVG), and one drawn frame of a busy battle-like
-// screen once its art is cached, as median and 99th percentile over many frames.
+// screen once its art is cached, as median and 99th percentile over many frames. The measured
+// frames change as a battle's do: a hit burst on both fighters every second with the enemy's
+// health bar and its label dropping, the mana bar refilling, the skill buttons' reload covers
+// counting down and the player swaying, so that a renderer that redraws only what changed
+// is measured on a real frame and not on a still screen.
 //
 // Peak memory of a 60-second headless run of the busy screen:
 //   /usr/bin/time -v ./RenderBench --soak=60        (see "Maximum resident set size")
@@ -9,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,9 +55,21 @@ Text& Label(Scene& s, Object& parent, const std::string& text, float size) {
     return t;
 }
 
+// What the measured frames change.
+struct BusyParts {
+    Object* player = nullptr;
+    Vec3 playerHome;
+    std::vector<ParticleEffect*> bursts;
+    Image* enemyHealth = nullptr;
+    Text* enemyHealthLabel = nullptr;
+    Image* mana = nullptr;
+    std::vector<Image*> reloads;
+};
+
 // A battle with its background, two fighters, bars, action buttons with reload overlays, a hit
 // burst, and a results window with a scrolled list of 20 rows over it.
-void BuildBusyScreen(Scene& s, const PictureLibrary& lib) {
+void BuildBusyScreen(Scene& s, const PictureLibrary& lib, BusyParts& parts) {
+    parts = {};
     auto pic = [&](const char* n) { return lib.Has(n) ? lib.Get(n) : nullptr; };
     Object& cam = s.NewObject("Main Camera");
     cam.Add<Camera>();
@@ -72,6 +89,11 @@ void BuildBusyScreen(Scene& s, const PictureLibrary& lib) {
         auto& fx = s.NewObject("Hit", &f).Add<ParticleEffect>();
         fx.count = 40;
         fx.lifetime = 1.5f;
+        parts.bursts.push_back(&fx);
+        if (i == 0) {
+            parts.player = &f;
+            parts.playerHome = f.localPosition;
+        }
     }
 
     Object& hud = s.NewObject("Canvas");
@@ -87,7 +109,13 @@ void BuildBusyScreen(Scene& s, const PictureLibrary& lib) {
         img.color = i < 2 ? Color{0.91f, 0.27f, 0.23f, 1} : Color{0.23f, 0.53f, 0.91f, 1};
         img.type = Image::Type::Filled;
         img.fillAmount = 0.625f;
-        Label(s, frame, "75 / 120", 20);
+        Text& label = Label(s, frame, "75 / 120", 20);
+        if (i == 1) {
+            parts.enemyHealth = &img;
+            parts.enemyHealthLabel = &label;
+        }
+        if (i == 2)
+            parts.mana = &img;
     }
     for (int i = 0; i < 2; ++i) {
         Object& avatar = Widget(s, hud, "Avatar", {i ? 1.0f : 0.0f, 0}, {i ? -40.0f : 40.0f, 62}, {64, 64});
@@ -111,6 +139,7 @@ void BuildBusyScreen(Scene& s, const PictureLibrary& lib) {
         r.type = Image::Type::Filled;
         r.fillMethod = Image::FillMethod::Radial360;
         r.fillAmount = 0.2f * float(i);
+        parts.reloads.push_back(&r);
         Label(s, b, std::to_string(i + 1), 18).alignment = Align::BottomRight;
     }
 
@@ -157,6 +186,8 @@ struct Session {
     Runtime rt;
     PictureLibrary lib;
     SdlBackend backend;
+    BusyParts parts;
+    long frame = 0;
     bool ok = false;
     explicit Session(bool software, bool withWindow = true) {
         lib.ScanFolder(std::string(DUELHALL_SOURCE_CONTENT_DIR) + "/art");
@@ -165,12 +196,38 @@ struct Session {
         o.headless = true;
         o.offscreenGl = !software;
         ok = backend.Open(o);
-        rt.Scenes().Register("Busy", [this](Scene& s) { BuildBusyScreen(s, lib); });
+        rt.Scenes().Register("Busy", [this](Scene& s) { BuildBusyScreen(s, lib, parts); });
         rt.Scenes().OpenNow("Busy");
         if (!withWindow)
             rt.Scenes().ActiveScene()->FindObject("WinWindow")->SetActive(false);
     }
     ~Session() { rt.Scenes().CloseAll(); }
+
+    // One frame of the battle going on, then drawn; returns the seconds the drawing took.
+    double Step() {
+        ++frame;
+        double t = double(frame) / 60;
+        if (frame % 60 == 0) {
+            // A hit: bursts on both fighters, the enemy loses health.
+            for (ParticleEffect* fx : parts.bursts)
+                fx->Play();
+            int health = 120 - int((frame / 60) % 12) * 9;
+            parts.enemyHealth->fillAmount = float(health) / 120;
+            parts.enemyHealthLabel->text = std::to_string(health) + " / 120";
+        }
+        parts.mana->fillAmount = float(std::fmod(t * 0.1, 1.0));
+        for (std::size_t i = 0; i < parts.reloads.size(); ++i) {
+            // A three-second reload each, started at different times.
+            parts.reloads[i]->fillAmount = 1 - float(std::fmod(t / 3 + 0.2 * double(i), 1.0));
+        }
+        Vec3 p = parts.playerHome;
+        p.y += 0.04f * float(std::sin(t * 2 * 3.14159265358979));
+        parts.player->localPosition = p;
+        rt.Frame(1.0 / 60);
+        auto t0 = std::chrono::steady_clock::now();
+        backend.Render(rt);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
 };
 
 // Arg 1: software renderer; 0: GL through EGL where it works.
@@ -196,23 +253,23 @@ void BM_BusyFrame(benchmark::State& state) {
         state.SkipWithError("backend did not open");
         return;
     }
-    for (int i = 0; i < 30; ++i) {
-        session.rt.Frame(1.0 / 60);
-        session.backend.Render(session.rt);
-    }
+    // Two seconds first: every picture and label the loop shows is cached by then.
+    for (int i = 0; i < 120; ++i)
+        session.Step();
     std::vector<double> ms;
+    double redrawn = 0;
     for (auto _ : state) {
-        session.rt.Frame(1.0 / 60);
-        auto t0 = std::chrono::steady_clock::now();
-        session.backend.Render(session.rt);
-        auto t1 = std::chrono::steady_clock::now();
-        double seconds = std::chrono::duration<double>(t1 - t0).count();
+        double seconds = session.Step();
         state.SetIterationTime(seconds);
         ms.push_back(seconds * 1000);
+        redrawn += double(session.backend.RedrawnPixels());
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    // How much of the screen a frame drew again, on average (1: all of it).
+    state.counters["redrawn"] = redrawn / double(ms.size()) /
+                                (double(session.backend.OutputWidth()) * session.backend.OutputHeight());
     state.SetLabel(session.backend.RendererName());
 }
 BENCHMARK(BM_BusyFrame)
@@ -224,20 +281,13 @@ BENCHMARK(BM_BusyFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2000);
 
-// 60 seconds of game time at 60 frames a second, every frame drawn, bursts replayed each second.
+// 60 seconds of game time at 60 frames a second, every frame drawn, changing as in BM_BusyFrame.
 int Soak(int seconds, bool software) {
     Session session(software);
     if (!session.ok)
         return 1;
-    auto effects = session.rt.Scenes().ActiveScene()->FindAll<ParticleEffect>();
-    for (int frame = 0; frame < seconds * 60; ++frame) {
-        if (frame % 60 == 0) {
-            for (ParticleEffect* fx : effects)
-                fx->Play();
-        }
-        session.rt.Frame(1.0 / 60);
-        session.backend.Render(session.rt);
-    }
+    for (int frame = 0; frame < seconds * 60; ++frame)
+        session.Step();
     std::printf("soak: %d frames drawn with %s\n", seconds * 60, session.backend.RendererName().c_str());
     return 0;
 }

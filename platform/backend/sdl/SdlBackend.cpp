@@ -55,6 +55,8 @@ struct SdlBackend::Impl {
     void UpdatePause();
     void DrawFrame(Runtime* runtime);
     bool CaretOn() const;
+    // The caches and the scene renderer for the current renderer.
+    void MakeDrawing();
 };
 
 namespace {
@@ -170,15 +172,23 @@ bool SdlBackend::Open(const BackendOptions& options) {
     }
     SDL_StopTextInput();
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
-    d.pictures = std::make_unique<SvgRasterCache>(d.renderer, 64u << 20, d.target != nullptr);
-    d.texts = std::make_unique<SdlTextCache>(d.renderer, options.fontPath, options.boldFontPath);
+    d.MakeDrawing();
     if (!d.texts->FontsAvailable())
         Log::Write("Texts will not show: no font at " + options.fontPath);
-    d.sceneRenderer = std::make_unique<SdlSceneRenderer>(d.renderer, *d.pictures, *d.texts, d.target);
     d.open = true;
     d.lastTick = SDL_GetPerformanceCounter();
     d.nextFrameDue = 0;
     return true;
+}
+
+void SdlBackend::Impl::MakeDrawing() {
+    // The software target copies rasters and texts itself: they stay pixels.
+    bool keepPixels = target != nullptr;
+    pictures = std::make_unique<SvgRasterCache>(renderer, 64u << 20, keepPixels);
+    texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, 24u << 20,
+                                           keepPixels);
+    sceneRenderer =
+        std::make_unique<SdlSceneRenderer>(renderer, *pictures, *texts, target, options.redrawEverything);
 }
 
 void SdlBackend::Impl::Destroy() {
@@ -247,6 +257,10 @@ std::string SdlBackend::RendererName() const {
     return info.name ? info.name : "";
 }
 
+long long SdlBackend::RedrawnPixels() const {
+    return impl_->sceneRenderer ? impl_->sceneRenderer->RedrawnPixels() : 0;
+}
+
 void SdlBackend::SetSize(int width, int height) {
     Impl& d = *impl_;
     width = std::max(1, width);
@@ -267,9 +281,7 @@ void SdlBackend::SetSize(int width, int height) {
         SDL_FreeSurface(d.target);
         d.target = surface;
         d.renderer = SDL_CreateSoftwareRenderer(surface);
-        d.pictures = std::make_unique<SvgRasterCache>(d.renderer, 64u << 20, d.target != nullptr);
-        d.texts = std::make_unique<SdlTextCache>(d.renderer, d.options.fontPath, d.options.boldFontPath);
-        d.sceneRenderer = std::make_unique<SdlSceneRenderer>(d.renderer, *d.pictures, *d.texts, d.target);
+        d.MakeDrawing();
     }
 }
 

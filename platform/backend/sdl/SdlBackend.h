@@ -25,6 +25,9 @@ struct BackendOptions {
     // card GL is emulated on the processor and is slower, bigger and slower to start than the
     // software renderer, whose pixels are also the same on every machine.
     bool offscreenGl = false;
+    // The software renderer keeps the last frame and draws again only what changed; this
+    // draws every frame whole instead (for comparing the two).
+    bool redrawEverything = false;
     // Fonts for regular and bold text.
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -68,6 +71,9 @@ public:
     int OutputHeight() const;
     // "opengl", "software", …
     std::string RendererName() const;
+    // Pixels the last drawn frame drew again: the whole output, or on the software renderer only
+    // the parts that changed.
+    long long RedrawnPixels() const;
     bool Headless() const;
     // Resizes the window (or the offscreen target).
     void SetSize(int width, int height);

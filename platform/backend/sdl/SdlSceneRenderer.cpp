@@ -21,7 +21,6 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiInput.h"
 #include "platform/world/Camera.h"
-#include "platform/world/ParticleEffect.h"
 #include "platform/world/SpriteRenderer.h"
 
 namespace dh {
@@ -31,7 +30,7 @@ namespace {
 Uint8 Byte(float v) {
     return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
-SDL_Color ToSdl(Color c) {
+PixelColor ToPixel(Color c) {
     return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
 }
 
@@ -47,52 +46,24 @@ void PushQuad(std::vector<UiVertex>& out, UiRect r, UiRect uv) {
     UiVertex tl{{r.x, r.y}, {uv.x, uv.y}}, tr{{r.x + r.w, r.y}, {uv.x + uv.w, uv.y}};
     UiVertex br{{r.x + r.w, r.y + r.h}, {uv.x + uv.w, uv.y + uv.h}},
         bl{{r.x, r.y + r.h}, {uv.x, uv.y + uv.h}};
-    out.push_back(tl);
-    out.push_back(tr);
-    out.push_back(br);
-    out.push_back(tl);
-    out.push_back(br);
-    out.push_back(bl);
+    out.insert(out.end(), {tl, tr, br, tl, br, bl});
 }
 
-// Axis-aligned without mirroring: such quads are copied as rectangles, which the software
-// renderer does many times faster than triangles.
+// Axis-aligned without mirroring: such quads are copied as rectangles, pixel for pixel.
 bool Upright(const UiAffine& m) {
     return std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f && m.a > 0 && m.d > 0;
 }
 
-SDL_Rect Snap(Vec2 p0, Vec2 p1) {
-    int x0 = int(std::lround(p0.x)), y0 = int(std::lround(p0.y));
-    int x1 = int(std::lround(p1.x)), y1 = int(std::lround(p1.y));
-    return {x0, y0, x1 - x0, y1 - y0};
+int Round(float v) {
+    return int(std::lround(std::clamp(v, -1e8f, 1e8f)));
 }
 
-// The software target's blending loops, built twice (wide vectors where the processor has
-// them); branch-free so that they vectorise. Red and blue ride in two 16-bit lanes of one
-// 32-bit multiply; x/255 is (x + 1 + x/256) / 256, exact for every x = 255·k.
-[[gnu::target_clones("avx2", "default")]] void BlendColourRow(Uint32* __restrict row, int n, Uint32 keep,
-                                                              Uint32 addRB, Uint32 addG) {
-    for (int x = 0; x < n; ++x) {
-        Uint32 p = row[x];
-        Uint32 rb = (p & 0x00FF00FFu) * keep + addRB;
-        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        Uint32 g = ((p >> 8) & 0xFFu) * keep + addG;
-        g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
-        row[x] = 0xFF000000u | rb | (g << 8);
-    }
+PixelRect Snap(Vec2 p0, Vec2 p1) {
+    return {Round(p0.x), Round(p0.y), Round(p1.x), Round(p1.y)};
 }
 
-[[gnu::target_clones("avx2", "default")]] void BlendPixelsRow(Uint32* __restrict out,
-                                                              const Uint32* __restrict in, int n) {
-    for (int x = 0; x < n; ++x) {
-        Uint32 s = in[x], d = out[x];
-        Uint32 a = s >> 24, keep = 255 - a;
-        Uint32 rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep;
-        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        Uint32 g = ((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * keep;
-        g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
-        out[x] = 0xFF000000u | rb | (g << 8);
-    }
+SDL_Rect ToSdl(const PixelRect& r) {
+    return {r.x0, r.y0, r.Width(), r.Height()};
 }
 
 UiAffine WindowMap(const Letterbox& box) {
@@ -103,160 +74,26 @@ UiAffine WindowMap(const Letterbox& box) {
 }  // namespace
 
 SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictures, SdlTextCache& texts,
-                                   SDL_Surface* target)
-    : renderer_(renderer), target_(target), pictures_(pictures), texts_(texts) {}
-
-bool SdlSceneRenderer::TargetArea(SDL_Rect& r, int* shiftX, int* shiftY) {
-    SDL_Rect before = r;
-    SDL_Rect clip{0, 0, target_->w, target_->h};
-    if (SDL_RenderIsClipEnabled(renderer_))
-        SDL_RenderGetClipRect(renderer_, &clip);
-    SDL_Rect bounds{0, 0, target_->w, target_->h};
-    if (!SDL_IntersectRect(&r, &clip, &r) || !SDL_IntersectRect(&r, &bounds, &r))
-        return false;
-    if (shiftX)
-        *shiftX = r.x - before.x;
-    if (shiftY)
-        *shiftY = r.y - before.y;
-    return true;
-}
-
-void SdlSceneRenderer::Blit(const std::uint32_t* src, int pitch, const SDL_Rect& dst, const SDL_Color& tint,
-                            bool opaque) {
-    ++drawCalls_;
-    SDL_Rect r = dst;
-    int sx = 0, sy = 0;
-    if (!TargetArea(r, &sx, &sy))
-        return;
-    SDL_RenderFlush(renderer_);
-    bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-    const Uint32 tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
-    auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
-    for (int y = 0; y < r.h; ++y) {
-        const std::uint32_t* in = src + std::size_t(sy + y) * std::size_t(pitch) + sx;
-        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
-                                                std::size_t(r.y + y) * std::size_t(target_->pitch)) +
-                      r.x;
-        if (opaque && plain) {
-            std::memcpy(out, in, std::size_t(r.w) * 4);
-            continue;
-        }
-        if (plain) {
-            BlendPixelsRow(out, in, r.w);
-            continue;
-        }
-        for (int x = 0; x < r.w; ++x) {
-            Uint32 s = in[x];
-            Uint32 a = s >> 24;
-            if (!plain) {
-                a = div255(a * ta);
-                s = (div255(((s >> 16) & 0xFF) * tr) << 16) | (div255(((s >> 8) & 0xFF) * tg) << 8) |
-                    div255((s & 0xFF) * tb);
-            }
-            if (a == 0)
-                continue;
-            if (a == 255) {
-                out[x] = 0xFF000000u | s;
-                continue;
-            }
-            // Red and blue in two 16-bit lanes, as in FillRect.
-            Uint32 d = out[x], keep = 255 - a;
-            Uint32 rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep;
-            rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            Uint32 g = ((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * keep;
-            g = div255(g) & 0xFFu;
-            out[x] = 0xFF000000u | rb | (g << 8);
-        }
-    }
-}
-
-void SdlSceneRenderer::FillRect(const SDL_Rect& rect, const SDL_Color& c) {
-    ++drawCalls_;
-    if (c.a == 255 || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(renderer_, &rect);
-        return;
-    }
-    SDL_Rect r = rect;
-    if (!TargetArea(r))
-        return;
-    // What was queued before must land first.
-    SDL_RenderFlush(renderer_);
-    const Uint32 keep = 255u - c.a;
-    const Uint32 addRB = ((Uint32(c.r) * c.a) << 16) | (Uint32(c.b) * c.a), addG = Uint32(c.g) * c.a;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
-                                                std::size_t(y) * std::size_t(target_->pitch)) +
-                      r.x;
-        BlendColourRow(row, r.w, keep, addRB, addG);
-    }
-}
+                                   SDL_Surface* target, bool redrawEverything)
+    : renderer_(renderer),
+      target_(target),
+      pictures_(pictures),
+      texts_(texts),
+      redrawEverything_(redrawEverything) {}
 
 SdlSceneRenderer::~SdlSceneRenderer() {
     if (dot_)
         SDL_DestroyTexture(dot_);
-}
-
-SDL_Texture* SdlSceneRenderer::WhiteTexture() {
     if (white_)
-        return white_;
-    Uint32 pixels[16];
-    std::fill(std::begin(pixels), std::end(pixels), 0xFFFFFFFFu);
-    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
-    if (white_) {
-        SDL_UpdateTexture(white_, nullptr, pixels, 16);
-        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
-    }
-    return white_;
+        SDL_DestroyTexture(white_);
 }
 
-SDL_Texture* SdlSceneRenderer::DotTexture() {
-    if (dot_)
-        return dot_;
-    constexpr int n = 64;
-    std::vector<Uint32> pixels(n * n);
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
-            float d = std::sqrt(dx * dx + dy * dy);
-            // A solid core with a soft edge.
-            float a = std::clamp((1.0f - d) / 0.45f, 0.0f, 1.0f);
-            a = a * a * (3 - 2 * a);
-            pixels[y * n + x] = (Uint32(std::lround(a * 255)) << 24) | 0xFFFFFFu;
-        }
-    }
-    dot_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, n, n);
-    if (dot_) {
-        SDL_UpdateTexture(dot_, nullptr, pixels.data(), n * 4);
-        SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(dot_, SDL_ScaleModeLinear);
-    }
-    return dot_;
+bool SdlSceneRenderer::Software() const {
+    return target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && target_->w == output_.x1 &&
+           target_->h == output_.y1 && !SDL_MUSTLOCK(target_);
 }
 
-void SdlSceneRenderer::Geometry(SDL_Texture* texture, const std::vector<UiVertex>& triangles,
-                                const UiAffine& m, Color color) {
-    if (triangles.empty())
-        return;
-    // The software renderer fills untextured triangles without blending; a white texture
-    // modulated by the colour blends everywhere.
-    if (!texture) {
-        texture = WhiteTexture();
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-    }
-    bool plain = texture == white_;
-    SDL_Color c = ToSdl(color);
-    vertices_.resize(triangles.size());
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        Vec2 p = m.Apply(triangles[i].position);
-        SDL_FPoint uv = plain ? SDL_FPoint{0.5f, 0.5f} : SDL_FPoint{triangles[i].uv.x, triangles[i].uv.y};
-        vertices_[i] = SDL_Vertex{{p.x, p.y}, c, uv};
-    }
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
-    ++drawCalls_;
-}
+// ---- listing a frame ------------------------------------------------------------------------
 
 void SdlSceneRenderer::PushClip(const UiRect& r) {
     UiRect clip = r;
@@ -267,23 +104,50 @@ void SdlSceneRenderer::PushClip(const UiRect& r) {
         clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     }
     clips_.push_back(clip);
-    SDL_Rect rect{int(std::lround(clip.x)), int(std::lround(clip.y)),
-                  int(std::lround(clip.x + clip.w)) - int(std::lround(clip.x)),
-                  int(std::lround(clip.y + clip.h)) - int(std::lround(clip.y))};
-    if (rect.w <= 0 || rect.h <= 0)
-        rect = {-10, -10, 1, 1};  // nothing shows; SDL treats 0×0 as "no clip"
-    SDL_RenderSetClipRect(renderer_, &rect);
+    clip_ = PixelRect{Round(clip.x), Round(clip.y), Round(clip.x + clip.w), Round(clip.y + clip.h)}.Intersect(
+        output_);
 }
 
 void SdlSceneRenderer::PopClip() {
     clips_.pop_back();
     if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        clip_ = output_;
         return;
     }
     UiRect top = clips_.back();
     clips_.pop_back();
     PushClip(top);
+}
+
+bool SdlSceneRenderer::Source(const Picture& picture, int width, int height, bool mirrored, DrawSource& out) {
+    SvgRasterCache::Raster raster;
+    if (!pictures_.Get(picture, width, height, mirrored, raster))
+        return false;
+    out.pixels = raster.pixels;
+    out.texture = raster.texture;
+    out.width = raster.width;
+    out.height = raster.height;
+    out.opaque = raster.opaque;
+    out.inner = raster.inner;
+    out.visible = raster.visible;
+    out.rows = raster.rows;
+    out.serial = raster.serial;
+    return true;
+}
+
+std::uint8_t SdlSceneRenderer::RolesOf(Component& component) {
+    // Asked of every component twice a frame: a look-up by class instead of six casts.
+    const std::type_info* type = &typeid(component);
+    if (auto it = roles_.find(type); it != roles_.end())
+        return it->second;
+    Component* p = &component;
+    std::uint8_t roles =
+        (dynamic_cast<Image*>(p) ? IsImage : 0) | (dynamic_cast<Text*>(p) ? IsText : 0) |
+        (dynamic_cast<ScrollRect*>(p) ? IsScrollRect : 0) | (dynamic_cast<Button*>(p) ? IsButton : 0) |
+        (dynamic_cast<Toggle*>(p) ? IsToggle : 0) | (dynamic_cast<InputField*>(p) ? IsInputField : 0) |
+        (dynamic_cast<Canvas*>(p) ? IsCanvas : 0);
+    roles_.emplace(type, roles);
+    return roles;
 }
 
 void SdlSceneRenderer::CollectLooks(Object& o) {
@@ -293,16 +157,20 @@ void SdlSceneRenderer::CollectLooks(Object& o) {
         if (!c->Enabled())
             continue;
         Component* p = c.get();
-        if (auto* b = dynamic_cast<Button*>(p)) {
+        std::uint8_t roles = RolesOf(*p);
+        if (roles & IsButton) {
+            auto* b = dynamic_cast<Button*>(p);
             if (b->targetGraphic)
                 looks_[b->targetGraphic].tint = looks_[b->targetGraphic].tint * b->CurrentTint();
-        } else if (auto* t = dynamic_cast<Toggle*>(p)) {
+        } else if (roles & IsToggle) {
+            auto* t = dynamic_cast<Toggle*>(p);
             if (t->graphic && !t->isOn)
                 looks_[t->graphic].hidden = true;
             if (t->targetGraphic && !t->interactable) {
                 looks_[t->targetGraphic].tint = looks_[t->targetGraphic].tint * t->disabledColor;
             }
-        } else if (auto* f = dynamic_cast<InputField*>(p)) {
+        } else if (roles & IsInputField) {
+            auto* f = dynamic_cast<InputField*>(p);
             if (f->targetGraphic && !f->interactable) {
                 looks_[f->targetGraphic].tint = looks_[f->targetGraphic].tint * f->disabledColor;
             }
@@ -315,81 +183,131 @@ void SdlSceneRenderer::CollectLooks(Object& o) {
 }
 
 void SdlSceneRenderer::Draw(Scene* scene, int outputWidth, int outputHeight, bool caretOn) {
-    drawCalls_ = 0;
     caretOn_ = caretOn;
+    output_ = {0, 0, std::max(0, outputWidth), std::max(0, outputHeight)};
     Letterbox box(Canvas::ReferenceSize(), float(outputWidth), float(outputHeight));
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    clips_.clear();
-    PushClip(box.Viewport());
+    if (scene) {
+        pictures_.BeginFrame();
+        texts_.BeginFrame();
+        LayoutSystem::Rebuild(*scene);
+        looks_.clear();
+        carets_.clear();
+        particles_.clear();
+        canvases_ = UiInput::CanvasesInDrawOrder(*scene);
+        for (Canvas* c : canvases_)
+            CollectLooks(c->GetObject());
+    }
+    // Pictures the frame lacks are noted first and drawn together, then the frame is listed
+    // again with them.
+    list_.Clear();
+    list_.SetTarget(output_.x1, output_.y1);
+    pictures_.DeferMisses(true);
+    if (scene)
+        List(*scene, box);
+    if (pictures_.DrawDeferred() > 0 && scene) {
+        list_.Clear();
+        List(*scene, box);
+    }
+    pictures_.DeferMisses(false);
+    if (!scene) {
+        // An empty screen: black bars round the camera's default background.
+        Camera fallback;
+        list_.Fill(output_, output_, {0, 0, 0, 255});
+        UiRect v = box.Viewport();
+        PixelColor bg = ToPixel(fallback.backgroundColor);
+        bg.a = 255;
+        list_.Fill(output_, Snap({v.x, v.y}, {v.x + v.w, v.y + v.h}), bg);
+    }
 
+    if (Software()) {
+        if (redrawEverything_ || !damage_.Between(previous_, list_, parts_))
+            parts_.assign(1, output_);
+        DrawParts(parts_);
+    } else {
+        DrawWithRenderer();
+        redrawn_ = output_.Area();
+    }
+    previous_.Swap(list_);
+    // A picture not drawn by DrawParts is not one the next frame can build on.
+    if (!Software())
+        previous_.Clear();
+}
+
+void SdlSceneRenderer::List(Scene& scene, const Letterbox& box) {
+    clips_.clear();
+    clip_ = output_;
+    // Black bars, then the camera's background over the canvas.
+    list_.Fill(output_, output_, {0, 0, 0, 255});
+    PushClip(box.Viewport());
     Camera fallback;
-    Camera* camera = scene ? scene->Find<Camera>() : nullptr;
+    Camera* camera = scene.Find<Camera>();
     if (camera && !camera->Enabled())
         camera = nullptr;
     const Camera& cam = camera ? *camera : fallback;
-    SDL_Color bg = ToSdl(cam.backgroundColor);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    PixelColor bg = ToPixel(cam.backgroundColor);
+    bg.a = 255;
     UiRect v = box.Viewport();
-    SDL_FRect viewport{v.x, v.y, v.w, v.h};
-    SDL_RenderFillRectF(renderer_, &viewport);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    if (!scene) {
-        PopClip();
-        return;
-    }
+    list_.Fill(clip_, Snap({v.x, v.y}, {v.x + v.w, v.y + v.h}), bg);
 
-    pictures_.BeginFrame();
-    LayoutSystem::Rebuild(*scene);
-    looks_.clear();
-    carets_.clear();
-    std::vector<Canvas*> canvases = UiInput::CanvasesInDrawOrder(*scene);
-    for (Canvas* c : canvases)
-        CollectLooks(c->GetObject());
-
+    const std::vector<Canvas*>& canvases = canvases_;
     std::size_t i = 0;
     for (; i < canvases.size() && canvases[i]->sortingOrder < 0; ++i)
-        DrawCanvas(*canvases[i], box);
-    DrawWorld(*scene, box);
+        ListCanvas(*canvases[i], box);
+    ListWorld(scene, box);
     for (; i < canvases.size(); ++i)
-        DrawCanvas(*canvases[i], box);
+        ListCanvas(*canvases[i], box);
     PopClip();
 }
 
-void SdlSceneRenderer::DrawCanvas(Canvas& canvas, const Letterbox& box) {
-    DrawObject(canvas.GetObject(), WindowMap(box), Canvas::ReferenceSize());
+void SdlSceneRenderer::ListCanvas(Canvas& canvas, const Letterbox& box) {
+    ListObject(canvas.GetObject(), WindowMap(box), Canvas::ReferenceSize());
 }
 
-void SdlSceneRenderer::DrawObject(Object& o, const UiAffine& m, Vec2 size) {
+void SdlSceneRenderer::ListObject(Object& o, const UiAffine& m, Vec2 size) {
     bool clips = false;
     for (const auto& c : o.Components()) {
         Component* p = c.get();
         if (!p->Enabled())
             continue;
-        if (auto* image = dynamic_cast<Image*>(p))
-            DrawImage(*image, m, size);
-        else if (auto* text = dynamic_cast<Text*>(p))
-            DrawText(*text, m, size);
-        else if (dynamic_cast<ScrollRect*>(p))
+        std::uint8_t roles = RolesOf(*p);
+        if (roles & IsImage)
+            ListImage(*static_cast<Image*>(p), m, size);
+        else if (roles & IsText)
+            ListText(*static_cast<Text*>(p), m, size);
+        else if (roles & IsScrollRect)
             clips = true;
     }
     if (clips)
         PushClip(m.Bounds(size));
     for (int i = 0; i < o.ChildCount(); ++i) {
         Object& child = *o.Child(i);
-        if (!child.ActiveSelf() || child.Get<Canvas>())
+        if (!child.ActiveSelf())
+            continue;
+        // A nested canvas draws in its own turn.
+        bool canvas = false;
+        for (const auto& c : child.Components())
+            canvas |= (RolesOf(*c) & IsCanvas) != 0;
+        if (canvas)
             continue;
         Vec2 childSize;
         UiAffine cm = m * RectTransform::ObjectToParent(child, size, childSize);
-        DrawObject(child, cm, childSize);
+        ListObject(child, cm, childSize);
     }
     if (clips)
         PopClip();
 }
 
-void SdlSceneRenderer::DrawImage(const Image& image, const UiAffine& m, Vec2 size) {
+void SdlSceneRenderer::ListMesh(const std::vector<UiVertex>& mesh, const UiAffine& m,
+                                const DrawSource* source, Color color) {
+    corners_.clear();
+    for (const UiVertex& v : mesh) {
+        Vec2 p = m.Apply(v.position);
+        corners_.push_back({p.x, p.y, v.uv.x, v.uv.y});
+    }
+    list_.Triangles(clip_, source, corners_.data(), corners_.size(), ToPixel(color));
+}
+
+void SdlSceneRenderer::ListImage(const Image& image, const UiAffine& m, Vec2 size) {
     Color color = image.color;
     if (auto it = looks_.find(&image); it != looks_.end()) {
         if (it->second.hidden)
@@ -402,8 +320,8 @@ void SdlSceneRenderer::DrawImage(const Image& image, const UiAffine& m, Vec2 siz
     bool radial = image.type == Image::Type::Filled && image.fillMethod == Image::FillMethod::Radial360 &&
                   image.ShownFill() < 1;
     if (Upright(m) && !radial) {
-        SDL_Rect whole = Snap(m.Apply({area.x, area.y}), m.Apply({area.x + area.w, area.y + area.h}));
-        if (whole.w <= 0 || whole.h <= 0)
+        PixelRect whole = Snap(m.Apply({area.x, area.y}), m.Apply({area.x + area.w, area.y + area.h}));
+        if (whole.Empty())
             return;
         // The part shown, as fractions of the picture.
         float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
@@ -428,60 +346,50 @@ void SdlSceneRenderer::DrawImage(const Image& image, const UiAffine& m, Vec2 siz
                 p1 = start + int(std::lround(b * float(length)));
             return std::make_pair(p0, p1 - p0);
         };
-        auto [dx, dw] = part(whole.x, whole.w, u0, u1);
-        auto [dy, dh] = part(whole.y, whole.h, v0, v1);
+        auto [dx, dw] = part(whole.x0, whole.Width(), u0, u1);
+        auto [dy, dh] = part(whole.y0, whole.Height(), v0, v1);
         if (dw <= 0 || dh <= 0)
             return;
-        SDL_Rect dst{dx, dy, dw, dh};
-        SDL_Color c = ToSdl(color);
-        if (target_ && image.sprite) {
-            int rw = 0, rh = 0;
-            bool rawOpaque = false;
-            const auto* raw = pictures_.Pixels(*image.sprite, whole.w, whole.h, &rw, &rh, &rawOpaque);
-            if (raw && rw == whole.w && rh == whole.h) {
-                Blit(raw->data() + std::size_t(dy - whole.y) * std::size_t(rw) + std::size_t(dx - whole.x),
-                     rw, dst, c, rawOpaque);
-                return;
+        PixelRect dst{dx, dy, dx + dw, dy + dh};
+        // Scrolled out of its view or off the screen: no raster needed.
+        if (dst.Intersect(clip_).Empty())
+            return;
+        PixelColor c = ToPixel(color);
+        DrawSource source;
+        if (image.sprite && Source(*image.sprite, whole.Width(), whole.Height(), false, source)) {
+            if (source.width == whole.Width() && source.height == whole.Height()) {
+                list_.Copy(clip_, source, dx - whole.x0, dy - whole.y0, dst, c);
+            } else {
+                // A stand-in raster while the size settles.
+                float kx = float(source.width) / float(whole.Width()),
+                      ky = float(source.height) / float(whole.Height());
+                list_.Stretch(clip_, source, float(dx - whole.x0) * kx, float(dy - whole.y0) * ky,
+                              float(dw) * kx, float(dh) * ky, dst, c);
             }
-        }
-        int tw = 0, th = 0;
-        bool opaque = false;
-        SDL_Texture* texture =
-            image.sprite ? pictures_.Get(*image.sprite, whole.w, whole.h, &tw, &th, &opaque) : nullptr;
-        if (texture) {
-            // Opaque art over opaque art needs no blending, which is most of a background's cost.
-            SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            auto [sx, sw] = part(0, tw, u0, u1);
-            auto [sy, sh] = part(0, th, v0, v1);
-            SDL_Rect src{sx, sy, std::max(1, sw), std::max(1, sh)};
-            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(texture, c.a);
-            SDL_RenderCopy(renderer_, texture, &src, &dst);
-        } else {
-            FillRect(dst, c);
             return;
         }
-        ++drawCalls_;
+        list_.Fill(clip_, dst, c);
         return;
     }
     mesh_.clear();
     ImageMesh::Build(image, size, mesh_);
     if (mesh_.empty())
         return;
-    SDL_Texture* texture = nullptr;
+    // The mesh lies in the widget's rectangle: none of it shows when that lies outside the clip.
+    UiRect b = m.Bounds(size);
+    if (!PixelRect{Round(b.x) - 1, Round(b.y) - 1, Round(b.x + b.w) + 1, Round(b.y + b.h) + 1}.Overlaps(
+            clip_))
+        return;
+    DrawSource source;
+    bool textured = false;
     if (image.sprite) {
         int w = int(std::lround(area.w * ScaleX(m))), h = int(std::lround(area.h * ScaleY(m)));
-        texture = pictures_.Get(*image.sprite, w, h);
-        if (texture) {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(texture, 255);
-        }
+        textured = Source(*image.sprite, w, h, false, source);
     }
-    Geometry(texture, mesh_, m, color);
+    ListMesh(mesh_, m, textured ? &source : nullptr, color);
 }
 
-void SdlSceneRenderer::DrawText(const Text& text, const UiAffine& m, Vec2 size) {
+void SdlSceneRenderer::ListText(const Text& text, const UiAffine& m, Vec2 size) {
     auto caretIt = carets_.find(&text);
     const InputField* caretOwner = caretIt != carets_.end() ? caretIt->second : nullptr;
     if (text.color.a <= 0.002f && !caretOwner)
@@ -504,24 +412,25 @@ void SdlSceneRenderer::DrawText(const Text& text, const UiAffine& m, Vec2 size) 
     float bw = float(block.width) / pixelScale, bh = float(block.height) / pixelScale;
     float x = (size.x - bw) * AlignX(text.alignment);
     float y = (size.y - bh) * AlignY(text.alignment);
-    bool copied = false;
-    if (block.texture && text.color.a > 0.002f && Upright(m) &&
-        std::fabs(ScaleX(m) / pixelScale - 1) < 0.1f && std::fabs(ScaleY(m) / pixelScale - 1) < 0.1f) {
-        // Drawn pixel for pixel: the block was made at this size.
-        Vec2 p = m.Apply({x, y});
-        SDL_Rect dst{int(std::lround(p.x)), int(std::lround(p.y)), block.width, block.height};
-        SDL_SetTextureColorMod(block.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(block.texture, ToSdl(text.color).a);
-        SDL_RenderCopy(renderer_, block.texture, nullptr, &dst);
-        ++drawCalls_;
-        copied = true;
-    }
-    if (block.texture && text.color.a > 0.002f && !copied) {
-        SDL_SetTextureColorMod(block.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(block.texture, 255);
-        mesh_.clear();
-        PushQuad(mesh_, {x, y, bw, bh}, {0, 0, 1, 1});
-        Geometry(block.texture, mesh_, m, {1, 1, 1, text.color.a});
+    if (texts_.Drawn(block) && text.color.a > 0.002f) {
+        DrawSource source;
+        source.pixels = block.pixels.empty() ? nullptr : block.pixels.data();
+        source.texture = block.texture;
+        source.width = block.width;
+        source.height = block.height;
+        source.serial = block.serial;
+        PixelColor tint{255, 255, 255, ToPixel(text.color).a};
+        if (Upright(m) && std::fabs(ScaleX(m) / pixelScale - 1) < 0.1f &&
+            std::fabs(ScaleY(m) / pixelScale - 1) < 0.1f) {
+            // Drawn pixel for pixel: the block was made at this size.
+            Vec2 p = m.Apply({x, y});
+            int px = Round(p.x), py = Round(p.y);
+            list_.Copy(clip_, source, 0, 0, {px, py, px + block.width, py + block.height}, tint);
+        } else {
+            mesh_.clear();
+            PushQuad(mesh_, {x, y, bw, bh}, {0, 0, 1, 1});
+            ListMesh(mesh_, m, &source, {1, 1, 1, text.color.a});
+        }
     }
     if (caretOwner && caretOn_) {
         float caretH = fontSize * 1.15f;
@@ -538,11 +447,11 @@ void SdlSceneRenderer::DrawText(const Text& text, const UiAffine& m, Vec2 size) 
         mesh_.clear();
         float w = std::max(2.0f, fontSize * 0.08f);
         PushQuad(mesh_, {cx, cy, w, caretH}, {0, 0, 0, 0});
-        Geometry(nullptr, mesh_, m, caretOwner->caretColor);
+        ListMesh(mesh_, m, nullptr, caretOwner->caretColor);
     }
 }
 
-void SdlSceneRenderer::DrawWorld(Scene& scene, const Letterbox& box) {
+void SdlSceneRenderer::ListWorld(Scene& scene, const Letterbox& box) {
     struct Item {
         int order;
         float z;
@@ -575,13 +484,13 @@ void SdlSceneRenderer::DrawWorld(Scene& scene, const Letterbox& box) {
     const Camera& camera = found && found->Enabled() ? *found : fallback;
     for (const Item& item : items) {
         if (item.sprite)
-            DrawSprite(*item.sprite, box, camera);
+            ListSprite(*item.sprite, box, camera);
         else
-            DrawParticles(*item.effect, box, camera);
+            ListParticles(*item.effect, box, camera);
     }
 }
 
-void SdlSceneRenderer::DrawSprite(const SpriteRenderer& sprite, const Letterbox& box, const Camera& camera) {
+void SdlSceneRenderer::ListSprite(const SpriteRenderer& sprite, const Letterbox& box, const Camera& camera) {
     if (sprite.color.a <= 0.002f)
         return;
     Vec2 corners[4];
@@ -595,91 +504,270 @@ void SdlSceneRenderer::DrawSprite(const SpriteRenderer& sprite, const Letterbox&
     int pw = int(std::lround(length(w[0], w[1]))), ph = int(std::lround(length(w[1], w[2])));
     if (pw <= 0 || ph <= 0)
         return;
-    SDL_Color c = ToSdl(sprite.color);
+    PixelColor c = ToPixel(sprite.color);
     bool upright =
         std::fabs(w[0].y - w[1].y) < 1e-3f && std::fabs(w[0].x - w[3].x) < 1e-3f && w[3].y > w[0].y;
-    bool mirrored = upright && w[0].x > w[1].x;
-    SDL_Color c0 = ToSdl(sprite.color);
-    if (upright && target_ && sprite.sprite) {
-        float x0 = std::min(w[0].x, w[1].x), x1 = std::max(w[0].x, w[1].x);
-        SDL_Rect dst = Snap({x0, w[0].y}, {x1, w[2].y});
-        int rw = 0, rh = 0;
-        bool rawOpaque = false;
-        const auto* raw = pictures_.Pixels(*sprite.sprite, dst.w, dst.h, &rw, &rh, &rawOpaque, mirrored);
-        if (raw && rw == dst.w && rh == dst.h) {
-            Blit(raw->data(), rw, dst, c0, rawOpaque);
-            return;
-        }
-    }
-    bool opaque = false;
-    SDL_Texture* texture =
-        sprite.sprite ? pictures_.Get(*sprite.sprite, pw, ph, nullptr, nullptr, &opaque, mirrored) : nullptr;
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-    }
     if (upright) {
+        bool mirrored = w[0].x > w[1].x;
         float x0 = std::min(w[0].x, w[1].x), x1 = std::max(w[0].x, w[1].x);
-        SDL_Rect dst = Snap({x0, w[0].y}, {x1, w[2].y});
-        if (texture) {
-            SDL_RenderCopy(renderer_, texture, nullptr, &dst);
-        } else {
-            FillRect(dst, c);
+        PixelRect dst = Snap({x0, w[0].y}, {x1, w[2].y});
+        if (dst.Empty() || dst.Intersect(clip_).Empty())
+            return;
+        DrawSource source;
+        if (sprite.sprite && Source(*sprite.sprite, dst.Width(), dst.Height(), mirrored, source)) {
+            if (source.width == dst.Width() && source.height == dst.Height())
+                list_.Copy(clip_, source, 0, 0, dst, c);
+            else
+                list_.Stretch(clip_, source, 0, 0, float(source.width), float(source.height), dst, c);
             return;
         }
-        ++drawCalls_;
+        list_.Fill(clip_, dst, c);
         return;
     }
-    mesh_.clear();
-    UiVertex v[4] = {{w[0], {0, 0}}, {w[1], {1, 0}}, {w[2], {1, 1}}, {w[3], {0, 1}}};
-    for (int k : {0, 1, 2, 0, 2, 3})
-        mesh_.push_back(v[k]);
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-    }
-    Geometry(texture, mesh_, UiAffine{}, sprite.color);
+    DrawSource source;
+    bool textured = sprite.sprite && Source(*sprite.sprite, pw, ph, false, source);
+    CanvasVertex v[4] = {
+        {w[0].x, w[0].y, 0, 0}, {w[1].x, w[1].y, 1, 0}, {w[2].x, w[2].y, 1, 1}, {w[3].x, w[3].y, 0, 1}};
+    CanvasVertex quad[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    list_.Triangles(clip_, textured ? &source : nullptr, quad, 6, c);
 }
 
-void SdlSceneRenderer::DrawParticles(const ParticleEffect& effect, const Letterbox& box,
+void SdlSceneRenderer::ListParticles(const ParticleEffect& effect, const Letterbox& box,
                                      const Camera& camera) {
     float pixelsPerUnit = camera.PixelsPerUnit() * box.Scale();
-    float largest = std::max(effect.startSize, effect.endSize) * pixelsPerUnit;
-    int side = std::max(1, int(std::lround(largest)));
-    SDL_Texture* texture = effect.sprite ? pictures_.Get(*effect.sprite, side, side) : DotTexture();
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
+    DrawSource source;
+    bool textured = false;
+    if (effect.sprite) {
+        float largest = std::max(effect.startSize, effect.endSize) * pixelsPerUnit;
+        int side = std::max(1, int(std::lround(largest)));
+        textured = Source(*effect.sprite, side, side, false, source);
     }
-    vertices_.clear();
-    for (const Particle& p : effect.Particles()) {
-        Color c = effect.ColorOf(p);
-        if (c.a <= 0.002f)
+    auto [it, first] = particles_.try_emplace(&effect);
+    if (first)
+        it->second = effect.Particles();
+    // One command per particle, so that a frame redraws around each particle and not over the
+    // whole cloud.
+    for (const Particle& p : it->second) {
+        Color color = effect.ColorOf(p);
+        if (color.a <= 0.002f)
             continue;
-        float half = effect.SizeOf(p) * 0.5f;
+        PixelColor c = ToPixel(color);
+        float half = effect.SizeOf(p) * 0.5f * pixelsPerUnit;
         Vec2 center = box.ToWindow(camera.WorldToCanvas({p.position.x, p.position.y, 0}));
+        if (!effect.sprite) {
+            list_.Dot(clip_, center.x, center.y, half, c);
+            continue;
+        }
         float r = p.rotation * 3.14159265358979f / 180.0f;
-        float cs = std::cos(r) * half * pixelsPerUnit, sn = std::sin(r) * half * pixelsPerUnit;
+        float cs = std::cos(r) * half, sn = std::sin(r) * half;
         // Corners of the turned square, y down on screen.
-        Vec2 q[4] = {{center.x - cs - sn, center.y + sn - cs},
-                     {center.x + cs - sn, center.y - sn - cs},
-                     {center.x + cs + sn, center.y - sn + cs},
-                     {center.x - cs + sn, center.y + sn + cs}};
-        SDL_Color sc = ToSdl(c);
-        SDL_Vertex v[4] = {{{q[0].x, q[0].y}, sc, {0, 0}},
-                           {{q[1].x, q[1].y}, sc, {1, 0}},
-                           {{q[2].x, q[2].y}, sc, {1, 1}},
-                           {{q[3].x, q[3].y}, sc, {0, 1}}};
-        for (int k : {0, 1, 2, 0, 2, 3})
-            vertices_.push_back(v[k]);
+        CanvasVertex q[4] = {{center.x - cs - sn, center.y + sn - cs, 0, 0},
+                             {center.x + cs - sn, center.y - sn - cs, 1, 0},
+                             {center.x + cs + sn, center.y - sn + cs, 1, 1},
+                             {center.x - cs + sn, center.y + sn + cs, 0, 1}};
+        CanvasVertex quad[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
+        list_.Triangles(clip_, textured ? &source : nullptr, quad, 6, c);
     }
-    if (vertices_.empty())
-        return;
-    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
-    ++drawCalls_;
+}
+
+// ---- carrying out the list ------------------------------------------------------------------
+
+void SdlSceneRenderer::DrawParts(const std::vector<PixelRect>& parts) {
+    PixelCanvas canvas(static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h,
+                       target_->pitch / 4);
+    const std::vector<DrawCommand>& commands = list_.Commands();
+    covers_.resize(commands.size());
+    for (std::size_t k = 0; k < commands.size(); ++k)
+        covers_[k] = commands[k].Cover();
+    redrawn_ = 0;
+    for (const PixelRect& part : parts) {
+        redrawn_ += part.Area();
+        DrawPart(canvas, part, 0);
+    }
+}
+
+void SdlSceneRenderer::DrawPart(PixelCanvas& canvas, const PixelRect& part, int depth) {
+    const std::vector<DrawCommand>& commands = list_.Commands();
+    // Whatever lies under a command that covers the whole part cannot show. A command that
+    // covers much of it splits it: its share is drawn from that command on, the rest apart.
+    std::size_t start = 0;
+    for (std::size_t k = commands.size(); k-- > 0;) {
+        PixelRect cover = covers_[k].Intersect(part);
+        if (cover.Empty())
+            continue;
+        if (cover == part) {
+            start = k;
+            break;
+        }
+        if (depth < 3 && cover.Area() * 4 >= part.Area()) {
+            DrawFrom(canvas, cover, k);
+            PixelRect pieces[4] = {{part.x0, part.y0, part.x1, cover.y0},
+                                   {part.x0, cover.y1, part.x1, part.y1},
+                                   {part.x0, cover.y0, cover.x0, cover.y1},
+                                   {cover.x1, cover.y0, part.x1, cover.y1}};
+            for (const PixelRect& piece : pieces) {
+                if (!piece.Empty())
+                    DrawPart(canvas, piece, depth + 1);
+            }
+            return;
+        }
+    }
+    DrawFrom(canvas, part, start);
+}
+
+void SdlSceneRenderer::DrawFrom(PixelCanvas& canvas, const PixelRect& part, std::size_t start) {
+    const std::vector<DrawCommand>& commands = list_.Commands();
+    for (std::size_t k = start; k < commands.size(); ++k) {
+        const DrawCommand& c = commands[k];
+        if (!c.bounds.Overlaps(part))
+            continue;
+        canvas.SetClip(c.clip.Intersect(part));
+        switch (c.kind) {
+            case DrawKind::Fill:
+                canvas.Fill(c.dst, c.color);
+                break;
+            case DrawKind::Copy:
+                canvas.Copy(c.source.Pixels(), int(c.sx), int(c.sy), c.dst, c.color);
+                break;
+            case DrawKind::Stretch:
+                canvas.Stretch(c.source.Pixels(), c.sx, c.sy, c.sw, c.sh, c.dst, c.color);
+                break;
+            case DrawKind::Triangles: {
+                PixelSource src = c.source.Pixels();
+                canvas.Triangles(list_.Corners(c), c.count, c.source.pixels ? &src : nullptr, c.color);
+                break;
+            }
+            case DrawKind::Dot:
+                canvas.Dot(c.cx, c.cy, c.radius, c.color);
+                break;
+        }
+    }
+}
+
+SDL_Texture* SdlSceneRenderer::WhiteTexture() {
+    if (white_)
+        return white_;
+    Uint32 pixels[16];
+    std::fill(std::begin(pixels), std::end(pixels), 0xFFFFFFFFu);
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    if (white_) {
+        SDL_UpdateTexture(white_, nullptr, pixels, 16);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+    return white_;
+}
+
+SDL_Texture* SdlSceneRenderer::DotTexture() {
+    if (dot_)
+        return dot_;
+    constexpr int n = 64;
+    std::vector<Uint32> pixels(n * n);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            float dx = (float(x) + 0.5f) / n * 2 - 1, dy = (float(y) + 0.5f) / n * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            // The same dot as PixelCanvas::Dot: a solid core with a soft edge.
+            float a = std::clamp((1.0f - d) / 0.45f, 0.0f, 1.0f);
+            a = a * a * (3 - 2 * a);
+            pixels[y * n + x] = (Uint32(std::lround(a * 255)) << 24) | 0xFFFFFFu;
+        }
+    }
+    dot_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, n, n);
+    if (dot_) {
+        SDL_UpdateTexture(dot_, nullptr, pixels.data(), n * 4);
+        SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(dot_, SDL_ScaleModeLinear);
+    }
+    return dot_;
+}
+
+void SdlSceneRenderer::DrawWithRenderer() {
+    const std::vector<DrawCommand>& commands = list_.Commands();
+    PixelRect clip{-1, -1, -1, -1};
+    auto setClip = [&](const PixelRect& r) {
+        if (r == clip)
+            return;
+        clip = r;
+        SDL_Rect rect = ToSdl(r);
+        SDL_RenderSetClipRect(renderer_, &rect);
+    };
+    for (std::size_t k = 0; k < commands.size();) {
+        const DrawCommand& c = commands[k];
+        setClip(c.clip);
+        switch (c.kind) {
+            case DrawKind::Fill: {
+                SDL_SetRenderDrawBlendMode(renderer_,
+                                           c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_Rect dst = ToSdl(c.dst);
+                SDL_RenderFillRect(renderer_, &dst);
+                ++k;
+                break;
+            }
+            case DrawKind::Copy:
+            case DrawKind::Stretch: {
+                if (SDL_Texture* texture = c.source.texture) {
+                    // Opaque art over opaque art needs no blending.
+                    SDL_SetTextureBlendMode(texture, c.source.opaque && c.color.a == 255
+                                                         ? SDL_BLENDMODE_NONE
+                                                         : SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureColorMod(texture, c.color.r, c.color.g, c.color.b);
+                    SDL_SetTextureAlphaMod(texture, c.color.a);
+                    SDL_Rect src{int(std::lround(c.sx)), int(std::lround(c.sy)),
+                                 std::max(1, int(std::lround(c.sw))), std::max(1, int(std::lround(c.sh)))};
+                    SDL_Rect dst = ToSdl(c.dst);
+                    SDL_RenderCopy(renderer_, texture, &src, &dst);
+                }
+                ++k;
+                break;
+            }
+            case DrawKind::Triangles:
+            case DrawKind::Dot: {
+                // Runs of triangles on one texture through one clip go as one draw.
+                bool dots = c.kind == DrawKind::Dot;
+                SDL_Texture* texture = dots ? DotTexture() : c.source.texture;
+                bool plain = !texture;
+                if (plain)
+                    texture = WhiteTexture();
+                vertices_.clear();
+                std::size_t end = k;
+                for (; end < commands.size(); ++end) {
+                    const DrawCommand& d = commands[end];
+                    if (d.kind != c.kind || !(d.clip == c.clip) ||
+                        (!dots && d.source.texture != c.source.texture))
+                        break;
+                    SDL_Color color{d.color.r, d.color.g, d.color.b, d.color.a};
+                    if (dots) {
+                        float x0 = d.cx - d.radius, y0 = d.cy - d.radius, x1 = d.cx + d.radius,
+                              y1 = d.cy + d.radius;
+                        SDL_Vertex q[4] = {{{x0, y0}, color, {0, 0}},
+                                           {{x1, y0}, color, {1, 0}},
+                                           {{x1, y1}, color, {1, 1}},
+                                           {{x0, y1}, color, {0, 1}}};
+                        for (int i : {0, 1, 2, 0, 2, 3})
+                            vertices_.push_back(q[i]);
+                        continue;
+                    }
+                    const CanvasVertex* v = list_.Corners(d);
+                    for (std::uint32_t i = 0; i < d.count; ++i) {
+                        SDL_FPoint uv = plain ? SDL_FPoint{0.5f, 0.5f} : SDL_FPoint{v[i].u, v[i].v};
+                        vertices_.push_back(SDL_Vertex{{v[i].x, v[i].y}, color, uv});
+                    }
+                }
+                if (texture) {
+                    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureColorMod(texture, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(texture, 255);
+                    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr,
+                                       0);
+                }
+                k = end;
+                break;
+            }
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace dh

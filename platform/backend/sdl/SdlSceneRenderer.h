@@ -1,47 +1,55 @@
 #pragma once
-// Draws one frame of a scene with an SDL renderer: the background canvases, the world seen
-// through the camera (sprites and particles by sorting order and depth), then the canvases
-// above it, each widget in hierarchy order with its current position, scale, rotation and
-// colour read fresh. Layout runs first. The canvas is letterboxed into the output; scroll rects
-// clip their content; buttons, switches and inputs tint their graphics; a focused input shows
-// a blinking caret.
+// Draws one frame of a scene: the background canvases, the world seen through the camera
+// (sprites and particles by sorting order and depth), then the canvases above it, each widget
+// in hierarchy order with its current position, scale, rotation and colour read fresh. Layout
+// runs first. The canvas is letterboxed into the output; scroll rects clip their content;
+// buttons, switches and inputs tint their graphics; a focused input shows a blinking caret.
+//
+// A frame is first listed as draw commands (see DrawList). On the software target the
+// previous frame's picture stays in the target and only the parts where this frame's list
+// differs from the previous one are drawn again, through our own pixel loops (PixelCanvas),
+// which give the same pixels as drawing the whole frame. A renderer (GL) draws every command
+// of every frame.
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/backend/sdl/DamageRegion.h"
+#include "platform/backend/sdl/DrawList.h"
 #include "platform/core/Vec.h"
 #include "platform/ui/ImageMesh.h"
 #include "platform/ui/Letterbox.h"
 #include "platform/ui/UiGeometry.h"
+#include "platform/world/ParticleEffect.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
-struct SDL_Rect;
-struct SDL_Vertex;
 struct SDL_Surface;
-struct SDL_Color;
+struct SDL_Vertex;
 
 namespace dh {
 
 class Scene;
 class Object;
+class Component;
 class Canvas;
 class Image;
 class Text;
 class InputField;
 class SpriteRenderer;
-class ParticleEffect;
 class Camera;
+struct Picture;
 class SvgRasterCache;
 class SdlTextCache;
 
 class SdlSceneRenderer {
 public:
-    // `target` is the software renderer's surface when there is one: translucent rectangles are
-    // then blended into it directly, several times faster than SDL's own loop.
+    // `target` is the software renderer's surface when there is one (0xAARRGGBB pixels): it is
+    // then drawn into directly, and only where a frame changed. `redrawEverything` turns that
+    // off (every frame drawn whole, as on a renderer).
     SdlSceneRenderer(SDL_Renderer* renderer, SvgRasterCache& pictures, SdlTextCache& texts,
-                     SDL_Surface* target = nullptr);
+                     SDL_Surface* target = nullptr, bool redrawEverything = false);
     ~SdlSceneRenderer();
     SdlSceneRenderer(const SdlSceneRenderer&) = delete;
     SdlSceneRenderer& operator=(const SdlSceneRenderer&) = delete;
@@ -50,31 +58,49 @@ public:
     // `caretOn` says whether a focused input's caret shows in this frame.
     void Draw(Scene* scene, int outputWidth, int outputHeight, bool caretOn);
 
-    int DrawCalls() const { return drawCalls_; }
+    // Pixels the last Draw() drew again (all of them when it drew the whole output).
+    long long RedrawnPixels() const { return redrawn_; }
 
 private:
     struct Look {
         Color tint{1, 1, 1, 1};
         bool hidden = false;
     };
+    bool Software() const;
+    // What a component is to the renderer (Role bits), worked out once per class.
+    enum Role : std::uint8_t {
+        IsImage = 1,
+        IsText = 2,
+        IsScrollRect = 4,
+        IsButton = 8,
+        IsToggle = 16,
+        IsInputField = 32,
+        IsCanvas = 64
+    };
+    std::uint8_t RolesOf(Component& component);
+    void List(Scene& scene, const Letterbox& box);
     void CollectLooks(Object& o);
-    void DrawWorld(Scene& scene, const Letterbox& box);
-    void DrawCanvas(Canvas& canvas, const Letterbox& box);
-    void DrawObject(Object& o, const UiAffine& m, Vec2 size);
-    void DrawImage(const Image& image, const UiAffine& m, Vec2 size);
-    void DrawText(const Text& text, const UiAffine& m, Vec2 size);
-    void DrawSprite(const SpriteRenderer& sprite, const Letterbox& box, const Camera& camera);
-    void DrawParticles(const ParticleEffect& effect, const Letterbox& box, const Camera& camera);
-    void Geometry(SDL_Texture* texture, const std::vector<UiVertex>& triangles, const UiAffine& m,
+    void ListWorld(Scene& scene, const Letterbox& box);
+    void ListCanvas(Canvas& canvas, const Letterbox& box);
+    void ListObject(Object& o, const UiAffine& m, Vec2 size);
+    void ListImage(const Image& image, const UiAffine& m, Vec2 size);
+    void ListText(const Text& text, const UiAffine& m, Vec2 size);
+    void ListSprite(const SpriteRenderer& sprite, const Letterbox& box, const Camera& camera);
+    void ListParticles(const ParticleEffect& effect, const Letterbox& box, const Camera& camera);
+    // The picture's raster at that size as a draw source; false when it has none.
+    bool Source(const Picture& picture, int width, int height, bool mirrored, DrawSource& out);
+    // Triangles of a mesh in widget coordinates mapped by `m`.
+    void ListMesh(const std::vector<UiVertex>& mesh, const UiAffine& m, const DrawSource* source,
                   Color color);
-    void FillRect(const SDL_Rect& rect, const SDL_Color& color);
-    // Copies straight-alpha pixels onto the software target, blending and tinting on the way;
-    // `src` is the top-left of the part to copy, `pitch` its row length in pixels.
-    void Blit(const std::uint32_t* src, int pitch, const SDL_Rect& dst, const SDL_Color& tint, bool opaque);
-    // The target's area that drawing may touch now (clip and bounds), false when empty.
-    bool TargetArea(SDL_Rect& rect, int* shiftX = nullptr, int* shiftY = nullptr);
     void PushClip(const UiRect& windowRect);
     void PopClip();
+
+    // Carrying out the list.
+    void DrawParts(const std::vector<PixelRect>& parts);
+    void DrawPart(PixelCanvas& canvas, const PixelRect& part, int depth);
+    // The commands from `start` on, through `part`.
+    void DrawFrom(PixelCanvas& canvas, const PixelRect& part, std::size_t start);
+    void DrawWithRenderer();
     SDL_Texture* DotTexture();
     SDL_Texture* WhiteTexture();
 
@@ -82,15 +108,27 @@ private:
     SDL_Surface* target_;
     SvgRasterCache& pictures_;
     SdlTextCache& texts_;
+    bool redrawEverything_;
     SDL_Texture* dot_ = nullptr;
     SDL_Texture* white_ = nullptr;
     bool caretOn_ = false;
-    int drawCalls_ = 0;
+    long long redrawn_ = 0;
+    std::unordered_map<const std::type_info*, std::uint8_t> roles_;
     std::unordered_map<const Image*, Look> looks_;
     std::unordered_map<const Text*, const InputField*> carets_;
+    // Each effect's particles of this frame, asked for once even when the frame is listed twice.
+    std::unordered_map<const ParticleEffect*, std::vector<Particle>> particles_;
     std::vector<UiVertex> mesh_;
+    std::vector<CanvasVertex> corners_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<UiRect> clips_;
+    std::vector<Canvas*> canvases_;  // of this frame, in drawing order
+    PixelRect clip_;
+    PixelRect output_;
+    DrawList list_, previous_;
+    DamageRegion damage_;
+    std::vector<PixelRect> parts_;
+    std::vector<PixelRect> covers_;  // of each command, while drawing
 };
 
 }  // namespace dh

@@ -19,11 +19,12 @@ Uint8 Byte(float v) {
 }  // namespace
 
 SdlTextCache::SdlTextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont,
-                           std::size_t budget)
+                           std::size_t budget, bool keepPixels)
     : renderer_(renderer),
       regularPath_(std::move(regularFont)),
       boldPath_(std::move(boldFont)),
-      budget_(budget) {}
+      budget_(budget),
+      keepPixels_(keepPixels) {}
 
 SdlTextCache::~SdlTextCache() {
     Clear();
@@ -76,16 +77,28 @@ float SdlTextCache::Measure(std::string_view text, bool bold, int pixelSize) {
 }
 
 std::string SdlTextCache::KeyOf(const Request& r) {
+    // Built every frame for every text: raw bytes, no formatting. The numbers go in as they
+    // are; each span's text is preceded by its length, so no text can pass for another.
     std::string key;
-    key.reserve(64);
-    char head[96];
-    std::snprintf(head, sizeof head, "%d|%.1f|%.2f|%.3f|", r.pixelSize, r.wrapWidth, r.alignX, r.lineSpacing);
-    key += head;
+    std::size_t length = sizeof(int) + 3 * sizeof(float);
+    for (const TextSpan& s : r.spans)
+        length += 6 + sizeof(std::size_t) + s.text.size();
+    key.reserve(length);
+    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(r.pixelSize);
+    // Rounded as the layout would not tell them apart.
+    put(std::round(r.wrapWidth * 10) / 10);
+    put(r.alignX);
+    put(r.lineSpacing);
     for (const TextSpan& s : r.spans) {
-        char style[32];
-        std::snprintf(style, sizeof style, "\x1f%02x%02x%02x%02x%c", Byte(s.color.r), Byte(s.color.g),
-                      Byte(s.color.b), Byte(s.color.a), s.bold ? 'b' : 'r');
-        key += style;
+        char style[6] = {'\x1f',
+                         char(Byte(s.color.r)),
+                         char(Byte(s.color.g)),
+                         char(Byte(s.color.b)),
+                         char(Byte(s.color.a)),
+                         s.bold ? 'b' : 'r'};
+        key.append(style, sizeof style);
+        put(s.text.size());
         key += s.text;
     }
     return key;
@@ -136,19 +149,31 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
             SDL_Surface* piece = TTF_RenderUTF8_Blended(font, span.text.c_str(), c);
             float advance = Measure(span.text, span.bold, r.pixelSize);
             if (piece) {
+                // Pieces of one line touch but do not overlap, so copying keeps the glyphs'
+                // own alpha (times the span's) instead of blending it against the empty block,
+                // which would darken a translucent span's colour by its alpha once more.
                 SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
                 if (span.color.a < 1)
                     SDL_SetSurfaceAlphaMod(piece, Byte(span.color.a));
                 SDL_Rect dst{int(std::lround(x)), y, piece->w, piece->h};
-                // Pieces of one line touch but do not overlap, so copying keeps the glyphs'
-                // own alpha instead of blending it against the empty block.
-                if (span.color.a < 1)
-                    SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_BLEND);
                 SDL_BlitSurface(piece, nullptr, surface, &dst);
                 SDL_FreeSurface(piece);
             }
             x += advance;
         }
+    }
+    // Apart from the picture cache's numbers (see SvgRasterCache).
+    block.serial = (2ull << 62) | ++serials_;
+    if (keepPixels_) {
+        block.pixels.resize(std::size_t(block.width) * std::size_t(block.height));
+        for (int y = 0; y < block.height; ++y) {
+            std::memcpy(
+                block.pixels.data() + std::size_t(y) * std::size_t(block.width),
+                static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * std::size_t(surface->pitch),
+                std::size_t(block.width) * 4);
+        }
+        SDL_FreeSurface(surface);
+        return block;
     }
     block.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
@@ -165,11 +190,13 @@ const SdlTextCache::Block& SdlTextCache::Get(const Request& request) {
     std::string key = KeyOf(request);
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
+        it->second->usedInFrame = frame_;
         return it->second->block;
     }
     Block block = Render(request);
     std::size_t bytes = std::size_t(block.width) * std::size_t(block.height) * 4 + key.size();
-    while (bytes_ + bytes > budget_ && !entries_.empty()) {
+    // What this frame draws stays (its draws are listed before any is carried out).
+    while (bytes_ + bytes > budget_ && !entries_.empty() && entries_.back().usedInFrame != frame_) {
         Entry& e = entries_.back();
         if (e.block.texture)
             SDL_DestroyTexture(e.block.texture);
@@ -177,7 +204,7 @@ const SdlTextCache::Block& SdlTextCache::Get(const Request& request) {
         index_.erase(e.key);
         entries_.pop_back();
     }
-    entries_.push_front({key, std::move(block), bytes});
+    entries_.push_front({key, std::move(block), bytes, frame_});
     index_[key] = entries_.begin();
     bytes_ += bytes;
     return entries_.front().block;

@@ -3,7 +3,10 @@
 // breaks and wrapped to a width, each line aligned in the block. Fonts are opened per pixel
 // size; finished blocks are kept by content, least recently used first out, so an unchanged
 // text costs nothing per frame. Colours are baked in; the text's alpha is applied when drawing.
+// For the software target the blocks stay pixels (it copies them itself); what a frame uses
+// stays until the next frame begins, whatever the budget.
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -21,11 +24,13 @@ namespace dh {
 class SdlTextCache {
 public:
     struct Block {
-        SDL_Texture* texture = nullptr;  // nullptr for an empty text
-        int width = 0, height = 0;       // pixels
-        float lineHeight = 0;            // pixels
-        std::vector<float> lineWidths;   // pixels
-        std::vector<float> lineOffsets;  // x of each line in the block, pixels
+        SDL_Texture* texture = nullptr;     // nullptr for an empty text, or when pixels are kept
+        std::vector<std::uint32_t> pixels;  // straight alpha, rows of `width`, when pixels are kept
+        std::uint64_t serial = 0;           // a new number for every block drawn
+        int width = 0, height = 0;          // pixels
+        float lineHeight = 0;               // pixels
+        std::vector<float> lineWidths;      // pixels
+        std::vector<float> lineOffsets;     // x of each line in the block, pixels
     };
     struct Request {
         std::vector<TextSpan> spans;
@@ -34,16 +39,19 @@ public:
         float alignX = 0;     // 0 left, 0.5 centre, 1 right
         float lineSpacing = 1;
     };
+    bool Drawn(const Block& block) const { return block.texture || !block.pixels.empty(); }
 
     SdlTextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont,
-                 std::size_t byteBudget = 24u << 20);
+                 std::size_t byteBudget = 24u << 20, bool keepPixels = false);
     ~SdlTextCache();
     SdlTextCache(const SdlTextCache&) = delete;
     SdlTextCache& operator=(const SdlTextCache&) = delete;
 
     bool FontsAvailable();
-    // The block for a request; valid until the next call.
+    // The block for a request; valid until the next BeginFrame().
     const Block& Get(const Request& request);
+    // Marks the start of a drawn frame.
+    void BeginFrame() { ++frame_; }
     // Width in pixels of a piece of text.
     float Measure(std::string_view text, bool bold, int pixelSize);
     std::size_t BytesUsed() const { return bytes_; }
@@ -58,11 +66,15 @@ private:
         std::string key;
         Block block;
         std::size_t bytes;
+        long usedInFrame;
     };
     SDL_Renderer* renderer_;
     std::string regularPath_, boldPath_;
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    bool keepPixels_;
+    long frame_ = 0;
+    std::uint64_t serials_ = 0;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     bool fontsFailed_ = false;
     std::list<Entry> entries_;

@@ -5,7 +5,11 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <map>
+#include <new>
+#include <thread>
 
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Log.h"
@@ -58,7 +62,13 @@ _RsvgHandle* SvgRasterCache::HandleFor(const Picture& picture) {
 
 bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intrinsicH, int w, int h,
                                bool mirrored, std::vector<std::uint32_t>& pixels) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (w <= 0 || h <= 0 || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != w * 4)
+        return false;
+    // Drawn straight into the raster's own memory (written once before cairo reads it, which
+    // spares copy-on-write faults when several pictures are drawn at once).
+    pixels.assign(std::size_t(w) * std::size_t(h), 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;
@@ -72,46 +82,36 @@ bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intr
         g_error_free(error);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    if (ok) {
-        pixels.resize(std::size_t(w) * std::size_t(h));
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < h; ++y) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-            std::uint32_t* out = pixels.data() + std::size_t(y) * std::size_t(w);
-            for (int x = 0; x < w; ++x) {
-                // cairo's pixels are premultiplied; SDL blends straight alpha.
-                std::uint32_t p = row[x];
-                std::uint32_t a = p >> 24;
-                if (a == 0) {
-                    out[x] = 0;
-                } else if (a == 255) {
-                    out[x] = p;
-                } else {
-                    std::uint32_t r = (((p >> 16) & 0xFF) * 255 + a / 2) / a;
-                    std::uint32_t g = (((p >> 8) & 0xFF) * 255 + a / 2) / a;
-                    std::uint32_t b = ((p & 0xFF) * 255 + a / 2) / a;
-                    out[x] =
-                        (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
-                }
-            }
-        }
-        // Mirrored after drawing: librsvg refuses a transform that flips the picture
-        // ("InvalidSize"), so the rows are reversed here instead.
-        if (mirrored) {
-            for (int y = 0; y < h; ++y) {
-                std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
-                std::reverse(row, row + w);
-            }
+    cairo_surface_destroy(surface);
+    if (!ok)
+        return false;
+    for (std::uint32_t& p : pixels) {
+        // cairo's pixels are premultiplied; we blend straight alpha.
+        std::uint32_t a = p >> 24;
+        if (a == 0) {
+            p = 0;
+        } else if (a < 255) {
+            std::uint32_t r = (((p >> 16) & 0xFF) * 255 + a / 2) / a;
+            std::uint32_t g = (((p >> 8) & 0xFF) * 255 + a / 2) / a;
+            std::uint32_t b = ((p & 0xFF) * 255 + a / 2) / a;
+            p = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
         }
     }
-    cairo_surface_destroy(surface);
-    return ok;
+    // Mirrored after drawing: librsvg refuses a transform that flips the picture
+    // ("InvalidSize"), so the rows are reversed here instead.
+    if (mirrored) {
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
+            std::reverse(row, row + w);
+        }
+    }
+    return true;
 }
 
 void SvgRasterCache::EvictTo(std::size_t budget) {
-    while (bytes_ > budget && !entries_.empty()) {
+    // What this frame draws stays, over budget for a while if need be: its draws are listed
+    // before any is carried out.
+    while (bytes_ > budget && !entries_.empty() && entries_.back().usedInFrame != frame_) {
         Entry& e = entries_.back();
         if (e.texture)
             SDL_DestroyTexture(e.texture);
@@ -154,6 +154,13 @@ bool SvgRasterCache::EnsureTexture(Entry& e) {
 }
 
 SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
+    if (defer_) {
+        if (auto known = handles_.find(key.picture->path); known != handles_.end() && !known->second)
+            return nullptr;  // unreadable: nothing to wait for
+        if (std::find(deferred_.begin(), deferred_.end(), key) == deferred_.end())
+            deferred_.push_back(key);
+        return nullptr;
+    }
     RsvgHandle* handle = HandleFor(*key.picture);
     if (!handle)
         return nullptr;
@@ -164,19 +171,90 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
         g_object_unref(handle);
         return nullptr;
     }
+    return Insert(key, std::move(pixels));
+}
+
+namespace {
+
+// The opaque run of the middle row, grown up and down while whole rows of it stay opaque: for
+// a panel with round corners, all of it but the rows of the corners.
+PixelRect OpaqueInner(const std::vector<std::uint32_t>& pixels, int w, int h) {
+    auto solid = [&](int x, int y) {
+        return (pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] >> 24) == 0xFF;
+    };
+    int cx = w / 2, cy = h / 2;
+    if (w <= 0 || h <= 0 || !solid(cx, cy))
+        return {};
+    int x0 = cx, x1 = cx + 1;
+    while (x0 > 0 && solid(x0 - 1, cy))
+        --x0;
+    while (x1 < w && solid(x1, cy))
+        ++x1;
+    auto rowSolid = [&](int y) {
+        for (int x = x0; x < x1; ++x)
+            if (!solid(x, y))
+                return false;
+        return true;
+    };
+    int y0 = cy, y1 = cy + 1;
+    while (y0 > 0 && rowSolid(y0 - 1))
+        --y0;
+    while (y1 < h && rowSolid(y1))
+        ++y1;
+    return {x0, y0, x1, y1};
+}
+
+// Where each row has pixels that show, and the box round all of them.
+PixelRect VisibleRows(const std::vector<std::uint32_t>& pixels, int w, int h,
+                      std::vector<std::uint32_t>& rows) {
+    rows.assign(std::size_t(h), 0);
+    PixelRect box;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
+        int lo = 0, hi = w;
+        while (lo < w && (row[lo] >> 24) == 0)
+            ++lo;
+        while (hi > lo && (row[hi - 1] >> 24) == 0)
+            --hi;
+        if (lo >= hi)
+            continue;
+        rows[std::size_t(y)] = std::uint32_t(lo) | (std::uint32_t(hi) << 16);
+        box = box.Union({lo, y, hi, y + 1});
+    }
+    return box;
+}
+
+}  // namespace
+
+SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::uint32_t> pixels) {
     bool opaque =
         std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    PixelRect inner = opaque ? PixelRect{0, 0, key.w, key.h} : OpaqueInner(pixels, key.w, key.h);
+    std::vector<std::uint32_t> rows;
+    PixelRect visible = VisibleRows(pixels, key.w, key.h, rows);
     std::size_t bytes = std::size_t(key.w) * std::size_t(key.h) * 4;
     EvictTo(budget_ > bytes ? budget_ - bytes : 0);
-    entries_.push_front({key, nullptr, 0, opaque, std::move(pixels)});
+    entries_.emplace_front();
     Entry& e = entries_.front();
+    e.key = key;
+    e.texture = nullptr;
+    e.bytes = 0;
+    e.opaque = opaque;
+    e.pixels = std::move(pixels);
+    // Apart from the text cache's numbers (see SdlTextCache).
+    e.serial = (1ull << 62) | ++serials_;
+    e.usedInFrame = frame_;
+    e.inner = inner;
+    e.visible = visible;
+    e.rows = std::move(rows);
     index_[key] = entries_.begin();
     if (keepPixels_) {
-        e.bytes = bytes;
-        bytes_ += bytes;
+        e.bytes = bytes + e.rows.size() * sizeof(std::uint32_t);
+        bytes_ += e.bytes;
     } else {
         bool made = EnsureTexture(e);
         e.pixels = {};
+        e.rows = {};
         if (!made) {
             index_.erase(key);
             entries_.pop_front();
@@ -186,12 +264,104 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     return &e;
 }
 
+std::size_t SvgRasterCache::DrawDeferred() {
+    std::vector<Key> keys;
+    keys.swap(deferred_);
+    if (keys.empty())
+        return 0;
+    // One job per file: a handle is used by one thread at a time. The files are read here, on
+    // this thread (librsvg and the XML parser set themselves up on first use); only drawing
+    // goes to the workers.
+    struct Job {
+        std::string path;
+        RsvgHandle* handle = nullptr;
+        std::vector<std::size_t> keys;
+        std::vector<std::vector<std::uint32_t>> pixels;
+        std::vector<char> drawn;
+    };
+    std::vector<Job> jobs;
+    std::map<std::string, std::size_t> byPath;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& path = keys[i].picture->path;
+        auto [it, added] = byPath.try_emplace(path, jobs.size());
+        if (added) {
+            Job job;
+            job.path = path;
+            job.handle = HandleFor(*keys[i].picture);
+            jobs.push_back(std::move(job));
+        }
+        jobs[it->second].keys.push_back(i);
+    }
+    // The biggest first: the frame waits for the slowest.
+    auto area = [&keys](const Job& job) {
+        long long sum = 0;
+        for (std::size_t k : job.keys)
+            sum += (long long)keys[k].w * keys[k].h;
+        return sum;
+    };
+    std::stable_sort(jobs.begin(), jobs.end(), [&](const Job& a, const Job& b) { return area(a) > area(b); });
+    for (Job& job : jobs) {
+        job.pixels.resize(job.keys.size());
+        job.drawn.assign(job.keys.size(), 0);
+    }
+    auto run = [&keys](Job& job) {
+        if (!job.handle)
+            return;
+        for (std::size_t k = 0; k < job.keys.size(); ++k) {
+            const Key& key = keys[job.keys[k]];
+            try {
+                job.drawn[k] = Rasterize(job.handle, key.picture->width, key.picture->height, key.w, key.h,
+                                         key.mirrored, job.pixels[k]);
+            } catch (const std::bad_alloc&) {
+                job.pixels[k] = {};  // reported as not drawn
+            }
+        }
+    };
+    std::size_t threads =
+        std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min<std::size_t>(threads, 8);
+    if (threads <= 1) {
+        for (Job& job : jobs)
+            run(job);
+    } else {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t j = next++; j < jobs.size(); j = next++)
+                run(jobs[j]);
+        };
+        // This thread takes its share too.
+        std::vector<std::thread> workers;
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& w : workers)
+            w.join();
+    }
+    // Back on this thread: the cache, the log and the handles.
+    for (Job& job : jobs) {
+        bool failed = false;
+        for (std::size_t k = 0; k < job.keys.size(); ++k) {
+            if (job.drawn[k])
+                Insert(keys[job.keys[k]], std::move(job.pixels[k]));
+            else if (job.handle)
+                failed = true;
+        }
+        if (failed) {
+            Log::Write("Picture could not be drawn: " + job.path);
+            handles_[job.path] = nullptr;
+            g_object_unref(job.handle);
+        }
+    }
+    return keys.size();
+}
+
 SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, int height, bool mirrored) {
     if (picture.path.empty())
         return nullptr;
     Key key{&picture, std::clamp(width, 1, 8192), std::clamp(height, 1, 8192), mirrored};
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
+        it->second->usedInFrame = frame_;
         return &*it->second;
     }
     if (const Entry* near = Nearest(picture, key.w, key.h, mirrored)) {
@@ -199,39 +369,30 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
         if (p.last < frame_ - 1)
             p.first = frame_;
         p.last = frame_;
-        if (frame_ - p.first < SettleFrames - 1)
-            return const_cast<Entry*>(near);
+        if (frame_ - p.first < SettleFrames - 1) {
+            Entry* stand = const_cast<Entry*>(near);
+            stand->usedInFrame = frame_;
+            return stand;
+        }
     }
     pending_.erase(key);
     return Make(key);
 }
 
-SDL_Texture* SvgRasterCache::Get(const Picture& picture, int width, int height, int* textureW, int* textureH,
-                                 bool* opaque, bool mirrored) {
+bool SvgRasterCache::Get(const Picture& picture, int width, int height, bool mirrored, Raster& out) {
     Entry* e = Find(picture, width, height, mirrored);
-    if (!e || !EnsureTexture(*e))
-        return nullptr;
-    if (textureW)
-        *textureW = e->key.w;
-    if (textureH)
-        *textureH = e->key.h;
-    if (opaque)
-        *opaque = e->opaque;
-    return e->texture;
-}
-
-const std::vector<std::uint32_t>* SvgRasterCache::Pixels(const Picture& picture, int width, int height,
-                                                         int* rasterW, int* rasterH, bool* opaque,
-                                                         bool mirrored) {
-    if (!keepPixels_)
-        return nullptr;
-    Entry* e = Find(picture, width, height, mirrored);
-    if (!e)
-        return nullptr;
-    *rasterW = e->key.w;
-    *rasterH = e->key.h;
-    *opaque = e->opaque;
-    return &e->pixels;
+    if (!e || (!keepPixels_ && !EnsureTexture(*e)))
+        return false;
+    out.pixels = keepPixels_ ? e->pixels.data() : nullptr;
+    out.texture = e->texture;
+    out.width = e->key.w;
+    out.height = e->key.h;
+    out.opaque = e->opaque;
+    out.inner = e->inner;
+    out.visible = e->visible;
+    out.rows = keepPixels_ ? e->rows.data() : nullptr;
+    out.serial = e->serial;
+    return true;
 }
 
 }  // namespace dh

@@ -3,13 +3,17 @@
 // picture is sharp and is copied without scaling) and keeps the textures, least recently used
 // first out, up to a byte budget. While a picture's drawn size keeps changing (a scale
 // animation), the nearest raster it already has stands in for it; once a size has held for a
-// few frames it gets its own raster.
+// few frames it gets its own raster. The rasters a frame still lacks can be asked for first and
+// then drawn together on worker threads (librsvg handles are independent of each other); what a
+// frame uses stays in the cache until the next frame begins, whatever the budget.
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/backend/sdl/PixelGeometry.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -29,16 +33,29 @@ public:
     SvgRasterCache(const SvgRasterCache&) = delete;
     SvgRasterCache& operator=(const SvgRasterCache&) = delete;
 
-    // A texture of the picture for drawing at width × height pixels, its own size (which
-    // differs while the size is settling) and whether every pixel is opaque; nullptr when the picture has no
-    // readable file. The texture stays valid until the next call.
-    SDL_Texture* Get(const Picture& picture, int width, int height, int* textureW = nullptr,
-                     int* textureH = nullptr, bool* opaque = nullptr, bool mirrored = false);
-    // The raster's own straight-alpha pixels (rows of `*rasterW`), when the cache keeps them.
-    const std::vector<std::uint32_t>* Pixels(const Picture& picture, int width, int height, int* rasterW,
-                                             int* rasterH, bool* opaque, bool mirrored = false);
+    struct Raster {
+        const std::uint32_t* pixels = nullptr;  // straight alpha, rows of `width`; when pixels are kept
+        SDL_Texture* texture = nullptr;         // when they are not
+        int width = 0, height = 0;              // its own size: differs while a size is settling
+        bool opaque = false;                    // every pixel
+        // A rectangle of it where every pixel is opaque (most of a panel with round corners).
+        PixelRect inner;
+        // The smallest rectangle holding every pixel that is not fully transparent, and each
+        // row's such pixels as first | (one past the last) << 16 (nullptr without pixels).
+        PixelRect visible;
+        const std::uint32_t* rows = nullptr;
+        std::uint64_t serial = 0;  // a new number for every raster drawn
+    };
+    // The picture's raster for drawing at width × height pixels; false when the picture has no
+    // readable file, or (while misses are deferred) when the raster has still to be drawn. What
+    // it gives stays valid until the next BeginFrame().
+    bool Get(const Picture& picture, int width, int height, bool mirrored, Raster& out);
     // Marks the start of a drawn frame (for telling settled sizes from animated ones).
     void BeginFrame();
+    // While on, Get() notes the rasters it lacks instead of drawing them one by one.
+    void DeferMisses(bool on) { defer_ = on; }
+    // Draws the noted rasters, several at a time; returns how many were noted.
+    std::size_t DrawDeferred();
     // Frames a new size must hold before it gets a raster of its own.
     static constexpr int SettleFrames = 3;
     // Renders an SVG file into straight-alpha ARGB pixels (0xAARRGGBB), stretched to w × h and
@@ -64,11 +81,15 @@ private:
         }
     };
     struct Entry {
-        Key key;
-        SDL_Texture* texture;  // made on first use when pixels are kept
-        std::size_t bytes;
-        bool opaque;
+        Key key{};
+        SDL_Texture* texture = nullptr;  // made on first use when pixels are kept
+        std::size_t bytes = 0;
+        bool opaque = false;
         std::vector<std::uint32_t> pixels;
+        std::uint64_t serial = 0;
+        long usedInFrame = 0;
+        PixelRect inner, visible;
+        std::vector<std::uint32_t> rows;
     };
     struct Pending {
         long first, last;
@@ -76,6 +97,7 @@ private:
     _RsvgHandle* HandleFor(const Picture& picture);
     void EvictTo(std::size_t budget);
     Entry* Make(const Key& key);
+    Entry* Insert(const Key& key, std::vector<std::uint32_t> pixels);
     Entry* Find(const Picture& picture, int width, int height, bool mirrored);
     bool EnsureTexture(Entry& entry);
     const Entry* Nearest(const Picture& picture, int w, int h, bool mirrored) const;
@@ -89,6 +111,9 @@ private:
     std::unordered_map<std::string, _RsvgHandle*> handles_;  // by path; nullptr: unreadable
     std::unordered_map<Key, Pending, KeyHash> pending_;
     long frame_ = 0;
+    std::uint64_t serials_ = 0;
+    bool defer_ = false;
+    std::vector<Key> deferred_;
 };
 
 }  // namespace dh

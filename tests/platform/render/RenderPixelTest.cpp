@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/Scene.h"
+#include "platform/support/CapturedLog.h"
 #include "platform/support/RenderHarness.h"
 #include "platform/support/ScratchDir.h"
 #include "platform/ui/Button.h"
@@ -254,6 +255,40 @@ TEST(RenderPixels, TextsShowInTheirColoursInBothScripts) {
     }
 }
 
+TEST(RenderPixels, TranslucentMarkupShowsAtItsOwnAlpha) {
+    // White at half alpha over black: the glyphs' solid middles come out half bright, as a half
+    // transparent white text does, and not darker.
+    RenderHarness h;
+    ASSERT_TRUE(h.Opened());
+    h.Open([](Scene& s) {
+        Object& cam = s.NewObject("Camera");
+        cam.Add<Camera>().backgroundColor = {0, 0, 0, 1};
+        Object& root = s.NewObject("Canvas");
+        root.Add<Canvas>();
+        for (int i = 0; i < 2; ++i) {
+            Object& o = s.NewObject("Text", &root);
+            auto& rt = o.Add<RectTransform>();
+            rt.pivot = {0, 0};
+            rt.SetRect({0, 0}, {100, 100 + 100.0f * float(i)}, {600, 80});
+            Text& t = o.Add<Text>();
+            t.fontSize = 60;
+            t.bold = true;
+            // The same look two ways: markup with alpha, and the text's own colour.
+            t.text = i == 0 ? "<color=#ffffff80>HIHI</color>" : "HIHI";
+            if (i == 1)
+                t.color = {1, 1, 1, 128.0f / 255};
+        }
+    });
+    h.Render();
+    for (int i = 0; i < 2; ++i) {
+        int brightest = 0;
+        for (int y = 100 + 100 * i; y < 180 + 100 * i; ++y)
+            for (int x = 100; x < 700; ++x)
+                brightest = std::max(brightest, RenderHarness::Red(h.Pixel(x, y)));
+        EXPECT_NEAR(brightest, 128, 3) << (i == 0 ? "markup" : "text colour");
+    }
+}
+
 TEST(RenderPixels, VectorArtBlendsWithStraightAlpha) {
     // cairo hands back premultiplied pixels; drawn as they are, a half transparent red would
     // come out at a quarter of its brightness.
@@ -302,6 +337,43 @@ TEST(RenderPixels, MirroredSpriteShowsItsPictureTheOtherWayRound) {
         EXPECT_TRUE(RenderHarness::Near(left, flip ? 0 : 255, 0, flip ? 255 : 0)) << "flip " << flip;
         EXPECT_TRUE(RenderHarness::Near(right, flip ? 255 : 0, 0, flip ? 0 : 255)) << "flip " << flip;
     }
+}
+
+TEST(RenderPixels, PicturesAFrameLacksAreDrawnTogetherAndAnUnreadableOneShowsItsColour) {
+    // Six pictures new to the first frame (drawn on worker threads) and one broken file.
+    ScratchDir dir;
+    const char* fills[] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff", "#ff00ff"};
+    for (int i = 0; i < 6; ++i) {
+        std::ofstream(dir / ("swatch" + std::to_string(i) + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+            << R"(<rect width="10" height="10" fill=")" << fills[i] << R"("/></svg>)";
+    }
+    std::ofstream(dir / "broken.svg") << "<svg this is not";
+    RenderHarness h;
+    ASSERT_TRUE(h.Opened());
+    h.Pictures().ScanFolder(dir.Path().string());
+    CapturedLog log;
+    h.Open([&](Scene& s) {
+        Object& root = CanvasIn(s);
+        for (int i = 0; i < 6; ++i)
+            Box(s, root, {100 + 100.0f * float(i), 100, 80, 80}, {1, 1, 1, 1}).sprite =
+                h.Pictures().Get("swatch" + std::to_string(i));
+        Box(s, root, {100, 300, 80, 80}, {0.5f, 0.5f, 0.5f, 1}).sprite = h.Pictures().Get("broken");
+    });
+    for (int frame = 0; frame < 3; ++frame)
+        h.Render();
+    const int expected[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(RenderHarness::Near(h.Pixel(140 + 100 * i, 140), expected[i][0], expected[i][1],
+                                        expected[i][2], 2))
+            << "swatch " << i;
+    }
+    EXPECT_TRUE(RenderHarness::Near(h.Pixel(140, 340), 128, 128, 128, 2)) << "the broken picture's colour";
+    int reports = 0;
+    for (const std::string& line : log.Lines())
+        reports += line.find("broken.svg") != std::string::npos;
+    EXPECT_EQ(reports, 1) << "told once, not every frame";
 }
 
 }  // namespace
