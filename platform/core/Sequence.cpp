@@ -83,23 +83,8 @@ Sequence::~Sequence() {
 
 namespace detail {
 
-SequenceTask& TaskOf(Sequence::Handle h) { return *h.promise().task; }
-
-void SuspendForSeconds(Sequence::Handle h, double seconds) {
-    SequenceTask& t = TaskOf(h);
-    SequenceScheduler& s = *t.scheduler;
-    s.SetWake(t, SequenceTask::Wait::Seconds, s.Frame() + 1, s.Now() + seconds);
-}
-
-void SuspendForFrames(Sequence::Handle h, std::uint64_t frames) {
-    SequenceTask& t = TaskOf(h);
-    SequenceScheduler& s = *t.scheduler;
-    // Never in the frame it suspended in, even for a wait of no frames.
-    s.SetWake(t, SequenceTask::Wait::Frames, s.Frame() + std::max<std::uint64_t>(frames, 1));
-}
-
 void SuspendUntil(Sequence::Handle h, std::function<bool()> condition) {
-    SequenceTask& t = TaskOf(h);
+    SequenceTask& t = *h.promise().task;
     SequenceScheduler& s = *t.scheduler;
     t.condition = std::move(condition);
     s.SetWake(t, SequenceTask::Wait::Condition, s.Frame() + 1);

@@ -59,9 +59,9 @@ struct SequenceTask {
 };
 
 namespace detail {
-SequenceTask& TaskOf(Sequence::Handle h);
-void SuspendForSeconds(Sequence::Handle h, double seconds);
-void SuspendForFrames(Sequence::Handle h, std::uint64_t frames);
+// The two common waits are defined with the scheduler (SequenceScheduler.h, included below).
+inline void SuspendForSeconds(Sequence::Handle h, double seconds);
+inline void SuspendForFrames(Sequence::Handle h, std::uint64_t frames);
 void SuspendUntil(Sequence::Handle h, std::function<bool()> condition);
 }  // namespace detail
 
@@ -106,3 +106,6 @@ auto operator co_await(const std::shared_ptr<T>& request) {
 }
 
 }  // namespace dh
+
+// Defines the scheduler and the inline waits above.
+#include "platform/core/SequenceScheduler.h"

@@ -64,4 +64,21 @@ private:
     bool needsCompact_ = false;
 };
 
+namespace detail {
+
+inline void SuspendForSeconds(Sequence::Handle h, double seconds) {
+    SequenceTask& t = *h.promise().task;
+    SequenceScheduler& s = *t.scheduler;
+    s.SetWake(t, SequenceTask::Wait::Seconds, s.Frame() + 1, s.Now() + seconds);
+}
+
+inline void SuspendForFrames(Sequence::Handle h, std::uint64_t frames) {
+    SequenceTask& t = *h.promise().task;
+    SequenceScheduler& s = *t.scheduler;
+    // Never in the frame it suspended in, even for a wait of no frames.
+    s.SetWake(t, SequenceTask::Wait::Frames, s.Frame() + (frames > 0 ? frames : 1));
+}
+
+}  // namespace detail
+
 }  // namespace dh
