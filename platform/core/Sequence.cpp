@@ -125,7 +125,7 @@ void SequenceScheduler::Start(Component* owner, Sequence sequence) {
 
 void SequenceScheduler::Resume(SequenceTask& task) {
     task.wait = SequenceTask::Wait::None;
-    wakes_[task.slot].wait = SequenceTask::Wait::None;
+    wakes_[task.slot].Clear();
     if (task.condition) task.condition = nullptr;
     task.running = true;
     ++resumeDepth_;
@@ -151,11 +151,10 @@ void SequenceScheduler::ResumeDue(double now, std::uint64_t frame) {
     // and are not due before the next frame.
     for (std::size_t i = 0; i < wakes_.size(); ++i) {
         const Wake& w = wakes_[i];
-        if (w.wait == SequenceTask::Wait::None || frame < w.frame) continue;
-        if (w.wait == SequenceTask::Wait::Seconds && now + 1e-7 < w.time) continue;
+        if (!((frame >= w.frame) & (now + 1e-7 >= w.time))) continue;
         SequenceTask& t = *tasks_[i];
         if (t.cancelled || t.running) continue;
-        if (w.wait == SequenceTask::Wait::Condition && t.condition && !t.condition()) continue;
+        if (t.wait == SequenceTask::Wait::Condition && t.condition && !t.condition()) continue;
         Resume(t);
     }
     if (resumeDepth_ == 0) Compact();
@@ -165,7 +164,7 @@ void SequenceScheduler::CancelOwner(Component* owner) {
     for (auto& t : tasks_) {
         if (t->owner != owner || t->cancelled) continue;
         t->cancelled = true;
-        wakes_[t->slot].wait = SequenceTask::Wait::None;
+        wakes_[t->slot].Clear();
         --owner->runningSequences_;
         t->owner = nullptr;
         if (!t->running) {

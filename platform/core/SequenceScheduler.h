@@ -39,17 +39,21 @@ public:
     void SetWake(SequenceTask& task, SequenceTask::Wait wait, std::uint64_t fromFrame, double time = 0) {
         task.wait = wait;
         Wake& w = wakes_[task.slot];
-        w.wait = wait;
         w.frame = fromFrame;
-        w.time = time;
+        w.time = wait == SequenceTask::Wait::Seconds ? time : -kNever;
     }
 
 private:
-    // A suspended sequence's wake-up, kept in one array so the frame's check reads little memory.
+    // A suspended sequence's wake-up, kept in one array so the frame's check reads little memory:
+    // due once both the frame and the game time have come (a sequence not waiting never is).
+    static constexpr double kNever = 1e300;
     struct Wake {
-        double time = 0;
-        std::uint64_t frame = 0;
-        SequenceTask::Wait wait = SequenceTask::Wait::None;  // None: not waiting (running, ended)
+        double time = kNever;
+        std::uint64_t frame = UINT64_MAX;
+        void Clear() {
+            time = kNever;
+            frame = UINT64_MAX;
+        }
     };
 
     void Resume(SequenceTask& task);

@@ -40,8 +40,9 @@ TEST_F(CharacterCardTest, ClosedFaceCoverFollowsTheCardCountUntilOpened) {
         EXPECT_EQ(card.cardOpenedValue, c.cards);
         EXPECT_EQ(card.OpenedCard->ActiveSelf(), c.opened) << c.cards;
         EXPECT_EQ(card.ClosedCard->ActiveSelf(), !c.opened) << c.cards;
-        if (!c.opened)
+        if (!c.opened) {
             EXPECT_FLOAT_EQ(card.ClosedCardProgressImage->fillAmount, c.cover) << c.cards;
+        }
     }
 }
 

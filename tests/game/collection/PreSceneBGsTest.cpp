@@ -81,8 +81,9 @@ TEST_F(PreSceneBGsTest, ShortStripsStillShowTheChoice) {
         world.Open("PreGameScene");
         const Picture* main = Backgrounds().MainBGSprite;
         EXPECT_EQ(Box().BGSprite, main);
-        if (count > 0)
+        if (count > 0) {
             EXPECT_EQ(Strip(0), main) << count;
+        }
     }
 }
 

@@ -19,7 +19,7 @@ Image& CoverOf(Image& icon) {
 struct ThatLevelInfoTest : ::testing::Test {
     test::RoadTestWorld world;
     test::RoadMapBuilder map{world,
-                             {{{"char01", "char02", "char03"}, true}, {{"char04", "char05"}, false, {0}}}};
+                             {{{"char01", "char02", "char03"}, true, {}}, {{"char04", "char05"}, false, {0}}}};
 
     void SetUp() override { map.Register(); }
 };
@@ -68,7 +68,7 @@ TEST_F(ThatLevelInfoTest, LevelIsFullyOpenedOnlyWhenEveryCharacterIsAndLogsTheCo
 
 TEST(ThatLevelInfoEmptyTest, LevelWithoutCharactersCountsAsFullyOpened) {
     test::RoadTestWorld world;
-    test::RoadMapBuilder map{world, {{{}, true}}};
+    test::RoadMapBuilder map{world, {{{}, true, {}}}};
     map.Register();
     world.Open("LevelMap");
     EXPECT_TRUE(map.Level(0).WasLevelOpened);

@@ -16,10 +16,6 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 const std::string kUpdateUrl = std::string(LeaderboardTestWorld::Base) + "/inapp/updatedb.php";
 const std::string kPingUrl = std::string(LeaderboardTestWorld::Base) + "/inapp/u.php";
 
-DataSend& SenderOf(LeaderboardTestWorld& world) {
-    return *world.Active().Find<DataSend>();
-}
-
 TEST(DataSendRankTest, SendsOneFormFieldWhoseValuesTheServerDecodesAsTyped) {
     const std::string nickNames[] = {"Ace",         "A&score=999999&B", "Bad=Name", "two  spaces ",
                                      "100% + more", "Дуэлянт",          ""};
