@@ -19,14 +19,25 @@ namespace {
 
 using namespace dh;
 
-void BM_WholeBattle(benchmark::State& state) {
+// A runtime with an empty store and no sound, seeded, with the battle scene registered.
+struct BenchWorld {
     MemoryPreferenceStore prefs;
     NullAudioOutput audio;
     Runtime rt;
-    rt.SetPrefs(&prefs);
-    rt.SetAudio(&audio);
-    rt.Rng().Seed(7);
-    BattleSimulation simulation(rt);
+    BattleSimulation simulation{Prepared(rt, prefs, audio)};
+
+    static Runtime& Prepared(Runtime& rt, MemoryPreferenceStore& prefs, NullAudioOutput& audio) {
+        rt.SetPrefs(&prefs);
+        rt.SetAudio(&audio);
+        rt.Rng().Seed(7);
+        return rt;
+    }
+};
+
+void BM_WholeBattle(benchmark::State& state) {
+    BenchWorld world;
+    MemoryPreferenceStore& prefs = world.prefs;
+    BattleSimulation& simulation = world.simulation;
     std::vector<std::string> opponents;
     for (Object* enemy : GameContent::Get().EnemyTemplates()) {
         std::string key = enemy->Get<EnemyController>()->CharacterKeyCode;
@@ -56,17 +67,11 @@ BENCHMARK(BM_WholeBattle)->Unit(benchmark::kMillisecond);
 // Only the opening of the battle scene (building it, copying both fighters' templates, the first
 // start-up moments), which the whole battle above includes.
 void BM_OpenBattleScene(benchmark::State& state) {
-    MemoryPreferenceStore prefs;
-    NullAudioOutput audio;
-    Runtime rt;
-    rt.SetPrefs(&prefs);
-    rt.SetAudio(&audio);
-    rt.Rng().Seed(7);
-    BattleSimulation simulation(rt);
-    simulation.maxSeconds = 0;
+    BenchWorld world;
+    world.simulation.maxSeconds = 0;
     for (auto _ : state) {
-        prefs.ClearAll();
-        benchmark::DoNotOptimize(simulation.Play("char42_player", "char01_enemy", 0));
+        world.prefs.ClearAll();
+        benchmark::DoNotOptimize(world.simulation.Play("char42_player", "char01_enemy", 0));
     }
 }
 BENCHMARK(BM_OpenBattleScene)->Unit(benchmark::kMicrosecond);
