@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <sstream>
 
 namespace dh {
@@ -13,12 +12,7 @@ using nlohmann::json;
 
 const json kNothing;
 
-// A number a float can hold. Content never means infinity, and a text that overflows a double
-// is no number the game can use.
-bool IsNumber(const json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
-}
-
+// The parser refuses what overflows a double; what overflows a float stops at its largest.
 float ToFloat(const json& v) {
     constexpr double kMost = std::numeric_limits<float>::max();
     return float(std::clamp(v.get<double>(), -kMost, kMost));
@@ -29,7 +23,7 @@ bool AllOf(const json& list, bool (*isOne)(const json&)) {
 }
 
 bool NumbersIn(const json& list, std::size_t least, std::size_t most) {
-    return list.size() >= least && list.size() <= most && AllOf(list, IsNumber);
+    return list.size() >= least && list.size() <= most && AllOf(list, [](const json& e) { return e.is_number(); });
 }
 
 }  // namespace
@@ -117,7 +111,7 @@ bool EntryReader::Number(std::string_view key, float& out, Range range, Need nee
     auto member = Member(key, need);
     if (!member)
         return false;
-    if (!IsNumber(member->Value())) {
+    if (!member->Value().is_number()) {
         member->NotA("a number");
         return false;
     }
