@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <sstream>
+#include <type_traits>
 
 namespace dh {
 
@@ -20,6 +21,20 @@ float ToFloat(const json& v) {
 
 bool AllOf(const json& list, bool (*isOne)(const json&)) {
     return list.is_array() && std::all_of(list.begin(), list.end(), isOne);
+}
+
+// Flags and texts: a member of one JSON kind, taken as it is.
+template <class T>
+bool ReadPlain(const std::optional<EntryReader>& member, T& out, std::string_view what) {
+    if (!member)
+        return false;
+    const json& v = member->Value();
+    if (!(std::is_same_v<T, bool> ? v.is_boolean() : v.is_string())) {
+        member->NotA(what);
+        return false;
+    }
+    out = v.get<T>();
+    return true;
 }
 
 bool NumbersIn(const json& list, std::size_t least, std::size_t most) {
@@ -155,27 +170,11 @@ bool EntryReader::Integer(std::string_view key, int& out, Range range, Need need
 }
 
 bool EntryReader::Flag(std::string_view key, bool& out, Need need) const {
-    auto member = Member(key, need);
-    if (!member)
-        return false;
-    if (!member->Value().is_boolean()) {
-        member->NotA("true or false");
-        return false;
-    }
-    out = member->Value().get<bool>();
-    return true;
+    return ReadPlain(Member(key, need), out, "true or false");
 }
 
 bool EntryReader::Text(std::string_view key, std::string& out, Need need) const {
-    auto member = Member(key, need);
-    if (!member)
-        return false;
-    if (!member->Value().is_string()) {
-        member->NotA("a text");
-        return false;
-    }
-    out = member->Value().get<std::string>();
-    return true;
+    return ReadPlain(Member(key, need), out, "a text");
 }
 
 bool EntryReader::Colour(std::string_view key, Color& out, ColourForm form, Need need) const {

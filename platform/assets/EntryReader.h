@@ -32,8 +32,8 @@ public:
     enum class Need { Optional, Required };
     enum class ColourForm { Hex, HexOrList };
 
-    // The values a number may take. A value outside `Between` bounds is told the bounds; `AtLeast`
-    // stops at a million, past anything content means, and only says the value is out of range.
+    // The values a number may take. A value outside `Between` is reported with the bounds;
+    // `AtLeast` stops at a million, past anything content means, and only says "out of range".
     struct Range {
         float low = -std::numeric_limits<float>::max();
         float high = std::numeric_limits<float>::max();
@@ -51,7 +51,6 @@ public:
     EntryReader At(std::string_view key) const;
     EntryReader At(std::size_t index) const;
 
-    const Pointer& Path() const { return path_; }
     const nlohmann::json& Value() const;
     int Line() const { return doc_->LineOf(path_); }
     // An object with that member.
@@ -93,6 +92,19 @@ public:
     bool Numbers(std::string_view key, std::vector<float>& out, std::string_view what, std::size_t least = 0,
                  std::size_t most = std::numeric_limits<std::size_t>::max()) const;
     bool Texts(std::string_view key, std::vector<std::string>& out, std::string_view what) const;
+
+    // Calls `read(element, text)` for each element of this list that is a text, in order, and
+    // reports each other one with `notText`.
+    template <class Read>
+    void EachText(std::string_view notText, Read read) const {
+        for (std::size_t i = 0; i < Size(); ++i) {
+            EntryReader element = At(i);
+            if (element.Value().is_string())
+                read(element, element.Value().get_ref<const std::string&>());
+            else
+                element.Bad(notText);
+        }
+    }
 
 private:
     EntryReader(const EntryReader& parent, Pointer path, const nlohmann::json* value);

@@ -259,20 +259,14 @@ void ReadMusic(const EntryReader& r, MusicRecipe& music) {
     r.Number("swing", music.swing, Range::Between(0, 0.5f));
     r.Number("gain", music.gain, Range::Between(0, 4));
     r.Number("peak", music.peak, Range::Between(0, 0.95f));
-    auto chords = r.List("progression", "a list of chords", 1);
-    for (std::size_t i = 0; chords && i < chords->Size(); ++i) {
-        EntryReader at = chords->At(i);
-        if (!at.Value().is_string()) {
-            at.NotA("a text");
-            continue;
-        }
-        std::string text = at.Value().get<std::string>();
-        Chord chord;
-        if (!Synth::ParseChord(text, chord)) {
-            at.Bad("\"" + text + "\" is no chord (like C, Am, G7, Dm7, Cmaj7, Fsus2)");
-            continue;
-        }
-        music.progression.push_back(chord);
+    if (auto chords = r.List("progression", "a list of chords", 1)) {
+        chords->EachText("expected a text", [&](const EntryReader& at, const std::string& text) {
+            Chord chord;
+            if (Synth::ParseChord(text, chord))
+                music.progression.push_back(chord);
+            else
+                at.Bad("\"" + text + "\" is no chord (like C, Am, G7, Dm7, Cmaj7, Fsus2)");
+        });
     }
     EntryReader tracks = r.At("tracks");
     if (tracks.Size() == 0) {

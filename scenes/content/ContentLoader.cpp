@@ -183,23 +183,18 @@ void ContentLoader::LoadCharactersText(std::string_view text, const std::string&
         entry.Integer("weaponAddMana", character.weaponAddMana, Range::AtLeast(0), Need::Required);
         ReadIntRange(entry, "heal", 0, character.healMin, character.healMax);
         entry.Integer("healManaPrice", character.healManaPrice, Range::AtLeast(0), Need::Required);
-        auto skills = entry.List("skills", "a list of skill key codes", 0, Need::Required);
-        for (std::size_t s = 0; skills && s < skills->Size(); ++s) {
-            EntryReader at = skills->At(s);
-            if (!at.Value().is_string()) {
-                at.Bad("a skill key code is a text");
-                continue;
-            }
-            std::string key = at.Value().get<std::string>();
-            if (!FindSkill(key))
-                at.Bad("no skill \"" + key + "\" in the skill catalogue");
-            else if (std::count(character.skills.begin(), character.skills.end(), key))
-                at.Bad("skill \"" + key + "\" is listed twice");
-            else
-                character.skills.push_back(key);
+        if (auto skills = entry.List("skills", "a list of skill key codes", 0, Need::Required)) {
+            skills->EachText("a skill key code is a text", [&](const EntryReader& at, const std::string& key) {
+                if (!FindSkill(key))
+                    at.Bad("no skill \"" + key + "\" in the skill catalogue");
+                else if (std::count(character.skills.begin(), character.skills.end(), key))
+                    at.Bad("skill \"" + key + "\" is listed twice");
+                else
+                    character.skills.push_back(key);
+            });
+            if (character.skills.size() < kLeastSkills)
+                skills->Bad("a character needs at least three skills");
         }
-        if (skills && character.skills.size() < kLeastSkills)
-            skills->Bad("a character needs at least three skills");
         if (entry.ProblemCount() == before)
             characters_.push_back(std::move(character));
     }

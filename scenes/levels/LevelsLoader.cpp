@@ -30,12 +30,9 @@ std::string FilledText(const EntryReader& level, std::string_view key) {
 // The texts of a list, each with its place; a non-text entry is reported and left out.
 std::vector<EntryReader> Texts(const EntryReader& level, std::string_view key, Need need) {
     std::vector<EntryReader> out;
-    auto list = level.List(key, "a list of texts", 0, need);
-    for (std::size_t i = 0; list && i < list->Size(); ++i) {
-        if (list->At(i).Value().is_string())
-            out.push_back(list->At(i));
-        else
-            list->At(i).Bad(std::string("an entry of \"").append(key) + "\" must be a text");
+    if (auto list = level.List(key, "a list of texts", 0, need)) {
+        list->EachText(std::string("an entry of \"").append(key) + "\" must be a text",
+                       [&](const EntryReader& at, const std::string&) { out.push_back(at); });
     }
     return out;
 }
