@@ -86,7 +86,8 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
     std::vector<std::string> problems;
     auto list = EntryReader(doc, problems, EntryReader::Voice::FieldMustBe).SoleList("levels");
     if (!list) {
-        Warn(std::move(problems.front()));
+        for (std::string& p : problems)
+            Warn(std::move(p));
         return;
     }
     static const std::regex kId("[a-z][a-z0-9_]*");
