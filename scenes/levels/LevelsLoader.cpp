@@ -6,115 +6,36 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/assets/EntryReader.h"
 #include "platform/assets/PictureLibrary.h"
-#include "platform/audio/LocatedJson.h"
 #include "platform/core/Log.h"
 
 namespace dh {
 
 namespace {
 
-using nlohmann::json;
-using Pointer = json::json_pointer;
+using Need = EntryReader::Need;
 
-constexpr std::string_view kPlayerEnding = "_player";
-
-// Reads the fields of one level, adding a problem line for each that is missing or wrong.
-class LevelReader {
-public:
-    LevelReader(const LocatedJson& doc, Pointer at, std::vector<std::string>& problems)
-        : doc_(doc), at_(std::move(at)), problems_(problems), value_(doc.Root()[at_]) {}
-
-    const Pointer& At() const { return at_; }
-    void Fail(const Pointer& where, const std::string& message) {
-        problems_.push_back(doc_.Where(where, message));
+std::string FilledText(const EntryReader& level, std::string_view key) {
+    auto text = level.Member(key, Need::Required);
+    if (!text)
+        return {};
+    if (!text->Value().is_string() || text->Value().get_ref<const std::string&>().empty()) {
+        text->NotA("a text that is not empty");
+        return {};
     }
+    return text->Value().get<std::string>();
+}
 
-    const json* Field(const char* key, bool required) {
-        auto it = value_.find(key);
-        if (it == value_.end()) {
-            if (required)
-                Fail(at_, std::string("missing field \"") + key + "\"");
-            return nullptr;
-        }
-        return &*it;
+// The texts of a list, each with its place; a non-text entry is reported and left out.
+std::vector<EntryReader> Texts(const EntryReader& level, std::string_view key, Need need) {
+    std::vector<EntryReader> out;
+    if (auto list = level.List(key, "a list of texts", 0, need)) {
+        list->EachText(std::string("an entry of \"").append(key) + "\" must be a text",
+                       [&](const EntryReader& at, const std::string&) { out.push_back(at); });
     }
-
-    std::string Text(const char* key) {
-        const json* v = Field(key, true);
-        if (!v)
-            return {};
-        if (!v->is_string() || v->get<std::string>().empty()) {
-            Fail(at_ / key, std::string("\"") + key + "\" must be a text that is not empty");
-            return {};
-        }
-        return v->get<std::string>();
-    }
-
-    // The texts of a list; a non-text entry is reported and left out.
-    std::vector<std::pair<std::string, Pointer>> Texts(const char* key, bool required) {
-        std::vector<std::pair<std::string, Pointer>> out;
-        const json* v = Field(key, required);
-        if (!v)
-            return out;
-        if (!v->is_array()) {
-            Fail(at_ / key, std::string("\"") + key + "\" must be a list of texts");
-            return out;
-        }
-        for (std::size_t i = 0; i < v->size(); ++i) {
-            if ((*v)[i].is_string())
-                out.push_back({(*v)[i].get<std::string>(), at_ / key / i});
-            else
-                Fail(at_ / key / i, std::string("an entry of \"") + key + "\" must be a text");
-        }
-        return out;
-    }
-
-    int Int(const char* key, int min, int max) {
-        const json* v = Field(key, true);
-        if (!v)
-            return min;
-        if (!v->is_number_integer() || v->get<long long>() < min || v->get<long long>() > max) {
-            Fail(at_ / key, std::string("\"") + key + "\" must be a whole number from " +
-                                std::to_string(min) + " to " + std::to_string(max));
-            return min;
-        }
-        return v->get<int>();
-    }
-
-    bool Bool(const char* key) {
-        const json* v = Field(key, false);
-        if (!v)
-            return false;
-        if (!v->is_boolean()) {
-            Fail(at_ / key, std::string("\"") + key + "\" must be true or false");
-            return false;
-        }
-        return v->get<bool>();
-    }
-
-    Vec2 Point(const char* key, Vec2 within) {
-        const json* v = Field(key, true);
-        if (!v)
-            return {within.x / 2, within.y / 2};
-        if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) {
-            Fail(at_ / key, std::string("\"") + key + "\" must be [x, y]");
-            return {within.x / 2, within.y / 2};
-        }
-        Vec2 p{(*v)[0].get<float>(), (*v)[1].get<float>()};
-        if (p.x < 0 || p.y < 0 || p.x > within.x || p.y > within.y) {
-            Fail(at_ / key, std::string("\"") + key + "\" lies outside the map picture");
-            p = {std::clamp(p.x, 0.0f, within.x), std::clamp(p.y, 0.0f, within.y)};
-        }
-        return p;
-    }
-
-private:
-    const LocatedJson& doc_;
-    Pointer at_;
-    std::vector<std::string>& problems_;
-    const json& value_;
-};
+    return out;
+}
 
 }  // namespace
 
@@ -163,65 +84,62 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
         return;
     }
     std::vector<std::string> problems;
-    const json& root = doc.Root();
-    if (!root.is_object() || !root.contains("levels") || !root["levels"].is_array()) {
-        Warn(doc.Where(Pointer(), "expected an object with a list \"levels\""));
+    auto list = EntryReader(doc, problems, EntryReader::Voice::FieldMustBe).SoleList("levels");
+    if (!list) {
+        for (std::string& p : problems)
+            Warn(std::move(p));
         return;
     }
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        if (it.key() != "levels")
-            problems.push_back(doc.Where(Pointer("/" + it.key()), "unknown field \"" + it.key() + "\""));
-    }
     static const std::regex kId("[a-z][a-z0-9_]*");
-    const json& list = root["levels"];
     // Where each ordinary character was first put, to report one that stands on two levels.
     std::map<std::string, std::string> placed;
-    std::vector<std::vector<std::pair<std::string, Pointer>>> previousOf;
+    std::vector<std::vector<EntryReader>> previousOf;
 
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Pointer at("/levels/" + std::to_string(i));
-        if (!doc.CheckMembers(at,
-                              {"id", "name", "picture", "backgrounds", "characters", "strength", "default",
-                               "previous", "at"},
-                              problems))
+    for (std::size_t i = 0; i < list->Size(); ++i) {
+        EntryReader entry = list->At(i);
+        if (!entry.Members({"id", "name", "picture", "backgrounds", "characters", "strength", "default", "previous",
+                            "at"})) {
             continue;
-        LevelReader entry(doc, at, problems);
+        }
         LevelDefinition level;
-        level.line = doc.LineOf(at);
-        level.id = entry.Text("id");
+        level.line = entry.Line();
+        level.id = FilledText(entry, "id");
         if (level.id.empty())
             continue;
         if (!std::regex_match(level.id, kId))
-            entry.Fail(at / "id", "a level id is lower-case letters, digits and \"_\"");
+            entry.At("id").Bad("a level id is lower-case letters, digits and \"_\"");
         if (IndexOf(level.id) >= 0) {
-            entry.Fail(at / "id", "level \"" + level.id + "\" is listed twice");
+            entry.At("id").Bad("level \"" + level.id + "\" is listed twice");
             continue;
         }
-        level.nameKey = entry.Text("name");
-        level.picture = entry.Text("picture");
+        level.nameKey = FilledText(entry, "name");
+        level.picture = FilledText(entry, "picture");
         if (!level.picture.empty() && !HasPicture(level.picture))
-            entry.Fail(at / "picture", "no picture \"" + level.picture + "\"");
+            entry.At("picture").Bad("no picture \"" + level.picture + "\"");
 
-        for (const auto& [background, where] : entry.Texts("backgrounds", true)) {
+        for (const EntryReader& at : Texts(entry, "backgrounds", Need::Required)) {
+            const std::string& background = at.Value().get_ref<const std::string&>();
             if (!HasPicture(background))
-                entry.Fail(where, "no picture \"" + background + "\"");
+                at.Bad("no picture \"" + background + "\"");
             else if (std::count(level.backgrounds.begin(), level.backgrounds.end(), background))
-                entry.Fail(where, "background \"" + background + "\" is listed twice");
+                at.Bad("background \"" + background + "\" is listed twice");
             else
                 level.backgrounds.push_back(background);
         }
         if (int(level.backgrounds.size()) < LeastBackgrounds)
-            entry.Fail(at / "backgrounds", "a level needs at least " + std::to_string(LeastBackgrounds) +
-                                               " backgrounds of its own for the level window");
+            entry.At("backgrounds")
+                .Bad("a level needs at least " + std::to_string(LeastBackgrounds) +
+                     " backgrounds of its own for the level window");
 
-        for (const auto& [key, where] : entry.Texts("characters", true)) {
+        for (const EntryReader& at : Texts(entry, "characters", Need::Required)) {
+            const std::string& key = at.Value().get_ref<const std::string&>();
             const CharacterDefinition* character = FindCharacter(key);
             if (!character) {
-                entry.Fail(where, "\"" + key + "\" is no player key code of characters.json");
+                at.Bad("\"" + key + "\" is no player key code of characters.json");
             } else if (character->secret) {
-                entry.Fail(where, "secret character \"" + key + "\" stands on no level");
+                at.Bad("secret character \"" + key + "\" stands on no level");
             } else if (placed.count(key)) {
-                entry.Fail(where, "\"" + key + "\" is already on level \"" + placed[key] + "\"");
+                at.Bad("\"" + key + "\" is already on level \"" + placed[key] + "\"");
             } else {
                 placed[key] = level.id;
                 level.characters.push_back(key);
@@ -229,36 +147,44 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
         }
         int count = int(level.characters.size());
         if (count < LeastCharacters || count > MostCharacters)
-            entry.Fail(at / "characters", "a level has " + std::to_string(LeastCharacters) + " or " +
-                                              std::to_string(MostCharacters) + " characters, not " +
-                                              std::to_string(count));
+            entry.At("characters")
+                .Bad("a level has " + std::to_string(LeastCharacters) + " or " + std::to_string(MostCharacters) +
+                     " characters, not " + std::to_string(count));
 
-        level.strength = entry.Int("strength", 0, 100);
-        level.isDefault = entry.Bool("default");
-        previousOf.push_back(entry.Texts("previous", false));
-        level.at = entry.Point("at", MapSize);
+        entry.Integer("strength", level.strength, EntryReader::Range::Between(0, 100), Need::Required);
+        entry.Flag("default", level.isDefault);
+        previousOf.push_back(Texts(entry, "previous", Need::Optional));
+        level.at = {MapSize.x / 2, MapSize.y / 2};
+        Vec2 at;
+        if (entry.NumberPair("at", at.x, at.y, "[x, y]", Need::Required)) {
+            if (at.x < 0 || at.y < 0 || at.x > MapSize.x || at.y > MapSize.y) {
+                entry.At("at").Bad("\"at\" lies outside the map picture");
+                at = {std::clamp(at.x, 0.0f, MapSize.x), std::clamp(at.y, 0.0f, MapSize.y)};
+            }
+            level.at = at;
+        }
         levels_.push_back(std::move(level));
     }
 
     // Previous levels may come later in the file; they are resolved once all are read.
     for (std::size_t i = 0; i < levels_.size(); ++i) {
-        for (const auto& [id, where] : previousOf[i]) {
+        for (const EntryReader& at : previousOf[i]) {
+            const std::string& id = at.Value().get_ref<const std::string&>();
             if (id == levels_[i].id)
-                problems.push_back(doc.Where(where, "a level cannot come before itself"));
+                at.Bad("a level cannot come before itself");
             else if (IndexOf(id) < 0)
-                problems.push_back(doc.Where(where, "no level \"" + id + "\""));
+                at.Bad("no level \"" + id + "\"");
             else
                 levels_[i].previous.push_back(id);
         }
     }
     for (const CharacterDefinition& character : characters_) {
         if (!character.secret && !placed.count(character.PlayerKeyCode()))
-            problems.push_back(doc.Where(
-                Pointer("/levels"), std::string("\"") + character.PlayerKeyCode() + "\" stands on no level"));
+            list->Bad(std::string("\"") + character.PlayerKeyCode() + "\" stands on no level");
     }
     for (std::string& p : problems)
         Warn(std::move(p));
-    CheckMap(doc.LineOf(Pointer("/levels")));
+    CheckMap(list->Line());
 }
 
 void LevelsLoader::CheckMap(int listLine) {

@@ -127,6 +127,14 @@ TEST_F(ContentLoaderTest, BadSkillsAreReportedOnTheirOwnLine) {
     EXPECT_NE(all.find("skills.json:9: \"startColor\" must be"), std::string::npos) << all;
 }
 
+TEST_F(ContentLoaderTest, AFieldMayTakeItsLeastValue) {
+    ContentLoader least;
+    least.LoadSkillsText(Swapped(kSkills, "\"count\": 10", "\"count\": 1, \"lifetime\": 0.05"), "skills.json");
+    EXPECT_TRUE(least.Warnings().empty()) << least.Warnings().front();
+    ASSERT_EQ(least.Skills().size(), 3u);
+    EXPECT_FLOAT_EQ(least.Skills()[1].particles[0].lifetime, 0.05f);
+}
+
 TEST_F(ContentLoaderTest, MalformedFilesAndMissingPicturesAreWarnings) {
     ContentLoader broken;
     broken.LoadSkillsText("{\n  \"skills\": [\n    { \"key\": \"skill_x\", }\n  ]\n}\n", "skills.json");

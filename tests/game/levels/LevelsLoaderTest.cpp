@@ -22,9 +22,11 @@ struct LevelsLoaderTest : ::testing::Test {
     PictureLibrary pictures;
 
     void SetUp() override {
-        for (const char* name : {"char42", "char01", "char02", "char03", "char04", "char05"})
-            characters.push_back({name});
-        characters.push_back({"char31", 0, true});
+        for (const char* name : {"char42", "char01", "char02", "char03", "char04", "char05", "char31"}) {
+            characters.emplace_back();
+            characters.back().name = name;
+        }
+        characters.back().secret = true;
         for (const char* name : {"pic_a", "pic_b", "bg_a1", "bg_a2", "bg_b1", "bg_b2", "bg_b3"})
             pictures.Define(name);
     }
@@ -171,6 +173,7 @@ TEST_F(LevelsLoaderTest, UnreadableFilesAreReportedNotCrashedOn) {
         {"[1, 2]", "levels.json:1: expected an object with a list \"levels\""},
         {"{ \"levels\": [] }", "levels.json:1: the map has no level"},
         {"{ \"levels\": [ 7 ] }", "levels.json:1: expected an object"},
+        {"{ \"levels\": [], \"a~b\": 1 }", "levels.json:1: unknown field \"a~b\""},
         {"{\n \"levels\": [ { \"id\": \"a\" }, { \"id\": \"a\" } ] }",
          "levels.json:2: level \"a\" is listed twice"},
     };

@@ -1,4 +1,4 @@
-#include "platform/audio/LocatedJson.h"
+#include "platform/assets/LocatedJson.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -188,22 +188,6 @@ std::string LocatedJson::Where(const nlohmann::json::json_pointer& pointer, std:
     out.append(message);
     out += " (at " + (pointer.empty() ? std::string("/") : pointer.to_string()) + ")";
     return out;
-}
-
-bool LocatedJson::CheckMembers(const nlohmann::json::json_pointer& pointer,
-                               std::initializer_list<std::string_view> allowed,
-                               std::vector<std::string>& problems) const {
-    const nlohmann::json& value = root_.at(pointer);
-    if (!value.is_object()) {
-        problems.push_back(Where(pointer, "expected an object"));
-        return false;
-    }
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        if (std::find(allowed.begin(), allowed.end(), std::string_view(it.key())) == allowed.end()) {
-            problems.push_back(Where(pointer / it.key(), "unknown field \"" + it.key() + "\""));
-        }
-    }
-    return true;
 }
 
 }  // namespace dh

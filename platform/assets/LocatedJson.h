@@ -1,11 +1,10 @@
 #pragma once
 // A JSON document read from a content file together with the line of every value in it, so that
-// a loader can name the file and line of a bad entry. Parse errors carry their line too.
-#include <initializer_list>
+// a loader can name the file and line of a bad entry. Parse errors carry their line too. Every
+// content loader reads it through an EntryReader.
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,11 +24,6 @@ public:
     int LineOf(const nlohmann::json::json_pointer& pointer) const;
     // "file:line: message (at /json/pointer)".
     std::string Where(const nlohmann::json::json_pointer& pointer, std::string_view message) const;
-    // Checks that the value at `pointer` is an object whose members all have one of the
-    // `allowed` names; adds a problem line for each that does not. False when it is no object.
-    bool CheckMembers(const nlohmann::json::json_pointer& pointer,
-                      std::initializer_list<std::string_view> allowed,
-                      std::vector<std::string>& problems) const;
 
 private:
     nlohmann::json root_;
