@@ -123,7 +123,9 @@ TEST_P(LeaderboardEndpointsTest, EqualScoresShareAPositionAndTheEarlierIsListedF
 
 TEST_P(LeaderboardEndpointsTest, TopListStopsAtItsLengthWithoutTrailingLineFeed) {
     for (int i = 1; i <= 12; ++i) {
-        Upload(std::to_string(1000 + i), "P" + std::to_string(i), i * 10);
+        std::string name = "P";
+        name += std::to_string(i);
+        Upload(std::to_string(1000 + i), name, i * 10);
     }
     std::string body = TopList();
     EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 9);
@@ -258,8 +260,12 @@ TEST_P(LeaderboardEndpointsTest, NicknamesAreStoredAsSentAndAnsweredSafely) {
     }
     std::string expected;
     for (size_t i = 0; i < cases.size(); ++i) {
-        expected +=
-            (i ? "\n" : "") + std::to_string(i + 1) + "=0=" + std::to_string(1000 - i) + "=" + cases[i].shown;
+        if (i) expected += "\n";
+        expected += std::to_string(i + 1);
+        expected += "=0=";
+        expected += std::to_string(1000 - i);
+        expected += "=";
+        expected += cases[i].shown;
     }
     // A restart too: the names must come back from the store byte for byte.
     Settings settings = BaseSettings();

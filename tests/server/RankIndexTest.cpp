@@ -37,7 +37,8 @@ TEST(RankIndexTest, MatchesASortedModelUnderRandomUploads) {
     for (int step = 0; step < 4000; ++step) {
         PlayerRecord record;
         record.id = std::to_string(random() % 600);
-        record.username = "n" + std::to_string(step);
+        record.username = "n";
+        record.username += std::to_string(step);
         // Few distinct scores, so that most comparisons are ties broken by the sequence.
         record.score = static_cast<int32_t>(random() % 40) * (random() % 50 == 0 ? 50000000 : 1);
         record.profileImageNumber = static_cast<int>(random() % 256);
@@ -90,7 +91,9 @@ TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
     std::mt19937 random(11);
     std::vector<std::pair<PlayerRecord, uint64_t>> rows;
     for (int i = 0; i < 3000; ++i) {
-        rows.push_back({PlayerRecord{std::to_string(i), "n" + std::to_string(i),
+        std::string name = "n";
+        name += std::to_string(i);
+        rows.push_back({PlayerRecord{std::to_string(i), name,
                                      static_cast<int32_t>(random() % 50), static_cast<int>(random() % 9)},
                         static_cast<uint64_t>(random() % 100000) * 4096 + i});  // unique, as in a store
     }
