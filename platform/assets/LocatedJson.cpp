@@ -68,8 +68,15 @@ public:
     bool start_array(std::size_t) { return Open(json::array()); }
     bool end_array() { return Close(); }
     bool key(json::string_t& k) {
-        frames_.back().key = k;
-        lines_[(frames_.back().pointer / k).to_string()] = LineHere();
+        Frame& top = frames_.back();
+        // A name given twice would silently drop the first value: refused like a broken file.
+        if (top.value->contains(k)) {
+            errorLine = LineHere();
+            errorMessage = "\"" + k + "\" is given twice in one object";
+            return false;
+        }
+        top.key = k;
+        lines_[(top.pointer / k).to_string()] = LineHere();
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
@@ -164,8 +171,8 @@ bool LocatedJson::Parse(std::string_view text, std::string fileName) {
     CountingIterator last(text.data() + text.size(), &consumed, text.data());
     bool ok = json::sax_parse(first, last, &recorder);
     if (!ok) {
-        error_ = fileName_ + ":" + std::to_string(recorder.errorLine) +
-                 ": malformed JSON: " + recorder.errorMessage;
+        error_ = fileName_ + ":" + std::to_string(recorder.errorLine) + ": malformed JSON: " +
+                 (recorder.errorMessage.empty() ? std::string("parsing stopped") : recorder.errorMessage);
         root_ = nullptr;
     }
     return ok;
