@@ -32,16 +32,6 @@ bool AnyOn(const std::vector<Track<T>>& tracks, const std::string& path) {
 }
 
 template <class T>
-void AddTargets(const std::vector<Track<T>>& tracks, AnimatedProperty property,
-                std::vector<std::pair<AnimatedProperty, std::string>>& out) {
-    for (const auto& t : tracks) {
-        std::pair<AnimatedProperty, std::string> target{property, t.path};
-        if (std::find(out.begin(), out.end(), target) == out.end())
-            out.push_back(std::move(target));
-    }
-}
-
-template <class T>
 void SortKeys(std::vector<Track<T>>& tracks, float& end) {
     for (auto& t : tracks) {
         std::stable_sort(t.keys.begin(), t.keys.end(),
@@ -68,17 +58,6 @@ bool AnimationClip::Animates(AnimatedProperty property, const std::string& path)
             return AnyOn(volume, path);
     }
     return false;
-}
-
-std::vector<std::pair<AnimatedProperty, std::string>> AnimationClip::Targets() const {
-    std::vector<std::pair<AnimatedProperty, std::string>> out;
-    AddTargets(position, AnimatedProperty::Position, out);
-    AddTargets(scale, AnimatedProperty::Scale, out);
-    AddTargets(rotation, AnimatedProperty::Rotation, out);
-    AddTargets(tint, AnimatedProperty::Tint, out);
-    AddTargets(active, AnimatedProperty::Active, out);
-    AddTargets(volume, AnimatedProperty::Volume, out);
-    return out;
 }
 
 void AnimationClip::Normalise() {

@@ -64,8 +64,6 @@ struct AnimationClip {
 
     // True when some track of that property targets `path`.
     bool Animates(AnimatedProperty property, const std::string& path) const;
-    // Every (property, path) this clip moves, each once.
-    std::vector<std::pair<AnimatedProperty, std::string>> Targets() const;
     // Sorts keys and events by time and extends `duration` to the last key or event.
     void Normalise();
 };
