@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/Synth.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/backend/sdl/SdlAudioOutput.h"
 #include "platform/support/ScratchDir.h"
 
@@ -76,17 +76,28 @@ int Loudest(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to
     return peak;
 }
 
+// A clip holding one level throughout, so that what several of them add up to does not depend on
+// how far apart the device happened to start them.
+AudioClip Level(const char* name, float level, float seconds) {
+    AudioClip clip;
+    clip.name = name;
+    clip.samples.assign(std::size_t(seconds * SdlAudioOutput::kSampleRate), level);
+    return clip;
+}
+
+std::size_t FirstSound(const std::vector<std::int16_t>& s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] != 0)
+            return i;
+    return s.size();
+}
+
 TEST(SdlAudioOutputTest, EffectsAndMusicReachTheDeviceAsSixteenBitStereo) {
     test::ScratchDir dir;
     std::string file = (dir / "out.raw").string();
-    Voice v;
-    v.frequency = 440;
-    v.length = 0.15f;
-    EffectRecipe beep;
-    beep.name = "beep";
-    beep.voices.push_back(v);
-    beep.peak = 0.5f;
-    AudioClip effect = Synth().Render(beep);
+    // The device may mix between any two of the calls below (it runs on its own thread), so the
+    // effects are steady levels and every check is timed from the first sound in the file.
+    AudioClip effect = Level("beep", 0.5f, 0.15f);
     AudioClip music;
     music.name = "music";
     music.samples.assign(4410, 0.0f);
@@ -99,6 +110,10 @@ TEST(SdlAudioOutputTest, EffectsAndMusicReachTheDeviceAsSixteenBitStereo) {
         auto output = SdlAudioOutput::Open(error);
         if (!output)
             GTEST_SKIP() << "no disk audio device: " << error;
+        std::error_code ec;
+        std::uintmax_t startedAt = std::filesystem::file_size(file, ec);
+        if (ec)
+            startedAt = 0;
         output->PlayEffect(effect, 1.0f);
         output->PlayEffect(effect, 0.5f);  // a second effect over the first
         EXPECT_EQ(output->EffectsPlaying(), 2);
@@ -106,7 +121,7 @@ TEST(SdlAudioOutputTest, EffectsAndMusicReachTheDeviceAsSixteenBitStereo) {
         EXPECT_TRUE(output->MusicPlaying());
         EXPECT_EQ(output->MusicClip(), &music);
         const std::uintmax_t bytesPerSecond = 44100 * 4;
-        ASSERT_TRUE(WaitForBytes(file, bytesPerSecond * 45 / 100));
+        ASSERT_TRUE(WaitForBytes(file, startedAt + bytesPerSecond * 45 / 100));
         EXPECT_EQ(output->EffectsPlaying(), 0);
         output->StopMusic(0.05f);
         EXPECT_FALSE(output->MusicPlaying()) << "a fading-out piece counts as stopped";
@@ -116,16 +131,18 @@ TEST(SdlAudioOutputTest, EffectsAndMusicReachTheDeviceAsSixteenBitStereo) {
 
     std::vector<std::int16_t> samples = ReadS16(file);
     const std::size_t frame = 2, second = 44100 * frame;
-    ASSERT_GT(samples.size(), second / 2) << "half a second of stereo at least";
-    // While the beeps sound, both of them and the music add up (0.5 + 0.25 + 0.2), unclipped.
-    int together = Loudest(samples, 0, second / 10);
-    EXPECT_GT(together, int(0.85 * 32767));
+    const std::size_t onset = FirstSound(samples) / frame * frame;
+    ASSERT_GT(samples.size(), onset + second / 2) << "half a second of stereo at least";
+    // While the effects sound, both of them and the music add up (0.5 + 0.25 + 0.2), unclipped.
+    int together = Loudest(samples, onset, onset + second / 10);
+    EXPECT_GT(together, int(0.93 * 32767));
     EXPECT_LT(together, int(0.97 * 32767));
     // Then the music alone, looping: its square wave at 0.2.
-    EXPECT_NEAR(Loudest(samples, second * 3 / 10, second * 38 / 100), 0.2 * 32767, 0.02 * 32767);
+    EXPECT_NEAR(Loudest(samples, onset + second * 3 / 10, onset + second * 38 / 100), 0.2 * 32767,
+                0.02 * 32767);
     // And after the fade-out, silence.
     EXPECT_LT(Loudest(samples, samples.size() - 2048 * frame, samples.size()), 16);
-    for (std::size_t i = 0; i + 1 < std::min<std::size_t>(samples.size(), second); i += 2) {
+    for (std::size_t i = onset; i + 1 < std::min<std::size_t>(samples.size(), onset + second); i += 2) {
         ASSERT_EQ(samples[i], samples[i + 1]) << "mono clips play on both sides alike";
     }
 }
