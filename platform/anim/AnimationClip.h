@@ -83,17 +83,20 @@ inline bool Lerp(bool a, bool, float) {
 
 template <class T>
 T Track<T>::Sample(float time) const {
-    if (keys.empty())
+    const std::size_t n = keys.size();
+    if (n == 0)
         return T{};
-    if (time <= keys.front().time)
-        return keys.front().value;
-    if (time >= keys.back().time)
-        return keys.back().value;
+    const Keyframe<T>* k = keys.data();
+    if (time <= k[0].time)
+        return k[0].value;
+    if (time >= k[n - 1].time)
+        return k[n - 1].value;
+    // The last key lies after `time`, so the walk stops before it runs off the end.
     std::size_t hi = 1;
-    while (hi < keys.size() && keys[hi].time <= time)
+    while (k[hi].time <= time)
         ++hi;
-    const Keyframe<T>& a = keys[hi - 1];
-    const Keyframe<T>& b = keys[hi];
+    const Keyframe<T>& a = k[hi - 1];
+    const Keyframe<T>& b = k[hi];
     float span = b.time - a.time;
     float t = span > 0 ? (time - a.time) / span : 1.0f;
     return Lerp(a.value, b.value, t);

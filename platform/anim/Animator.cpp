@@ -48,20 +48,39 @@ Animator::Animator(const Animator& other)
       remappedEvents_(other.remappedEvents_),
       remappedFor_(other.remappedFor_) {}
 
+int Animator::IntegerSlot(const std::string& name) {
+    for (std::size_t i = 0; i < integers_.size(); ++i) {
+        if (integers_[i].name == name)
+            return int(i);
+    }
+    integers_.push_back({name, 0});
+    return int(integers_.size() - 1);
+}
+
 void Animator::SetInteger(const std::string& name, int value) {
     if (!Enabled())
         return;
-    auto [it, added] = integers_.try_emplace(name, value);
-    if (added || it->second != value) {
-        it->second = value;
-        transitionsDirty_ = true;
-        Wake();
+    for (auto& integer : integers_) {
+        if (integer.name != name)
+            continue;
+        if (integer.value != value) {
+            integer.value = value;
+            transitionsDirty_ = true;
+            Wake();
+        }
+        return;
     }
+    integers_.push_back({name, value});
+    transitionsDirty_ = true;
+    Wake();
 }
 
 int Animator::GetInteger(const std::string& name) const {
-    auto it = integers_.find(name);
-    return it == integers_.end() ? 0 : it->second;
+    for (const auto& integer : integers_) {
+        if (integer.name == name)
+            return integer.value;
+    }
+    return 0;
 }
 
 void Animator::SetTrigger(const std::string& name) {
@@ -230,6 +249,11 @@ void Animator::Begin() {
     state_ = -1;
     bindings_.clear();
     currentBinding_ = -1;
+    conditionSlots_.clear();
+    for (const auto& t : playing_->Transitions()) {
+        bool integer = t.condition.kind == AnimatorCondition::Kind::IntegerEquals;
+        conditionSlots_.push_back(integer ? IntegerSlot(t.condition.parameter) : -1);
+    }
     // Every clip's targets take their rest values now, before any clip has moved them.
     for (const auto& state : playing_->States()) {
         if (state.clip)
@@ -258,12 +282,15 @@ void Animator::Enter(int state) {
 }
 
 void Animator::EvaluateTransitions() {
-    for (const auto& t : playing_->Transitions()) {
+    const std::vector<AnimatorTransition>& transitions = playing_->Transitions();
+    for (std::size_t i = 0; i < transitions.size(); ++i) {
+        const AnimatorTransition& t = transitions[i];
         if (!t.LeavesFrom(state_))
             continue;
-        bool isTrigger = t.condition.kind == AnimatorCondition::Kind::Trigger;
-        bool holds = isTrigger ? IsTriggerSet(t.condition.parameter)
-                               : GetInteger(t.condition.parameter) == t.condition.value;
+        const int slot = conditionSlots_[i];
+        bool isTrigger = slot < 0;
+        bool holds = isTrigger ? !triggers_.empty() && IsTriggerSet(t.condition.parameter)
+                               : integers_[std::size_t(slot)].value == t.condition.value;
         if (!holds)
             continue;
         int target = t.toIndex;
@@ -408,9 +435,7 @@ void Animator::CaptureRest(RestValue& rest) {
     rest.found = true;
 }
 
-Object* Animator::Target(RestValue& rest, Scene* scene) {
-    if (rest.cached && scene && rest.cachedIn == scene && rest.cachedAt == scene->Removals())
-        return rest.cached;
+Object* Animator::FindTarget(RestValue& rest, Scene* scene) {
     rest.cached = nullptr;
     if (!rest.found) {
         CaptureRest(rest);

@@ -13,10 +13,9 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Action.h"
 #include "platform/core/Component.h"
+#include "platform/core/Scene.h"
 
 namespace dh {
-
-class Scene;
 
 class Animator : public Component {
 public:
@@ -83,8 +82,14 @@ private:
     RestValue* Rest(AnimatedProperty property, const std::string& path);
     void CaptureRest(RestValue& rest);
     // The object `rest` moves; `scene` is the animator's own (looked up once by the caller).
-    Object* Target(RestValue& rest, Scene* scene);
+    Object* Target(RestValue& rest, Scene* scene) {
+        if (rest.cached && scene && rest.cachedIn == scene && rest.cachedAt == scene->Removals())
+            return rest.cached;
+        return FindTarget(rest, scene);
+    }
     Object* Target(RestValue& rest) { return Target(rest, GetScene()); }
+    Object* FindTarget(RestValue& rest, Scene* scene);
+    int IntegerSlot(const std::string& name);
     void Write(RestValue& rest, const Track<Vec3>* vec, const Track<float>* number, const Track<Color>* color,
                const Track<bool>* flag, float time);
     void WriteRest(RestValue& rest);
@@ -97,7 +102,16 @@ private:
     void Wake();
 
     std::shared_ptr<const AnimatorController> controller_;
-    std::map<std::string, int> integers_;
+    // Integer parameters by name; few per animator, so a short list searched in order. Entries
+    // are never removed, so their places stay good.
+    struct Integer {
+        std::string name;
+        int value = 0;
+    };
+    std::vector<Integer> integers_;
+    // For each transition of the playing controller, the place in integers_ of the parameter it
+    // compares (-1 for a trigger); made when the controller starts.
+    std::vector<int> conditionSlots_;
     std::vector<std::string> triggers_;
     std::deque<RestValue> rest_;  // stable addresses while new targets are added
     // For each clip of the playing controller, the rest values of its tracks in the order

@@ -98,6 +98,29 @@ SequenceScheduler::~SequenceScheduler() {
     }
 }
 
+void SequenceScheduler::Resume(SequenceTask& task) {
+    task.wait = SequenceTask::Wait::None;
+    wakes_[task.slot].Clear();
+    if (task.condition) task.condition = nullptr;
+    task.running = true;
+    ++resumeDepth_;
+    task.handle.resume();
+    --resumeDepth_;
+    task.running = false;
+    if (task.handle.done() || task.cancelled) [[unlikely]] Finish(task);
+}
+
+void SequenceScheduler::Finish(SequenceTask& task) {
+    task.cancelled = true;
+    if (task.owner) {
+        --task.owner->runningSequences_;
+        task.owner = nullptr;
+    }
+    task.handle.destroy();
+    task.handle = {};
+    needsCompact_ = true;
+}
+
 void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
     if (!h) return;
@@ -119,29 +142,6 @@ void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     tasks_.push_back(std::move(task));
     wakes_.emplace_back();
     Resume(ref);
-}
-
-
-
-void SequenceScheduler::Resume(SequenceTask& task) {
-    task.wait = SequenceTask::Wait::None;
-    wakes_[task.slot].Clear();
-    if (task.condition) task.condition = nullptr;
-    task.running = true;
-    ++resumeDepth_;
-    task.handle.resume();
-    --resumeDepth_;
-    task.running = false;
-    if (task.handle.done() || task.cancelled) {
-        task.cancelled = true;
-        if (task.owner) {
-            --task.owner->runningSequences_;
-            task.owner = nullptr;
-        }
-        task.handle.destroy();
-        task.handle = {};
-        needsCompact_ = true;
-    }
 }
 
 void SequenceScheduler::ResumeDue(double now, std::uint64_t frame) {

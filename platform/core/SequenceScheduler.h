@@ -56,7 +56,10 @@ private:
         }
     };
 
-    void Resume(SequenceTask& task);
+    // Runs the sequence to its next wait; inlined into the frame's pass, the hottest loop there is.
+    [[gnu::always_inline]] inline void Resume(SequenceTask& task);
+    // Ends a sequence that finished or was cancelled while it ran.
+    void Finish(SequenceTask& task);
     void Compact();
 
     std::vector<std::unique_ptr<SequenceTask>> tasks_;
