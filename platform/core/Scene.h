@@ -6,12 +6,37 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
 
 namespace dh {
+
+namespace detail {
+// The objects of a scene by id: open addressing with linear probing, so that an object joining or
+// leaving a scene costs no allocation of its own. Id 0 is never given to an object.
+class ObjectIdTable {
+public:
+    Object* Find(std::uint64_t id) const;
+    void Insert(std::uint64_t id, Object* object);  // replaces an entry of the same id
+    void Erase(std::uint64_t id);
+    std::size_t Size() const { return size_; }
+    // Empties the table, keeping its room.
+    void Clear();
+
+private:
+    struct Slot {
+        std::uint64_t id = 0;
+        Object* object = nullptr;
+    };
+    std::size_t Home(std::uint64_t id) const;
+    void Grow();
+
+    std::vector<Slot> slots_;  // a power of two long, at most half full
+    std::size_t size_ = 0;
+    int shift_ = 64;
+};
+}  // namespace detail
 
 class Scene {
 public:
@@ -52,9 +77,10 @@ public:
     // Visits every object in hierarchy order (depth first, parents before children).
     void ForEachObject(const std::function<void(Object&)>& visit, bool includeInactive = true) const;
     const std::vector<std::unique_ptr<Object>>& Roots() const { return roots_; }
-    std::size_t ObjectCount() const { return byId_.size(); }
+    std::size_t ObjectCount() const { return byId_.Size(); }
     // Grows each time an object leaves the scene: a cached object pointer taken at an older count
-    // must be looked up again.
+    // must be looked up again. No two scenes share a count, so a scene opened where a closed one
+    // lived cannot pass for it.
     std::uint64_t Removals() const { return removals_; }
 
     // --- driven by the frame loop
@@ -94,8 +120,10 @@ private:
     std::string name_;
     int buildIndex_;
     bool started_ = false;
+    // Set while the scene destroys its objects for good: they need not leave its lists one by one.
+    bool closing_ = false;
     std::vector<std::unique_ptr<Object>> roots_;
-    std::unordered_map<std::uint64_t, Object*> byId_;
+    detail::ObjectIdTable byId_;
     std::vector<Component*> startQueue_;
     // The started, enabled, active components that want Update(), in the order they joined. A
     // component that leaves during a frame leaves a hole, closed before the next frame's walk.
