@@ -425,6 +425,49 @@ Object* Scene::FindObject(const std::string& nameOrPath) const {
 Object* Scene::ObjectById(std::uint64_t id) const { return byId_.Find(id); }
 
 namespace {
+// Where a component sits in its scene's hierarchy: the place of each object from the root down,
+// then the component's place on its object.
+std::vector<int> HierarchyKey(const std::vector<std::unique_ptr<Object>>& roots, const Component* c) {
+    std::vector<int> key;
+    const Object* o = c->ObjectPtr();
+    key.push_back(o->ComponentIndex(c));
+    for (; o->Parent(); o = o->Parent())
+        key.push_back(o->SiblingIndex());
+    int root = 0;
+    while (std::size_t(root) < roots.size() && roots[std::size_t(root)].get() != o)
+        ++root;
+    key.push_back(root);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+// Whether `a` comes before `b` depth first. The last entry of a key is the component's place,
+// the ones before it the object's path.
+bool ComesFirst(const std::vector<int>& a, const std::vector<int>& b) {
+    const std::size_t pathA = a.size() - 1, pathB = b.size() - 1;
+    for (std::size_t i = 0; i < std::min(pathA, pathB); ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    }
+    if (pathA != pathB)
+        return pathA < pathB;  // an object's components come before its children's
+    return a.back() < b.back();
+}
+}  // namespace
+
+void Scene::InHierarchyOrder(Component** components, std::size_t count) const {
+    if (count < 2)
+        return;
+    std::vector<std::pair<std::vector<int>, Component*>> keyed;
+    keyed.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keyed.emplace_back(HierarchyKey(roots_, components[i]), components[i]);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return ComesFirst(a.first, b.first); });
+    for (std::size_t i = 0; i < count; ++i)
+        components[i] = keyed[i].second;
+}
+
+namespace {
 void Visit(Object& o, const std::function<void(Object&)>& visit, bool includeInactive) {
     if (!includeInactive && !o.ActiveSelf())
         return;

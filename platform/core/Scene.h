@@ -99,6 +99,10 @@ private:
     // Keeps byType_ in step as components arrive in this scene and leave it.
     void IndexComponent(Component& c);
     void UnindexComponent(Component& c);
+    // Sorts components of this scene's objects into hierarchy order: depth first, an object's own
+    // components (in their order) before its children's.
+    static constexpr std::size_t kFewMatches = 4;
+    void InHierarchyOrder(Component** components, std::size_t count) const;
     // Calls visit(component) for each component of a class that is a T, until it returns false.
     template <class T, class Visit>
     void ForEachOfType(bool includeInactive, Visit visit) const;
@@ -199,6 +203,23 @@ int Scene::Count(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindAll(bool includeInactive) const {
     std::vector<T*> out;
+    if (untypedComponents_ == 0) {
+        // A few matches are put in hierarchy order without walking the whole tree.
+        Component* found[kFewMatches];
+        std::size_t matches = 0;
+        ForEachOfType<T>(includeInactive, [&](Component* c) {
+            if (matches < kFewMatches)
+                found[matches] = c;
+            return ++matches <= kFewMatches;
+        });
+        if (matches <= kFewMatches) {
+            InHierarchyOrder(found, matches);
+            out.reserve(matches);
+            for (std::size_t i = 0; i < matches; ++i)
+                out.push_back(detail::ComponentAs<T>(found[i]));
+            return out;
+        }
+    }
     for (const auto& root : roots_)
         root->GetAllInChildren<T>(out, includeInactive);
     return out;

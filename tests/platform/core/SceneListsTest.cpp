@@ -112,5 +112,36 @@ TEST(SceneListsTest, NextSceneStartsEmptyAndTracksItsOwnObjects) {
     EXPECT_EQ(again.ObjectCount(), 300u);
 }
 
+// FindAll answers a few matches from the per-class lists, which know nothing of the hierarchy;
+// whatever order the components arrived in, it must give them as a walk of the tree does.
+TEST(SceneListsTest, FindAllGivesAFewMatchesInHierarchyOrder) {
+    for (int matches = 1; matches <= 6; ++matches) {
+        SCOPED_TRACE(matches);
+        Runtime rt;
+        rt.Scenes().Register("S", [&](Scene& s) {
+            Object& a = s.NewObject("a");
+            Object& b = s.NewObject("b");
+            Object& deep = s.NewObject("deep", &s.NewObject("mid", &a));
+            Object& late = s.NewObject("late", &b);
+            // Components arrive deepest and last first.
+            std::vector<Object*> hosts = {&late, &deep, &b, &a, &deep, &b};
+            for (int i = 0; i < matches; ++i) hosts[std::size_t(i)]->Add<Marker>();
+            s.NewObject("off", &a).Add<Marker>();
+            s.FindObject("off")->SetActive(false);
+            // Objects move after their components arrived.
+            b.SetSiblingIndex(0);
+            deep.SetParent(&b);
+        });
+        ASSERT_TRUE(rt.Scenes().OpenNow("S"));
+        Scene& scene = *rt.Scenes().ActiveScene();
+        for (bool includeInactive : {false, true}) {
+            std::vector<Marker*> walked;
+            for (const auto& root : scene.Roots()) root->GetAllInChildren<Marker>(walked, includeInactive);
+            EXPECT_EQ(scene.FindAll<Marker>(includeInactive), walked) << "inactive included: " << includeInactive;
+            EXPECT_EQ(scene.Count<Marker>(includeInactive), int(walked.size()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dh
