@@ -37,8 +37,8 @@ constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr const char* kSecretKeyCodes[] = {"char31_player", "char32_player", "char33_player"};
 
 // Every window pops up the same way: its dimmer fades in while its panel grows past its size
-// and settles.
-std::shared_ptr<const AnimatorController> ShowController() {
+// and settles. The controller refers to nothing of a scene, so every battle shares one.
+std::shared_ptr<const AnimatorController> BuildShowController() {
     auto show = ClipBuilder("window_show", 0.4f)
                     .Fade("Dim", kDim, {{0, 0}, {0.25f, kDim.a}})
                     .UniformScale("Panel", {{0, 0.55f}, {0.22f, 1.06f}, {0.32f, 0.98f}, {0.4f, 1}})
@@ -49,6 +49,11 @@ std::shared_ptr<const AnimatorController> ShowController() {
     controller->AddState("Show", show, {.loop = false});
     controller->OnTrigger("show", "Show");
     return controller;
+}
+
+const std::shared_ptr<const AnimatorController>& ShowController() {
+    static const std::shared_ptr<const AnimatorController> shared = BuildShowController();
+    return shared;
 }
 
 struct Window {
@@ -178,7 +183,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     secrets.Char02KeyCode = kSecretKeyCodes[1];
     secrets.Char03KeyCode = kSecretKeyCodes[2];
 
-    std::shared_ptr<const AnimatorController> show = ShowController();
+    const std::shared_ptr<const AnimatorController>& show = ShowController();
 
     // --- the win window: the beaten fighter's card on the left, the player's gain on the right
     Window win = AddWindow(canvas, "WinWindow", {860, 580}, show);

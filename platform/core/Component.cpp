@@ -20,14 +20,17 @@ int ComponentTypeCount() { return nextTypeIndex.load(); }
 }  // namespace detail
 
 Component::~Component() {
-    if (Scene* scene = object_ ? object_->GetScene() : nullptr) {
+    // A scene that is closing drops its lists whole; only a scene that goes on needs telling.
+    Scene* scene = object_ ? object_->GetScene() : nullptr;
+    if (scene && scene->closing_) scene = nullptr;
+    if (scene) {
         if (updateSlot_ >= 0) scene->LeaveUpdates(*this);
         scene->UnindexComponent(*this);
     }
     if (runningSequences_ > 0) {
         if (Runtime* rt = Runtime::CurrentOrNull()) rt->Sequences().CancelOwner(this);
     }
-    if (startQueued_ && object_ && object_->GetScene()) object_->GetScene()->Dequeue(*this);
+    if (startQueued_ && scene) scene->Dequeue(*this);
 }
 
 Scene* Component::GetScene() const { return object_ ? object_->GetScene() : nullptr; }

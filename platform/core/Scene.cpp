@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -11,29 +12,174 @@ namespace dh {
 
 namespace {
 std::atomic<std::uint64_t> typesGenerations{1};
+// Every scene's removal count is drawn from here, so that no two scenes ever show the same count.
+std::atomic<std::uint64_t> removalCounts{1};
+
+// What the last scene closed on this thread leaves to the next one: its lists, emptied, with their
+// room kept, so that opening a scene does not allocate them all again.
+struct SpareLists {
+    bool filled = false;
+    std::vector<std::vector<Component*>> byType;
+    std::vector<int> presentAt;
+    detail::ObjectIdTable byId;
+    std::vector<Component*> updateList;
+};
+thread_local SpareLists spare;
+
+// Components in the order of their execution-order numbers, keeping the order among equals. When
+// the numbers are all the same, as in most scenes, nothing moves and nothing is allocated.
+int OrderOf(const Component* c) { return c ? c->ExecutionOrder() : 0; }
+
+void SortByExecutionOrder(std::vector<Component*>& components) {
+    if (components.size() < 2)
+        return;
+    const int first = OrderOf(components.front());
+    bool mixed = false;
+    for (std::size_t i = 1; i < components.size() && !mixed; ++i)
+        mixed = OrderOf(components[i]) != first;
+    if (!mixed)
+        return;
+    std::vector<std::pair<int, Component*>> keyed;
+    keyed.reserve(components.size());
+    for (Component* c : components)
+        keyed.emplace_back(OrderOf(c), c);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        components[i] = keyed[i].second;
+}
+}  // namespace
+
+namespace detail {
+
+std::size_t ObjectIdTable::Home(std::uint64_t id) const {
+    // Ids are handed out one after another; the multiplication spreads them over the table.
+    return std::size_t((id * 0x9E3779B97F4A7C15ull) >> shift_);
 }
 
+Object* ObjectIdTable::Find(std::uint64_t id) const {
+    if (size_ == 0 || id == 0)
+        return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Home(id);; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.id == id)
+            return slot.object;
+        if (slot.id == 0)
+            return nullptr;
+    }
+}
+
+void ObjectIdTable::Insert(std::uint64_t id, Object* object) {
+    if ((size_ + 1) * 2 > slots_.size())
+        Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Home(id);; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.id == id) {
+            slot.object = object;
+            return;
+        }
+        if (slot.id == 0) {
+            slot = {id, object};
+            ++size_;
+            return;
+        }
+    }
+}
+
+void ObjectIdTable::Erase(std::uint64_t id) {
+    if (size_ == 0 || id == 0)
+        return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = Home(id);
+    while (slots_[hole].id != id) {
+        if (slots_[hole].id == 0)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Close the gap: a later entry of the same run moves back into the hole when a search for it,
+    // which walks from its home to where it sits, passes the hole (distances wrap with the table).
+    for (std::size_t next = (hole + 1) & mask; slots_[next].id != 0; next = (next + 1) & mask) {
+        const std::size_t walk = (next - Home(slots_[next].id)) & mask;
+        if (walk < ((next - hole) & mask))
+            continue;
+        slots_[hole] = slots_[next];
+        hole = next;
+    }
+    slots_[hole] = Slot{};
+    --size_;
+}
+
+void ObjectIdTable::Clear() {
+    if (size_ == 0)
+        return;
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    size_ = 0;
+}
+
+void ObjectIdTable::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    std::size_t capacity = std::max<std::size_t>(old.size() * 2, 256);
+    slots_.assign(capacity, Slot{});
+    shift_ = 64;
+    for (std::size_t c = capacity; c > 1; c >>= 1)
+        --shift_;
+    size_ = 0;
+    for (const Slot& slot : old) {
+        if (slot.id != 0)
+            Insert(slot.id, slot.object);
+    }
+}
+
+}  // namespace detail
+
 Scene::Scene(std::string name, int buildIndex)
-    : name_(std::move(name)), buildIndex_(buildIndex), typesGeneration_(typesGenerations++) {
+    : name_(std::move(name)), buildIndex_(buildIndex), typesGeneration_(typesGenerations++),
+      removals_(removalCounts++) {
+    if (spare.filled) {
+        byType_ = std::move(spare.byType);
+        presentAt_ = std::move(spare.presentAt);
+        byId_ = std::move(spare.byId);
+        updateList_ = std::move(spare.updateList);
+        spare = SpareLists{};
+    }
     // Room for every component class the game has used so far.
     std::size_t classes = std::size_t(detail::ComponentTypeCount()) + 16;
-    byType_.resize(classes);
-    presentAt_.resize(classes, -1);
+    if (byType_.size() < classes) {
+        byType_.resize(classes);
+        presentAt_.resize(classes, -1);
+    }
 }
 
 Scene::~Scene() {
     // Destroy from the last root to the first so later objects, which may refer to earlier
-    // ones, go first.
+    // ones, go first. Nothing looks the scene's objects up any more, so they do not leave its
+    // lists one by one; the lists are emptied at the end instead.
     started_ = false;
+    closing_ = true;
     while (!roots_.empty()) {
         std::unique_ptr<Object> last = std::move(roots_.back());
         roots_.pop_back();
         last.reset();
     }
+    for (int k : presentTypes_) {
+        byType_[std::size_t(k)].clear();
+        presentAt_[std::size_t(k)] = -1;
+    }
+    presentTypes_.clear();
+    byId_.Clear();
+    updateList_.clear();
+    if (!spare.filled || spare.byType.size() < byType_.size()) {
+        spare.byType = std::move(byType_);
+        spare.presentAt = std::move(presentAt_);
+        spare.byId = std::move(byId_);
+        spare.updateList = std::move(updateList_);
+        spare.filled = true;
+    }
 }
 
 void Scene::Register(Object& o) {
-    byId_[o.id_] = &o;
+    byId_.Insert(o.id_, &o);
     for (auto& c : o.components_) {
         IndexComponent(*c);
         SyncUpdates(*c);
@@ -87,8 +233,10 @@ void Scene::UnindexComponent(Component& c) {
 }
 
 void Scene::Unregister(Object& o) {
-    byId_.erase(o.id_);
-    ++removals_;
+    if (closing_)
+        return;
+    byId_.Erase(o.id_);
+    removals_ = removalCounts++;
     for (auto& c : o.components_) {
         if (c->startQueued_)
             Dequeue(*c);
@@ -274,9 +422,49 @@ Object* Scene::FindObject(const std::string& nameOrPath) const {
     return inactiveMatch;
 }
 
-Object* Scene::ObjectById(std::uint64_t id) const {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+Object* Scene::ObjectById(std::uint64_t id) const { return byId_.Find(id); }
+
+namespace {
+// Where a component sits in its scene's hierarchy: the place of each object from the root down,
+// then the component's place on its object.
+std::vector<int> HierarchyKey(const std::vector<std::unique_ptr<Object>>& roots, const Component* c) {
+    std::vector<int> key;
+    const Object* o = c->ObjectPtr();
+    key.push_back(o->ComponentIndex(c));
+    for (; o->Parent(); o = o->Parent())
+        key.push_back(o->SiblingIndex());
+    int root = 0;
+    while (std::size_t(root) < roots.size() && roots[std::size_t(root)].get() != o)
+        ++root;
+    key.push_back(root);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+// Whether `a` comes before `b` depth first. The last entry of a key is the component's place,
+// the ones before it the object's path.
+bool ComesFirst(const std::vector<int>& a, const std::vector<int>& b) {
+    const std::size_t pathA = a.size() - 1, pathB = b.size() - 1;
+    for (std::size_t i = 0; i < std::min(pathA, pathB); ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    }
+    if (pathA != pathB)
+        return pathA < pathB;  // an object's components come before its children's
+    return a.back() < b.back();
+}
+}  // namespace
+
+void Scene::InHierarchyOrder(Component** components, std::size_t count) const {
+    if (count < 2)
+        return;
+    std::vector<std::pair<std::vector<int>, Component*>> keyed;
+    keyed.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keyed.emplace_back(HierarchyKey(roots_, components[i]), components[i]);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return ComesFirst(a.first, b.first); });
+    for (std::size_t i = 0; i < count; ++i)
+        components[i] = keyed[i].second;
 }
 
 namespace {
@@ -312,10 +500,7 @@ void Scene::FlushStarts() {
     while (!startQueue_.empty()) {
         std::vector<Component*> batch;
         batch.swap(startQueue_);
-        std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
-            int ea = a ? a->ExecutionOrder() : 0, eb = b ? b->ExecutionOrder() : 0;
-            return ea < eb;
-        });
+        SortByExecutionOrder(batch);
         for (std::size_t i = 0; i < batch.size(); ++i) {
             Component* c = batch[i];
             if (!c)
@@ -334,21 +519,26 @@ void Scene::FlushStarts() {
     }
 }
 
+namespace {
+// The components of active objects that have not passed their early moment, in hierarchy order.
+void CollectEarly(Object& o, std::vector<Component*>& early) {
+    if (!o.ActiveInHierarchy())
+        return;
+    for (const auto& c : o.Components()) {
+        if (!c->HasEarlyStarted())
+            early.push_back(c.get());
+    }
+    for (int i = 0; i < o.ChildCount(); ++i)
+        CollectEarly(*o.Child(i), early);
+}
+}  // namespace
+
 void Scene::Begin() {
     started_ = true;
     std::vector<Component*> early;
-    ForEachObject(
-        [&](Object& o) {
-            if (!o.ActiveInHierarchy())
-                return;
-            for (auto& c : o.components_) {
-                if (!c->earlyStarted_)
-                    early.push_back(c.get());
-            }
-        },
-        false);
-    std::stable_sort(early.begin(), early.end(),
-                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        CollectEarly(*roots_[i], early);
+    SortByExecutionOrder(early);
     for (Component* c : early) {
         // Objects can be destroyed only at the end of a frame, so `c` is still alive here.
         if (c->earlyStarted_ || !c->object_->ActiveInHierarchy())

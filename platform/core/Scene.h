@@ -6,12 +6,37 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
 
 namespace dh {
+
+namespace detail {
+// The objects of a scene by id: open addressing with linear probing, so that an object joining or
+// leaving a scene costs no allocation of its own. Id 0 is never given to an object.
+class ObjectIdTable {
+public:
+    Object* Find(std::uint64_t id) const;
+    void Insert(std::uint64_t id, Object* object);  // replaces an entry of the same id
+    void Erase(std::uint64_t id);
+    std::size_t Size() const { return size_; }
+    // Empties the table, keeping its room.
+    void Clear();
+
+private:
+    struct Slot {
+        std::uint64_t id = 0;
+        Object* object = nullptr;
+    };
+    std::size_t Home(std::uint64_t id) const;
+    void Grow();
+
+    std::vector<Slot> slots_;  // a power of two long, at most half full
+    std::size_t size_ = 0;
+    int shift_ = 64;
+};
+}  // namespace detail
 
 class Scene {
 public:
@@ -52,9 +77,10 @@ public:
     // Visits every object in hierarchy order (depth first, parents before children).
     void ForEachObject(const std::function<void(Object&)>& visit, bool includeInactive = true) const;
     const std::vector<std::unique_ptr<Object>>& Roots() const { return roots_; }
-    std::size_t ObjectCount() const { return byId_.size(); }
+    std::size_t ObjectCount() const { return byId_.Size(); }
     // Grows each time an object leaves the scene: a cached object pointer taken at an older count
-    // must be looked up again.
+    // must be looked up again. No two scenes share a count, so a scene opened where a closed one
+    // lived cannot pass for it.
     std::uint64_t Removals() const { return removals_; }
 
     // --- driven by the frame loop
@@ -73,6 +99,10 @@ private:
     // Keeps byType_ in step as components arrive in this scene and leave it.
     void IndexComponent(Component& c);
     void UnindexComponent(Component& c);
+    // Sorts components of this scene's objects into hierarchy order: depth first, an object's own
+    // components (in their order) before its children's.
+    static constexpr std::size_t kFewMatches = 4;
+    void InHierarchyOrder(Component** components, std::size_t count) const;
     // Calls visit(component) for each component of a class that is a T, until it returns false.
     template <class T, class Visit>
     void ForEachOfType(bool includeInactive, Visit visit) const;
@@ -94,8 +124,10 @@ private:
     std::string name_;
     int buildIndex_;
     bool started_ = false;
+    // Set while the scene destroys its objects for good: they need not leave its lists one by one.
+    bool closing_ = false;
     std::vector<std::unique_ptr<Object>> roots_;
-    std::unordered_map<std::uint64_t, Object*> byId_;
+    detail::ObjectIdTable byId_;
     std::vector<Component*> startQueue_;
     // The started, enabled, active components that want Update(), in the order they joined. A
     // component that leaves during a frame leaves a hole, closed before the next frame's walk.
@@ -171,6 +203,23 @@ int Scene::Count(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindAll(bool includeInactive) const {
     std::vector<T*> out;
+    if (untypedComponents_ == 0) {
+        // A few matches are put in hierarchy order without walking the whole tree.
+        Component* found[kFewMatches];
+        std::size_t matches = 0;
+        ForEachOfType<T>(includeInactive, [&](Component* c) {
+            if (matches < kFewMatches)
+                found[matches] = c;
+            return ++matches <= kFewMatches;
+        });
+        if (matches <= kFewMatches) {
+            InHierarchyOrder(found, matches);
+            out.reserve(matches);
+            for (std::size_t i = 0; i < matches; ++i)
+                out.push_back(detail::ComponentAs<T>(found[i]));
+            return out;
+        }
+    }
     for (const auto& root : roots_)
         root->GetAllInChildren<T>(out, includeInactive);
     return out;

@@ -28,7 +28,7 @@ namespace dh {
 namespace {
 constexpr const char* kLanguageFiles[] = {"lan_en", "lan_ru"};
 
-std::shared_ptr<const AnimatorController> TransitionController(float transitionTime) {
+std::shared_ptr<const AnimatorController> BuildTransitionController(float transitionTime) {
     Color ink = UiFactory::Ink;
     auto reveal = ClipBuilder("transition_reveal", FlowObjects::RevealSeconds)
                       .Active("Cover", {{0, true}, {FlowObjects::RevealSeconds, false}})
@@ -46,6 +46,19 @@ std::shared_ptr<const AnimatorController> TransitionController(float transitionT
     // A second "start" while the cover closes must not open it again.
     controller->OnTrigger("start", "Out", {"Reveal"});
     return controller;
+}
+
+// The controller refers to nothing of a scene: a scene opened with the same transition time as
+// the one before shares its controller.
+std::shared_ptr<const AnimatorController> TransitionController(float transitionTime) {
+    struct Last {
+        float time = 0;
+        std::shared_ptr<const AnimatorController> controller;
+    };
+    thread_local Last last;
+    if (!last.controller || last.time != transitionTime)
+        last = {transitionTime, BuildTransitionController(transitionTime)};
+    return last.controller;
 }
 
 std::shared_ptr<const AnimatorController> MusicController(MusicTransition& music) {

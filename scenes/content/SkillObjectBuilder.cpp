@@ -81,6 +81,9 @@ void SkillObjectBuilder::Prepare(const std::vector<SkillDefinition>& skills) {
         controller->AddState(skill.key, BuildClip(skill), {.loop = false, .exitToDefault = true});
         controller->OnTrigger(skill.key, skill.key);
         entry.controller = controller;
+        entry.icon = PictureOrNull(pictures_, skill.key);
+        entry.effectName = skill.EffectPicture();
+        entry.effect = PictureOrNull(pictures_, entry.effectName);
         for (std::size_t i = 0; i < skill.particles.size(); ++i) {
             const SkillParticlesDefinition& fx = skill.particles[i];
             Object& burstTemplate = templates_.NewTemplate(skill.key + "_particles_" + std::to_string(i + 1));
@@ -117,7 +120,7 @@ std::vector<Object*> SkillObjectBuilder::CreateSkillObjects(Scene& scene, Object
         player.WaitToHitDamage = skill.waitToHit;
         player.SkillDamageMax = skill.damageMax;
         player.SkillDamageMin = skill.damageMin;
-        player.SkillIconImage = PictureOrNull(pictures_, skill.key);
+        player.SkillIconImage = entry.icon ? entry.icon : PictureOrNull(pictures_, skill.key);
         player.SkillReloadTime = skill.reload;
         player.SkillManaPrice = skill.manaPrice;
         player.SkillParticles = entry.particles;
@@ -125,7 +128,7 @@ std::vector<Object*> SkillObjectBuilder::CreateSkillObjects(Scene& scene, Object
         skillObject.Add<Animator>(entry.controller);
         Object& fx = skillObject.AddChild("Fx");
         SpriteRenderer& sprite = fx.Add<SpriteRenderer>();
-        sprite.sprite = PictureOrNull(pictures_, skill.EffectPicture());
+        sprite.sprite = entry.effect ? entry.effect : PictureOrNull(pictures_, entry.effectName);
         sprite.size = {1.6f, 1.6f};
         sprite.sortingOrder = 40;
         fx.SetActive(false);

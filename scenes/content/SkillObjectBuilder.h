@@ -17,6 +17,7 @@ class Object;
 class PictureLibrary;
 class Scene;
 class TemplateStore;
+struct Picture;
 
 class SkillObjectBuilder {
 public:
@@ -34,6 +35,11 @@ private:
         const SkillDefinition* skill = nullptr;
         std::shared_ptr<const AnimatorController> controller;
         std::vector<Object*> particles;
+        // The skill's icon and effect art as found when prepared (a found picture never changes);
+        // nullptr: looked for again at each use, in case it has been defined since.
+        const Picture* icon = nullptr;
+        const Picture* effect = nullptr;
+        std::string effectName;
     };
 
     TemplateStore& templates_;
