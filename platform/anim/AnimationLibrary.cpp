@@ -1,10 +1,10 @@
 #include "platform/anim/AnimationLibrary.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/assets/EntryReader.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/core/Log.h"
 
 namespace dh {
@@ -238,14 +238,12 @@ bool AnimationLibrary::LoadFolder(const std::filesystem::path& folder) {
     // Every file's clips first, so that a controller may play a clip of any file.
     std::vector<std::pair<std::string, std::string>> texts;
     for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
+        std::optional<std::string> text = ReadWholeFile(file);
+        if (!text) {
             Report(file.string() + ": cannot be read");
             continue;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        texts.emplace_back(file.string(), text.str());
+        texts.emplace_back(file.string(), std::move(*text));
     }
     std::size_t before = problems_.size();
     std::vector<LocatedJson> docs(texts.size());
@@ -264,14 +262,12 @@ bool AnimationLibrary::LoadFolder(const std::filesystem::path& folder) {
 }
 
 bool AnimationLibrary::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
         Report(file.string() + ": cannot be read");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), file.string());
+    return LoadText(*text, file.string());
 }
 
 bool AnimationLibrary::LoadText(std::string_view text, const std::string& fileName) {

@@ -59,11 +59,6 @@ int AnimatorController::StateIndex(const std::string& stateName) const {
     return -1;
 }
 
-const AnimatorState* AnimatorController::FindState(const std::string& stateName) const {
-    int i = StateIndex(stateName);
-    return i < 0 ? nullptr : &states_[i];
-}
-
 void AnimatorController::Resolve() {
     defaultIndex_ = StateIndex(default_);
     for (AnimatorTransition& t : transitions_) {

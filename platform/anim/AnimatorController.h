@@ -67,7 +67,6 @@ public:
     const std::vector<AnimatorTransition>& Transitions() const { return transitions_; }
     // -1 when there is no such state.
     int StateIndex(const std::string& stateName) const;
-    const AnimatorState* FindState(const std::string& stateName) const;
     int DefaultState() const { return defaultIndex_; }
     const std::string& DefaultStateName() const { return default_; }
 

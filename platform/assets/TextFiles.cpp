@@ -16,6 +16,16 @@ bool TextFiles::IsPlainName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open())
+        return std::nullopt;
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<std::string> TextFiles::Read(std::string_view name) const {
     if (!IsPlainName(name)) {
         Log::Write("text files: refused the name \"" + std::string(name) +
@@ -27,12 +37,12 @@ std::optional<std::string> TextFiles::Read(std::string_view name) const {
         std::filesystem::path file = contentDir_ / candidate;
         if (!std::filesystem::is_regular_file(file, ec))
             continue;
-        std::ifstream in(file, std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        if (in.bad() || !in.is_open()) {
+        std::optional<std::string> read = ReadWholeFile(file);
+        if (!read) {
             Log::Write("text files: cannot read " + file.string());
             return std::nullopt;
         }
+        std::string text = std::move(*read);
         if (text.rfind("\xEF\xBB\xBF", 0) == 0)
             text.erase(0, 3);
         return text;

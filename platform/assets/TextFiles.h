@@ -8,6 +8,10 @@
 
 namespace dh {
 
+// The whole of a file as bytes; nullopt when it cannot be opened or a read fails part-way. Says
+// nothing itself: each caller reports a missing file in its own words.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+
 class TextFiles {
 public:
     explicit TextFiles(std::filesystem::path contentDir);

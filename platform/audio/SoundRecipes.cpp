@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "platform/assets/EntryReader.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/core/Log.h"
 
 namespace dh {
@@ -333,14 +334,12 @@ bool SoundRecipes::LoadFolder(const std::filesystem::path& folder) {
 }
 
 bool SoundRecipes::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
         Report(file.string() + ": cannot be read");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), file.string());
+    return LoadText(*text, file.string());
 }
 
 bool SoundRecipes::LoadText(std::string_view text, const std::string& fileName) {

@@ -1,13 +1,13 @@
 #include "scenes/content/ContentLoader.h"
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "platform/assets/EntryReader.h"
 #include "platform/assets/PictureLibrary.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/core/Log.h"
 
 namespace dh {
@@ -60,14 +60,12 @@ void ContentLoader::Warn(std::string line) {
 }
 
 bool ContentLoader::ReadFile(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> read = ReadWholeFile(path);
+    if (!read) {
         Warn(path.filename().string() + ":0: cannot read " + path.string());
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
+    text = std::move(*read);
     return true;
 }
 

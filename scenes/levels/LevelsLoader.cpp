@@ -1,12 +1,12 @@
 #include "scenes/levels/LevelsLoader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
-#include <sstream>
 
 #include "platform/assets/EntryReader.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Log.h"
 
@@ -66,14 +66,12 @@ int LevelsLoader::IndexOf(const std::string& id) const {
 
 void LevelsLoader::LoadFolder(const std::filesystem::path& contentDir) {
     std::filesystem::path path = contentDir / fileName_;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
         Warn(fileName_ + ":0: cannot read " + path.string());
         return;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    LoadText(all.str(), fileName_);
+    LoadText(*text, fileName_);
 }
 
 void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) {
