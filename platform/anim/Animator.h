@@ -90,8 +90,6 @@ private:
     Object* Target(RestValue& rest) { return Target(rest, GetScene()); }
     Object* FindTarget(RestValue& rest, Scene* scene);
     int IntegerSlot(const std::string& name);
-    void Write(RestValue& rest, const Track<Vec3>* vec, const Track<float>* number, const Track<Color>* color,
-               const Track<bool>* flag, float time);
     void WriteRest(RestValue& rest);
     float ClipTime() const;
     bool PoseIsFinal() const;
