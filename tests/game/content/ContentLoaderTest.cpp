@@ -82,7 +82,7 @@ TEST_F(ContentLoaderTest, BadCharacterEntriesNameFileAndLineAndAreLeftOut) {
         {Swapped(Character(""), "\"health\": 400", "\"health\": 40.5"), 3,
          "\"health\" must be a whole number"},
         {Swapped(Character(""), "\"skill_three\"", "\"skill_nine\""), 4, "no skill \"skill_nine\""},
-        {Swapped(Character(""), ", \"skill_three\"", ""), 4, "at least three skills"},
+        {Swapped(Character(""), ", \"skill_three\"", ""), 4, "exactly three skills, it lists 2"},
         {Swapped(Character(""), "\"skill_three\"", "\"skill_one\""), 4, "\"skill_one\" is listed twice"},
         {Swapped(Character(""), "char05", "hero"), 3, "named \"charNN\""},
         {Swapped(Character(""), "char05", "char06"), 5, "\"char06\" is listed twice"},
@@ -100,6 +100,33 @@ TEST_F(ContentLoaderTest, BadCharacterEntriesNameFileAndLineAndAreLeftOut) {
         // The sound entry beside it still loads; of two with one name the second is left out.
         EXPECT_EQ(loader.Characters().size(), 1u) << warning;
     }
+}
+
+// The battle has three buttons filled in the catalogue's order: a character lists exactly three
+// skills and keeps them in that order, so every screen shows them as the buttons will.
+TEST(ContentLoaderSkillsTest, ACharacterHasThreeSkillsInTheCataloguesOrder) {
+    const std::string catalogue = Swapped(kSkills, "\n  ]", R"(,
+    { "key": "skill_four", "motion": "rise", "waitToPlay": 0, "waitToHit": 0.4,
+      "cameraShake": 0, "damage": [8, 8], "reload": 4, "manaPrice": 15 }
+  ])");
+    ContentLoader loader;
+    loader.LoadSkillsText(catalogue, "skills.json");
+    ASSERT_EQ(loader.Skills().size(), 4u);
+    LoadWithSecond(loader, Swapped(Character(""), R"("skill_one", "skill_two", "skill_three")",
+                                   R"("skill_four", "skill_three", "skill_one")"));
+    ASSERT_TRUE(loader.Warnings().empty()) << loader.Warnings().front();
+    ASSERT_EQ(loader.Characters().size(), 2u);
+    EXPECT_EQ(loader.Characters()[0].skills,
+              (std::vector<std::string>{"skill_one", "skill_three", "skill_four"}));
+
+    ContentLoader four;
+    four.LoadSkillsText(catalogue, "skills.json");
+    LoadWithSecond(four, Swapped(Character(""), "\"skill_three\"", "\"skill_three\", \"skill_four\""));
+    ASSERT_EQ(four.Warnings().size(), 1u);
+    EXPECT_NE(four.Warnings().front().find("characters.json:4: "), std::string::npos)
+        << four.Warnings().front();
+    EXPECT_NE(four.Warnings().front().find("exactly three skills, it lists 4"), std::string::npos);
+    EXPECT_EQ(four.Characters().size(), 1u);
 }
 
 TEST_F(ContentLoaderTest, BadSkillsAreReportedOnTheirOwnLine) {
@@ -129,7 +156,8 @@ TEST_F(ContentLoaderTest, BadSkillsAreReportedOnTheirOwnLine) {
 
 TEST_F(ContentLoaderTest, AFieldMayTakeItsLeastValue) {
     ContentLoader least;
-    least.LoadSkillsText(Swapped(kSkills, "\"count\": 10", "\"count\": 1, \"lifetime\": 0.05"), "skills.json");
+    least.LoadSkillsText(Swapped(kSkills, "\"count\": 10", "\"count\": 1, \"lifetime\": 0.05"),
+                         "skills.json");
     EXPECT_TRUE(least.Warnings().empty()) << least.Warnings().front();
     ASSERT_EQ(least.Skills().size(), 3u);
     EXPECT_FLOAT_EQ(least.Skills()[1].particles[0].lifetime, 0.05f);
