@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/system/DeviceLanguage.h"
 
 namespace dh {
 
@@ -11,7 +12,9 @@ void LanguageAutoDetect::TryToDetectLanguage() {
     if (prefs.ReadInt("_firstTimeLanguageDetecting") != 0)
         return;
     prefs.WriteInt("_firstTimeLanguageDetecting", 1);
-    prefs.WriteString("_language", Runtime::Current().SystemLanguage() == "English" ? "en" : "ru");
+    const std::string& device = Runtime::Current().SystemLanguage();
+    bool english = device == "English" || device == DeviceLanguage::kNone;
+    prefs.WriteString("_language", english ? "en" : "ru");
     Log::Write("Language Auto-Detected: " + prefs.ReadString("_language"));
 }
 

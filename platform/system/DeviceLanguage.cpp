@@ -58,6 +58,8 @@ bool IsPlainLocale(std::string_view value) {
 }  // namespace
 
 std::string DeviceLanguage::FromCode(std::string_view code) {
+    if (code.empty() || IsPlainLocale(code))
+        return kNone;
     for (const auto& [iso, name] : kLanguages)
         if (EqualsIgnoringCase(code, name))
             return std::string(name);
@@ -81,7 +83,7 @@ std::string DeviceLanguage::FromEnvironment() {
                 return FromCode(entry);
         }
     }
-    return kUnknown;
+    return kNone;
 }
 
 }  // namespace dh

@@ -55,6 +55,16 @@ TEST_F(LanguageSystemTest, FirstRunOnAnEnglishDeviceStoresEnAndLoadsTheEnglishFi
     EXPECT_EQ(Greeting(), "Hello");
 }
 
+TEST_F(LanguageSystemTest, FirstRunOnADeviceNamingNoLanguageStoresEn) {
+    test::FlowTestWorld other;
+    other.rt.SetSystemLanguage("None");
+    other.Register("MainMenu", LanguageScene{});
+    Scene& scene = other.Open("MainMenu");
+    EXPECT_EQ(other.prefs.ReadString("_language"), "en");
+    EXPECT_EQ(other.LogCount("Language Auto-Detected: en"), 1);
+    EXPECT_EQ(scene.FindObject("Greeting")->Get<Text>()->text, "Hello");
+}
+
 TEST_F(LanguageSystemTest, FirstRunOnAnyOtherDeviceStoresRu) {
     for (const char* device : {"Russian", "German", "Unknown", "english"}) {
         test::FlowTestWorld other;

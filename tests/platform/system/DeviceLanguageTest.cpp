@@ -55,8 +55,9 @@ TEST_F(LocaleEnvironment, TheFirstUsableVariableInOrderWins) {
              Case{{{"LC_ALL", "C"}, {"LANG", "ru_RU.UTF-8"}}, "Russian"},
              Case{{{"LC_ALL", "POSIX"}, {"LC_MESSAGES", "C.UTF-8"}, {"LANG", "es_ES"}}, "Spanish"},
              Case{{{"LANGUAGE", ":C:ja_JP"}}, "Japanese"},
-             Case{{{"LANG", "C.UTF-8"}}, "Unknown"},
-             Case{{}, "Unknown"},
+             Case{{{"LANG", "C.UTF-8"}}, "None"},
+             Case{{{"LANG", "POSIX"}, {"LANGUAGE", ""}}, "None"},
+             Case{{}, "None"},
              Case{{{"LANG", "xx_YY.UTF-8"}}, "Unknown"},
          }) {
         Set(c.variables);
@@ -76,7 +77,8 @@ TEST(DeviceLanguage, CodesAndNamesFromTheCommandLine) {
     for (Case c : {Case{"en", "English"}, Case{"ru", "Russian"}, Case{"RU", "Russian"},
                    Case{"ru-RU", "Russian"}, Case{"en_US.UTF-8", "English"}, Case{"sr_RS@latin", "Serbian"},
                    Case{"zh_TW", "Chinese"}, Case{"eng", "English"}, Case{"rus", "Russian"},
-                   Case{"English", "English"}, Case{"russian", "Russian"}, Case{"", "Unknown"},
+                   Case{"English", "English"}, Case{"russian", "Russian"}, Case{"", "None"},
+                   Case{"C.UTF-8", "None"},    Case{"POSIX", "None"},
                    Case{"klingon", "Unknown"}, Case{"e", "Unknown"}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(DeviceLanguage::FromCode(c.code), c.language);
