@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
-#include "game/common/CharacterAvatarFiller.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/SavedData.h"
+#include "game/common/SkillData.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -54,7 +55,7 @@ void CharactersCardLoader::Start() {
         const PlayerController* fighter = character ? character->Get<PlayerController>() : nullptr;
         if (!fighter)
             continue;
-        int cardCount = prefs.ReadInt(fighter->CharacterKeyCode);
+        int cardCount = prefs.ReadInt(saved::CardCountKey(fighter->CharacterKeyCode));
         if (ThatLevelInfo::IsOpened(cardCount))
             ++opened;
         if (!card)
@@ -84,10 +85,10 @@ void CharactersCardLoader::MoveCardToTop(Object* obj) {
 void CharactersCardLoader::SortCards() {
     // Each pass moves cards to the top in list order, so a later move ends above an earlier one:
     // by card count first, then by level over it, then the opened secret characters over all.
-    for (int count = 0; count <= 4; ++count) {
+    for (int count = 0; count <= saved::kOpenedCardCount; ++count) {
         for (Object* obj : AllCardsObjects) {
             const CharacterCard* card = CardOf(obj);
-            if (card && std::min(card->cardOpenedValue, 4) == count)
+            if (card && std::min(card->cardOpenedValue, saved::kOpenedCardCount) == count)
                 MoveCardToTop(obj);
         }
     }

@@ -4,11 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelLoader.h"
-#include "game/leaderboard/DataSend.h"
+#include "game/common/SavedData.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/leaderboard/DataSend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -47,13 +48,13 @@ void LBScoreSystem::Start() {
         if (!player)
             continue;
         const std::string& key = player->CharacterKeyCode;
-        total += prefs.ReadInt(key + "_xp");
+        total += prefs.ReadInt(saved::XpKey(key));
         total += LevelScore(levels->GetCurrentLevelByKeyCode(key));
-        if (player->IsSecretChar && prefs.ReadInt(key) >= 4)
+        if (player->IsSecretChar && saved::IsOpened(prefs.ReadInt(saved::CardCountKey(key))))
             total += SecretCharBonus;
     }
     LBScore = int(std::clamp<std::int64_t>(total, 0, kMaxScore));
-    prefs.WriteInt("_lbScore", LBScore);
+    prefs.WriteInt(saved::kLbScore, LBScore);
     Log::Write("<color=#4073ff>TOTAL LBScore : " + std::to_string(LBScore) + "</color>");
 
     LevelLoader* loader = scene.Find<LevelLoader>(true);

@@ -9,8 +9,6 @@ namespace dh {
 
 class StartDataLoad : public Component {
 public:
-    static constexpr const char* StartingCharacter = "char42_player";
-
     void EarlyStart() override;
     // Before every other start-up work of the menu: the wipe must come before the first writes
     // of the settings, language and identity, and the selection before the panel reads it.
