@@ -1,17 +1,17 @@
 #include "scenes/MainMenu.h"
 
-#include "game/common/SoundManager.h"
 #include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/collection/LoadMyCharacter.h"
-#include "game/flow/ApplicationTargetFrameRate.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
+#include "game/common/XPLevelLoader.h"
+#include "game/flow/ApplicationTargetFrameRate.h"
 #include "game/flow/SettingsSystem.h"
 #include "game/flow/SettingsWindow.h"
-#include "scenes/common/LeaderboardSystems.h"
+#include "game/localisation/LanguageButtons.h"
 #include "game/localisation/LanguageSystem.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
-#include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -21,6 +21,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/LeaderboardSystems.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
@@ -164,14 +165,20 @@ void BuildMainMenu(Scene& scene) {
     UI::AddLabel(topBar.GetObject(), "Title", {0, 0.5f}, {200, 0}, {340, 70}, "1_main_title", 48, Align::Left,
                  UI::Gold)
         .bold = true;
-    UI::AddButton(
-        topBar.GetObject(), "LanguageEnButton", {1, 0.5f}, {-490, 0}, {150, 60}, "1_main_language_en",
-        {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, std::string("en"))},
-        Color::White(), "button_blue", 24);
-    UI::AddButton(
-        topBar.GetObject(), "LanguageRuButton", {1, 0.5f}, {-330, 0}, {150, 60}, "1_main_language_ru",
-        {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, std::string("ru"))},
-        Color::White(), "button_blue", 24);
+    LanguageButtons& marks = topBar.GetObject().Add<LanguageButtons>();
+    marks.ActivePicture = UI::Art("button");
+    marks.IdlePicture = UI::Art("button_blue");
+    marks.ActiveLabelColor = UI::Ink;
+    marks.IdleLabelColor = UI::Paper;
+    for (auto [code, x] : {std::pair<std::string, float>{"en", -490}, {"ru", -330}}) {
+        std::string upper = code == "en" ? "En" : "Ru";
+        Button& button =
+            UI::AddButton(topBar.GetObject(), "Language" + upper + "Button", {1, 0.5f}, {x, 0}, {150, 60},
+                          "1_main_language_" + code,
+                          {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, code)},
+                          Color::White(), "button_blue", 24);
+        marks.Choices.push_back({code, button.targetGraphic, button.GetObject().GetInChildren<Text>()});
+    }
 
     BuildCharacterPanel(canvas, content);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "scenes/SceneList.h"
+#include "scenes/common/UiFactory.h"
 
 namespace dh {
 namespace {
@@ -60,8 +61,16 @@ TEST_F(MenuScenesTest, AFreshInstallStartsInEnglishWithTheStartingCharacterOnThe
 
 TEST_F(MenuScenesTest, TheLanguageButtonSwitchesTheWholeMenuToRussian) {
     ThatLanguage* store = ThatLanguage::InScene(world.Active());
+    // The button of the language in use is marked (the gold face with a dark label).
+    auto marked = [&](const std::string& button) {
+        return Named(button).GetInChildren<Text>()->color == UiFactory::Ink;
+    };
+    EXPECT_TRUE(marked("LanguageEnButton"));
+    EXPECT_FALSE(marked("LanguageRuButton"));
     ASSERT_TRUE(Click("LanguageRuButton"));
     world.Advance(1.0);
+    EXPECT_FALSE(marked("LanguageEnButton"));
+    EXPECT_TRUE(marked("LanguageRuButton"));
     EXPECT_EQ(world.prefs.ReadString("_language"), "ru");
     EXPECT_EQ(ThatLanguage::InScene(world.Active()), store);
     EXPECT_EQ(TextOf("PlayButton"), "ИГРАТЬ");

@@ -74,12 +74,12 @@ TEST(DeviceLanguage, CodesAndNamesFromTheCommandLine) {
         const char* code;
         const char* language;
     };
-    for (Case c : {Case{"en", "English"}, Case{"ru", "Russian"}, Case{"RU", "Russian"},
-                   Case{"ru-RU", "Russian"}, Case{"en_US.UTF-8", "English"}, Case{"sr_RS@latin", "Serbian"},
-                   Case{"zh_TW", "Chinese"}, Case{"eng", "English"}, Case{"rus", "Russian"},
-                   Case{"English", "English"}, Case{"russian", "Russian"}, Case{"", "None"},
-                   Case{"C.UTF-8", "None"},    Case{"POSIX", "None"},
-                   Case{"klingon", "Unknown"}, Case{"e", "Unknown"}}) {
+    for (Case c :
+         {Case{"en", "English"}, Case{"ru", "Russian"}, Case{"RU", "Russian"}, Case{"ru-RU", "Russian"},
+          Case{"en_US.UTF-8", "English"}, Case{"sr_RS@latin", "Serbian"}, Case{"zh_TW", "Chinese"},
+          Case{"eng", "English"}, Case{"rus", "Russian"}, Case{"English", "English"},
+          Case{"russian", "Russian"}, Case{"", "None"}, Case{"C.UTF-8", "None"}, Case{"POSIX", "None"},
+          Case{"klingon", "Unknown"}, Case{"e", "Unknown"}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(DeviceLanguage::FromCode(c.code), c.language);
     }
