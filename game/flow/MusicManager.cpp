@@ -17,4 +17,14 @@ void MusicManager::EarlyStart() {
     }
 }
 
+void MusicManager::FollowMusicSwitch() {
+    if (!MainAudioSource)
+        return;
+    bool on = Runtime::Current().Prefs().ReadInt(saved::kMusicIsOn) == 1;
+    if (on && !MainAudioSource->IsPlaying())
+        MainAudioSource->Play();
+    else if (!on && MainAudioSource->IsPlaying())
+        MainAudioSource->Stop();
+}
+
 }  // namespace dh

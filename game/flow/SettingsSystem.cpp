@@ -3,9 +3,12 @@
 #include <string>
 
 #include "game/common/SavedData.h"
+#include "game/flow/MusicManager.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Toggle.h"
 
@@ -58,6 +61,9 @@ void SettingsSystem::ChangeSoundsToggle() {
 
 void SettingsSystem::ChangeMusicToggle() {
     Flip(saved::kMusicIsOn, MusicToggle, "Music Toggle : ");
+    // The player expects to hear the switch now, not on the next screen.
+    if (MusicManager* music = GetScene() ? GetScene()->Find<MusicManager>() : nullptr)
+        music->FollowMusicSwitch();
 }
 
 void SettingsSystem::RemapReferences(const ReferenceMap& map) {

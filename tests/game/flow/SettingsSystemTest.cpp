@@ -4,6 +4,7 @@
 #include "game/flow/SettingsWindow.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/ui/Toggle.h"
+#include "scenes/common/FlowObjects.h"
 
 namespace dh {
 namespace {
@@ -26,6 +27,7 @@ struct SettingsTest : ::testing::Test {
             sounds.AddListener(BoolAction::Bind(&settings, &SettingsSystem::SoundsToggleChanged));
             music.AddListener(BoolAction::Bind(&settings, &SettingsSystem::MusicToggleChanged));
             scene.NewObject("SettingsWindow").Add<SettingsWindow>().SettingsWindowObject = &window;
+            FlowObjects::AddMusic(scene, "music_menu");
         });
     }
     Scene& Open() { return world.Open("MainMenu"); }
@@ -105,6 +107,32 @@ TEST_F(SettingsTest, EachPressFlipsTheStoreExactlyOnceWhateverTheSwitchShowed) {
                                          "Music Toggle : 1"};
     EXPECT_EQ(world.LogStartingWith("Music Toggle : "), expected);
     EXPECT_TRUE(music.isOn);
+}
+
+TEST_F(SettingsTest, TheMusicSwitchActsAtOnceOnTheOpenScene) {
+    Open();
+    world.Advance(0.05);
+    auto starts = [&] {
+        int n = 0;
+        for (const auto& played : world.audio.History())
+            n += played.music ? 1 : 0;
+        return n;
+    };
+    ASSERT_NE(world.audio.MusicClip(), nullptr);
+    ASSERT_EQ(starts(), 1);
+    Switch("MusicToggle").SetIsOn(false);
+    EXPECT_EQ(world.audio.MusicClip(), nullptr) << "switched off, the music goes now";
+    world.Advance(1.0);
+    EXPECT_EQ(world.audio.MusicClip(), nullptr);
+    Switch("MusicToggle").SetIsOn(true);
+    EXPECT_EQ(starts(), 2) << "switched on, the scene's music starts again";
+    ASSERT_NE(world.audio.MusicClip(), nullptr);
+    EXPECT_EQ(world.audio.MusicClip()->name, "music_menu");
+    // Off and on again within one frame: one more start, and the music plays.
+    Settings().ChangeMusicToggle();
+    Settings().ChangeMusicToggle();
+    EXPECT_EQ(starts(), 3);
+    EXPECT_NE(world.audio.MusicClip(), nullptr);
 }
 
 TEST_F(SettingsTest, TheWindowStartsHiddenAndOpensAndCloses) {
