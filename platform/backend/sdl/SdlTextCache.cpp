@@ -119,10 +119,11 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
         for (const TextSpan& span : l.spans)
             l.width += Measure(span.text, span.bold, r.pixelSize);
     }
+    int fontHeight = TTF_FontHeight(regular);
+    FitIntoMaxBlock(lines, block.lineHeight, fontHeight, r.pixelSize);
     float maxWidth = 0;
     for (const TextLine& l : lines)
         maxWidth = std::max(maxWidth, l.width);
-    int fontHeight = TTF_FontHeight(regular);
     // A little room on the right for glyphs that reach past their advance.
     block.width = int(std::ceil(maxWidth)) + 2 + r.pixelSize / 8;
     block.height = int(std::ceil(block.lineHeight * float(lines.size() - 1))) + fontHeight;
@@ -182,6 +183,66 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
         SDL_SetTextureScaleMode(block.texture, SDL_ScaleModeLinear);
     }
     return block;
+}
+
+void SdlTextCache::FitIntoMaxBlock(std::vector<TextLine>& lines, float lineHeight, int fontHeight,
+                                   int pixelSize) {
+    if (lineHeight > 0 && lines.size() > 1) {
+        auto most = std::size_t(std::max(0.0f, float(kMaxBlockSide - fontHeight) / lineHeight)) + 1;
+        if (lines.size() > most)
+            lines.resize(most);
+    }
+    // The same room on the right as the block adds.
+    const float room = float(kMaxBlockSide - 2 - pixelSize / 8);
+    for (TextLine& line : lines) {
+        if (line.width <= room)
+            continue;
+        float x = 0;
+        std::size_t kept = 0;
+        for (; kept < line.spans.size(); ++kept) {
+            TextSpan& span = line.spans[kept];
+            float advance = Measure(span.text, span.bold, pixelSize);
+            if (x + advance <= room) {
+                x += advance;
+                continue;
+            }
+            // The longest start of the span that fits, cut between characters.
+            const std::string& text = span.text;
+            auto inside = [&](std::size_t at) {
+                return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+            };
+            auto fits = [&](std::size_t bytes) {
+                return x + Measure(std::string_view(text).substr(0, bytes), span.bold, pixelSize) <= room;
+            };
+            // No glyph worth drawing is narrower than a sixteenth of a pixel per byte, so the
+            // search never measures more of an endless text than could ever fit.
+            std::size_t low = 0, high = std::min(text.size(), std::size_t(room) * 16);
+            while (low < high) {
+                std::size_t mid = low + (high - low + 1) / 2;
+                while (mid > low && inside(mid))
+                    --mid;
+                if (mid == low) {
+                    mid = low + 1;
+                    while (inside(mid))
+                        ++mid;
+                    if (mid > high)
+                        break;
+                }
+                if (fits(mid))
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            span.text.resize(low);
+            if (low > 0) {
+                x += Measure(span.text, span.bold, pixelSize);
+                ++kept;
+            }
+            break;
+        }
+        line.spans.resize(kept);
+        line.width = x;
+    }
 }
 
 const SdlTextCache::Block& SdlTextCache::Get(const Request& request) {

@@ -21,6 +21,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace dh {
 
+struct TextLine;
+
 class SdlTextCache {
 public:
     struct Block {
@@ -40,6 +42,10 @@ public:
         float lineSpacing = 1;
     };
     bool Drawn(const Block& block) const { return block.texture || !block.pixels.empty(); }
+    // No block is wider or taller than this many pixels, more than any screen shows: a text
+    // that would be (an endless name from outside) keeps the lines and the start of each line
+    // that fit, so one text can never cost the memory and time of its full size.
+    static constexpr int kMaxBlockSide = 4096;
 
     SdlTextCache(SDL_Renderer* renderer, std::string regularFont, std::string boldFont,
                  std::size_t byteBudget = 24u << 20, bool keepPixels = false);
@@ -60,6 +66,8 @@ public:
 private:
     TTF_Font* Font(int pixelSize, bool bold);
     Block Render(const Request& request);
+    // Drops the lines and the ends of lines that reach past kMaxBlockSide.
+    void FitIntoMaxBlock(std::vector<TextLine>& lines, float lineHeight, int fontHeight, int pixelSize);
     static std::string KeyOf(const Request& request);
 
     struct Entry {
