@@ -1,12 +1,14 @@
 #include "game/leaderboard/LBSceneFill.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "game/common/CharactersData.h"
 #include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
+#include "game/leaderboard/LBServerText.h"
 #include "game/leaderboard/LBSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -94,9 +96,10 @@ void LBSceneFill::FillLBSlots(const std::string& wwwData) {
         int avatar = 0;
         if (fields.size() < 4 || !ReadInteger(fields[1], avatar) || avatar < 0 || avatar >= characters)
             return;
+        // The server's texts are drawn cut to a sane length, whatever it sends.
         if (LBSlot* slot = SlotOf(LBSlots[i]))
-            slot->FillLBSlotInfo(std::string(fields[0]), avatar, std::string(fields[2]),
-                                 std::string(fields[3]));
+            slot->FillLBSlotInfo(LBServerText::Shortened(fields[0]), avatar,
+                                 LBServerText::Shortened(fields[2]), LBServerText::Shortened(fields[3]));
     }
 }
 
@@ -110,6 +113,12 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
         body.remove_suffix(1);
     std::vector<std::string_view> fields = SplitAt(WithoutCarriageReturn(body), '=');
     Log::Write(wwwData);
+    // Only a position and a count that are both whole numbers are shown; anything else is no
+    // answer, and the placeholders stay.
+    std::optional<int> position = LBServerText::WholeNumber(fields[0]);
+    std::optional<int> count = fields.size() >= 2 ? LBServerText::WholeNumber(fields[1]) : std::nullopt;
+    if (!position || !count)
+        position = count = std::nullopt;
 
     PreferenceStore& prefs = Runtime::Current().Prefs();
     int avatar = prefs.ReadInt(saved::kCurrentCharAvatarNumber);
@@ -124,12 +133,13 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
         language ? TextMarkup::Strip(language->FindTranslateByKey("8_your_position_image_name_addon_text"))
                  : std::string();
     if (own) {
-        own->FillLBSlotInfo(std::string(fields[0]), avatar, std::to_string(prefs.ReadInt(saved::kLbScore)),
-                            prefs.ReadString(saved::kNickName) + "\n" + addon);
+        own->FillLBSlotInfo(position ? std::to_string(*position) : "-", avatar,
+                            std::to_string(prefs.ReadInt(saved::kLbScore)),
+                            LBServerText::Shortened(prefs.ReadString(saved::kNickName)) + "\n" + addon);
     }
-    if (fields.size() >= 2) {
+    if (position) {
         if (LBBottomLeftWindow* window = GetScene()->Find<LBBottomLeftWindow>(true))
-            window->FillMainText(std::string(fields[0]), std::string(fields[1]));
+            window->FillMainText(std::to_string(*position), std::to_string(*count));
     }
 }
 

@@ -71,6 +71,16 @@ TEST(LBSceneFillTest, TopListLinesFillRowsInOrderUntilTheFirstUnusableLine) {
         {"a fifth field", "1=2=380=Ace=extra=more", {"#1 | 2 | 380 power | Ace"}},
         {"white space around the avatar", "1= 3\t=380=Ace", {"#1 | 3 | 380 power | Ace"}},
         {"an empty name", "7=1=5=", {"#7 | 1 | 5 power | "}},
+        {"a name of 32 letters stays whole",
+         "1=2=380=" + std::string(32, 'N'),
+         {"#1 | 2 | 380 power | " + std::string(32, 'N')}},
+        {"a longer name is cut with an ellipsis",
+         "1=2=380=" + std::string(33, 'N') + "\n2=0=150=Bo",
+         {"#1 | 2 | 380 power | " + std::string(31, 'N') + "\u2026", "#2 | 0 | 150 power | Bo"}},
+        {"a megabyte name, position and score",
+         std::string(1 << 20, '9') + "=2=" + std::string(1 << 20, '8') + "=" + std::string(1 << 20, 'Z'),
+         {"#" + std::string(31, '9') + "\u2026 | 2 | " + std::string(31, '8') + "\u2026 power | " +
+          std::string(31, 'Z') + "\u2026"}},
         {"lines ended by CR LF",
          "1=2=380=Ace\r\n2=0=150=Bo\r\n",
          {"#1 | 2 | 380 power | Ace", "#2 | 0 | 150 power | Bo"}},
@@ -114,7 +124,7 @@ TEST(LBSceneFillTest, OwnRowShowsTheServersPositionWithThePlayersOwnData) {
     EXPECT_TRUE(board.world.Logged("17=2451"));
 }
 
-TEST(LBSceneFillTest, OwnRankTextsThatAreNotTwoFields) {
+TEST(LBSceneFillTest, OwnRankIsShownOnlyForTwoWholeNumbers) {
     struct Case {
         const char* what;
         std::string body;
@@ -123,11 +133,19 @@ TEST(LBSceneFillTest, OwnRankTextsThatAreNotTwoFields) {
     };
     const std::string untouched = "You are #- on the board\nPlayers: #-";
     const Case cases[] = {
-        {"no separator", "17", "#17", untouched},
+        {"no separator", "17", "#-", untouched},
         {"a third field", "17=2451=x", "#17", "You are #17 on the board\nPlayers: #2451"},
         {"a line feed after it", "17=2451\n", "#17", "You are #17 on the board\nPlayers: #2451"},
-        {"not on the board", "-=2451", "#-", "You are #- on the board\nPlayers: #2451"},
-        {"empty", "", "#", untouched},
+        {"white space around them", " 17 =\t2451", "#17", "You are #17 on the board\nPlayers: #2451"},
+        {"seven digits", "1234567=7654321", "#1234567", "You are #1234567 on the board\nPlayers: #7654321"},
+        {"not on the board", "-=2451", "#-", untouched},
+        {"no count", "17=", "#-", untouched},
+        {"a fraction", "17.5=2451", "#-", untouched},
+        {"a sign", "-17=2451", "#-", untouched},
+        {"letters after the digits", "17=2451abc", "#-", untouched},
+        {"past every int", "17=99999999999999999999", "#-", untouched},
+        {"a megabyte of digits", std::string(1 << 20, '7') + "=1", "#-", untouched},
+        {"empty", "", "#-", untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,9 +218,8 @@ TEST(LBSceneFillTest, MarkupFromTheServerIsShownAsSentAndStylesNothing) {
         EXPECT_FALSE(span.bold) << span.text;
         shown += span.text;
     }
-    std::string j = LBMarkupEscape::Joiner;
-    EXPECT_EQ(shown,
-              "You are #<" + j + "b>5<" + j + "/b> on the board\nPlayers: #<" + j + "/color><" + j + "b>8");
+    // An own rank with tags is no pair of whole numbers: the placeholders stay.
+    EXPECT_EQ(shown, "You are #- on the board\nPlayers: #-");
 }
 
 }  // namespace
