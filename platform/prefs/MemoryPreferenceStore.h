@@ -1,6 +1,7 @@
 #pragma once
-// A preference store that lives only in memory: the store of tests, and the fallback of the game
-// when no store file can be kept, so that a run still remembers its own writes.
+// A preference store that lives only in memory: the store of tests (standing in for a saved
+// store), and the fallback of the game when its save cannot be written, so that a run still
+// remembers its own writes; the fallback says what it keeps.
 #include <functional>
 #include <map>
 
@@ -10,6 +11,8 @@ namespace dh {
 
 class MemoryPreferenceStore : public PreferenceStore {
 public:
+    explicit MemoryPreferenceStore(Keeping keeping = Keeping::Saved) : keeping_(keeping) {}
+
     int ReadInt(std::string_view key) override;
     void WriteInt(std::string_view key, int value) override;
     std::string ReadString(std::string_view key) override;
@@ -17,8 +20,10 @@ public:
     KeyType TypeOf(std::string_view key) override;
     void ClearAll() override;
     std::vector<Entry> All() override;
+    Keeping Keeps() const override { return keeping_; }
 
 private:
+    Keeping keeping_;
     std::map<std::string, Entry, std::less<>> entries_;
 };
 

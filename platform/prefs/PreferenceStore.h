@@ -11,6 +11,10 @@ namespace dh {
 class PreferenceStore {
 public:
     enum class KeyType { Absent, Int, String };
+    // How long writes last. Saved: across runs. ReadOnly: the saved values were read, but
+    // changes last only until the game ends (a save the game may not write). MemoryOnly:
+    // nothing could be read and nothing is kept.
+    enum class Keeping { Saved, ReadOnly, MemoryOnly };
     struct Entry {
         std::string key;
         KeyType type;
@@ -32,6 +36,8 @@ public:
     virtual void ClearAll() = 0;
     // Every stored key, sorted by key (byte order).
     virtual std::vector<Entry> All() = 0;
+
+    virtual Keeping Keeps() const { return Keeping::Saved; }
 
     // "int", "string" or "absent", the words the automation driver prints.
     static std::string_view TypeName(KeyType type);

@@ -20,20 +20,127 @@ std::string ErrorText(sqlite3* db, int code) {
     return text + " (code " + std::to_string(code) + ")";
 }
 
-// A file that fails this way holds nothing we can read back: moving it aside loses nothing.
-bool IsUnusable(int code) {
+// Only a file that SQLite itself calls damaged holds nothing we can read back, so only such a
+// file may be moved aside. A file we may not open, read or write (its mode, its owner, a
+// read-only folder) is a healthy save: replacing it would cost the player everything.
+bool IsDamaged(int code) {
     switch (code & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
         case SQLITE_FORMAT:
         case SQLITE_ERROR:  // our table exists with another shape
             return true;
         default:
             return false;
     }
+}
+
+// Every row of the prefs table into `into`; SQLITE_DONE when all were read.
+int LoadRows(sqlite3* db, PreferenceStore& into, const std::string& fileName) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        int type = sqlite3_column_int(select, 1);
+        int valueType = sqlite3_column_type(select, 2);
+        if (type == kTypeInt && valueType == SQLITE_INTEGER) {
+            sqlite3_int64 value = sqlite3_column_int64(select, 2);
+            if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+                into.WriteInt(key, static_cast<int>(value));
+                continue;
+            }
+        } else if (type == kTypeString && valueType == SQLITE_TEXT) {
+            into.WriteString(key,
+                             std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)),
+                                              static_cast<size_t>(sqlite3_column_bytes(select, 2))));
+            continue;
+        }
+        Log::Write("prefs: ignoring the damaged entry \"" + key + "\" in " + fileName);
+    }
+    sqlite3_finalize(select);
+    return rc;
+}
+
+// "ok", or what PRAGMA quick_check found; empty when the check itself failed (code in `rc`).
+std::string QuickCheck(sqlite3* db, int& rc) {
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK)
+        return std::string();
+    rc = sqlite3_step(check);
+    std::string verdict =
+        rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : std::string();
+    sqlite3_finalize(check);
+    return verdict;
+}
+
+// A path as an SQLite URI file name: the characters a URI gives a meaning to are escaped.
+std::string FileUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri;
+}
+
+enum class ReadOnlyOutcome { Read, Damaged, Unreadable };
+
+// Reads a save the game may not write, leaving the file exactly as it is. A save in WAL mode
+// needs its shared-memory file, which a read-only folder cannot hold; it is then read as an
+// unchanging file (what only its log holds, after a crash, stays unread but is not lost).
+ReadOnlyOutcome ReadWithoutWriting(const std::filesystem::path& file, PreferenceStore& into,
+                                   std::string& why) {
+    for (bool immutable : {false, true}) {
+        sqlite3* db = nullptr;
+        int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+        std::string name = immutable ? FileUri(file) + "?immutable=1" : file.string();
+        int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, 2000);
+        }
+        std::string verdict = rc == SQLITE_OK ? QuickCheck(db, rc) : std::string();
+        if (rc == SQLITE_ROW && verdict != "ok") {
+            why = "integrity check: " + verdict;
+            sqlite3_close(db);
+            return ReadOnlyOutcome::Damaged;
+        }
+        if (rc == SQLITE_ROW) {
+            // A file without our table (one left empty) holds no values yet.
+            sqlite3_stmt* table = nullptr;
+            bool hasTable = false;
+            rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                                    -1, &table, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(table);
+                hasTable = rc == SQLITE_ROW;
+                rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_DONE : rc;
+            }
+            sqlite3_finalize(table);
+            if (rc == SQLITE_DONE && hasTable)
+                rc = LoadRows(db, into, file.string());
+            if (rc == SQLITE_DONE) {
+                sqlite3_close(db);
+                return ReadOnlyOutcome::Read;
+            }
+            into.ClearAll();
+        }
+        why = ErrorText(db, rc);
+        sqlite3_close(db);
+        if (IsDamaged(rc))
+            return ReadOnlyOutcome::Damaged;
+    }
+    return ReadOnlyOutcome::Unreadable;
 }
 
 // An empty view may carry a null pointer, which SQLite would store as NULL instead of "".
@@ -55,13 +162,14 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 }
 
 std::unique_ptr<PreferenceStore> SqlitePreferenceStore::Open(const std::filesystem::path& dir) {
+    using Keeping = PreferenceStore::Keeping;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
         Log::Write("prefs: cannot use the folder " + dir.string() + " (" +
                    (ec ? ec.message() : std::string("not a folder")) +
-                   "); settings are kept in memory for this run only");
-        return std::make_unique<MemoryPreferenceStore>();
+                   "); nothing is saved, settings are kept in memory for this run only");
+        return std::make_unique<MemoryPreferenceStore>(Keeping::MemoryOnly);
     }
     std::filesystem::path file = dir / kFileName;
 
@@ -72,10 +180,11 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::Open(const std::filesyst
         return store;
     store.reset();
 
-    if (failure == Failure::Unusable && std::filesystem::exists(file, ec)) {
+    const bool exists = std::filesystem::exists(file, ec);
+    if (failure == Failure::Unusable && exists) {
         std::filesystem::path aside = MoveAside(file);
         if (!aside.empty()) {
-            Log::Write("prefs: the store " + file.string() + " is unreadable (" + why + "); moved it to " +
+            Log::Write("prefs: the store " + file.string() + " is damaged (" + why + "); moved it to " +
                        aside.string() + " and started a fresh store");
             store.reset(new SqlitePreferenceStore(file));
             failure = store->OpenFile(why);
@@ -83,16 +192,35 @@ std::unique_ptr<PreferenceStore> SqlitePreferenceStore::Open(const std::filesyst
                 return store;
             store.reset();
         }
+    } else if (exists) {
+        // A healthy save we may not write: the player keeps seeing their progress.
+        auto readOnly = std::make_unique<MemoryPreferenceStore>(Keeping::ReadOnly);
+        std::string readWhy;
+        switch (ReadWithoutWriting(file, *readOnly, readWhy)) {
+            case ReadOnlyOutcome::Read:
+                Log::Write("prefs: the save " + file.string() + " cannot be written (" + why +
+                           "); it is shown as saved, but nothing is saved this run");
+                return readOnly;
+            case ReadOnlyOutcome::Damaged:
+                Log::Write("prefs: the save " + file.string() + " cannot be written (" + why +
+                           ") and is damaged (" + readWhy +
+                           "); it is left untouched, settings are kept in memory for this run only");
+                return std::make_unique<MemoryPreferenceStore>(Keeping::MemoryOnly);
+            case ReadOnlyOutcome::Unreadable:
+                Log::Write("prefs: the save " + file.string() + " cannot be read (" + readWhy +
+                           "); it is left untouched, settings are kept in memory for this run only");
+                return std::make_unique<MemoryPreferenceStore>(Keeping::MemoryOnly);
+        }
     }
     Log::Write("prefs: cannot open the store " + file.string() + " (" + why +
-               "); settings are kept in memory for this run only");
-    return std::make_unique<MemoryPreferenceStore>();
+               "); nothing is saved, settings are kept in memory for this run only");
+    return std::make_unique<MemoryPreferenceStore>(Keeping::MemoryOnly);
 }
 
 SqlitePreferenceStore::Failure SqlitePreferenceStore::OpenFile(std::string& why) {
     auto fail = [&](int code) {
         why = ErrorText(db_, code);
-        return IsUnusable(code) ? Failure::Unusable : Failure::Transient;
+        return IsDamaged(code) ? Failure::Unusable : Failure::Transient;
     };
     int rc = sqlite3_open_v2(file_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -132,14 +260,7 @@ SqlitePreferenceStore::Failure SqlitePreferenceStore::OpenFile(std::string& why)
         Log::Write("prefs: the store " + file_.string() + " could not switch to WAL mode");
 
     // quick_check reads every page once; the store holds a few dozen keys.
-    check = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-    if (rc != SQLITE_OK)
-        return fail(rc);
-    rc = sqlite3_step(check);
-    std::string verdict =
-        rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : std::string();
-    sqlite3_finalize(check);
+    std::string verdict = QuickCheck(db_, rc);
     if (rc != SQLITE_ROW)
         return fail(rc);
     if (verdict != "ok") {
@@ -163,35 +284,10 @@ SqlitePreferenceStore::Failure SqlitePreferenceStore::OpenFile(std::string& why)
 }
 
 SqlitePreferenceStore::Failure SqlitePreferenceStore::LoadAll(std::string& why) {
-    sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
-    if (rc != SQLITE_OK) {
-        why = ErrorText(db_, rc);
-        return IsUnusable(rc) ? Failure::Unusable : Failure::Transient;
-    }
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                        static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-        int type = sqlite3_column_int(select, 1);
-        int valueType = sqlite3_column_type(select, 2);
-        if (type == kTypeInt && valueType == SQLITE_INTEGER) {
-            sqlite3_int64 value = sqlite3_column_int64(select, 2);
-            if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
-                cache_.WriteInt(key, static_cast<int>(value));
-                continue;
-            }
-        } else if (type == kTypeString && valueType == SQLITE_TEXT) {
-            cache_.WriteString(key,
-                               std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)),
-                                                static_cast<size_t>(sqlite3_column_bytes(select, 2))));
-            continue;
-        }
-        Log::Write("prefs: ignoring the damaged entry \"" + key + "\" in " + file_.string());
-    }
-    sqlite3_finalize(select);
+    int rc = LoadRows(db_, cache_, file_.string());
     if (rc != SQLITE_DONE) {
         why = ErrorText(db_, rc);
-        return IsUnusable(rc) ? Failure::Unusable : Failure::Transient;
+        return IsDamaged(rc) ? Failure::Unusable : Failure::Transient;
     }
     return Failure::None;
 }

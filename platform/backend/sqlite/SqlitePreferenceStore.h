@@ -2,8 +2,10 @@
 // The game's preference store on disk: one SQLite database, prefs.sqlite, in the user's data
 // folder. Reads come from a copy held in memory; every write reaches the file before the call
 // returns, so killing the game at any moment leaves each key with its old or its new value.
-// A file that cannot be used is moved aside and a fresh store started: the game never refuses
-// to start over its store.
+// A file SQLite calls damaged is moved aside and a fresh store started: the game never refuses
+// to start over its store. A healthy file the game may not write (its mode, its owner, a
+// read-only folder) is never touched: it is read into a store that keeps this run's changes in
+// memory only, and one that cannot even be read leaves a store that keeps nothing.
 #include <filesystem>
 #include <memory>
 
@@ -19,7 +21,8 @@ public:
     static constexpr const char* kFileName = "prefs.sqlite";
 
     // The store of <dir>/prefs.sqlite, creating the folder and the file when missing. Falls back
-    // to a MemoryPreferenceStore (with a log line) when no file can be kept in the folder.
+    // (with one log line) to a MemoryPreferenceStore that keeps ReadOnly the values of a save it
+    // cannot write, or MemoryOnly nothing when no save can be read or made.
     static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& dir);
 
     ~SqlitePreferenceStore() override;
@@ -35,8 +38,9 @@ public:
     std::vector<Entry> All() override;
 
 private:
-    // Why an open failed: Unusable files are moved aside, Transient failures (a lock held by
-    // another process, a full disk, no memory) leave the file alone.
+    // Why an open failed: Unusable (damaged) files are moved aside; any other failure (no
+    // permission, a read-only folder, a lock held by another process, a full disk, no memory)
+    // leaves the file alone.
     enum class Failure { None, Unusable, Transient };
 
     explicit SqlitePreferenceStore(std::filesystem::path file);

@@ -94,7 +94,7 @@ TEST_P(UnusableStoreFile, IsMovedAsideAndAFreshStoreStarts) {
     auto store = SqlitePreferenceStore::Open(dir.Path());
     ASSERT_TRUE(IsOnDisk(store));
     EXPECT_TRUE(store->All().empty());
-    EXPECT_TRUE(log.Has({"prefs.sqlite", "unreadable", "moved it to", "prefs.sqlite.corrupt-"}))
+    EXPECT_TRUE(log.Has({"prefs.sqlite", "damaged", "moved it to", "prefs.sqlite.corrupt-"}))
         << (log.Lines().empty() ? "no log line" : log.Lines().front());
 
     std::vector<fs::path> aside = FilesStartingWith(dir.Path(), "prefs.sqlite.corrupt-");
