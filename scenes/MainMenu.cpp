@@ -170,13 +170,20 @@ void BuildMainMenu(Scene& scene) {
     marks.IdlePicture = UI::Art("button_blue");
     marks.ActiveLabelColor = UI::Ink;
     marks.IdleLabelColor = UI::Paper;
-    for (auto [code, x] : {std::pair<std::string, float>{"en", -490}, {"ru", -330}}) {
-        std::string upper = code == "en" ? "En" : "Ru";
-        Button& button =
-            UI::AddButton(topBar.GetObject(), "Language" + upper + "Button", {1, 0.5f}, {x, 0}, {150, 60},
-                          "1_main_language_" + code,
-                          {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, code)},
-                          Color::White(), "button_blue", 24);
+    struct LanguageChoice {
+        const char* code;
+        const char* name;
+        const char* labelKey;
+        float x;
+    };
+    for (const LanguageChoice& choice :
+         {LanguageChoice{"en", "LanguageEnButton", "1_main_language_en", -490},
+          LanguageChoice{"ru", "LanguageRuButton", "1_main_language_ru", -330}}) {
+        std::string code = choice.code;
+        Button& button = UI::AddButton(
+            topBar.GetObject(), choice.name, {1, 0.5f}, {choice.x, 0}, {150, 60}, choice.labelKey,
+            {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, code)}, Color::White(),
+            "button_blue", 24);
         marks.Choices.push_back({code, button.targetGraphic, button.GetObject().GetInChildren<Text>()});
     }
 
