@@ -6,6 +6,7 @@
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/flow/ApplicationTargetFrameRate.h"
+#include "game/flow/SaveNotice.h"
 #include "game/flow/SettingsSystem.h"
 #include "game/flow/SettingsWindow.h"
 #include "game/localisation/LanguageButtons.h"
@@ -188,6 +189,15 @@ void BuildMainMenu(Scene& scene) {
     }
 
     BuildCharacterPanel(canvas, content);
+
+    // Beside the Play button, clear of the panel: only shown when progress cannot be saved.
+    SaveNotice& notice = canvas.AddChild("SaveNotice").Add<SaveNotice>();
+    Image& banner = UI::AddPanel(canvas, "SaveNoticeBanner", {0, 1}, {222, -60}, {410, 84}, UI::Red, "panel");
+    banner.raycastTarget = false;
+    notice.Banner = &banner.GetObject();
+    notice.NoticeText = &UI::AddText(banner.GetObject(), "SaveNoticeText", {0.5f, 0.5f}, {0, 0}, {380, 72},
+                                     "", 18, Align::Center, UI::Paper);
+    notice.NoticeText->bold = true;
 
     struct Entry {
         const char* name;

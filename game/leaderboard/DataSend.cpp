@@ -54,6 +54,12 @@ Sequence DataSend::WWWSendOneTime() {
 
 Sequence DataSend::WWWSendDataRank() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
+    // A profile this run cannot save would reach the board as a new player on every start (its
+    // id is made anew each time); only a saved profile is ranked.
+    if (prefs.Keeps() != PreferenceStore::Keeping::Saved) {
+        Log::Write("leaderboard: progress is not saved this run; the rank is not uploaded");
+        co_return;
+    }
     const std::string id = prefs.ReadString(saved::kId);
     const std::string nickName = prefs.ReadString(saved::kNickName);
     const int score = prefs.ReadInt(saved::kLbScore);

@@ -21,6 +21,7 @@ public:
     void ClearAll() override;
     std::vector<Entry> All() override;
     Keeping Keeps() const override { return keeping_; }
+    void SetKeeping(Keeping keeping) { keeping_ = keeping; }
 
 private:
     Keeping keeping_;

@@ -81,6 +81,38 @@ TEST_F(MenuScenesTest, TheLanguageButtonSwitchesTheWholeMenuToRussian) {
     EXPECT_EQ(TextOf("PlayButton"), "PLAY");
 }
 
+TEST(MenuSaveNoticeTest, TheMenuSaysWhenProgressWillNotBeSaved) {
+    struct Case {
+        PreferenceStore::Keeping keeps;
+        const char* language;
+        const char* shown;  // nullptr: no notice
+    } cases[] = {
+        {PreferenceStore::Keeping::Saved, "English", nullptr},
+        {PreferenceStore::Keeping::ReadOnly, "English",
+         "Your save cannot be written: progress made now will not be kept."},
+        {PreferenceStore::Keeping::MemoryOnly, "English",
+         "Your save cannot be read: progress will not be saved this time."},
+        {PreferenceStore::Keeping::MemoryOnly, "Russian",
+         "Сохранение не читается: прогресс в этот раз не сохранится."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown ? c.shown : "saved");
+        test::FlowTestWorld world;
+        world.prefs.SetKeeping(c.keeps);
+        // A store that could not be read starts empty, so the device's language is detected.
+        world.rt.SetSystemLanguage(c.language);
+        RegisterGameScenes(world.rt.Scenes());
+        world.Open("MainMenu");
+        world.Advance(0.2);
+        Object* banner = world.Active().FindObject("SaveNoticeBanner");
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->ActiveInHierarchy(), c.shown != nullptr);
+        if (c.shown) {
+            EXPECT_EQ(world.Active().FindObject("SaveNoticeText")->Get<Text>()->text, c.shown);
+        }
+    }
+}
+
 TEST_F(MenuScenesTest, TheSettingsWindowOpensWithItsSwitchesAndCloses) {
     EXPECT_FALSE(Named("SettingsWindowObject").ActiveSelf());
     ASSERT_TRUE(Click("SettingsButton"));

@@ -89,6 +89,23 @@ TEST(DataSendRankTest, LogsHowTheUploadEnded) {
     }
 }
 
+// A profile the run cannot save gets a new id on every start: ranking it would add a new player
+// to the board each time.
+TEST(DataSendRankTest, OnlyASavedProfileIsUploaded) {
+    for (auto keeping : {PreferenceStore::Keeping::ReadOnly, PreferenceStore::Keeping::MemoryOnly,
+                         PreferenceStore::Keeping::Saved}) {
+        LeaderboardTestWorld world;
+        world.prefs.SetKeeping(keeping);
+        world.Open("Elsewhere");
+        world.prefs.WriteString("_id", "17000000001234");
+        world.Active().NewObject("DataSend").Add<DataSend>().WWWSendRank();
+        bool saved = keeping == PreferenceStore::Keeping::Saved;
+        EXPECT_EQ(world.http.Sent().size(), saved ? 1u : 0u);
+        EXPECT_EQ(world.Logged("leaderboard: progress is not saved this run; the rank is not uploaded"),
+                  !saved);
+    }
+}
+
 TEST(DataSendPingTest, OnlyTheRussianGamePings) {
     struct Case {
         std::string language;
