@@ -13,6 +13,15 @@ namespace dh {
 
 class Scene;
 
+// The scene's language files, which fill the store once it knows whether it stays.
+class LanguageFileSource {
+public:
+    virtual void SetUpAllLangFiles() = 0;
+
+protected:
+    ~LanguageFileSource() = default;
+};
+
 class ThatLanguage : public Component {
 public:
     std::vector<std::string> langsKeys;
