@@ -167,7 +167,16 @@ void AddSoundManager(Scene& scene) {
 
 void BuildGameScene(Scene& scene) {
     const GameContent& content = GameContent::Get();
+    BattleSceneContent battleContent;
+    battleContent.addCharactersData = [&content](Object& host) { content.AddCharactersData(host); };
+    battleContent.createSkillObjects = [&content](Scene& s, Object& parent) {
+        return content.CreateSkillObjects(s, parent);
+    };
+    battleContent.rankBadges = content.RankBadges();
+    BuildBattleScene(scene, battleContent);
+}
 
+void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     Object& box = scene.NewObject("DataBox");
     DataBox& battle = box.Add<DataBox>();
     battle.PlayerCharacterKeyCode = kDirectPlayer;
@@ -219,19 +228,19 @@ void BuildGameScene(Scene& scene) {
 
     Object& playerSkills = scene.NewObject("PlayerSM");
     playerSkills.tag = "PlayerSM";
-    playerSkills.Add<SkillsManager>().AllSkillsObjects = content.CreateSkillObjects(scene, playerSkills);
+    playerSkills.Add<SkillsManager>().AllSkillsObjects = content.createSkillObjects(scene, playerSkills);
     playerSkills.Add<SkillsFiller>().SkillAttackButtons = skillButtons;
 
     Object& enemySkills = scene.NewObject("EnemySM");
     enemySkills.tag = "EnemySM";
-    enemySkills.Add<SkillsManager>().AllSkillsObjects = content.CreateSkillObjects(scene, enemySkills);
+    enemySkills.Add<SkillsManager>().AllSkillsObjects = content.createSkillObjects(scene, enemySkills);
     enemySkills.Add<EnemySkillsFiller>();
 
     AddSoundManager(scene);
 
     Object& system = scene.NewObject("BattleSystem");
-    content.AddCharactersData(system);
-    system.Add<XPLevelLoader>().LevelsRankSprites = content.RankBadges();
+    content.addCharactersData(system);
+    system.Add<XPLevelLoader>().LevelsRankSprites = content.rankBadges;
     system.Add<CharacterSpawner>();
     // Last, so that everything the fighters look for at start-up is already in the scene.
     system.Add<DataBoxCollect>().BGImage = &bgImage;

@@ -4,6 +4,7 @@
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <sstream>
 
 #include "platform/assets/PictureLibrary.h"
@@ -410,22 +411,50 @@ struct ScriptDriver::Commands {
         d.out_ << "expect-pref " << key << " ok\n";
         return true;
     }
-    static bool DoExpectText(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
-        std::string want;
-        std::string name = FirstWord(rest, want);
+    // The text a player reads on the object: an input's text, else its (or a child's) plain text.
+    static bool ShownText(ScriptDriver& d, const std::string& cmd, const std::string& name,
+                          std::string& got) {
         Object* o = d.Lookup(cmd, name);
         if (!o)
             return false;
-        std::string got;
         if (const InputField* f = o->Get<InputField>())
             got = f->text;
         else if (const Text* t = TextOf(*o))
             got = t->PlainText();
         else
             return d.Fail(cmd, name + " has no text");
+        return true;
+    }
+
+    static bool DoExpectText(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string want;
+        std::string name = FirstWord(rest, want);
+        std::string got;
+        if (!ShownText(d, cmd, name, got))
+            return false;
         if (got != want)
             return d.Fail("expect", "text of " + name + " is \"" + got + "\", expected \"" + want + "\"");
         d.out_ << "expect-text " << name << " ok\n";
+        return true;
+    }
+
+    // The whole text matches a regular expression (ECMAScript), so that a check can say "a full
+    // bar", (\d+) / \1, without the numbers of the content.
+    static bool DoExpectMatch(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string pattern;
+        std::string name = FirstWord(rest, pattern);
+        std::regex expression;
+        try {
+            expression = std::regex(pattern, std::regex::ECMAScript);
+        } catch (const std::regex_error&) {
+            return d.Fail(cmd, "bad pattern " + pattern);
+        }
+        std::string got;
+        if (!ShownText(d, cmd, name, got))
+            return false;
+        if (!std::regex_match(got, expression))
+            return d.Fail("expect", "text of " + name + " is \"" + got + "\", expected to match " + pattern);
+        d.out_ << "expect-match " << name << " ok\n";
         return true;
     }
     static bool DoExpectActiveOrInteractable(ScriptDriver& d, const std::string& cmd,
@@ -518,6 +547,7 @@ struct ScriptDriver::Commands {
         {"quit", &DoQuit},
         {"expect-pref", &DoExpectPref},
         {"expect-text", &DoExpectText},
+        {"expect-match", &DoExpectMatch},
         {"expect-active", &DoExpectActiveOrInteractable},
         {"expect-interactable", &DoExpectActiveOrInteractable},
         {"expect-fill", &DoExpectFill},

@@ -184,6 +184,27 @@ TEST_F(ScriptDriverTest, UnbalancedBlocksAreErrors) {
     EXPECT_TRUE(Has(out.str(), "error repeat needs a count"));
 }
 
+TEST_F(ScriptDriverTest, ExpectMatchTakesTheWholeTextAgainstAPattern) {
+    struct Case {
+        const char* pattern;
+        bool matches;
+    };
+    // The button's label reads "Play".
+    const Case cases[] = {
+        {"Play", true}, {"P\\w+", true}, {"la", false}, {"(P)lay|x", true}, {"play", false}};
+    for (const Case& c : cases) {
+        out.str("");
+        EXPECT_EQ(Run(std::string("expect-match PlayButton ") + c.pattern + "\n"), c.matches ? 0 : 1)
+            << c.pattern << ": " << out.str();
+    }
+    out.str("");
+    EXPECT_EQ(Run("expect-match PlayButton (\n"), 1);
+    EXPECT_TRUE(Has(out.str(), "error expect-match bad pattern")) << out.str();
+    out.str("");
+    EXPECT_EQ(Run("expect-match Bar .*\n"), 1);
+    EXPECT_TRUE(Has(out.str(), "Bar has no text")) << out.str();
+}
+
 TEST_F(ScriptDriverTest, QuitStopsTheScriptAndWaitSceneFollowsASwitch) {
     EXPECT_EQ(Run("click PlayButton\nwait-scene Battle 1\nexpect-scene Battle\nquit\nclick PlayButton\n"), 0)
         << out.str();
