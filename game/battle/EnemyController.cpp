@@ -8,13 +8,13 @@
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
+#include "game/common/BattleOutcome.h"
 #include "game/common/CameraShake.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
-#include "game/progression/EndWindows.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -235,7 +235,7 @@ void EnemyController::CheckDeath() {
     if (xp && player) {
         int award = xp->GenerateRandomXPValue();
         xp->AddCharacterXPByKeyCode(player->CharacterKeyCode, award);
-        if (EndWindows* windows = scene.Find<EndWindows>(true)) {
+        if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(player->CharacterKeyCode, award);
             windows->WinWindowOpen(CharacterKeyCode);
         }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "game/battle/PlayerController.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/SavedData.h"
 #include "game/common/SkillData.h"
 #include "game/common/XPLevelLoader.h"
@@ -52,7 +52,7 @@ void CharactersCardLoader::Start() {
     for (std::size_t i = 0; i < shown; ++i) {
         CharacterCard* card = CardOf(AllCardsObjects[i]);
         const Object* character = templates[i];
-        const PlayerController* fighter = character ? character->Get<PlayerController>() : nullptr;
+        const PlayerFighter* fighter = character ? character->Get<PlayerFighter>() : nullptr;
         if (!fighter)
             continue;
         int cardCount = prefs.ReadInt(saved::CardCountKey(fighter->CharacterKeyCode));
@@ -104,7 +104,7 @@ void CharactersCardLoader::SortCards() {
         const CharacterCard* card = CardOf(obj);
         const Object* character =
             card && CharsData ? CharsData->FindPlayerObjectByKeyCode(card->cardKeyCode) : nullptr;
-        const PlayerController* fighter = character ? character->Get<PlayerController>() : nullptr;
+        const PlayerFighter* fighter = character ? character->Get<PlayerFighter>() : nullptr;
         if (fighter && fighter->IsSecretChar && ThatLevelInfo::IsOpened(card->cardOpenedValue))
             MoveCardToTop(obj);
     }

@@ -1,9 +1,9 @@
 #include "game/collection/LoadMyCharacter.h"
 
-#include "game/battle/PlayerController.h"
-#include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/SkillData.h"
@@ -57,7 +57,7 @@ void LoadMyCharacter::SetCharacter(const std::string& requestKeyCode) {
 
     CharactersData* characters = scene.Find<CharactersData>(true);
     Object* original = characters ? characters->FindPlayerObjectByKeyCode(requestKeyCode) : nullptr;
-    PlayerController* fighter = original ? original->Get<PlayerController>() : nullptr;
+    PlayerFighter* fighter = original ? original->Get<PlayerFighter>() : nullptr;
     if (fighter) {
         CharacterAvatarFiller* filler = original->Get<CharacterAvatarFiller>();
         if (CharIcon && filler)

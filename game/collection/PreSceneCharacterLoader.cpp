@@ -1,11 +1,10 @@
 #include "game/collection/PreSceneCharacterLoader.h"
 
-#include "game/battle/EnemyController.h"
-#include "game/battle/PlayerController.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/DataBox.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "game/common/SavedData.h"
@@ -31,7 +30,7 @@ const Picture* IconOf(const Object* character) {
 }
 
 std::string EnemyKeyOf(const Object* enemyTemplate) {
-    const EnemyController* enemy = enemyTemplate ? enemyTemplate->Get<EnemyController>() : nullptr;
+    const Fighter* enemy = enemyTemplate ? enemyTemplate->Get<Fighter>() : nullptr;
     return enemy ? enemy->CharacterKeyCode : std::string();
 }
 
@@ -80,7 +79,7 @@ void PreSceneCharacterLoader::LoadPlayer() {
                    "' does not exist; taking " + saved::kStartingCharacter);
         MainPlayerObject = CData->FindPlayerObjectByKeyCode(saved::kStartingCharacter);
     }
-    const PlayerController* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerController>() : nullptr;
+    const PlayerFighter* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerFighter>() : nullptr;
     if (!fighter) {
         BackToMap("there is no player character to fight with");
         return;
@@ -123,7 +122,7 @@ void PreSceneCharacterLoader::LoadRandomEnemy() {
         // The level gives no one to fight but the player's own character (or no one at all):
         // any other character of the game will do.
         for (Object* enemy : CData ? CData->AllEnemyCharactersPrefabs : std::vector<Object*>()) {
-            if (enemy && enemy->Get<EnemyController>() && !IsPlayersOwn(enemy))
+            if (enemy && enemy->Get<Fighter>() && !IsPlayersOwn(enemy))
                 others.push_back(enemy);
         }
         if (others.empty()) {
@@ -156,7 +155,7 @@ bool PreSceneCharacterLoader::IsPlayersOwn(const Object* enemyTemplate) const {
     const Picture* enemyIcon = IconOf(enemyTemplate);
     if (playerIcon && enemyIcon)
         return playerIcon->name == enemyIcon->name;
-    const PlayerController* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerController>() : nullptr;
+    const PlayerFighter* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerFighter>() : nullptr;
     return fighter && saved::PlayerKeyOf(EnemyKeyOf(enemyTemplate)) == fighter->CharacterKeyCode;
 }
 

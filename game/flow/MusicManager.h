@@ -1,6 +1,7 @@
 #pragma once
 // Starts the scene's music when its scene opens, if music is switched on, and follows the music
 // switch at once: off fades the music out, on fades it in again.
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
@@ -16,8 +17,7 @@ public:
     // The stored music switch changed: starts or stops the music to match it, with the source's
     // fades. Music already playing (or already silent) is left as it is.
     void FollowMusicSwitch();
-    // After the settings' first-start defaults, so a fresh installation hears its first scene.
-    int ExecutionOrder() const override { return -600; }
+    int ExecutionOrder() const override { return startup::kSceneMusic; }
     void RemapReferences(const ReferenceMap& map) override { map.Remap(MainAudioSource); }
 };
 

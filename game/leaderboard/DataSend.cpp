@@ -3,8 +3,8 @@
 #include "game/common/SavedData.h"
 #include "game/leaderboard/IDSystem.h"
 
-#include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/leaderboard/LBServerAddress.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -40,6 +40,10 @@ int DataSend::ShownAvatarNumber() const {
     // Without a character on screen the number saved when one was last shown is the best there is.
     Log::Write("DataSend: no character shown; sending the saved avatar number");
     return Runtime::Current().Prefs().ReadInt(saved::kCurrentCharAvatarNumber);
+}
+
+void DataSend::StartBattleEndPing() {
+    StartSequence(WWWSendOneTime());
 }
 
 Sequence DataSend::WWWSendOneTime() {

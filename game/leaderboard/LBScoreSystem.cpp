@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "game/battle/PlayerController.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/XPLevelLoader.h"
@@ -44,7 +44,7 @@ void LBScoreSystem::Start() {
     // Summed wide and limited at the end, so a damaged store cannot wrap the total around.
     std::int64_t total = LBScore;
     for (Object* character : characters->AllPlayerCharactersPrefabs) {
-        PlayerController* player = character ? character->Get<PlayerController>() : nullptr;
+        PlayerFighter* player = character ? character->Get<PlayerFighter>() : nullptr;
         if (!player)
             continue;
         const std::string& key = player->CharacterKeyCode;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/EnemyController.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
@@ -31,7 +31,7 @@ PreferenceStore& Store() {
 }
 
 std::string EnemyKeyCodeOf(const Object* enemyTemplate) {
-    const EnemyController* enemy = enemyTemplate ? enemyTemplate->Get<EnemyController>() : nullptr;
+    const Fighter* enemy = enemyTemplate ? enemyTemplate->Get<Fighter>() : nullptr;
     return enemy ? enemy->CharacterKeyCode : std::string();
 }
 

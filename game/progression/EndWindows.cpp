@@ -7,7 +7,6 @@
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
-#include "game/leaderboard/DataSend.h"
 #include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
@@ -165,8 +164,8 @@ Sequence EndWindows::LoseSequence() {
 }
 
 void EndWindows::PlayAD() {
-    if (DataSend* send = GetScene()->Find<DataSend>(true))
-        send->StartSequence(send->WWWSendOneTime());
+    if (BattleEndPing* ping = GetScene()->Find<BattleEndPing>(true))
+        ping->StartBattleEndPing();
 }
 
 void EndWindows::ShowSecretWindowIfOpened() {

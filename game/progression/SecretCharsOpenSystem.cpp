@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "game/battle/PlayerController.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/XPLevelLoader.h"
@@ -63,7 +63,7 @@ bool SecretCharsOpenSystem::LevelFeatMet() const {
     if (!characters || !xp)
         return false;
     for (const Object* playerTemplate : characters->AllPlayerCharactersPrefabs) {
-        const PlayerController* player = playerTemplate ? playerTemplate->Get<PlayerController>() : nullptr;
+        const PlayerFighter* player = playerTemplate ? playerTemplate->Get<PlayerFighter>() : nullptr;
         if (player && xp->GetCurrentLevelByKeyCode(player->CharacterKeyCode) >= kLevelNeeded)
             return true;
     }

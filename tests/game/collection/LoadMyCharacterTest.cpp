@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/PlayerController.h"
-#include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/collection/LoadMyCharacter.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/common/CharactersData.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
