@@ -25,6 +25,7 @@
 #include "platform/ui/Text.h"
 #include "platform/world/SpriteRenderer.h"
 #include "scenes/content/GameContent.h"
+#include "scenes/simulation/BattleSimulation.h"
 
 namespace dh::test {
 namespace {
@@ -186,44 +187,73 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
     EXPECT_EQ(ec.RunningSequences(), 0);
 }
 
-// The opponents of the map's first level, as the level map reads them.
-std::vector<std::string> FirstLevelOpponents() {
+struct MapLevel {
+    std::vector<std::string> enemies;
+    int strength = 0;
+};
+
+// A level of the map as the level map reads it: its opponents and its strength.
+MapLevel LevelOfMap(std::size_t index) {
     std::ifstream in(std::string(DUELHALL_SOURCE_CONTENT_DIR) + "/levels.json");
     nlohmann::json levels = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::string> enemies;
-    if (levels.is_discarded())
-        return enemies;
-    for (const auto& key : levels["levels"][0]["characters"]) {
+    MapLevel level;
+    if (levels.is_discarded() || levels["levels"].size() <= index)
+        return level;
+    const nlohmann::json& entry = levels["levels"][index];
+    for (const auto& key : entry["characters"]) {
         std::string player = key.get<std::string>();
-        enemies.push_back(player.substr(0, player.size() - 6) + "enemy");
+        level.enemies.push_back(player.substr(0, player.size() - 6) + "enemy");
     }
-    return enemies;
+    level.strength = entry.value("strength", 0);
+    return level;
 }
 
-// The starting character played sensibly against the first level's opponents at strength 0
-// should win more often than not, but not always, in battles of 20 to 90 seconds.
-TEST_F(GameSceneTest, StarterAgainstLevelOneOpponentsIsBalanced) {
-    std::vector<std::string> opponents = FirstLevelOpponents();
-    ASSERT_FALSE(opponents.empty());
-    std::vector<double> lengths;
+struct WinRate {
     int wins = 0, battles = 0;
-    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-        for (const std::string& enemy : opponents) {
+    std::vector<double> lengths;
+    double Rate() const { return battles ? double(wins) / battles : 0; }
+};
+
+// The starting character at level 1 against every opponent of a level in turn, played by the
+// attract mode's pilot with a thumb's reaction time, sensibly or mashing.
+WinRate PlayLevel(Runtime& rt, MemoryPreferenceStore& prefs, const MapLevel& level, bool masher, int rounds) {
+    RegisterBattleScene(rt);
+    BattleSimulation simulation(rt);
+    simulation.reactionTime = 0.1f;
+    simulation.masher = masher;
+    simulation.maxSeconds = 300;
+    WinRate rate;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& enemy : level.enemies) {
             prefs.ClearAll();
-            rt.Rng().Seed(seed * 1000 + battles);
-            BattleResult result = PlaySensibleBattle(rt, "char42_player", enemy);
-            ASSERT_TRUE(result.finished) << enemy;
-            wins += result.playerWon;
-            lengths.push_back(result.seconds);
-            ++battles;
+            rt.Rng().Seed(std::uint64_t(round) * 1000 + std::uint64_t(rate.battles) + (masher ? 500 : 0));
+            BattleOutcome outcome = simulation.Play("char42_player", enemy, level.strength);
+            EXPECT_TRUE(outcome.finished) << enemy;
+            rate.wins += outcome.playerWon;
+            rate.lengths.push_back(outcome.seconds);
+            ++rate.battles;
         }
     }
-    std::sort(lengths.begin(), lengths.end());
-    double median = lengths[lengths.size() / 2];
-    std::printf("balance: %d battles, win rate %.2f, median %.1f s, shortest %.1f s, longest %.1f s\n",
-                battles, double(wins) / battles, median, lengths.front(), lengths.back());
-    EXPECT_GT(wins * 2, battles);
-    EXPECT_LT(wins, battles);
+    std::sort(rate.lengths.begin(), rate.lengths.end());
+    return rate;
+}
+
+// A new player should stay: at level 1 the first level is won most of the time, whether the
+// buttons are pressed sensibly or hammered, in battles of 20 to 90 seconds; the second level
+// asks for more than level 1.
+TEST_F(GameSceneTest, StarterAtLevelOneWinsTheFirstLevelButNotTheSecond) {
+    MapLevel first = LevelOfMap(0), second = LevelOfMap(1);
+    ASSERT_FALSE(first.enemies.empty());
+    ASSERT_FALSE(second.enemies.empty());
+    WinRate sensible = PlayLevel(rt, prefs, first, false, 30);
+    WinRate masher = PlayLevel(rt, prefs, first, true, 30);
+    WinRate harder = PlayLevel(rt, prefs, second, false, 4);
+    std::printf("balance: first level %.2f sensible, %.2f masher (median %.1f s); second level %.2f\n",
+                sensible.Rate(), masher.Rate(), sensible.lengths[sensible.lengths.size() / 2], harder.Rate());
+    EXPECT_GE(sensible.Rate(), 0.85);
+    EXPECT_GE(masher.Rate(), 0.6);
+    EXPECT_LT(harder.Rate(), 0.5);
+    double median = sensible.lengths[sensible.lengths.size() / 2];
     EXPECT_GE(median, 20);
     EXPECT_LE(median, 90);
 }
