@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
@@ -76,8 +77,20 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     cover.fillMethod = Image::FillMethod::Radial360;
     cover.fillOrigin = 0;
     card.ClosedCardProgressImage = &cover;
-    UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, "3_characters_card_closed", 15,
-                 Align::Center, UI::Paper);
+    // A secret character never gets cards: its card names the feat that opens it instead.
+    if (const SecretFeat* feat = SecretFeat::Of(keyCode)) {
+        UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, feat->featKey, 15,
+                     Align::Center, feat->accent)
+            .bold = true;
+    } else {
+        Image& pill = UI::AddPanel(closed, "ClosedCardCount", {0.5f, 0}, {0, 172}, {76, 30}, UI::PanelDeep);
+        pill.raycastTarget = false;
+        card.ClosedCardCountText = &UI::AddText(pill.GetObject(), "ClosedCardCountText", {0.5f, 0.5f}, {0, 0},
+                                                {72, 28}, "0 / 4", 20, Align::Center, UI::Paper);
+        card.ClosedCardCountText->bold = true;
+        UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, "3_characters_card_closed", 15,
+                     Align::Center, UI::Paper);
+    }
 
     Object& opened = UI::AddGroup(cardObject, "OpenedCard", {0.5f, 0.5f}, {0, 0}, kCard);
     card.OpenedCard = &opened;
@@ -101,6 +114,16 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.OpenedCardHP = &AddStatRow(opened, "OpenedCardHP", 200, "1_main_health_caption", UI::Red);
     card.OpenedCardMana = &AddStatRow(opened, "OpenedCardMana", 220, "1_main_mana_caption", UI::Blue);
     card.OpenedCardDamage = &AddStatRow(opened, "OpenedCardDamage", 240, "1_main_attack_caption", UI::Gold);
+
+    // A gold frame round the selected fighter's card.
+    Object& mark = UI::AddGroup(cardObject, "SelectedMark", {0.5f, 0.5f}, {0, 0}, kCard);
+    const float edge = 5;
+    UI::AddPanel(mark, "Top", {0.5f, 0}, {0, edge / 2}, {kCard.x, edge}, UI::Gold).raycastTarget = false;
+    UI::AddPanel(mark, "Bottom", {0.5f, 1}, {0, -edge / 2}, {kCard.x, edge}, UI::Gold).raycastTarget = false;
+    UI::AddPanel(mark, "Left", {0, 0.5f}, {edge / 2, 0}, {edge, kCard.y}, UI::Gold).raycastTarget = false;
+    UI::AddPanel(mark, "Right", {1, 0.5f}, {-edge / 2, 0}, {edge, kCard.y}, UI::Gold).raycastTarget = false;
+    mark.SetActive(false);
+    card.SelectedMark = &mark;
 
     // Long names take a second line.
     Text& name = UI::AddLabel(cardObject, "CardName", {0.5f, 1}, {0, -24}, {184, 36}, keyCode + "_name", 14,

@@ -1,5 +1,7 @@
 #include "game/collection/CharacterCard.h"
 
+#include <algorithm>
+
 #include "game/collection/LoadMyCharacter.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/localisation/ThatLanguage.h"
@@ -12,6 +14,11 @@
 #include "platform/ui/Text.h"
 
 namespace dh {
+
+namespace {
+// A character opens with its fourth card.
+constexpr int kCardsToOpen = 4;
+}  // namespace
 
 void CharacterCard::EarlyStart() {
     xpLevelLoader = GetScene()->Find<XPLevelLoader>(true);
@@ -45,6 +52,17 @@ void CharacterCard::SetCardType(int cardsOpenedValue) {
         ClosedCard->SetActive(!opened);
     if (!opened && ClosedCardProgressImage)
         ClosedCardProgressImage->fillAmount = ThatLevelInfo::CoverFill(cardsOpenedValue);
+    if (ClosedCardCountText) {
+        int shown = std::clamp(cardsOpenedValue, 0, kCardsToOpen);
+        ClosedCardCountText->text = std::to_string(shown) + " / " + std::to_string(kCardsToOpen);
+    }
+    ShowSelected();
+}
+
+void CharacterCard::ShowSelected() {
+    if (SelectedMark)
+        SelectedMark->SetActive(!cardKeyCode.empty() &&
+                                Runtime::Current().Prefs().ReadString("_myPlayer") == cardKeyCode);
 }
 
 void CharacterCard::FillCharIcon(const Picture* charIcon) {
@@ -89,6 +107,8 @@ void CharacterCard::CardClicked() {
     if (!ThatLevelInfo::IsOpened(cardOpenedValue))
         return;
     Runtime::Current().Prefs().WriteString("_myPlayer", cardKeyCode);
+    for (CharacterCard* card : GetScene()->FindAll<CharacterCard>(true))
+        card->ShowSelected();
     if (LoadMyCharacter* panel = GetScene()->Find<LoadMyCharacter>(true))
         panel->SetCharacter(cardKeyCode);
 }
@@ -97,6 +117,8 @@ void CharacterCard::RemapReferences(const ReferenceMap& map) {
     map.Remap(ClosedCard);
     map.Remap(ClosedCardCharIcon);
     map.Remap(ClosedCardProgressImage);
+    map.Remap(ClosedCardCountText);
+    map.Remap(SelectedMark);
     map.Remap(OpenedCard);
     map.Remap(OpenedCardCharIcon);
     map.Remap(OpenedCardSkillsIcon);
