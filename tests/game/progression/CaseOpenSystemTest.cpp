@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/CharactersData.h"
 #include "game/battle/EnemyController.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/CharactersData.h"
+#include "game/common/ThatLanguage.h"
 #include "game/progression/CaseOpenSystem.h"
 #include "game/support/RewardsTestWorld.h"
 #include "platform/anim/Animator.h"
