@@ -1,8 +1,8 @@
 #include "game/collection/ThatLevelInfo.h"
 
-#include "game/common/CharactersData.h"
-#include "game/common/CharacterAvatarFiller.h"
 #include "game/collection/LevelsProgressSystem.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
 #include "game/common/ThatLanguage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -55,13 +55,18 @@ void ThatLevelInfo::EarlyStart() {
     }
     Log::Write(GetObject().name + " allPlayersOpenedCount " + std::to_string(openedCount));
     WasLevelOpened = openedCount >= int(LevelEnemies.size());
+    if (ConqueredMark)
+        ConqueredMark->SetActive(WasLevelOpened);
 }
 
 void ThatLevelInfo::LevelClicked() {
-    if (!canOpen)
+    LevelsProgressSystem* progress = GetScene()->Find<LevelsProgressSystem>(true);
+    if (!progress)
         return;
-    if (LevelsProgressSystem* progress = GetScene()->Find<LevelsProgressSystem>(true))
+    if (canOpen)
         progress->TryToOpenLevel(&GetObject());
+    else
+        progress->ShowLockedReason(*this);
 }
 
 void ThatLevelInfo::SetLevelObjectType(bool setType) {
@@ -72,6 +77,8 @@ void ThatLevelInfo::SetLevelObjectType(bool setType) {
             icon->color = setType ? OpenColor : LockedIconColor;
     }
     canOpen = setType;
+    if (LockedMark)
+        LockedMark->SetActive(!setType);
 }
 
 void ThatLevelInfo::RemapReferences(const ReferenceMap& map) {
@@ -79,6 +86,8 @@ void ThatLevelInfo::RemapReferences(const ReferenceMap& map) {
     map.Remap(LevelImageImage);
     map.Remap(PreviousLevels);
     map.Remap(LevelNameTextDisplay);
+    map.Remap(ConqueredMark);
+    map.Remap(LockedMark);
 }
 
 }  // namespace dh

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/assets/PictureLibrary.h"
+#include "platform/automation/OverflowReport.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -311,6 +312,15 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
         std::string error = "no renderer";
         if (!host_.screenshot || !host_.screenshot(path, error)) return Fail(cmd, error);
         out_ << "shot " << path << "\n";
+        return true;
+    }
+    if (cmd == "overflows") {
+        TextMetrics metrics = host_.textMetrics ? host_.textMetrics() : TextMetrics{};
+        if (!scene) return Fail(cmd, "no scene is open");
+        if (!metrics.Usable()) return Fail(cmd, "no fonts to measure with");
+        std::vector<TextOverflow> found = OverflowReport::Find(*scene, metrics);
+        for (const TextOverflow& o : found) out_ << OverflowReport::Line(o) << "\n";
+        out_ << "overflows " << found.size() << "\n";
         return true;
     }
     if (cmd == "quit") {
