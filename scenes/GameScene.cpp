@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "game/battle/AttackButton.h"
-#include "game/common/CameraShake.h"
 #include "game/battle/CharacterSpawner.h"
-#include "game/common/CharactersData.h"
-#include "game/common/DataBox.h"
 #include "game/battle/DataBoxCollect.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
 #include "game/battle/SkillsFiller.h"
 #include "game/battle/SkillsManager.h"
-#include "game/common/SoundManager.h"
+#include "game/common/CameraShake.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/audio/AudioClipLibrary.h"
@@ -209,6 +209,7 @@ void AddSoundManager(Scene& scene) {
     pair("RollAudioSource", sounds.RollAudioSource, sounds.RollSFX, "sfx_roll");
     pair("ClickAudioSource", sounds.ClickAudioSource, sounds.ClickSFX, "sfx_click");
     pair("HeavyDamageAudioSource", sounds.HeavyDamageAudioSource, sounds.HeavyDamageSFX, "sfx_heavy");
+    pair("LevelUpAudioSource", sounds.LevelUpAudioSource, sounds.LevelUpSFX, "sfx_levelup");
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "game/progression/EndWindows.h"
 
-#include "game/common/CharactersData.h"
-#include "game/common/SoundManager.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelToPreSceneDataBox.h"
-#include "game/leaderboard/DataSend.h"
+#include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
-#include "game/progression/SecretCharsOpenSystem.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/leaderboard/DataSend.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -22,6 +22,7 @@ namespace dh {
 
 namespace {
 constexpr double kWindowDelay = 1.8;
+constexpr double kLevelUpSoundAfter = 0.45;
 constexpr int kOpenedCardCount = 4;
 constexpr int kLevelConqueredCount = 3;
 
@@ -98,6 +99,13 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
         {LoseWindowMyCharacterIcon, LoseWindowMyCharacterPlusXPText, LoseWindowMyCharacterCurrXPText,
          LoseWindowMyCharacterXPBar, LoseWindowMyCharacterLevelText, LoseWindowMyCharacterLevelImage},
     };
+    // The award is added before this call and a level is left as soon as its threshold is reached,
+    // so experience now below the award means a threshold was crossed on the way.
+    leveledUp_ = xp && myCharAddXP > 0 && xp->GetCurrentXPByKeyCode(myCharKeyCode) < myCharAddXP;
+    for (Object* badge : {WinWindowLevelUpBadge, LoseWindowLevelUpBadge}) {
+        if (badge)
+            badge->SetActive(leveledUp_);
+    }
     for (const CharacterWidgets& w : windows) {
         SetSprite(w.icon, icon);
         SetText(w.plusXP, plusText);
@@ -149,6 +157,8 @@ Sequence EndWindows::WinSequence() {
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
         sounds->PlayEndWindowSFX();
     ShowWindow(WinWindow);
+    if (leveledUp_)
+        StartSequence(PlayLevelUpSoundLater());
     if (Random::Range(0, 5) == 0) {
         ShowWindow(CaseWindow);
         AddOne("_caseCount");
@@ -168,6 +178,15 @@ Sequence EndWindows::LoseSequence() {
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
         sounds->PlayEndWindowSFX();
     ShowWindow(LoseWindow);
+    if (leveledUp_)
+        StartSequence(PlayLevelUpSoundLater());
+}
+
+Sequence EndWindows::PlayLevelUpSoundLater() {
+    // After the end sound's opening notes, as the window has popped up.
+    co_await WaitSeconds(kLevelUpSoundAfter);
+    if (SoundManager* sounds = GetScene()->Find<SoundManager>())
+        sounds->PlayLevelUpSFX();
 }
 
 void EndWindows::PlayAD() {
@@ -241,6 +260,8 @@ void EndWindows::RemapReferences(const ReferenceMap& map) {
     map.Remap(LoseWindowMyCharacterXPBar);
     map.Remap(LoseWindowMyCharacterLevelText);
     map.Remap(LoseWindowMyCharacterLevelImage);
+    map.Remap(WinWindowLevelUpBadge);
+    map.Remap(LoseWindowLevelUpBadge);
 }
 
 }  // namespace dh

@@ -2,7 +2,8 @@
 // The end of a battle as the player sees it: the win and lose windows with what the player's
 // character gained, and the case, secret-character and new-level announcements. The fighters
 // call it in a fixed order when one of them dies; it counts the battle at once and shows the
-// window 1.8 seconds later, after pinging the leaderboard server and playing the end sound.
+// window 1.8 seconds later, after pinging the leaderboard server and playing the end sound. A
+// battle that raised the character's level says so with a badge and a sound of its own.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -38,12 +39,16 @@ public:
     Image* LoseWindowMyCharacterXPBar = nullptr;
     Text* LoseWindowMyCharacterLevelText = nullptr;
     Image* LoseWindowMyCharacterLevelImage = nullptr;
+    // "Level up!", shown in each window when the award raised the level.
+    Object* WinWindowLevelUpBadge = nullptr;
+    Object* LoseWindowLevelUpBadge = nullptr;
 
     // The player won against the opponent with this enemy key code; its card count and the
     // player's experience have already been raised.
     void WinWindowOpen(const std::string& enemyKeyCode);
     // Fills the player-character widgets of both windows with the values stored after the award.
     void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP);
+    bool LeveledUp() const { return leveledUp_; }
     void LoseWindowOpen();
     // Starts the end-of-battle ping of the scene's DataSend; waits for nothing.
     void PlayAD();
@@ -62,11 +67,13 @@ private:
     static void ShowWindow(Object* window);
     void ShowSecretWindowIfOpened();
     void CheckLevelConquered();
+    Sequence PlayLevelUpSoundLater();
 
     // A sequence already under way counts as an open window, so a second call during the
     // 1.8 s wait cannot count the same battle twice.
     bool winSequenceStarted_ = false;
     bool loseSequenceStarted_ = false;
+    bool leveledUp_ = false;
 };
 
 }  // namespace dh
