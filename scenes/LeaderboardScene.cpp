@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
+#include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/DataReceive.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBSceneFill.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/leaderboard/LBSlot.h"
-#include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
@@ -110,7 +110,17 @@ void BuildLeaderboardScene(Scene& scene) {
     fill.YourProfileLBSlot = &own.GetObject();
 
     // Left of the board: a badge and the player's position among all players.
-    UI::AddImage(canvas, "RankBadge", {0, 0}, {175, 270}, {220, 220}, "rank_10");
+    fill.RankBadge = &UI::AddImage(canvas, "RankBadge", {0, 0}, {175, 270}, {220, 220}, "rank_01");
+    fill.RankBadge->preserveAspect = true;
+    // Over the top list, where its rows would be.
+    Image& unreachable = UI::AddPanel(list, "UnreachableNotice", {0.5f, 0}, {0, 112}, {kRowWidth - 60, 64},
+                                      Color::White(), "panel_dark");
+    unreachable.raycastTarget = false;
+    Text& unreachableText =
+        UI::AddLabel(unreachable.GetObject(), "UnreachableText", {0.5f, 0.5f}, {0, 0}, {kRowWidth - 90, 44},
+                     "8_leaderboard_unreachable_text", 24, Align::Center, UI::Paper);
+    unreachableText.wrap = false;
+    fill.UnreachableNotice = &unreachable.GetObject();
     Image& window = UI::AddPanel(canvas, "LBBottomLeftWindow", {0, 1}, {175, -115}, {310, 190},
                                  Color::White(), "panel_dark");
     window.raycastTarget = false;
