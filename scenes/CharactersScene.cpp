@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
-#include "game/common/SoundManager.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersCardLoader.h"
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/LoadMyCharacter.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SkillData.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -98,7 +98,7 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.OpenedCardCharIcon = &UI::AddImage(opened, "OpenedCardCharIcon", {0, 0}, {62, 62}, {102, 102}, "");
     card.CardLevelRankImage = &UI::AddImage(opened, "CardLevelRankImage", {0, 0}, {152, 40}, {52, 52}, "");
     card.CardLevelText =
-        &UI::AddText(opened, "CardLevelText", {0, 0}, {152, 88}, {64, 30}, "1", 26, Align::Center, UI::Gold);
+        &UI::AddText(opened, "CardLevelText", {0, 0}, {152, 88}, {64, 34}, "1", 26, Align::Center, UI::Gold);
     card.CardLevelText->bold = true;
     card.CardXPBarImage = &AddBar(opened, "CardXPBarImage", {98, 128}, {176, 20}, UI::Teal);
     card.CardXPText =
@@ -197,9 +197,9 @@ void BuildCharactersScene(Scene& scene) {
     UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
                   Color::White(), "button_blue", 28);
-    Object& progressHolder = UI::AddGroup(canvas, "CharactersProgressBar", {1, 0}, {-200, 56}, {360, 56});
+    Object& progressHolder = UI::AddGroup(canvas, "CharactersProgressBar", {1, 0}, {-240, 56}, {440, 56});
     CharactersProgressBar& progress = progressHolder.Add<CharactersProgressBar>();
-    progress.ProgressText = &UI::AddText(progressHolder, "ProgressText", {0.5f, 0.5f}, {0, 0}, {360, 56}, "",
+    progress.ProgressText = &UI::AddText(progressHolder, "ProgressText", {0.5f, 0.5f}, {0, 0}, {440, 56}, "",
                                          26, Align::Right, UI::Paper);
     progress.ProgressText->bold = true;
 

@@ -246,9 +246,9 @@ void BuildGameScene(Scene& scene) {
     AddAvatar(scene, hud, "PlayerAvatar", {76, 68});
     AddAvatar(scene, hud, "EnemyAvatar", {1204, 68});
     AddBar<HealthBar>(scene, hud, "PlayerHB", {350, 44}, {400, 40}, "#e8443a", false, 22);
-    AddBar<ManaBar>(scene, hud, "PlayerManaBar", {330, 88}, {360, 28}, "#3a86e8", false, 17);
+    AddBar<ManaBar>(scene, hud, "PlayerManaBar", {330, 88}, {360, 28}, "#3a86e8", false, 15);
     AddBar<HealthBar>(scene, hud, "EnemyHB", {930, 44}, {400, 40}, "#e8443a", true, 22);
-    AddBar<ManaBar>(scene, hud, "EnemyManaBar", {950, 88}, {360, 28}, "#3a86e8", true, 17);
+    AddBar<ManaBar>(scene, hud, "EnemyManaBar", {950, 88}, {360, 28}, "#3a86e8", true, 15);
 
     Object& keysObject = scene.NewObject("ActionKeys", &hud);
     KeyBindings& keys = keysObject.Add<KeyBindings>();

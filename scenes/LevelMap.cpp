@@ -73,7 +73,7 @@ ThatLevelInfo& AddLevelButton(Object& map, const LevelDefinition& level, int ind
     info.LevelImageImage->preserveAspect = false;
     AddStrength(card, level.strength, {1, 0}, {-((level.strength + 1) * 7.0f + 14), 24}, 14);
     info.LevelNameTextDisplay =
-        &UI::AddText(card, "LevelName", {0.5f, 0}, {0, 134}, {196, 28}, "", 19, Align::Center, UI::Paper);
+        &UI::AddText(card, "LevelName", {0.5f, 0}, {0, 134}, {196, 28}, "", 18, Align::Center, UI::Paper);
     info.LevelNameTextDisplay->bold = true;
     info.LevelNameTextDisplay->wrap = false;
     // A conquered level wears a gold frame and its badge; a locked one its lock.

@@ -108,9 +108,9 @@ CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 
                            UI::Gold);
     b.level->bold = true;
 
-    Image& badge = UI::AddPanel(block, "LevelUpBadge", kCentre, {76, -12}, {170, 36}, UI::Gold, "panel");
+    Image& badge = UI::AddPanel(block, "LevelUpBadge", kCentre, {86, -12}, {200, 36}, UI::Gold, "panel");
     badge.raycastTarget = false;
-    UI::AddLabel(badge.GetObject(), "LevelUpText", kCentre, {0, 0}, {160, 32}, "4_level_up_badge", 22,
+    UI::AddLabel(badge.GetObject(), "LevelUpText", kCentre, {0, 0}, {192, 32}, "4_level_up_badge", 20,
                  Align::Center, UI::Ink)
         .bold = true;
     badge.GetObject().SetActive(false);

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
-#include "game/progression/SecretCharsOpenSystem.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -88,12 +88,12 @@ void BuildSecretsScene(Scene& scene) {
         badges[i] = &badge;
         UI::AddLabel(canvas, "Char" + number + "FeatText", {0.5f, 0}, {column + 50, 190}, {200, 84},
                      group.featKey, 22, Align::Left, UI::Paper);
-        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0}, {column + 50, 248},
-                                   {200, 30}, "", 20, Align::Left, group.accent);
+        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0}, {column + 65, 248},
+                                   {230, 30}, "", 18, Align::Left, group.accent);
         progress[i]->bold = true;
 
         figures[i] = &AddFigure(scene, "Char" + number + "Object", group.stem, column / 100.0f);
-        UI::AddLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 602}, {330, 40},
+        UI::AddLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 602}, {330, 76},
                      group.stem + "_player_name", 30, Align::Center, group.accent)
             .bold = true;
     }

@@ -10,8 +10,8 @@
 namespace dh {
 
 namespace {
-// Half a pixel of rounding either way is not an overflow anyone can see.
-constexpr float kSlack = 0.5f;
+// A pixel of rounding (and of kerning the layout cannot foresee) is not an overflow anyone sees.
+constexpr float kSlack = 1.0f;
 
 // The widest run of letters between spaces and line breaks.
 float WidestWord(const std::vector<TextSpan>& spans, const TextLayout::Measure& measure) {
