@@ -53,8 +53,9 @@ Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, C
 Text& AddStatRow(Object& face, const std::string& name, float y, const std::string& captionKey,
                  Color accent) {
     UI::AddPanel(face, name + "Dot", {0, 0}, {22, y}, {11, 11}, accent).raycastTarget = false;
-    UI::AddLabel(face, name + "Caption", {0, 0}, {72, y}, {84, 20}, captionKey, 15, Align::Left, UI::Paper);
-    Text& value = UI::AddText(face, name, {0, 0}, {144, y}, {88, 20}, "-", 16, Align::Right, accent);
+    // Caption and value side by side without touching, even for the longest Russian caption.
+    UI::AddLabel(face, name + "Caption", {0, 0}, {67, y}, {74, 20}, captionKey, 14, Align::Left, UI::Paper);
+    Text& value = UI::AddText(face, name, {0, 0}, {149, y}, {82, 20}, "-", 16, Align::Right, accent);
     value.bold = true;
     value.wrap = false;
     return value;
@@ -168,9 +169,10 @@ void AddSelectedPanel(Object& canvas) {
         value.bold = true;
         return &value;
     };
-    shown.CharHPText = stat("CharHPText", 412, "1_main_health_caption", UI::Red);
-    shown.CharManaText = stat("CharManaText", 458, "1_main_mana_caption", UI::Blue);
-    shown.CharAttackText = stat("CharAttackText", 504, "1_main_attack_caption", UI::Gold);
+    // Above the dark band along the panel's bottom edge.
+    shown.CharHPText = stat("CharHPText", 400, "1_main_health_caption", UI::Red);
+    shown.CharManaText = stat("CharManaText", 442, "1_main_mana_caption", UI::Blue);
+    shown.CharAttackText = stat("CharAttackText", 484, "1_main_attack_caption", UI::Gold);
 }
 }  // namespace
 

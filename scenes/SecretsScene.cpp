@@ -93,8 +93,8 @@ void BuildSecretsScene(Scene& scene) {
         progress[i]->bold = true;
 
         figures[i] = &AddFigure(scene, "Char" + number + "Object", group.stem, column / 100.0f);
-        UI::AddLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 602}, {330, 76},
-                     group.stem + "_player_name", 30, Align::Center, group.accent)
+        UI::AddLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 582}, {330, 70},
+                     group.stem + "_player_name", 26, Align::Center, group.accent)
             .bold = true;
     }
     secrets.Char01ProgressText = progress[0];
