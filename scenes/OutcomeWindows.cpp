@@ -108,7 +108,8 @@ CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 
                            UI::Gold);
     b.level->bold = true;
 
-    Image& badge = UI::AddPanel(block, "LevelUpBadge", kCentre, {86, -12}, {200, 36}, UI::Gold, "panel");
+    Image& badge =
+        UI::AddPanel(block, "LevelUpBadge", kCentre, {86, -12}, {200, 38}, Color::White(), "button");
     badge.raycastTarget = false;
     UI::AddLabel(badge.GetObject(), "LevelUpText", kCentre, {0, 0}, {192, 32}, "4_level_up_badge", 20,
                  Align::Center, UI::Ink)
