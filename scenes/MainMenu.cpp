@@ -1,7 +1,7 @@
 #include "scenes/MainMenu.h"
 
-#include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/collection/LoadMyCharacter.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"

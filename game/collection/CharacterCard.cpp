@@ -4,6 +4,7 @@
 
 #include "game/collection/LoadMyCharacter.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
@@ -14,11 +15,6 @@
 #include "platform/ui/Text.h"
 
 namespace dh {
-
-namespace {
-// A character opens with its fourth card.
-constexpr int kCardsToOpen = 4;
-}  // namespace
 
 void CharacterCard::EarlyStart() {
     xpLevelLoader = GetScene()->Find<XPLevelLoader>(true);
@@ -53,8 +49,8 @@ void CharacterCard::SetCardType(int cardsOpenedValue) {
     if (!opened && ClosedCardProgressImage)
         ClosedCardProgressImage->fillAmount = ThatLevelInfo::CoverFill(cardsOpenedValue);
     if (ClosedCardCountText) {
-        int shown = std::clamp(cardsOpenedValue, 0, kCardsToOpen);
-        ClosedCardCountText->text = std::to_string(shown) + " / " + std::to_string(kCardsToOpen);
+        int shown = std::clamp(cardsOpenedValue, 0, saved::kOpenedCardCount);
+        ClosedCardCountText->text = std::to_string(shown) + " / " + std::to_string(saved::kOpenedCardCount);
     }
     ShowSelected();
 }
@@ -62,7 +58,7 @@ void CharacterCard::SetCardType(int cardsOpenedValue) {
 void CharacterCard::ShowSelected() {
     if (SelectedMark)
         SelectedMark->SetActive(!cardKeyCode.empty() &&
-                                Runtime::Current().Prefs().ReadString("_myPlayer") == cardKeyCode);
+                                Runtime::Current().Prefs().ReadString(saved::kMyPlayer) == cardKeyCode);
 }
 
 void CharacterCard::FillCharIcon(const Picture* charIcon) {
@@ -106,7 +102,7 @@ void CharacterCard::FillCharDamage(int damageMin, int damageMax) {
 void CharacterCard::CardClicked() {
     if (!ThatLevelInfo::IsOpened(cardOpenedValue))
         return;
-    Runtime::Current().Prefs().WriteString("_myPlayer", cardKeyCode);
+    Runtime::Current().Prefs().WriteString(saved::kMyPlayer, cardKeyCode);
     for (CharacterCard* card : GetScene()->FindAll<CharacterCard>(true))
         card->ShowSelected();
     if (LoadMyCharacter* panel = GetScene()->Find<LoadMyCharacter>(true))

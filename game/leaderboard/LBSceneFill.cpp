@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/common/CharactersData.h"
+#include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
@@ -79,7 +80,7 @@ void LBSceneFill::EarlyStart() {
     if (RankBadge) {
         if (const XPLevelLoader* xp = GetScene()->Find<XPLevelLoader>(true))
             RankBadge->sprite =
-                xp->GetLevelRankSpriteByKeyCode(Runtime::Current().Prefs().ReadString("_myPlayer"));
+                xp->GetLevelRankSpriteByKeyCode(Runtime::Current().Prefs().ReadString(saved::kMyPlayer));
     }
     for (Object* row : LBSlots)
         FillPlaceholder(row);
@@ -126,7 +127,7 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
     Log::Write(wwwData);
 
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    int avatar = prefs.ReadInt("_currentCharAvatarNumber");
+    int avatar = prefs.ReadInt(saved::kCurrentCharAvatarNumber);
     if (avatar < 0 || avatar >= CharacterCount()) {
         Log::Write("leaderboard: the saved avatar number " + std::to_string(avatar) +
                    " names no character; the own row keeps its placeholder");
@@ -138,8 +139,8 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
         language ? TextMarkup::Strip(language->FindTranslateByKey("8_your_position_image_name_addon_text"))
                  : std::string();
     if (own) {
-        own->FillLBSlotInfo(std::string(fields[0]), avatar, std::to_string(prefs.ReadInt("_lbScore")),
-                            prefs.ReadString("_nickName") + "\n" + addon);
+        own->FillLBSlotInfo(std::string(fields[0]), avatar, std::to_string(prefs.ReadInt(saved::kLbScore)),
+                            prefs.ReadString(saved::kNickName) + "\n" + addon);
     }
     if (fields.size() >= 2) {
         if (LBBottomLeftWindow* window = GetScene()->Find<LBBottomLeftWindow>(true))

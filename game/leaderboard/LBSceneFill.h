@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 
 namespace dh {
@@ -31,8 +32,7 @@ public:
 
     // Placeholders everywhere, before the reads start.
     void EarlyStart() override;
-    // After the language store has loaded its file, since the placeholders carry a translation.
-    int ExecutionOrder() const override { return -100; }
+    int ExecutionOrder() const override { return startup::kBoardPlaceholders; }
 
     void RemapReferences(const ReferenceMap& map) override;
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/EnemyController.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
 #include "platform/anim/Animator.h"
@@ -24,7 +25,6 @@
 namespace dh {
 
 namespace {
-constexpr int kOpenedCardCount = 4;
 constexpr float kReloadAfter = 3.25f;
 constexpr double kSoundAfter = 0.65;
 
@@ -32,14 +32,8 @@ PreferenceStore& Store() {
     return Runtime::Current().Prefs();
 }
 
-// "char07_enemy" -> "char07_player": every card count lives under the player key code.
-std::string PlayerKeyCodeOf(const std::string& enemyKeyCode) {
-    std::size_t stem = enemyKeyCode.size() >= 5 ? enemyKeyCode.size() - 5 : 0;
-    return enemyKeyCode.substr(0, stem) + "player";
-}
-
 std::string EnemyKeyCodeOf(const Object* enemyTemplate) {
-    const EnemyController* enemy = enemyTemplate ? enemyTemplate->Get<EnemyController>() : nullptr;
+    const Fighter* enemy = enemyTemplate ? enemyTemplate->Get<Fighter>() : nullptr;
     return enemy ? enemy->CharacterKeyCode : std::string();
 }
 
@@ -65,7 +59,8 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
     if (const CharactersData* characters = GetScene()->Find<CharactersData>(true)) {
         for (Object* enemyTemplate : characters->AllEnemyCharactersPrefabs) {
             std::string keyCode = EnemyKeyCodeOf(enemyTemplate);
-            if (!keyCode.empty() && Store().ReadInt(PlayerKeyCodeOf(keyCode)) < kOpenedCardCount)
+            if (!keyCode.empty() &&
+                Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(keyCode))) < saved::kOpenedCardCount)
                 closed.push_back(enemyTemplate);
         }
     }
@@ -77,7 +72,7 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
             AllCharsImage->SetActive(true);
         return;
     }
-    bool hasCase = Store().ReadInt("_caseCount") > 0;
+    bool hasCase = Store().ReadInt(saved::kCaseCount) > 0;
     if (CaseOpenButton)
         CaseOpenButton->interactable = hasCase;
     if (AdCaseOpenButton)
@@ -92,19 +87,20 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
 }
 
 void CaseOpenSystem::OpenCaseButtonClicked() {
-    int caseCount = Store().ReadInt("_caseCount");
+    int caseCount = Store().ReadInt(saved::kCaseCount);
     // Nothing drawn means nothing to open: the case stays stored.
     if (caseCount < 1 || !MainCaseObject)
         return;
-    Store().WriteInt("_caseCount", caseCount - 1);
+    Store().WriteInt(saved::kCaseCount, caseCount - 1);
     if (Animator* animator = GetObject().Get<Animator>())
         animator->SetTrigger("open");
 
-    std::string keyCode = PlayerKeyCodeOf(EnemyKeyCodeOf(MainCaseObject));
+    std::string keyCode = saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyCodeOf(MainCaseObject)));
     int cardCount = Store().ReadInt(keyCode) + 1;
-    Store().WriteInt(keyCode, cardCount);
+    if (!keyCode.empty())
+        Store().WriteInt(keyCode, cardCount);
     if (Image* cover = CoverOf(NewCharacterIcon))
-        cover->fillAmount = 1.0f - 0.25f * float(cardCount);
+        cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
     if (CaseOpenButton)
         CaseOpenButton->interactable = false;
     if (AdCaseOpenButton)
@@ -116,8 +112,8 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
             language ? language->FindTranslateByKey(keyCode + "_name") : std::string();
     }
     if (NewCharacterCardCountText) {
-        NewCharacterCardCountText->text =
-            std::to_string(std::min(cardCount, kOpenedCardCount)) + " / " + std::to_string(kOpenedCardCount);
+        NewCharacterCardCountText->text = std::to_string(std::min(cardCount, saved::kOpenedCardCount)) +
+                                          " / " + std::to_string(saved::kOpenedCardCount);
     }
     Log::Write(keyCode);
 
@@ -128,7 +124,7 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
 
 void CaseOpenSystem::ResetCasesCountText() {
     if (CaseCountText)
-        CaseCountText->text = std::to_string(Store().ReadInt("_caseCount"));
+        CaseCountText->text = std::to_string(Store().ReadInt(saved::kCaseCount));
 }
 
 Sequence CaseOpenSystem::PlayOpenSoundLater() {

@@ -3,6 +3,7 @@
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
@@ -23,7 +24,6 @@ namespace dh {
 namespace {
 constexpr double kWindowDelay = 1.8;
 constexpr double kLevelUpSoundAfter = 0.45;
-constexpr int kOpenedCardCount = 4;
 constexpr int kLevelConqueredCount = 3;
 
 PreferenceStore& Store() {
@@ -32,12 +32,6 @@ PreferenceStore& Store() {
 
 void AddOne(const char* key) {
     Store().WriteInt(key, Store().ReadInt(key) + 1);
-}
-
-// "char07_enemy" -> "char07_player": every card count lives under the player key code.
-std::string PlayerKeyCodeOf(const std::string& enemyKeyCode) {
-    std::size_t stem = enemyKeyCode.size() >= 5 ? enemyKeyCode.size() - 5 : 0;
-    return enemyKeyCode.substr(0, stem) + "player";
 }
 
 const Picture* IconOf(const Object* characterTemplate) {
@@ -128,10 +122,10 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
     SetSprite(cover, icon);
     SetSprite(WinWindowAddonCharacterIcon, icon);
 
-    int cardCount = Store().ReadInt(PlayerKeyCodeOf(enemyKeyCode));
+    int cardCount = Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(enemyKeyCode)));
     if (cover)
-        cover->fillAmount = 1.0f - 0.25f * float(cardCount);
-    bool stillClosed = cardCount < kOpenedCardCount;
+        cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
+    bool stillClosed = cardCount < saved::kOpenedCardCount;
     SetShown(NewCharText, stillClosed);
     SetShown(CharOpenedText, !stillClosed);
 
@@ -149,8 +143,8 @@ void EndWindows::LoseWindowOpen() {
 }
 
 Sequence EndWindows::WinSequence() {
-    AddOne("_allBattlesCount");
-    AddOne("_winBattlesCount");
+    AddOne(saved::kAllBattlesCount);
+    AddOne(saved::kWinBattlesCount);
     co_await WaitSeconds(kWindowDelay);
 
     PlayAD();
@@ -161,7 +155,7 @@ Sequence EndWindows::WinSequence() {
         StartSequence(PlayLevelUpSoundLater());
     if (Random::Range(0, 5) == 0) {
         ShowWindow(CaseWindow);
-        AddOne("_caseCount");
+        AddOne(saved::kCaseCount);
     } else if (CaseWindow) {
         CaseWindow->SetActive(false);
     }
@@ -170,7 +164,7 @@ Sequence EndWindows::WinSequence() {
 }
 
 Sequence EndWindows::LoseSequence() {
-    AddOne("_allBattlesCount");
+    AddOne(saved::kAllBattlesCount);
     co_await WaitSeconds(kWindowDelay);
 
     ShowSecretWindowIfOpened();
@@ -190,8 +184,8 @@ Sequence EndWindows::PlayLevelUpSoundLater() {
 }
 
 void EndWindows::PlayAD() {
-    if (DataSend* send = GetScene()->Find<DataSend>(true))
-        send->StartSequence(send->WWWSendOneTime());
+    if (BattleEndPing* ping = GetScene()->Find<BattleEndPing>(true))
+        ping->StartBattleEndPing();
 }
 
 void EndWindows::ShowSecretWindowIfOpened() {
@@ -207,7 +201,7 @@ void EndWindows::CheckLevelConquered() {
         return;
     int openedCount = 0;
     for (const std::string& keyCode : level->EnemyCharacterKeyCode) {
-        if (Store().ReadInt(keyCode) >= kOpenedCardCount)
+        if (Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount)
             ++openedCount;
     }
     Log::Write("thatLevelOpenedCharsCount " + std::to_string(openedCount));

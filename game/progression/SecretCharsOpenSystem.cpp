@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/battle/PlayerController.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kWinsNeeded = 30;
 constexpr int kBattlesNeeded = 150;
 constexpr int kLevelNeeded = 5;
-constexpr int kOpenedCardCount = 4;
 constexpr Color kLit{1, 1, 1, 1};
 constexpr Color kDarkBadge{25 / 255.0f, 25 / 255.0f, 25 / 255.0f, 1};
 constexpr Color kSilhouette{0, 0, 0, 1};
@@ -35,9 +35,9 @@ PreferenceStore& Store() {
 // Opens a secret character only while it holds no card at all; a partly collected one is left
 // as it is.
 bool OpenIfNoCards(const std::string& keyCode) {
-    if (Store().ReadInt(keyCode) != 0)
+    if (Store().ReadInt(saved::CardCountKey(keyCode)) != 0)
         return false;
-    Store().WriteInt(keyCode, kOpenedCardCount);
+    Store().WriteInt(saved::CardCountKey(keyCode), saved::kOpenedCardCount);
     return true;
 }
 
@@ -52,11 +52,11 @@ void TintFigure(Object* figure, Color color) {
 }  // namespace
 
 bool SecretCharsOpenSystem::WinsFeatMet() const {
-    return Store().ReadInt("_winBattlesCount") >= kWinsNeeded;
+    return Store().ReadInt(saved::kWinBattlesCount) >= kWinsNeeded;
 }
 
 bool SecretCharsOpenSystem::BattlesFeatMet() const {
-    return Store().ReadInt("_allBattlesCount") >= kBattlesNeeded;
+    return Store().ReadInt(saved::kAllBattlesCount) >= kBattlesNeeded;
 }
 
 int SecretCharsOpenSystem::HighestLevel() const {
@@ -67,7 +67,7 @@ int SecretCharsOpenSystem::HighestLevel() const {
     if (!characters || !xp)
         return highest;
     for (const Object* playerTemplate : characters->AllPlayerCharactersPrefabs) {
-        const PlayerController* player = playerTemplate ? playerTemplate->Get<PlayerController>() : nullptr;
+        const PlayerFighter* player = playerTemplate ? playerTemplate->Get<PlayerFighter>() : nullptr;
         if (player)
             highest = std::max(highest, xp->GetCurrentLevelByKeyCode(player->CharacterKeyCode));
     }
@@ -99,7 +99,7 @@ bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
     if (LevelFeatMet() && OpenIfNoCards(Char02KeyCode))
         opened = true;
     if (WinsFeatMet()) {
-        Log::Write(std::to_string(Store().ReadInt(Char01KeyCode)));
+        Log::Write(std::to_string(Store().ReadInt(saved::CardCountKey(Char01KeyCode))));
         if (OpenIfNoCards(Char01KeyCode))
             return true;
     }
@@ -119,7 +119,8 @@ void SecretCharsOpenSystem::Start() {
 
 void SecretCharsOpenSystem::CheckChar01() {
     ShowGroup(WinsFeatMet(), Char01LevelImage, Char01Object, Char01KeyCode);
-    ShowProgress(Char01ProgressText, Char01ProgressKey, Store().ReadInt("_winBattlesCount"), kWinsNeeded);
+    ShowProgress(Char01ProgressText, Char01ProgressKey, Store().ReadInt(saved::kWinBattlesCount),
+                 kWinsNeeded);
 }
 
 void SecretCharsOpenSystem::CheckChar02() {
@@ -129,7 +130,8 @@ void SecretCharsOpenSystem::CheckChar02() {
 
 void SecretCharsOpenSystem::CheckChar03() {
     ShowGroup(BattlesFeatMet(), Char03LevelImage, Char03Object, Char03KeyCode);
-    ShowProgress(Char03ProgressText, Char03ProgressKey, Store().ReadInt("_allBattlesCount"), kBattlesNeeded);
+    ShowProgress(Char03ProgressText, Char03ProgressKey, Store().ReadInt(saved::kAllBattlesCount),
+                 kBattlesNeeded);
 }
 
 void SecretCharsOpenSystem::ShowGroup(bool featMet, Image* badge, Object* figure,
