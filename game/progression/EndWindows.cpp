@@ -227,6 +227,13 @@ void EndWindows::CloseSecretCharOpenedWindow() {
         SecretCharOpenedWindow->SetActive(false);
 }
 
+void EndWindows::CloseAll() {
+    for (Object* window : {WinWindow, LoseWindow, CaseWindow, NewLevelWindow, SecretCharOpenedWindow}) {
+        if (window)
+            window->SetActive(false);
+    }
+}
+
 void EndWindows::CloseNewLevelWindow() {
     if (NewLevelWindow)
         NewLevelWindow->SetActive(false);

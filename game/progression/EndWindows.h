@@ -57,6 +57,8 @@ public:
     void CloseCaseWindow();
     void CloseSecretCharOpenedWindow();
     void CloseNewLevelWindow();
+    // Hides every window and announcement at once.
+    void CloseAll();
 
     void RemapReferences(const ReferenceMap& map) override;
 

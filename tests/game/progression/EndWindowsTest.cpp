@@ -161,6 +161,30 @@ TEST(EndWindowsBattleTest, TheWindowsButtonsLeadToTheMapTheMenuAndARematch) {
     }
 }
 
+// The rematch closes the window in the press itself: nothing of it can be pressed again while
+// the battle reloads.
+TEST(EndWindowsBattleTest, ARematchClosesTheWindowAtOnce) {
+    for (bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        RewardsTestWorld world;
+        world.OpenBattle();
+        world.MarkScene();
+        win ? world.WinBattle() : world.LoseBattle();
+        world.Advance(2.0);
+        std::string window = win ? "WinWindow" : "LoseWindow";
+        ASSERT_TRUE(world.Shown(window));
+        ASSERT_TRUE(world.Press(window + "RematchButton"));
+        EXPECT_FALSE(world.Shown(window));
+        world.Frames(1);
+        EXPECT_FALSE(world.Shown(window));
+        EXPECT_FALSE(world.Find(window + "MenuButton").ActiveInHierarchy());
+        EXPECT_TRUE(world.StillMarked());
+        world.Advance(3.0);
+        EXPECT_FALSE(world.StillMarked());
+        EXPECT_EQ(world.ActiveName(), "GameScene");
+    }
+}
+
 // --- the windows alone, in a scene without fighters
 
 TEST(EndWindowsTest, PlusTextExperienceTextBarLevelAndBadgeAfterALevelUp) {
