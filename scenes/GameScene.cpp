@@ -1,6 +1,7 @@
 #include "scenes/GameScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,13 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "scenes/OutcomeWindows.h"
+#include "scenes/common/FlowObjects.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
@@ -175,6 +178,8 @@ void BuildGameScene(Scene& scene) {
     };
     battleContent.rankBadges = content.RankBadges();
     BuildBattleScene(scene, battleContent);
+    // The fight has its own track; the pre-battle screen's ends with that screen.
+    FlowObjects::AddMusic(scene, "music_battle");
 }
 
 void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
@@ -192,12 +197,18 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     level.WasLevelOpened = false;
 
     Object& camera = scene.NewObject("MainCamera");
-    camera.Add<Camera>();
-    camera.Add<CameraShake>().shakeAmount = kShakeAmount;
+    Camera& view = camera.Add<Camera>();
+    CameraShake& shake = camera.Add<CameraShake>();
+    shake.shakeAmount = kShakeAmount;
 
+    // A little larger than the screen, so that shaking it shows no edge.
+    const float bgMargin =
+        -std::ceil(kShakeAmount * Canvas::ReferenceHeight / (2 * view.orthographicSize)) - 2;
     Object& background = UI::AddCanvas(scene, "Background", -10);
-    Image& bgImage = UI::AddBackdrop(background, "BGImage", Color::White());
+    Image& bgImage = UI::AddBackdrop(background, "BGImage", Color::White(), "", bgMargin);
     bgImage.raycastTarget = false;
+    shake.alsoShaken.push_back(&bgImage.GetObject());
+    shake.pixelsPerUnit = Canvas::ReferenceHeight / (2 * view.orthographicSize);
 
     Object& hud = UI::AddCanvas(scene, "BattleHUD", 10);
     AddAvatar(hud, "PlayerAvatar", {76, 68});
