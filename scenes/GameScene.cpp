@@ -7,6 +7,7 @@
 
 #include "game/battle/AttackButton.h"
 #include "game/battle/CharacterSpawner.h"
+#include "game/battle/DamageNumbers.h"
 #include "game/battle/DataBoxCollect.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/HealthBar.h"
@@ -209,6 +210,10 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     bgImage.raycastTarget = false;
     shake.alsoShaken.push_back(&bgImage.GetObject());
     shake.pixelsPerUnit = Canvas::ReferenceHeight / (2 * view.orthographicSize);
+
+    // Over the fighters, under the buttons and bars.
+    Object& numbersLayer = UI::AddCanvas(scene, "DamageNumbersCanvas", 5);
+    numbersLayer.Add<DamageNumbers>().Layer = &numbersLayer;
 
     Object& hud = UI::AddCanvas(scene, "BattleHUD", 10);
     AddAvatar(hud, "PlayerAvatar", {76, 68});

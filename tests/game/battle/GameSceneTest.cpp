@@ -8,13 +8,16 @@
 #include <set>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/DamageNumbers.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
 #include "game/common/SoundManager.h"
+#include "game/flow/MusicManager.h"
 #include "game/support/BattleSensiblePlayer.h"
 #include "platform/audio/AudioClipLibrary.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/world/SpriteRenderer.h"
 #include "scenes/content/GameContent.h"
@@ -56,6 +60,9 @@ struct GameSceneTest : ::testing::Test {
                 clips.Add(clip);
             }
         }
+        AudioClip music;
+        music.name = "music_battle";
+        clips.Add(music);
         RegisterBattleScene(rt);
     }
     Scene& Open() {
@@ -143,6 +150,41 @@ TEST_F(GameSceneTest, SoundManagerHasItsNineLists) {
     EXPECT_EQ(sounds.HeavyDamageSFX.size(), 2u);
     for (AudioSource* source : {sounds.BaseAttackAudioSource, sounds.HeavyDamageAudioSource})
         EXPECT_NE(source, nullptr);
+}
+
+TEST_F(GameSceneTest, TheBattlePlaysItsOwnMusic) {
+    Scene& scene = Open();
+    MusicManager* music = scene.Find<MusicManager>();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->MainAudioSource, nullptr);
+    ASSERT_NE(music->MainAudioSource->clip, nullptr);
+    EXPECT_EQ(music->MainAudioSource->clip->name, "music_battle");
+    EXPECT_TRUE(music->MainAudioSource->loop);
+}
+
+// Every hit shows its damage rising over the fighter who took it; the number fades and goes.
+TEST_F(GameSceneTest, AHitShowsItsDamageAsAFloatingNumber) {
+    Scene& scene = Open();
+    EnemyController& ec = *scene.Find<EnemyController>();
+    ec.StopAllSequences();  // only the player's blow lands
+    DamageNumbers& numbers = *scene.Find<DamageNumbers>();
+    int before = ec.PlayerHealth;
+    ASSERT_TRUE(scene.FindObject("AttackButton")->Get<Button>()->Press());
+    for (int i = 0; i < 15; ++i)
+        rt.Frame(1.0 / 60.0);
+    ASSERT_LT(ec.PlayerHealth, before);
+    ASSERT_EQ(numbers.Shown(), 1);
+    Object* number = scene.FindObject("DamageNumber");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->FindChild("Value")->Get<Text>()->text, "-" + std::to_string(before - ec.PlayerHealth));
+    float startY = number->Get<RectTransform>()->anchoredPosition.y;
+    for (int i = 0; i < 30; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_LT(number->Get<RectTransform>()->anchoredPosition.y, startY);
+    for (int i = 0; i < 60; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_EQ(numbers.Shown(), 0);
+    EXPECT_EQ(scene.FindObject("DamageNumber"), nullptr);
 }
 
 TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) {
