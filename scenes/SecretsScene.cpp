@@ -88,8 +88,8 @@ void BuildSecretsScene(Scene& scene) {
         badges[i] = &badge;
         UI::AddLabel(canvas, "Char" + number + "FeatText", {0.5f, 0}, {column + 50, 190}, {200, 84},
                      group.featKey, 22, Align::Left, UI::Paper);
-        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0}, {column + 65, 248},
-                                   {230, 30}, "", 18, Align::Left, group.accent);
+        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0}, {column + 75, 248},
+                                   {210, 30}, "", 18, Align::Left, group.accent);
         progress[i]->bold = true;
 
         figures[i] = &AddFigure(scene, "Char" + number + "Object", group.stem, column / 100.0f);
