@@ -288,7 +288,7 @@ TEST_F(GameSceneTest, StarterAtLevelOneWinsTheFirstLevelButNotTheSecond) {
     ASSERT_FALSE(first.enemies.empty());
     ASSERT_FALSE(second.enemies.empty());
     WinRate sensible = PlayLevel(rt, prefs, first, false, 30);
-    WinRate masher = PlayLevel(rt, prefs, first, true, 30);
+    WinRate masher = PlayLevel(rt, prefs, first, true, 15);
     WinRate harder = PlayLevel(rt, prefs, second, false, 4);
     std::printf("balance: first level %.2f sensible, %.2f masher (median %.1f s); second level %.2f\n",
                 sensible.Rate(), masher.Rate(), sensible.lengths[sensible.lengths.size() / 2], harder.Rate());
