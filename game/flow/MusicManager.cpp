@@ -17,4 +17,8 @@ void MusicManager::EarlyStart() {
     }
 }
 
+void MusicManager::RemapReferences(const ReferenceMap& map) {
+    map.Remap(MainAudioSource);
+}
+
 }  // namespace dh

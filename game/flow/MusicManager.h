@@ -15,7 +15,7 @@ public:
 
     void EarlyStart() override;
     int ExecutionOrder() const override { return startup::kSceneMusic; }
-    void RemapReferences(const ReferenceMap& map) override { map.Remap(MainAudioSource); }
+    void RemapReferences(const ReferenceMap& map) override;
 };
 
 }  // namespace dh
