@@ -7,7 +7,6 @@
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
-#include "game/leaderboard/DataSend.h"
 #include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"

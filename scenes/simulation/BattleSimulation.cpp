@@ -1,9 +1,9 @@
 #include "scenes/simulation/BattleSimulation.h"
 
 #include "game/autoplay/BattlePilot.h"
-#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
