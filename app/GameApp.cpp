@@ -157,6 +157,7 @@ int GameApp::Run() {
                 }
                 return true;
             };
+            host.textMetrics = [&] { return backend.Metrics(); };
             ScriptDriver driver(runtime, host, std::cout);
             int errors = 0;
             if (*options_.script == "-") {

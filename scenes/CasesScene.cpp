@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
 #include "game/progression/CaseOpenSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -108,9 +108,9 @@ void BuildCasesScene(Scene& scene) {
     cases.AdCaseOpenButton = &caseButton;
 
     Image& reveal =
-        UI::AddPanel(stage, "CaseReveal", kCentre, {0, -50}, {250, 320}, Color::White(), "panel_dark");
+        UI::AddPanel(stage, "CaseReveal", kCentre, {0, -40}, {300, 400}, Color::White(), "panel_dark");
     reveal.raycastTarget = false;
-    Image& icon = UI::AddImage(reveal.GetObject(), "NewCharacterIcon", kCentre, {0, -30}, {200, 200}, "");
+    Image& icon = UI::AddImage(reveal.GetObject(), "NewCharacterIcon", kCentre, {0, -50}, {180, 180}, "");
     Image& cover = UI::AddBackdrop(icon.GetObject(), "NewCharacterIconCover", kCover);
     cover.type = Image::Type::Filled;
     cover.fillMethod = Image::FillMethod::Radial360;
@@ -118,9 +118,20 @@ void BuildCasesScene(Scene& scene) {
     cover.preserveAspect = true;
     cover.raycastTarget = false;
     cases.NewCharacterIcon = &icon;
-    UI::AddLabel(reveal.GetObject(), "NewCardText", kCentre, {0, 112}, {230, 60}, "5_case_new_card_text", 26,
+    UI::AddLabel(reveal.GetObject(), "NewCardText", kCentre, {0, -165}, {270, 40}, "5_case_new_card_text", 26,
                  Align::Center, UI::Gold)
         .bold = true;
+    cases.NewCharacterNameText = &UI::AddText(reveal.GetObject(), "NewCharacterNameText", kCentre, {0, 82},
+                                              {270, 56}, "", 22, Align::Center, UI::Paper);
+    cases.NewCharacterNameText->bold = true;
+    cases.NewCharacterNameText->lineSpacing = 0.9f;
+    Image& countPill = UI::AddPanel(reveal.GetObject(), "NewCharacterCardCount", kCentre, {0, 146}, {120, 44},
+                                    UI::PanelDeep);
+    countPill.raycastTarget = false;
+    cases.NewCharacterCardCountText =
+        &UI::AddText(countPill.GetObject(), "NewCharacterCardCountText", kCentre, {0, 0}, {110, 40}, "", 30,
+                     Align::Center, UI::Gold);
+    cases.NewCharacterCardCountText->bold = true;
     reveal.GetObject().SetActive(false);
 
     cases.CaseOpenButton = &UI::AddButton(

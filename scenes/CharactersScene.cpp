@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
-#include "game/common/SoundManager.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersCardLoader.h"
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/LoadMyCharacter.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SkillData.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
@@ -52,8 +53,9 @@ Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, C
 Text& AddStatRow(Object& face, const std::string& name, float y, const std::string& captionKey,
                  Color accent) {
     UI::AddPanel(face, name + "Dot", {0, 0}, {22, y}, {11, 11}, accent).raycastTarget = false;
-    UI::AddLabel(face, name + "Caption", {0, 0}, {72, y}, {84, 20}, captionKey, 15, Align::Left, UI::Paper);
-    Text& value = UI::AddText(face, name, {0, 0}, {144, y}, {88, 20}, "-", 16, Align::Right, accent);
+    // Caption and value side by side without touching, even for the longest Russian caption.
+    UI::AddLabel(face, name + "Caption", {0, 0}, {67, y}, {74, 20}, captionKey, 14, Align::Left, UI::Paper);
+    Text& value = UI::AddText(face, name, {0, 0}, {149, y}, {82, 20}, "-", 16, Align::Right, accent);
     value.bold = true;
     value.wrap = false;
     return value;
@@ -76,8 +78,20 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     cover.fillMethod = Image::FillMethod::Radial360;
     cover.fillOrigin = 0;
     card.ClosedCardProgressImage = &cover;
-    UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, "3_characters_card_closed", 15,
-                 Align::Center, UI::Paper);
+    // A secret character never gets cards: its card names the feat that opens it instead.
+    if (const SecretFeat* feat = SecretFeat::Of(keyCode)) {
+        UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, feat->featKey, 15,
+                     Align::Center, feat->accent)
+            .bold = true;
+    } else {
+        Image& pill = UI::AddPanel(closed, "ClosedCardCount", {0.5f, 0}, {0, 172}, {76, 30}, UI::PanelDeep);
+        pill.raycastTarget = false;
+        card.ClosedCardCountText = &UI::AddText(pill.GetObject(), "ClosedCardCountText", {0.5f, 0.5f}, {0, 0},
+                                                {72, 28}, "0 / 4", 20, Align::Center, UI::Paper);
+        card.ClosedCardCountText->bold = true;
+        UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, "3_characters_card_closed", 15,
+                     Align::Center, UI::Paper);
+    }
 
     Object& opened = UI::AddGroup(cardObject, "OpenedCard", {0.5f, 0.5f}, {0, 0}, kCard);
     card.OpenedCard = &opened;
@@ -85,7 +99,7 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.OpenedCardCharIcon = &UI::AddImage(opened, "OpenedCardCharIcon", {0, 0}, {62, 62}, {102, 102}, "");
     card.CardLevelRankImage = &UI::AddImage(opened, "CardLevelRankImage", {0, 0}, {152, 40}, {52, 52}, "");
     card.CardLevelText =
-        &UI::AddText(opened, "CardLevelText", {0, 0}, {152, 88}, {64, 30}, "1", 26, Align::Center, UI::Gold);
+        &UI::AddText(opened, "CardLevelText", {0, 0}, {152, 88}, {64, 34}, "1", 26, Align::Center, UI::Gold);
     card.CardLevelText->bold = true;
     card.CardXPBarImage = &AddBar(opened, "CardXPBarImage", {98, 128}, {176, 20}, UI::Teal);
     card.CardXPText =
@@ -101,6 +115,16 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.OpenedCardHP = &AddStatRow(opened, "OpenedCardHP", 200, "1_main_health_caption", UI::Red);
     card.OpenedCardMana = &AddStatRow(opened, "OpenedCardMana", 220, "1_main_mana_caption", UI::Blue);
     card.OpenedCardDamage = &AddStatRow(opened, "OpenedCardDamage", 240, "1_main_attack_caption", UI::Gold);
+
+    // A gold frame round the selected fighter's card.
+    Object& mark = UI::AddGroup(cardObject, "SelectedMark", {0.5f, 0.5f}, {0, 0}, kCard);
+    const float edge = 5;
+    UI::AddPanel(mark, "Top", {0.5f, 0}, {0, edge / 2}, {kCard.x, edge}, UI::Gold).raycastTarget = false;
+    UI::AddPanel(mark, "Bottom", {0.5f, 1}, {0, -edge / 2}, {kCard.x, edge}, UI::Gold).raycastTarget = false;
+    UI::AddPanel(mark, "Left", {0, 0.5f}, {edge / 2, 0}, {edge, kCard.y}, UI::Gold).raycastTarget = false;
+    UI::AddPanel(mark, "Right", {1, 0.5f}, {-edge / 2, 0}, {edge, kCard.y}, UI::Gold).raycastTarget = false;
+    mark.SetActive(false);
+    card.SelectedMark = &mark;
 
     // Long names take a second line.
     Text& name = UI::AddLabel(cardObject, "CardName", {0.5f, 1}, {0, -24}, {184, 36}, keyCode + "_name", 14,
@@ -145,9 +169,10 @@ void AddSelectedPanel(Object& canvas) {
         value.bold = true;
         return &value;
     };
-    shown.CharHPText = stat("CharHPText", 412, "1_main_health_caption", UI::Red);
-    shown.CharManaText = stat("CharManaText", 458, "1_main_mana_caption", UI::Blue);
-    shown.CharAttackText = stat("CharAttackText", 504, "1_main_attack_caption", UI::Gold);
+    // Above the dark band along the panel's bottom edge.
+    shown.CharHPText = stat("CharHPText", 400, "1_main_health_caption", UI::Red);
+    shown.CharManaText = stat("CharManaText", 442, "1_main_mana_caption", UI::Blue);
+    shown.CharAttackText = stat("CharAttackText", 484, "1_main_attack_caption", UI::Gold);
 }
 }  // namespace
 
@@ -174,9 +199,9 @@ void BuildCharactersScene(Scene& scene) {
     UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
                   Color::White(), "button_blue", 28);
-    Object& progressHolder = UI::AddGroup(canvas, "CharactersProgressBar", {1, 0}, {-200, 56}, {360, 56});
+    Object& progressHolder = UI::AddGroup(canvas, "CharactersProgressBar", {1, 0}, {-240, 56}, {440, 56});
     CharactersProgressBar& progress = progressHolder.Add<CharactersProgressBar>();
-    progress.ProgressText = &UI::AddText(progressHolder, "ProgressText", {0.5f, 0.5f}, {0, 0}, {360, 56}, "",
+    progress.ProgressText = &UI::AddText(progressHolder, "ProgressText", {0.5f, 0.5f}, {0, 0}, {440, 56}, "",
                                          26, Align::Right, UI::Paper);
     progress.ProgressText->bold = true;
 

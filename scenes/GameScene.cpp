@@ -1,11 +1,13 @@
 #include "scenes/GameScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "game/battle/AttackButton.h"
 #include "game/battle/CharacterSpawner.h"
+#include "game/battle/DamageNumbers.h"
 #include "game/battle/DataBoxCollect.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/HealthBar.h"
@@ -23,11 +25,13 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "scenes/OutcomeWindows.h"
+#include "scenes/common/FlowObjects.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
@@ -161,6 +165,7 @@ void AddSoundManager(Scene& scene) {
     pair("RollAudioSource", sounds.RollAudioSource, sounds.RollSFX, "sfx_roll");
     pair("ClickAudioSource", sounds.ClickAudioSource, sounds.ClickSFX, "sfx_click");
     pair("HeavyDamageAudioSource", sounds.HeavyDamageAudioSource, sounds.HeavyDamageSFX, "sfx_heavy");
+    pair("LevelUpAudioSource", sounds.LevelUpAudioSource, sounds.LevelUpSFX, "sfx_levelup");
 }
 
 }  // namespace
@@ -174,6 +179,8 @@ void BuildGameScene(Scene& scene) {
     };
     battleContent.rankBadges = content.RankBadges();
     BuildBattleScene(scene, battleContent);
+    // The fight has its own track; the pre-battle screen's ends with that screen.
+    FlowObjects::AddMusic(scene, "music_battle");
 }
 
 void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
@@ -191,20 +198,30 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     level.WasLevelOpened = false;
 
     Object& camera = scene.NewObject("MainCamera");
-    camera.Add<Camera>();
-    camera.Add<CameraShake>().shakeAmount = kShakeAmount;
+    Camera& view = camera.Add<Camera>();
+    CameraShake& shake = camera.Add<CameraShake>();
+    shake.shakeAmount = kShakeAmount;
 
+    // A little larger than the screen, so that shaking it shows no edge.
+    const float bgMargin =
+        -std::ceil(kShakeAmount * Canvas::ReferenceHeight / (2 * view.orthographicSize)) - 2;
     Object& background = UI::AddCanvas(scene, "Background", -10);
-    Image& bgImage = UI::AddBackdrop(background, "BGImage", Color::White());
+    Image& bgImage = UI::AddBackdrop(background, "BGImage", Color::White(), "", bgMargin);
     bgImage.raycastTarget = false;
+    shake.alsoShaken.push_back(&bgImage.GetObject());
+    shake.pixelsPerUnit = Canvas::ReferenceHeight / (2 * view.orthographicSize);
+
+    // Over the fighters, under the buttons and bars.
+    Object& numbersLayer = UI::AddCanvas(scene, "DamageNumbersCanvas", 5);
+    numbersLayer.Add<DamageNumbers>().Layer = &numbersLayer;
 
     Object& hud = UI::AddCanvas(scene, "BattleHUD", 10);
     AddAvatar(hud, "PlayerAvatar", {76, 68});
     AddAvatar(hud, "EnemyAvatar", {1204, 68});
     AddBar<HealthBar>(hud, "PlayerHB", {350, 44}, {400, 40}, UI::Red, false, 22);
-    AddBar<ManaBar>(hud, "PlayerManaBar", {330, 88}, {360, 28}, UI::Blue, false, 17);
+    AddBar<ManaBar>(hud, "PlayerManaBar", {330, 88}, {360, 28}, UI::Blue, false, 15);
     AddBar<HealthBar>(hud, "EnemyHB", {930, 44}, {400, 40}, UI::Red, true, 22);
-    AddBar<ManaBar>(hud, "EnemyManaBar", {950, 88}, {360, 28}, UI::Blue, true, 17);
+    AddBar<ManaBar>(hud, "EnemyManaBar", {950, 88}, {360, 28}, UI::Blue, true, 15);
 
     Object& keysObject = hud.AddChild("ActionKeys");
     KeyBindings& keys = keysObject.Add<KeyBindings>();

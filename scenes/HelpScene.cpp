@@ -1,8 +1,8 @@
 #include "scenes/HelpScene.h"
 
+#include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/flow/HelpSceneManager.h"
-#include "game/common/LevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -85,7 +85,7 @@ void BuildHelpScene(Scene& scene) {
             .bold = true;
         UI::AddPanel(card, "Underline", {0.5f, 0}, {0, 74}, {120, 5}, cards[i].accent).raycastTarget = false;
         Illustrate(card, i);
-        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 340}, {248, 190}, cards[i].textKey, 18, Align::Top,
+        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 340}, {266, 190}, cards[i].textKey, 18, Align::Top,
                      UI::Paper);
     }
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
+#include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/DataReceive.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBSceneFill.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/leaderboard/LBSlot.h"
-#include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
@@ -31,6 +31,7 @@ constexpr int kTopRows = 10;
 constexpr float kRowWidth = 866;
 constexpr float kRowHeight = 42;
 constexpr float kRowPitch = 45;
+constexpr float kPositionWidth = 160;
 // Where a row's name ends and its score begins.
 constexpr float kNameRight = 600;
 
@@ -42,13 +43,14 @@ LBSlot& AddRow(Object& parent, const std::string& name, Vec2 position, float hei
     panel.raycastTarget = false;
     Object& row = panel.GetObject();
     LBSlot& slot = row.Add<LBSlot>();
-    slot.PositionText = &UI::AddText(row, "PositionText", {0, 0.5f}, {55, 0}, {100, height}, "#-", fontSize,
-                                     Align::Center, UI::Gold);
+    // Wide enough for seven-digit positions.
+    slot.PositionText = &UI::AddText(row, "PositionText", {0, 0.5f}, {kPositionWidth / 2 + 5, 0},
+                                     {kPositionWidth, height}, "#-", fontSize, Align::Center, UI::Gold);
     slot.PositionText->bold = true;
     slot.PositionText->wrap = false;
     // The avatar is as tall as the row; the name starts right after it.
-    const float avatarCentre = 105 + height / 2;
-    const float nameLeft = 105 + height + 12;
+    const float avatarCentre = kPositionWidth + 10 + height / 2;
+    const float nameLeft = kPositionWidth + 10 + height + 12;
     UI::AddPanel(row, "ProfileImageBack", {0, 0.5f}, {avatarCentre, 0}, {height - 4, height - 4}, UI::Ink)
         .raycastTarget = false;
     slot.ProfileImage =
@@ -105,12 +107,22 @@ void BuildLeaderboardScene(Scene& scene) {
     }
     UI::AddPanel(board.GetObject(), "YourRowFrame", {0, 0}, {455, 532}, {kRowWidth + 8, 92}, UI::Gold)
         .raycastTarget = false;
-    LBSlot& own = AddRow(board.GetObject(), "YourProfileLBSlot", {455, 532}, 84, UI::PanelDark, 26);
+    LBSlot& own = AddRow(board.GetObject(), "YourProfileLBSlot", {455, 532}, 84, UI::PanelDark, 24);
     own.ProfileNameText->wrap = true;
     fill.YourProfileLBSlot = &own.GetObject();
 
     // Left of the board: a badge and the player's position among all players.
-    UI::AddImage(canvas, "RankBadge", {0, 0}, {175, 270}, {220, 220}, "rank_10");
+    fill.RankBadge = &UI::AddImage(canvas, "RankBadge", {0, 0}, {175, 270}, {220, 220}, "rank_01");
+    fill.RankBadge->preserveAspect = true;
+    // Over the top list, where its rows would be.
+    Image& unreachable = UI::AddPanel(list, "UnreachableNotice", {0.5f, 0}, {0, 112}, {kRowWidth - 60, 64},
+                                      Color::White(), "panel_dark");
+    unreachable.raycastTarget = false;
+    Text& unreachableText =
+        UI::AddLabel(unreachable.GetObject(), "UnreachableText", {0.5f, 0.5f}, {0, 0}, {kRowWidth - 90, 44},
+                     "8_leaderboard_unreachable_text", 24, Align::Center, UI::Paper);
+    unreachableText.wrap = false;
+    fill.UnreachableNotice = &unreachable.GetObject();
     Image& window = UI::AddPanel(canvas, "LBBottomLeftWindow", {0, 1}, {175, -115}, {310, 190},
                                  Color::White(), "panel_dark");
     window.raycastTarget = false;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/LevelsProgressSystem.h"
 #include "game/collection/RadialLayout.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SoundManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/ClipBuilder.h"
@@ -73,9 +73,28 @@ ThatLevelInfo& AddLevelButton(Object& map, const LevelDefinition& level, int ind
     info.LevelImageImage->preserveAspect = false;
     AddStrength(card, level.strength, {1, 0}, {-((level.strength + 1) * 7.0f + 14), 24}, 14);
     info.LevelNameTextDisplay =
-        &UI::AddText(card, "LevelName", {0.5f, 0}, {0, 134}, {196, 28}, "", 19, Align::Center, UI::Paper);
+        &UI::AddText(card, "LevelName", {0.5f, 0}, {0, 134}, {196, 28}, "", 18, Align::Center, UI::Paper);
     info.LevelNameTextDisplay->bold = true;
     info.LevelNameTextDisplay->wrap = false;
+    // A conquered level wears a gold frame and its badge; a locked one its lock.
+    Object& conquered = UI::AddGroup(card, "ConqueredMark", {0.5f, 0.5f}, {0, 0}, kButtonSize);
+    const float edge = 5;
+    UI::AddPanel(conquered, "Top", {0.5f, 0}, {0, edge / 2}, {kButtonSize.x, edge}, UI::Gold).raycastTarget =
+        false;
+    UI::AddPanel(conquered, "Bottom", {0.5f, 1}, {0, -edge / 2}, {kButtonSize.x, edge}, UI::Gold)
+        .raycastTarget = false;
+    UI::AddPanel(conquered, "Left", {0, 0.5f}, {edge / 2, 0}, {edge, kButtonSize.y}, UI::Gold).raycastTarget =
+        false;
+    UI::AddPanel(conquered, "Right", {1, 0.5f}, {-edge / 2, 0}, {edge, kButtonSize.y}, UI::Gold)
+        .raycastTarget = false;
+    UI::AddImage(conquered, "ConqueredBadge", {0, 0}, {26, 26}, {60, 60}, "level_conquered").raycastTarget =
+        false;
+    conquered.SetActive(false);
+    info.ConqueredMark = &conquered;
+    Image& lock = UI::AddImage(card, "LockedMark", {0.5f, 0}, {0, 64}, {64, 64}, "lock");
+    lock.raycastTarget = false;
+    lock.GetObject().SetActive(false);
+    info.LockedMark = &lock.GetObject();
 
     Object& row = UI::AddGroup(card, "Enemies", {0.5f, 0}, {0, 174}, {196, 46});
     float step = kIcon + 6;
@@ -173,6 +192,15 @@ LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& 
 
     window.Add<Animator>(WindowController());
     window.SetActive(false);
+
+    // What a tap on a locked level says, over the road in the middle of the map.
+    Image& notice =
+        UI::AddPanel(canvas, "LockedNotice", {0.5f, 0.5f}, {0, 22}, {900, 96}, Color::White(), "panel_dark");
+    notice.raycastTarget = false;
+    progress.LockedNoticeText = &UI::AddText(notice.GetObject(), "LockedNoticeText", {0.5f, 0.5f}, {0, 0},
+                                             {860, 84}, "", 22, Align::Center, UI::Paper);
+    progress.LockedNotice = &notice.GetObject();
+    notice.GetObject().SetActive(false);
     return progress;
 }
 }  // namespace

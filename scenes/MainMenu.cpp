@@ -50,7 +50,7 @@ void AddStatRow(Object& panel, const std::string& name, float y, const std::stri
 
 void BuildCharacterPanel(Object& canvas, const GameContent& content) {
     Image& frame =
-        UI::AddPanel(canvas, "MyCharacterPanel", {0, 0}, {225, 345}, {390, 470}, Color::White(), "panel");
+        UI::AddPanel(canvas, "MyCharacterPanel", {0, 0}, {225, 365}, {390, 510}, Color::White(), "panel");
     Object& panel = frame.GetObject();
     LoadMyCharacter& loader = panel.Add<LoadMyCharacter>();
 

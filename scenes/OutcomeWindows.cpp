@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
-#include "game/leaderboard/DataSend.h"
+#include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
+#include "game/leaderboard/DataSend.h"
 #include "game/progression/EndWindows.h"
 #include "game/progression/OnEndReloader.h"
 #include "game/progression/SecretCharsOpenSystem.h"
@@ -92,6 +92,7 @@ struct CharacterBlock {
     Image* bar;
     Text* level;
     Image* rank;
+    Object* levelUp;
 };
 
 CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 centre) {
@@ -106,6 +107,15 @@ CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 
     b.level = &UI::AddText(block, prefix + "LevelText", kCentre, {118, -68}, {80, 60}, "1", 44, Align::Center,
                            UI::Gold);
     b.level->bold = true;
+
+    Image& badge =
+        UI::AddPanel(block, "LevelUpBadge", kCentre, {86, -12}, {200, 38}, Color::White(), "button");
+    badge.raycastTarget = false;
+    UI::AddLabel(badge.GetObject(), "LevelUpText", kCentre, {0, 0}, {192, 32}, "4_level_up_badge", 20,
+                 Align::Center, UI::Ink)
+        .bold = true;
+    badge.GetObject().SetActive(false);
+    b.levelUp = &badge.GetObject();
 
     b.plusXP = &UI::AddText(block, prefix + "PlusXPText", kCentre, {0, 40}, {320, 56}, "", 44, Align::Center,
                             UI::Green);
@@ -223,6 +233,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.WinWindowMyCharacterXPBar = winBlock.bar;
     windows.WinWindowMyCharacterLevelText = winBlock.level;
     windows.WinWindowMyCharacterLevelImage = winBlock.rank;
+    windows.WinWindowLevelUpBadge = winBlock.levelUp;
     AddLeaveButtons(winPanel, "WinWindow", 224, *loader, *reloader, sounds);
 
     // --- the lose window: only the player's gain
@@ -239,6 +250,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.LoseWindowMyCharacterXPBar = loseBlock.bar;
     windows.LoseWindowMyCharacterLevelText = loseBlock.level;
     windows.LoseWindowMyCharacterLevelImage = loseBlock.rank;
+    windows.LoseWindowLevelUpBadge = loseBlock.levelUp;
     AddLeaveButtons(losePanel, "LoseWindow", 200, *loader, *reloader, sounds);
 
     // --- announcements, over whichever outcome window is open

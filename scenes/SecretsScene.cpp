@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
-#include "game/progression/SecretCharsOpenSystem.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -14,6 +14,7 @@
 #include "platform/world/Camera.h"
 #include "platform/world/SpriteRenderer.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
@@ -26,20 +27,6 @@ constexpr float kFeetY = -1.9f;
 constexpr Vec2 kFigureSize{1.8f, 2.7f};
 
 using UI = UiFactory;
-
-struct SecretGroup {
-    const char* stem;  // the character's key stem
-    const char* badge;
-    const char* featKey;
-    Color accent;
-};
-
-// In the order of the component's groups: 30 wins, any fighter at level 5, 150 battles.
-const SecretGroup kGroups[] = {
-    {"char31", "badge_wins", "6_secret_char01_text", UI::Red},
-    {"char32", "badge_level", "6_secret_char02_text", {0.557f, 0.357f, 0.839f, 1}},
-    {"char33", "badge_battles", "6_secret_char03_text", UI::Blue},
-};
 
 // A fighter's figure in the world: its body standing on the ground at `x` (world units). Every
 // sprite below the figure is tinted by the secrets check, so it holds nothing but the fighter.
@@ -79,8 +66,10 @@ void BuildSecretsScene(Scene& scene) {
     SecretCharsOpenSystem& secrets = scene.NewObject("SecretCharsOpenSystem").Add<SecretCharsOpenSystem>();
     Image* badges[3] = {};
     Object* figures[3] = {};
+    Text* progress[3] = {};
+    const std::vector<SecretFeat>& feats = SecretFeat::All();
     for (int i = 0; i < 3; ++i) {
-        const SecretGroup& group = kGroups[i];
+        const SecretFeat& group = feats[std::size_t(i)];
         std::string number = std::string(1, '0') + char('1' + i);
         float column = -410 + 410.0f * float(i);
 
@@ -97,23 +86,32 @@ void BuildSecretsScene(Scene& scene) {
                                     {112, 112}, group.badge);
         UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-10, -10}, {56, 56}, "not_yet");
         badges[i] = &badge;
-        UI::AddLabel(canvas, "Char" + number + "FeatText", {0.5f, 0}, {column + 50, 204}, {200, 110},
+        UI::AddLabel(canvas, "Char" + number + "FeatText", {0.5f, 0}, {column + 50, 190}, {200, 84},
                      group.featKey, 22, Align::Left, UI::Paper);
+        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0}, {column + 75, 248},
+                                   {210, 30}, "", 18, Align::Left, group.accent);
+        progress[i]->bold = true;
 
         figures[i] = &AddFigure(scene, "Char" + number + "Object", group.stem, column / 100.0f);
-        UI::AddLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 602}, {330, 40},
-                     std::string(group.stem) + "_player_name", 30, Align::Center, group.accent)
+        UI::AddLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 582}, {330, 70},
+                     group.stem + "_player_name", 26, Align::Center, group.accent)
             .bold = true;
     }
+    secrets.Char01ProgressText = progress[0];
+    secrets.Char02ProgressText = progress[1];
+    secrets.Char03ProgressText = progress[2];
+    secrets.Char01ProgressKey = feats[0].progressKey;
+    secrets.Char02ProgressKey = feats[1].progressKey;
+    secrets.Char03ProgressKey = feats[2].progressKey;
     secrets.Char01LevelImage = badges[0];
     secrets.Char01Object = figures[0];
-    secrets.Char01KeyCode = std::string(kGroups[0].stem) + "_player";
+    secrets.Char01KeyCode = feats[0].stem + "_player";
     secrets.Char02LevelImage = badges[1];
     secrets.Char02Object = figures[1];
-    secrets.Char02KeyCode = std::string(kGroups[1].stem) + "_player";
+    secrets.Char02KeyCode = feats[1].stem + "_player";
     secrets.Char03LevelImage = badges[2];
     secrets.Char03Object = figures[2];
-    secrets.Char03KeyCode = std::string(kGroups[2].stem) + "_player";
+    secrets.Char03KeyCode = feats[2].stem + "_player";
 
     UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},

@@ -3,6 +3,8 @@
 // screen shows: it heals when the health bar is below 40 % and the heal button is ready and
 // affordable, plays a ready and affordable skill, and otherwise attacks whenever the attack
 // button is ready. The attract mode, the balance report and the benchmarks fight with it.
+// With Masher set it plays like a new player hammering the buttons instead: every button as soon
+// as it is ready, the heal whenever it would heal anything.
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ public:
     float HealBelow = 0.4f;
     // Seconds between two presses, as a player's thumb needs; 0 presses as soon as ready.
     float ReactionTime = 0.1f;
+    bool Masher = false;
     // Names of the buttons it presses, in order of preference after healing.
     std::string AttackButtonName = "AttackButton";
     std::string HealButtonName = "HealButton";

@@ -43,7 +43,8 @@ void AttackButton::AttackButtonClicked() {
         isReloaded = false;
         PC->Attack();
     } else if (SkillJob == "heal") {
-        if (PC->PlayerMana < PC->HealManaPrice)
+        // At full health a heal would only burn mana and the reload.
+        if (PC->PlayerMana < PC->HealManaPrice || PC->PlayerHealth >= PC->MaxPlayerHealth)
             return;
         isReloaded = false;
         PC->Heal();

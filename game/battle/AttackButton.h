@@ -2,7 +2,7 @@
 // One action button of the battle: attack, heal or skill. A press orders the player's fighter to
 // act, and the button then reloads behind an overlay that empties over its reload time. Heal and
 // skill buttons cost mana and show a no-mana overlay while the fighter cannot pay. Once either
-// fighter is dead every press is ignored.
+// fighter is dead every press is ignored, and so is a heal at full health.
 #include <string>
 
 #include "platform/core/Component.h"

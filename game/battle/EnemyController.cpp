@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/battle/DamageNumbers.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
@@ -193,6 +194,8 @@ void EnemyController::GetHit(int damage) {
         return;
     if (damage > kHeavyHitAbove && SoundManager)
         SoundManager->PlayHeavyDamageSFX();
+    if (DamageNumbers* numbers = GetScene()->Find<DamageNumbers>())
+        numbers->Show(damage, Body ? Body->WorldPosition() : GetObject().WorldPosition(), false);
     PlayerHealth -= damage;
     if (PlayerHealth <= 0) {
         isDead = true;

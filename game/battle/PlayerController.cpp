@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/battle/DamageNumbers.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
@@ -136,6 +137,8 @@ void PlayerController::GetHit(int damage) {
         return;
     if (damage > kHeavyHitAbove && SoundManager)
         SoundManager->PlayHeavyDamageSFX();
+    if (DamageNumbers* numbers = GetScene()->Find<DamageNumbers>())
+        numbers->Show(damage, Body ? Body->WorldPosition() : GetObject().WorldPosition(), true);
     PlayerHealth -= damage;
     if (PlayerHealth <= 0 && !isDead) {
         PlayerHealth = 0;

@@ -1,5 +1,7 @@
 #include "game/collection/CharacterCard.h"
 
+#include <algorithm>
+
 #include "game/collection/LoadMyCharacter.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/common/SavedData.h"
@@ -46,6 +48,17 @@ void CharacterCard::SetCardType(int cardsOpenedValue) {
         ClosedCard->SetActive(!opened);
     if (!opened && ClosedCardProgressImage)
         ClosedCardProgressImage->fillAmount = ThatLevelInfo::CoverFill(cardsOpenedValue);
+    if (ClosedCardCountText) {
+        int shown = std::clamp(cardsOpenedValue, 0, saved::kOpenedCardCount);
+        ClosedCardCountText->text = std::to_string(shown) + " / " + std::to_string(saved::kOpenedCardCount);
+    }
+    ShowSelected();
+}
+
+void CharacterCard::ShowSelected() {
+    if (SelectedMark)
+        SelectedMark->SetActive(!cardKeyCode.empty() &&
+                                Runtime::Current().Prefs().ReadString(saved::kMyPlayer) == cardKeyCode);
 }
 
 void CharacterCard::FillCharIcon(const Picture* charIcon) {
@@ -90,6 +103,8 @@ void CharacterCard::CardClicked() {
     if (!ThatLevelInfo::IsOpened(cardOpenedValue))
         return;
     Runtime::Current().Prefs().WriteString(saved::kMyPlayer, cardKeyCode);
+    for (CharacterCard* card : GetScene()->FindAll<CharacterCard>(true))
+        card->ShowSelected();
     if (LoadMyCharacter* panel = GetScene()->Find<LoadMyCharacter>(true))
         panel->SetCharacter(cardKeyCode);
 }
@@ -98,6 +113,8 @@ void CharacterCard::RemapReferences(const ReferenceMap& map) {
     map.Remap(ClosedCard);
     map.Remap(ClosedCardCharIcon);
     map.Remap(ClosedCardProgressImage);
+    map.Remap(ClosedCardCountText);
+    map.Remap(SelectedMark);
     map.Remap(OpenedCard);
     map.Remap(OpenedCardCharIcon);
     map.Remap(OpenedCardSkillsIcon);

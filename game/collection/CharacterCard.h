@@ -1,8 +1,8 @@
 #pragma once
 // One card of the collection screen. A character not opened yet shows its closed face: the icon
-// under a closed-card cover filled to how far it has been collected. An opened character shows
-// its icon, skills, health, mana, damage range, level, experience and rank, and a tap on it makes
-// it the selected character.
+// under a closed-card cover filled to how far it has been collected, and its card count. An
+// opened character shows its icon, skills, health, mana, damage range, level, experience and
+// rank, and a tap on it makes it the selected character, whose card is marked.
 #include <string>
 #include <vector>
 
@@ -21,6 +21,10 @@ public:
     Object* ClosedCard = nullptr;
     Image* ClosedCardCharIcon = nullptr;
     Image* ClosedCardProgressImage = nullptr;
+    // "1 / 4"; none on cards of characters that open otherwise than by cards.
+    Text* ClosedCardCountText = nullptr;
+    // Shown while this card's character is the selected one.
+    Object* SelectedMark = nullptr;
     Object* OpenedCard = nullptr;
     Image* OpenedCardCharIcon = nullptr;
     std::vector<Image*> OpenedCardSkillsIcon;
@@ -50,6 +54,8 @@ public:
     void FillCharDamage(int damageMin, int damageMax);
     // The card's press: selects the character when it is opened.
     void CardClicked();
+    // Shows the mark when the card's character is the selected one.
+    void ShowSelected();
 
     void EarlyStart() override;
     void RemapReferences(const ReferenceMap& map) override;

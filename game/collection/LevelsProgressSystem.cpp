@@ -3,6 +3,7 @@
 #include "game/collection/ThatLevelInfo.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "game/common/SavedData.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -108,9 +109,38 @@ void LevelsProgressSystem::TryToOpenLevel(Object* levelObj) {
         OpenLevelWindowAndFillDataBox(*info);
 }
 
+void LevelsProgressSystem::ShowLockedReason(const ThatLevelInfo& level) {
+    if (!LockedNotice || !LockedNoticeText)
+        return;
+    ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+    auto words = [language](const std::string& key) {
+        return language ? language->FindTranslateByKey(key) : std::string();
+    };
+    std::string names;
+    for (const Object* previous : level.PreviousLevels) {
+        const ThatLevelInfo* before = InfoOf(previous);
+        if (!before)
+            continue;
+        for (const std::string& keyCode : before->LevelEnemies)
+            names += (names.empty() ? "" : ", ") + words(keyCode + "_name");
+    }
+    LockedNoticeText->text = words("2_level_locked_text") + "\n" + names;
+    LockedNotice->SetActive(true);
+    StartSequence(HideLockedNoticeLater(++lockedNoticeShown_));
+}
+
+Sequence LevelsProgressSystem::HideLockedNoticeLater(int shownAs) {
+    co_await WaitSeconds(LockedNoticeSeconds);
+    // A later tap shows the notice afresh and hides it in its own time.
+    if (shownAs == lockedNoticeShown_ && LockedNotice)
+        LockedNotice->SetActive(false);
+}
+
 void LevelsProgressSystem::OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLevelInfo) {
     // A window opened again while it was still closing stays open.
     StopAllSequences();
+    if (LockedNotice)
+        LockedNotice->SetActive(false);
     if (LevelWindow) {
         LevelWindow->SetActive(true);
         if (Animator* animator = LevelWindow->Get<Animator>())
@@ -149,6 +179,8 @@ void LevelsProgressSystem::RemapReferences(const ReferenceMap& map) {
     map.Remap(LevelWindowEnemiesIcons);
     map.Remap(LevelWindowLevelImage);
     map.Remap(LevelBgImages);
+    map.Remap(LockedNotice);
+    map.Remap(LockedNoticeText);
 }
 
 }  // namespace dh

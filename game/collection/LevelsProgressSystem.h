@@ -3,7 +3,8 @@
 // locked once: a default level is open, any other level opens when at least one character of a
 // level before it has been opened. Opening a level fills the window with the level's name,
 // picture, characters and backgrounds, shows it and hands the level to the LevelToPreSceneDataBox
-// that carries it to the pre-battle screen and the battle.
+// that carries it to the pre-battle screen and the battle. A tap on a locked level shows for a
+// few seconds which fighters open it.
 #include <string>
 #include <vector>
 
@@ -27,12 +28,19 @@ public:
     std::vector<Image*> LevelWindowEnemiesIcons;
     Image* LevelWindowLevelImage = nullptr;
     std::vector<Image*> LevelBgImages;
+    // The notice a locked level's tap shows; its text is filled from "2_level_locked_text" and
+    // the names of the fighters of the levels before it.
+    Object* LockedNotice = nullptr;
+    Text* LockedNoticeText = nullptr;
+    static constexpr float LockedNoticeSeconds = 3.5f;
 
     // How long the window's closing animation plays before the window is hidden.
     static constexpr float CloseSeconds = 0.585f;
 
     // Fills the window from the level and, when the level is open by the rule, shows it.
     void TryToOpenLevel(Object* levelObj);
+    // Says which fighters open a locked level.
+    void ShowLockedReason(const ThatLevelInfo& level);
     // The window's close control.
     void CloseLevelWindow();
 
@@ -46,6 +54,8 @@ public:
 private:
     void OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLevelInfo);
     Sequence WaitToUnSetLevelWindow();
+    Sequence HideLockedNoticeLater(int shownAs);
+    int lockedNoticeShown_ = 0;
 };
 
 }  // namespace dh

@@ -56,13 +56,18 @@ void ThatLevelInfo::EarlyStart() {
     }
     Log::Write(GetObject().name + " allPlayersOpenedCount " + std::to_string(openedCount));
     WasLevelOpened = openedCount >= int(LevelEnemies.size());
+    if (ConqueredMark)
+        ConqueredMark->SetActive(WasLevelOpened);
 }
 
 void ThatLevelInfo::LevelClicked() {
-    if (!canOpen)
+    LevelsProgressSystem* progress = GetScene()->Find<LevelsProgressSystem>(true);
+    if (!progress)
         return;
-    if (LevelsProgressSystem* progress = GetScene()->Find<LevelsProgressSystem>(true))
+    if (canOpen)
         progress->TryToOpenLevel(&GetObject());
+    else
+        progress->ShowLockedReason(*this);
 }
 
 void ThatLevelInfo::SetLevelObjectType(bool setType) {
@@ -73,6 +78,8 @@ void ThatLevelInfo::SetLevelObjectType(bool setType) {
             icon->color = setType ? OpenColor : LockedIconColor;
     }
     canOpen = setType;
+    if (LockedMark)
+        LockedMark->SetActive(!setType);
 }
 
 void ThatLevelInfo::RemapReferences(const ReferenceMap& map) {
@@ -80,6 +87,8 @@ void ThatLevelInfo::RemapReferences(const ReferenceMap& map) {
     map.Remap(LevelImageImage);
     map.Remap(PreviousLevels);
     map.Remap(LevelNameTextDisplay);
+    map.Remap(ConqueredMark);
+    map.Remap(LockedMark);
 }
 
 }  // namespace dh

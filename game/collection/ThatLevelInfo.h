@@ -1,9 +1,9 @@
 #pragma once
 // One level button of the map. When the map opens it shows the level's name and the icons of the
 // level's characters, each under a closed-card cover that tells how far that character has been
-// collected, and notes whether every character of the level is already opened. The map's
-// LevelsProgressSystem decides whether the level is open; a tap on an open level asks it to open
-// the level window.
+// collected, and notes whether every character of the level is already opened (the level is
+// conquered and marked so). The map's LevelsProgressSystem decides whether the level is open; a
+// tap on an open level asks it to open the level window, a tap on a locked one to say why.
 #include <string>
 #include <vector>
 
@@ -41,12 +41,16 @@ public:
     // Every character of the level was opened when the map started.
     bool WasLevelOpened = false;
     Text* LevelNameTextDisplay = nullptr;
+    // Shown while every character of the level is opened, and while the level is locked.
+    Object* ConqueredMark = nullptr;
+    Object* LockedMark = nullptr;
 
     static constexpr Color OpenColor{1, 1, 1, 1};
     static constexpr Color LockedPictureColor{45.0f / 255, 45.0f / 255, 45.0f / 255, 1};
     static constexpr Color LockedIconColor{125.0f / 255, 125.0f / 255, 125.0f / 255, 1};
 
-    // The level button's press: opens the level window when the level is open.
+    // The level button's press: opens the level window when the level is open, else tells
+    // what opens it.
     void LevelClicked();
     // true: the open look and openable; false: the locked look and not openable.
     void SetLevelObjectType(bool setType);

@@ -23,11 +23,23 @@ void CameraShake::OnEnabled() {
 
 void CameraShake::Update() {
     if (shakeDuration > 0) {
-        camTransform->localPosition = originalPos + Random::InsideUnitSphere() * shakeAmount;
+        Vec3 offset = Random::InsideUnitSphere() * shakeAmount;
+        camTransform->localPosition = originalPos + offset;
+        MoveAlsoShaken(offset);
         shakeDuration -= Time::DeltaTime() * decreaseFactor;
     } else {
         shakeDuration = 0;
         camTransform->localPosition = originalPos;
+        MoveAlsoShaken({0, 0, 0});
+    }
+}
+
+void CameraShake::MoveAlsoShaken(Vec3 cameraOffset) {
+    // The camera moving right and up makes the world go left and down; canvas y points down.
+    Vec3 shift{-cameraOffset.x * pixelsPerUnit, cameraOffset.y * pixelsPerUnit, 0};
+    for (Object* o : alsoShaken) {
+        if (o)
+            o->localPosition = shift;
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Shakes the battle camera for a stretch of time that attacks and skills lengthen. While time is
 // left the camera trembles around its rest position in all three axes; it returns exactly to
-// rest in the first frame that finds the time used up.
+// rest in the first frame that finds the time used up. Pictures drawn on a canvas behind the
+// world (the battle background) tremble with it, so the whole picture shakes as one.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Vec.h"
@@ -16,6 +19,9 @@ public:
     float shakeAmount = 0.7f;
     float decreaseFactor = 1.0f;
     Vec3 originalPos;
+    // Canvas objects moved as the world appears to move, at this many canvas pixels per unit.
+    std::vector<Object*> alsoShaken;
+    float pixelsPerUnit = 100;
 
     // Adds `value` seconds only while less than 1.5 seconds of shaking are left.
     void AddShakeDuration(float value);
@@ -23,7 +29,13 @@ public:
     void EarlyStart() override;
     void OnEnabled() override;
     void Update() override;
-    void RemapReferences(const ReferenceMap& map) override { map.Remap(camTransform); }
+    void RemapReferences(const ReferenceMap& map) override {
+        map.Remap(camTransform);
+        map.Remap(alsoShaken);
+    }
+
+private:
+    void MoveAlsoShaken(Vec3 cameraOffset);
 };
 
 }  // namespace dh

@@ -18,9 +18,10 @@ void SoundManager::PlayFrom(AudioSource* source, const std::vector<const AudioCl
 }
 
 void SoundManager::RemapReferences(const ReferenceMap& map) {
-    for (AudioSource** source : {&BaseAttackAudioSource, &LastHitAudioSource, &HealAudioSource,
-                                 &SkillAudioSource, &EndWindowAudioSource, &RollSuccessAudioSource,
-                                 &RollAudioSource, &ClickAudioSource, &HeavyDamageAudioSource}) {
+    for (AudioSource** source :
+         {&BaseAttackAudioSource, &LastHitAudioSource, &HealAudioSource, &SkillAudioSource,
+          &EndWindowAudioSource, &RollSuccessAudioSource, &RollAudioSource, &ClickAudioSource,
+          &HeavyDamageAudioSource, &LevelUpAudioSource}) {
         map.Remap(*source);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Plays the game's nine sound effects, each drawn at random from its own list of clips and
+// Plays the game's ten sound effects, each drawn at random from its own list of clips and
 // played over whatever its source already plays. The sound switch is read from the store at
 // every call, so turning effects off in the settings silences the very next one.
 #include <vector>
@@ -30,6 +30,8 @@ public:
     std::vector<const AudioClip*> ClickSFX;
     AudioSource* HeavyDamageAudioSource = nullptr;
     std::vector<const AudioClip*> HeavyDamageSFX;
+    AudioSource* LevelUpAudioSource = nullptr;
+    std::vector<const AudioClip*> LevelUpSFX;
 
     void PlayBasicAttackSFX() { PlayFrom(BaseAttackAudioSource, BaseAttackSFX); }
     void PlayLastHitSFX() { PlayFrom(LastHitAudioSource, LastHitSFX); }
@@ -40,6 +42,7 @@ public:
     void PlayRollSFX() { PlayFrom(RollAudioSource, RollSFX); }
     void PlayClickSFX() { PlayFrom(ClickAudioSource, ClickSFX); }
     void PlayHeavyDamageSFX() { PlayFrom(HeavyDamageAudioSource, HeavyDamageSFX); }
+    void PlayLevelUpSFX() { PlayFrom(LevelUpAudioSource, LevelUpSFX); }
 
     void RemapReferences(const ReferenceMap& map) override;
 

@@ -27,4 +27,8 @@ void MusicManager::FollowMusicSwitch() {
         MainAudioSource->Stop();
 }
 
+void MusicManager::RemapReferences(const ReferenceMap& map) {
+    map.Remap(MainAudioSource);
+}
+
 }  // namespace dh

@@ -18,7 +18,7 @@ public:
     // fades. Music already playing (or already silent) is left as it is.
     void FollowMusicSwitch();
     int ExecutionOrder() const override { return startup::kSceneMusic; }
-    void RemapReferences(const ReferenceMap& map) override { map.Remap(MainAudioSource); }
+    void RemapReferences(const ReferenceMap& map) override;
 };
 
 }  // namespace dh

@@ -7,6 +7,7 @@
 #include "game/common/CharactersData.h"
 #include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
+#include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBServerText.h"
 #include "game/leaderboard/LBSlot.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextMarkup.h"
 
 namespace dh {
@@ -75,6 +77,13 @@ void LBSceneFill::FillPlaceholder(Object* row) const {
 }
 
 void LBSceneFill::EarlyStart() {
+    if (UnreachableNotice)
+        UnreachableNotice->SetActive(false);
+    if (RankBadge) {
+        if (const XPLevelLoader* xp = GetScene()->Find<XPLevelLoader>(true))
+            RankBadge->sprite =
+                xp->GetLevelRankSpriteByKeyCode(Runtime::Current().Prefs().ReadString(saved::kMyPlayer));
+    }
     for (Object* row : LBSlots)
         FillPlaceholder(row);
     FillPlaceholder(YourProfileLBSlot);
@@ -84,22 +93,28 @@ void LBSceneFill::EarlyStart() {
 
 void LBSceneFill::FillLBSlots(const std::string& wwwData) {
     const int characters = CharacterCount();
+    const bool unreachable = wwwData == "-";
+    if (UnreachableNotice)
+        UnreachableNotice->SetActive(unreachable);
     std::vector<std::string_view> lines = SplitAt(wwwData, '\n');
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i >= LBSlots.size())
-            return;
-        if (wwwData == "-") {
-            FillPlaceholder(LBSlots[i]);
-            continue;
-        }
+    std::size_t filled = 0;
+    // Rows take the answer's players in order up to the first line that is not one.
+    for (std::size_t i = 0; !unreachable && i < lines.size() && i < LBSlots.size(); ++i) {
         std::vector<std::string_view> fields = SplitAt(WithoutCarriageReturn(lines[i]), '=');
         int avatar = 0;
         if (fields.size() < 4 || !ReadInteger(fields[1], avatar) || avatar < 0 || avatar >= characters)
-            return;
+            break;
         // The server's texts are drawn cut to a sane length, whatever it sends.
-        if (LBSlot* slot = SlotOf(LBSlots[i]))
+        if (LBSlot* slot = SlotOf(LBSlots[i])) {
+            slot->SetEmpty(false);
             slot->FillLBSlotInfo(LBServerText::Shortened(fields[0]), avatar,
                                  LBServerText::Shortened(fields[2]), LBServerText::Shortened(fields[3]));
+        }
+        filled = i + 1;
+    }
+    for (std::size_t i = filled; i < LBSlots.size(); ++i) {
+        if (LBSlot* slot = SlotOf(LBSlots[i]))
+            slot->SetEmpty(true);
     }
 }
 
@@ -146,6 +161,8 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
 void LBSceneFill::RemapReferences(const ReferenceMap& map) {
     map.Remap(LBSlots);
     map.Remap(YourProfileLBSlot);
+    map.Remap(UnreachableNotice);
+    map.Remap(RankBadge);
 }
 
 }  // namespace dh

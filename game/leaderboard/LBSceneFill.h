@@ -3,6 +3,9 @@
 // of DataReceive then hand over the server's answers, which this turns into rows: the top list
 // line by line into the rows in their authored order, and the player's own position into the own
 // row (which otherwise shows the player's own avatar, score and name) and the bottom-left text.
+// Rows the answer has no player for are left empty; when the server cannot be reached every row
+// is, and a one-line notice says so. The badge beside the board is the player's own rank badge,
+// that of the selected fighter's level.
 #include <string>
 #include <vector>
 
@@ -11,11 +14,16 @@
 
 namespace dh {
 
+class Image;
+
 class LBSceneFill : public Component {
 public:
     // Rows of the top list, top row first; each carries an LBSlot.
     std::vector<Object*> LBSlots;
     Object* YourProfileLBSlot = nullptr;
+    // Shown only while the server could not be reached.
+    Object* UnreachableNotice = nullptr;
+    Image* RankBadge = nullptr;
 
     // The top-list text, or "-" when the read failed.
     void FillLBSlots(const std::string& wwwData);

@@ -1,9 +1,9 @@
 #include "game/leaderboard/LBSlot.h"
 
-#include "game/common/CharactersData.h"
 #include "game/common/CharacterAvatarFiller.h"
-#include "game/leaderboard/LBMarkupEscape.h"
+#include "game/common/CharactersData.h"
 #include "game/common/ThatLanguage.h"
+#include "game/leaderboard/LBMarkupEscape.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
@@ -37,6 +37,12 @@ void LBSlot::FillLBSlotInfo(const std::string& posText, int profileImageNumber, 
         ProfileNameText->richText = false;
         ProfileNameText->text = profileNameText;
     }
+}
+
+void LBSlot::SetEmpty(bool empty) {
+    Object& row = GetObject();
+    for (int i = 0; i < row.ChildCount(); ++i)
+        row.Child(i)->SetActive(!empty);
 }
 
 void LBSlot::RemapReferences(const ReferenceMap& map) {

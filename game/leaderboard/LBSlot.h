@@ -23,6 +23,9 @@ public:
     void FillLBSlotInfo(const std::string& posText, int profileImageNumber, const std::string& csText,
                         const std::string& profileNameText);
 
+    // An empty row shows nothing but its stripe: no player of the answer is left for it.
+    void SetEmpty(bool empty);
+
     void RemapReferences(const ReferenceMap& map) override;
 };
 

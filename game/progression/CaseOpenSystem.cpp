@@ -1,5 +1,6 @@
 #include "game/progression/CaseOpenSystem.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -70,6 +72,11 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
             AllCharsImage->SetActive(true);
         return;
     }
+    bool hasCase = Store().ReadInt(saved::kCaseCount) > 0;
+    if (CaseOpenButton)
+        CaseOpenButton->interactable = hasCase;
+    if (AdCaseOpenButton)
+        AdCaseOpenButton->interactable = hasCase;
     MainCaseObject = closed[Random::Range(0, int(closed.size()))];
     const CharacterAvatarFiller* filler = MainCaseObject->Get<CharacterAvatarFiller>();
     const Picture* icon = filler ? filler->CharacterIconSprite : nullptr;
@@ -98,6 +105,16 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
         CaseOpenButton->interactable = false;
     if (AdCaseOpenButton)
         AdCaseOpenButton->interactable = false;
+    ResetCasesCountText();
+    if (NewCharacterNameText) {
+        ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+        NewCharacterNameText->text =
+            language ? language->FindTranslateByKey(keyCode + "_name") : std::string();
+    }
+    if (NewCharacterCardCountText) {
+        NewCharacterCardCountText->text = std::to_string(std::min(cardCount, saved::kOpenedCardCount)) +
+                                          " / " + std::to_string(saved::kOpenedCardCount);
+    }
     Log::Write(keyCode);
 
     if (LevelLoader* loader = GetScene()->Find<LevelLoader>(true))
@@ -123,6 +140,8 @@ void CaseOpenSystem::RemapReferences(const ReferenceMap& map) {
     map.Remap(NewCharacterIcon);
     map.Remap(MainCaseObject);
     map.Remap(CaseCountText);
+    map.Remap(NewCharacterNameText);
+    map.Remap(NewCharacterCardCountText);
 }
 
 }  // namespace dh

@@ -1,7 +1,9 @@
 #pragma once
 // The case screen: draws, when the screen opens, the character whose card the next case holds
 // (one not yet opened), and on the case button spends one case, adds that card, plays the
-// opening and reopens the screen 3.25 seconds later so that the next case is drawn.
+// opening that reveals whose card it is and how many of them the player now has, and reopens
+// the screen 3.25 seconds later so that the next case is drawn. Without a case the buttons are
+// shown disabled.
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 
@@ -24,6 +26,9 @@ public:
     // The opponent template of the drawn character; nullptr when nothing could be drawn.
     Object* MainCaseObject = nullptr;
     Text* CaseCountText = nullptr;
+    // On the revealed card: the fighter's name and its card count after the opening ("2 / 4").
+    Text* NewCharacterNameText = nullptr;
+    Text* NewCharacterCardCountText = nullptr;
 
     void Start() override;
     void LoadCaseNewCharacter();

@@ -22,6 +22,7 @@ namespace dh {
 
 namespace {
 constexpr double kWindowDelay = 1.8;
+constexpr double kLevelUpSoundAfter = 0.45;
 constexpr int kLevelConqueredCount = 3;
 
 PreferenceStore& Store() {
@@ -91,6 +92,13 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
         {LoseWindowMyCharacterIcon, LoseWindowMyCharacterPlusXPText, LoseWindowMyCharacterCurrXPText,
          LoseWindowMyCharacterXPBar, LoseWindowMyCharacterLevelText, LoseWindowMyCharacterLevelImage},
     };
+    // The award is added before this call and a level is left as soon as its threshold is reached,
+    // so experience now below the award means a threshold was crossed on the way.
+    leveledUp_ = xp && myCharAddXP > 0 && xp->GetCurrentXPByKeyCode(myCharKeyCode) < myCharAddXP;
+    for (Object* badge : {WinWindowLevelUpBadge, LoseWindowLevelUpBadge}) {
+        if (badge)
+            badge->SetActive(leveledUp_);
+    }
     for (const CharacterWidgets& w : windows) {
         SetSprite(w.icon, icon);
         SetText(w.plusXP, plusText);
@@ -142,6 +150,8 @@ Sequence EndWindows::WinSequence() {
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
         sounds->PlayEndWindowSFX();
     ShowWindow(WinWindow);
+    if (leveledUp_)
+        StartSequence(PlayLevelUpSoundLater());
     if (Random::Range(0, 5) == 0) {
         ShowWindow(CaseWindow);
         AddOne(saved::kCaseCount);
@@ -161,6 +171,15 @@ Sequence EndWindows::LoseSequence() {
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
         sounds->PlayEndWindowSFX();
     ShowWindow(LoseWindow);
+    if (leveledUp_)
+        StartSequence(PlayLevelUpSoundLater());
+}
+
+Sequence EndWindows::PlayLevelUpSoundLater() {
+    // After the end sound's opening notes, as the window has popped up.
+    co_await WaitSeconds(kLevelUpSoundAfter);
+    if (SoundManager* sounds = GetScene()->Find<SoundManager>())
+        sounds->PlayLevelUpSFX();
 }
 
 void EndWindows::PlayAD() {
@@ -207,6 +226,13 @@ void EndWindows::CloseSecretCharOpenedWindow() {
         SecretCharOpenedWindow->SetActive(false);
 }
 
+void EndWindows::CloseAll() {
+    for (Object* window : {WinWindow, LoseWindow, CaseWindow, NewLevelWindow, SecretCharOpenedWindow}) {
+        if (window)
+            window->SetActive(false);
+    }
+}
+
 void EndWindows::CloseNewLevelWindow() {
     if (NewLevelWindow)
         NewLevelWindow->SetActive(false);
@@ -234,6 +260,8 @@ void EndWindows::RemapReferences(const ReferenceMap& map) {
     map.Remap(LoseWindowMyCharacterXPBar);
     map.Remap(LoseWindowMyCharacterLevelText);
     map.Remap(LoseWindowMyCharacterLevelImage);
+    map.Remap(WinWindowLevelUpBadge);
+    map.Remap(LoseWindowLevelUpBadge);
 }
 
 }  // namespace dh

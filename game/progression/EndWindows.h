@@ -2,7 +2,8 @@
 // The end of a battle as the player sees it: the win and lose windows with what the player's
 // character gained, and the case, secret-character and new-level announcements. The fighters
 // call it in a fixed order when one of them dies; it counts the battle at once and shows the
-// window 1.8 seconds later, after pinging the leaderboard server and playing the end sound.
+// window 1.8 seconds later, after pinging the leaderboard server and playing the end sound. A
+// battle that raised the character's level says so with a badge and a sound of its own.
 #include <string>
 
 #include "game/common/BattleOutcome.h"
@@ -39,11 +40,15 @@ public:
     Image* LoseWindowMyCharacterXPBar = nullptr;
     Text* LoseWindowMyCharacterLevelText = nullptr;
     Image* LoseWindowMyCharacterLevelImage = nullptr;
+    // "Level up!", shown in each window when the award raised the level.
+    Object* WinWindowLevelUpBadge = nullptr;
+    Object* LoseWindowLevelUpBadge = nullptr;
 
     // The player won against the opponent with this enemy key code; its card count and the
     // player's experience have already been raised.
     void WinWindowOpen(const std::string& enemyKeyCode) override;
     void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP) override;
+    bool LeveledUp() const { return leveledUp_; }
     void LoseWindowOpen() override;
     // Starts the end-of-battle ping of the scene's DataSend; waits for nothing.
     void PlayAD();
@@ -52,6 +57,8 @@ public:
     void CloseCaseWindow();
     void CloseSecretCharOpenedWindow();
     void CloseNewLevelWindow();
+    // Hides every window and announcement at once.
+    void CloseAll();
 
     void RemapReferences(const ReferenceMap& map) override;
 
@@ -62,11 +69,13 @@ private:
     static void ShowWindow(Object* window);
     void ShowSecretWindowIfOpened();
     void CheckLevelConquered();
+    Sequence PlayLevelUpSoundLater();
 
     // A sequence already under way counts as an open window, so a second call during the
     // 1.8 s wait cannot count the same battle twice.
     bool winSequenceStarted_ = false;
     bool loseSequenceStarted_ = false;
+    bool leveledUp_ = false;
 };
 
 }  // namespace dh

@@ -1,12 +1,15 @@
 #include "game/progression/OnEndReloader.h"
 
 #include "game/common/CameraShake.h"
+#include "game/progression/EndWindows.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 
 namespace dh {
 
 void OnEndReloader::OnEndReload() {
+    if (EndWindows* windows = GetScene()->Find<EndWindows>(true))
+        windows->CloseAll();
     if (CameraShake* shake = GetScene()->Find<CameraShake>(true)) {
         if (shake->shakeDuration < 1.5f)
             shake->shakeDuration += 2.0f;

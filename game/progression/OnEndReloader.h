@@ -1,6 +1,7 @@
 #pragma once
-// Ends a battle scene with a shake and restarts it: lengthens the camera shake when little of
-// it is left, then opens the same scene again directly, without the loader's transition.
+// Ends a battle scene with a shake and restarts it: closes the outcome windows at once (so their
+// buttons are not live while the battle reloads), lengthens the camera shake when little of it
+// is left, then opens the same scene again directly, without the loader's transition.
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 

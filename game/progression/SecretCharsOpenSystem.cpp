@@ -1,11 +1,13 @@
 #include "game/progression/SecretCharsOpenSystem.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/common/CharactersData.h"
 #include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
+#include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -13,6 +15,7 @@
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/world/SpriteRenderer.h"
 
 namespace dh {
@@ -56,18 +59,37 @@ bool SecretCharsOpenSystem::BattlesFeatMet() const {
     return Store().ReadInt(saved::kAllBattlesCount) >= kBattlesNeeded;
 }
 
-bool SecretCharsOpenSystem::LevelFeatMet() const {
+int SecretCharsOpenSystem::HighestLevel() const {
     Scene* scene = GetScene();
     const CharactersData* characters = scene ? scene->Find<CharactersData>(true) : nullptr;
     const XPLevelLoader* xp = scene ? scene->Find<XPLevelLoader>(true) : nullptr;
+    int highest = 0;
     if (!characters || !xp)
-        return false;
+        return highest;
     for (const Object* playerTemplate : characters->AllPlayerCharactersPrefabs) {
         const PlayerFighter* player = playerTemplate ? playerTemplate->Get<PlayerFighter>() : nullptr;
-        if (player && xp->GetCurrentLevelByKeyCode(player->CharacterKeyCode) >= kLevelNeeded)
-            return true;
+        if (player)
+            highest = std::max(highest, xp->GetCurrentLevelByKeyCode(player->CharacterKeyCode));
     }
-    return false;
+    return highest;
+}
+
+bool SecretCharsOpenSystem::LevelFeatMet() const {
+    return HighestLevel() >= kLevelNeeded;
+}
+
+void SecretCharsOpenSystem::ShowProgress(Text* text, const std::string& key, int done, int needed) const {
+    if (!text)
+        return;
+    ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+    std::string words = language ? language->FindTranslateByKey(key) : std::string();
+    auto replace = [&words](const std::string& mark, const std::string& value) {
+        if (std::size_t at = words.find(mark); at != std::string::npos)
+            words.replace(at, mark.size(), value);
+    };
+    replace("{0}", std::to_string(std::clamp(done, 0, needed)));
+    replace("{1}", std::to_string(needed));
+    text->text = words;
 }
 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
@@ -97,14 +119,19 @@ void SecretCharsOpenSystem::Start() {
 
 void SecretCharsOpenSystem::CheckChar01() {
     ShowGroup(WinsFeatMet(), Char01LevelImage, Char01Object, Char01KeyCode);
+    ShowProgress(Char01ProgressText, Char01ProgressKey, Store().ReadInt(saved::kWinBattlesCount),
+                 kWinsNeeded);
 }
 
 void SecretCharsOpenSystem::CheckChar02() {
     ShowGroup(LevelFeatMet(), Char02LevelImage, Char02Object, Char02KeyCode);
+    ShowProgress(Char02ProgressText, Char02ProgressKey, HighestLevel(), kLevelNeeded);
 }
 
 void SecretCharsOpenSystem::CheckChar03() {
     ShowGroup(BattlesFeatMet(), Char03LevelImage, Char03Object, Char03KeyCode);
+    ShowProgress(Char03ProgressText, Char03ProgressKey, Store().ReadInt(saved::kAllBattlesCount),
+                 kBattlesNeeded);
 }
 
 void SecretCharsOpenSystem::ShowGroup(bool featMet, Image* badge, Object* figure,
@@ -133,6 +160,9 @@ void SecretCharsOpenSystem::RemapReferences(const ReferenceMap& map) {
     map.Remap(Char02Object);
     map.Remap(Char03LevelImage);
     map.Remap(Char03Object);
+    map.Remap(Char01ProgressText);
+    map.Remap(Char02ProgressText);
+    map.Remap(Char03ProgressText);
 }
 
 }  // namespace dh

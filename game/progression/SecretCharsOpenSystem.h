@@ -2,7 +2,7 @@
 // The three secret characters and the feats that open them: 30 wins, any character at level 5,
 // 150 battles. At the end of every battle the outcome windows ask it to open whatever has just
 // been earned; on the secrets screen it shows each feat's badge and its character lit, or dark
-// with a silhouette while the feat is still ahead.
+// with a silhouette while the feat is still ahead, and how far the player has come towards it.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -11,6 +11,7 @@ namespace dh {
 
 class Image;
 class Object;
+class Text;
 
 class SecretCharsOpenSystem : public Component {
 public:
@@ -24,6 +25,14 @@ public:
     Image* Char03LevelImage = nullptr;
     Object* Char03Object = nullptr;
     std::string Char03KeyCode;
+    // "12 / 30 wins": filled from the translation of the key, "{0}" the count so far (at most
+    // the feat's) and "{1}" the feat's.
+    Text* Char01ProgressText = nullptr;
+    Text* Char02ProgressText = nullptr;
+    Text* Char03ProgressText = nullptr;
+    std::string Char01ProgressKey;
+    std::string Char02ProgressKey;
+    std::string Char03ProgressKey;
 
     // Opens every secret character whose feat is met and that has no card yet; true when this
     // call opened at least one.
@@ -38,6 +47,8 @@ public:
     void RemapReferences(const ReferenceMap& map) override;
 
 private:
+    int HighestLevel() const;
+    void ShowProgress(Text* text, const std::string& key, int done, int needed) const;
     bool WinsFeatMet() const;
     bool LevelFeatMet() const;
     bool BattlesFeatMet() const;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/assets/PictureLibrary.h"
+#include "platform/automation/OverflowReport.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -377,6 +378,19 @@ struct ScriptDriver::Commands {
         d.out_ << "shot " << path << "\n";
         return true;
     }
+    static bool DoOverflows(ScriptDriver& d, const std::string& cmd, const std::string& /*rest*/) {
+        Scene* scene = d.runtime_.Scenes().ActiveScene();
+        if (!scene)
+            return d.Fail(cmd, "no scene is open");
+        TextMetrics metrics = d.host_.textMetrics ? d.host_.textMetrics() : TextMetrics{};
+        if (!metrics.Usable())
+            return d.Fail(cmd, "no fonts to measure with");
+        std::vector<TextOverflow> found = OverflowReport::Find(*scene, metrics);
+        for (const TextOverflow& o : found)
+            d.out_ << OverflowReport::Line(o) << "\n";
+        d.out_ << "overflows " << found.size() << "\n";
+        return true;
+    }
     static bool DoQuit(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
         d.quit_ = true;
         d.out_ << "quit\n";
@@ -544,6 +558,7 @@ struct ScriptDriver::Commands {
         {"prefs", &DoPrefs},
         {"wait-scene", &DoWaitScene},
         {"shot", &DoShot},
+        {"overflows", &DoOverflows},
         {"quit", &DoQuit},
         {"expect-pref", &DoExpectPref},
         {"expect-text", &DoExpectText},

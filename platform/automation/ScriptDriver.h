@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/TextFit.h"
+
 namespace dh {
 
 class Runtime;
@@ -23,6 +25,8 @@ public:
         std::function<void()> stepFrame;
         // Saves what the screen shows as PNG; false with a reason when it cannot.
         std::function<bool(const std::string& path, std::string& error)> screenshot;
+        // The fonts the screen draws with, for `overflows`.
+        std::function<TextMetrics()> textMetrics;
         double frameStep = 1.0 / 60.0;
     };
 

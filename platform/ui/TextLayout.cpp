@@ -51,6 +51,15 @@ void Append(TextLine& line, std::string_view text, const TextSpan& style, float 
     line.width += width;
 }
 
+// The line as it will be drawn, span by span: kerning makes that a little wider than the sum of
+// its words measured one by one, enough to push a full line past its box.
+float DrawnWidth(const TextLine& line, const TextLayout::Measure& measure) {
+    float width = 0;
+    for (const TextSpan& span : line.spans)
+        width += measure(span.text, span.bold);
+    return width;
+}
+
 }  // namespace
 
 std::vector<TextLine> TextLayout::Lines(const std::vector<TextSpan>& spans, float maxWidth,
@@ -91,7 +100,7 @@ std::vector<TextLine> TextLayout::Lines(const std::vector<TextSpan>& spans, floa
 
         TextLine& line = lines.back();
         bool lineEmpty = line.spans.empty();
-        if (maxWidth > 0 && !lineEmpty && line.width + spaceWidth + groupWidth > maxWidth) {
+        if (maxWidth > 0 && !lineEmpty && DrawnWidth(line, measure) + spaceWidth + groupWidth > maxWidth) {
             newLine(true);
             spaceWidth = 0;
         } else {

@@ -10,10 +10,10 @@ namespace dh {
 class Runtime;
 
 struct BattleOutcome {
-    bool finished = false;   // one side died within the time limit
+    bool finished = false;  // one side died within the time limit
     bool playerWon = false;
-    double seconds = 0;      // game time from the scene's start to the death
-    int presses = 0;         // buttons the pilot pressed
+    double seconds = 0;  // game time from the scene's start to the death
+    int presses = 0;     // buttons the pilot pressed
 };
 
 class BattleSimulation {
@@ -23,6 +23,8 @@ public:
 
     // Seconds the pilot waits between presses (0: as soon as a button is ready).
     float reactionTime = 0.0f;
+    // Presses every ready button instead of playing sensibly (see BattlePilot::Masher).
+    bool masher = false;
     double maxSeconds = 600;
 
     BattleOutcome Play(const std::string& playerKey, const std::string& enemyKey, int strength);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays one scenario script headless in a fresh data folder. Fails when the game exits non-zero
 # or any command answered "error". A line "# args: ..." adds flags; a line "# server: leaderboard"
-# starts a local leaderboard server for the run and points the game at it.
+# starts a local leaderboard server for the run and points the game at it, "# server: canned" a
+# stand-in that answers the scenario's "# canned PATH BODY" lines. A line "# fails-on: REGEX"
+# also fails the run when any answer matches REGEX.
 set -uo pipefail
 game="$1"
 script="$2"
@@ -14,10 +16,14 @@ cleanup() {
 trap cleanup EXIT
 args=$(sed -n 's/^# args: //p' "$script" | head -n 1)
 extra=()
-if grep -q '^# server: leaderboard' "$script"; then
-    server="${DUELHALL_LEADERBOARD_BIN:?the leaderboard server binary is not known}"
+if grep -q '^# server: \(leaderboard\|canned\)' "$script"; then
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    "$server" --listen "127.0.0.1:$port" --data-dir "$work/server" >"$work/server.log" 2>&1 &
+    if grep -q '^# server: canned' "$script"; then
+        python3 "$(dirname "$0")/canned-server.py" "$port" "$script" >"$work/server.log" 2>&1 &
+    else
+        server="${DUELHALL_LEADERBOARD_BIN:?the leaderboard server binary is not known}"
+        "$server" --listen "127.0.0.1:$port" --data-dir "$work/server" >"$work/server.log" 2>&1 &
+    fi
     server_pid=$!
     for _ in $(seq 100); do
         (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
@@ -29,6 +35,12 @@ fi
 "$game" --headless --seed 7 --data-dir "$work/data" "${extra[@]}" $args --script "$script" >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 cat "$work/out.txt"
+failsOn=$(sed -n 's/^# fails-on: //p' "$script" | head -n 1)
+if [ -n "$failsOn" ] && grep -qE "$failsOn" "$work/out.txt"; then
+    echo "--- scenario failed: answers match \"$failsOn\":" >&2
+    grep -E "$failsOn" "$work/out.txt" >&2
+    status=1
+fi
 if [ $status -ne 0 ] || grep -q '^error ' "$work/out.txt"; then
     echo "--- scenario failed (exit $status); standard error:" >&2
     tail -n 40 "$work/err.txt" >&2

@@ -1,6 +1,7 @@
-// The balance report: plays many battles on every level of the map headless, with the attract
-// mode's pilot on the player's side, and prints each level's win rate and median battle length
-// for a character at a chosen level. Content designers tune characters.json and levels.json
+// The balance report: plays many battles on every level of the map headless, with two pilots on
+// the player's side in turn (the attract mode's sensible one and a button-masher), and prints
+// each level's win rates and the sensible pilot's median battle length for a character at a
+// chosen level. Content designers tune characters.json and levels.json
 // against it: a new player should clear the first level at level 1, and each later level should
 // ask for a level or two more.
 #include <algorithm>
@@ -26,8 +27,9 @@ struct Options {
 
 void Usage() {
     std::cout << "Usage: duelhall-balance [--battles N] [--levels 1,3,5] [--character KEY] [--seed N]\n"
-                 "Plays N battles per map level for each character level and prints a table of\n"
-                 "win rates and median battle lengths.\n";
+                 "Plays N battles per map level for each character level with each pilot and prints\n"
+                 "a table of win rates (sensible pilot / button-masher) and the sensible pilot's\n"
+                 "median battle length.\n";
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -46,9 +48,11 @@ bool Parse(int argc, char** argv, Options& o) {
                 std::size_t comma = all.find(',');
                 part = all.substr(0, comma);
                 all = comma == std::string::npos ? "" : all.substr(comma + 1);
-                if (int l = std::atoi(part.c_str()); l >= 1) o.characterLevels.push_back(l);
+                if (int l = std::atoi(part.c_str()); l >= 1)
+                    o.characterLevels.push_back(l);
             }
-            if (o.characterLevels.empty()) return false;
+            if (o.characterLevels.empty())
+                return false;
         } else if (a == "--character" && (v = next())) {
             o.character = v;
         } else if (a == "--seed" && (v = next())) {
@@ -77,46 +81,65 @@ int main(int argc, char** argv) {
     runtime.SetPrefs(&prefs);
     runtime.Rng().Seed(options.seed);
     const dh::LevelsContent& levels = dh::LevelsContent::Get();
-    for (const std::string& w : levels.Warnings()) std::cerr << w << "\n";
+    for (const std::string& w : levels.Warnings())
+        std::cerr << w << "\n";
     dh::BattleSimulation simulation(runtime);
     simulation.reactionTime = 0.1f;
 
-    std::printf("Win rate and median battle length of %s over %d battles a level\n\n", options.character.c_str(),
-                options.battles);
+    std::printf(
+        "Win rate of the sensible pilot / the button-masher and the sensible pilot's median\n"
+        "battle length, %s, %d battles a level and pilot\n\n",
+        options.character.c_str(), options.battles);
     std::printf("| level (strength) |");
-    for (int l : options.characterLevels) std::printf(" char. level %d |", l);
+    for (int l : options.characterLevels)
+        std::printf(" char. level %d |", l);
     std::printf("\n|---|");
-    for (std::size_t i = 0; i < options.characterLevels.size(); ++i) std::printf("---|");
+    for (std::size_t i = 0; i < options.characterLevels.size(); ++i)
+        std::printf("---|");
     std::printf("\n");
+
+    struct Result {
+        int wins = 0, played = 0;
+        std::vector<double> lengths;
+    };
+    auto play = [&](const dh::LevelDefinition& level, int characterLevel, bool masher) {
+        Result r;
+        simulation.masher = masher;
+        for (int b = 0; b < options.battles; ++b) {
+            // Opponents come from the level, as the pre-battle screen draws them.
+            std::vector<std::string> foes;
+            for (const std::string& c : level.characters) {
+                if (c != options.character)
+                    foes.push_back(c);
+            }
+            if (foes.empty())
+                break;
+            const std::string& foe = foes[std::size_t(runtime.Rng().Range(0, int(foes.size())))];
+            prefs.ClearAll();
+            prefs.WriteInt(options.character + "_lvl", characterLevel - 1);
+            dh::BattleOutcome outcome = simulation.Play(options.character, EnemyKeyOf(foe), level.strength);
+            if (!outcome.finished)
+                continue;
+            ++r.played;
+            r.wins += outcome.playerWon;
+            r.lengths.push_back(outcome.seconds);
+        }
+        return r;
+    };
     int mapIndex = 0;
     for (const dh::LevelDefinition& level : levels.Levels()) {
         ++mapIndex;
         std::printf("| %d. %s (%d) |", mapIndex, level.id.c_str(), level.strength);
         for (int characterLevel : options.characterLevels) {
-            int wins = 0, played = 0;
-            std::vector<double> lengths;
-            for (int b = 0; b < options.battles; ++b) {
-                // Opponents come from the level, as the pre-battle screen draws them.
-                std::vector<std::string> foes;
-                for (const std::string& c : level.characters) {
-                    if (c != options.character) foes.push_back(c);
-                }
-                if (foes.empty()) break;
-                const std::string& foe = foes[std::size_t(runtime.Rng().Range(0, int(foes.size())))];
-                prefs.ClearAll();
-                prefs.WriteInt(options.character + "_lvl", characterLevel - 1);
-                dh::BattleOutcome outcome = simulation.Play(options.character, EnemyKeyOf(foe), level.strength);
-                if (!outcome.finished) continue;
-                ++played;
-                wins += outcome.playerWon;
-                lengths.push_back(outcome.seconds);
-            }
-            if (played == 0) {
+            Result sensible = play(level, characterLevel, false);
+            Result masher = play(level, characterLevel, true);
+            if (sensible.played == 0 || masher.played == 0) {
                 std::printf(" - |");
                 continue;
             }
-            std::sort(lengths.begin(), lengths.end());
-            std::printf(" %3.0f %% · %2.0f s |", 100.0 * wins / played, lengths[lengths.size() / 2]);
+            std::sort(sensible.lengths.begin(), sensible.lengths.end());
+            std::printf(" %3.0f %% / %3.0f %% · %2.0f s |", 100.0 * sensible.wins / sensible.played,
+                        100.0 * masher.wins / masher.played, sensible.lengths[sensible.lengths.size() / 2]);
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -236,6 +236,24 @@ PointerInput& SdlBackend::Input() {
     return impl_->input;
 }
 
+TextMetrics SdlBackend::Metrics() {
+    TextMetrics metrics;
+    if (!impl_->texts)
+        return metrics;
+    // Asked while the backend is open; the cache lives as long as it does.
+    Impl* impl = impl_.get();
+    metrics.measure = [impl](std::string_view text, bool bold, int pixelSize) {
+        return impl->texts ? impl->texts->Measure(text, bold, pixelSize) : 0.0f;
+    };
+    metrics.lineSkip = [impl](int pixelSize) {
+        return impl->texts ? impl->texts->LineSkip(pixelSize) : 0.0f;
+    };
+    metrics.lineHeight = [impl](int pixelSize) {
+        return impl->texts ? impl->texts->FontHeight(pixelSize) : 0.0f;
+    };
+    return metrics;
+}
+
 int SdlBackend::OutputWidth() const {
     int w = impl_->options.width, h = 0;
     if (impl_->renderer)

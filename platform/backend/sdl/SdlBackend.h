@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/TextFit.h"
+
 namespace dh {
 
 class Runtime;
@@ -65,6 +67,10 @@ public:
     // Sleeps until the next frame is due at Time::TargetFrameRate() (60 when unset). Does not
     // sleep when headless.
     void WaitForNextFrame();
+
+    // The fonts texts are drawn with, for measuring how much room a text needs; unusable while
+    // the backend is closed.
+    TextMetrics Metrics();
 
     // Drawable size in pixels.
     int OutputWidth() const;

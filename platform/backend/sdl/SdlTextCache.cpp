@@ -76,6 +76,16 @@ float SdlTextCache::Measure(std::string_view text, bool bold, int pixelSize) {
     return float(w);
 }
 
+float SdlTextCache::LineSkip(int pixelSize) {
+    TTF_Font* font = Font(pixelSize, false);
+    return font ? float(TTF_FontLineSkip(font)) : 0;
+}
+
+float SdlTextCache::FontHeight(int pixelSize) {
+    TTF_Font* font = Font(pixelSize, false);
+    return font ? float(TTF_FontHeight(font)) : 0;
+}
+
 std::string SdlTextCache::KeyOf(const Request& r) {
     // Built every frame for every text: raw bytes, no formatting. The numbers go in as they
     // are; each span's text is preceded by its length, so no text can pass for another.

@@ -60,6 +60,9 @@ public:
     void BeginFrame() { ++frame_; }
     // Width in pixels of a piece of text.
     float Measure(std::string_view text, bool bold, int pixelSize);
+    // Line spacing and glyph height of the regular font, pixels (0 without fonts).
+    float LineSkip(int pixelSize);
+    float FontHeight(int pixelSize);
     std::size_t BytesUsed() const { return bytes_; }
     void Clear();
 

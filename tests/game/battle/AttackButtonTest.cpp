@@ -25,20 +25,24 @@ struct AttackButtonTest : ::testing::Test {
     void SetMana(int mana) { Player().MinusManaValue(Player().PlayerMana - mana); }
 };
 
-TEST_F(AttackButtonTest, HealNeedsItsPriceInMana) {
+// A heal needs its price in mana and something to heal: at full health it would only burn both.
+TEST_F(AttackButtonTest, HealNeedsItsPriceInManaAndMissingHealth) {
     struct Case {
         int mana;
+        int hit;
         bool heals;
         int manaAfter;
-    } cases[] = {{19, false, 19}, {20, true, 0}, {21, true, 1}};
+    } cases[] = {
+        {19, 50, false, 19}, {20, 50, true, 0}, {21, 50, true, 1}, {50, 0, false, 50}, {50, 1, true, 30}};
     setup.player.healPrice = 20;
     for (const Case& c : cases) {
         Open();
-        Player().GetHit(50);
+        Player().GetHit(c.hit);
+        int before = Player().PlayerHealth;
         SetMana(c.mana);
         world->Press("HealButton");
-        EXPECT_EQ(Player().PlayerMana, c.manaAfter) << "mana " << c.mana;
-        EXPECT_EQ(Player().PlayerHealth > 50, c.heals);
+        EXPECT_EQ(Player().PlayerMana, c.manaAfter) << "mana " << c.mana << " hit " << c.hit;
+        EXPECT_EQ(Player().PlayerHealth > before, c.heals);
         EXPECT_EQ(world->Played("sfx_heal"), c.heals ? 1 : 0);
         // A refused press leaves the button ready.
         EXPECT_EQ(world->Action("HealButton").isReloaded, !c.heals);
@@ -98,6 +102,7 @@ TEST_F(AttackButtonTest, ReloadOfTwoSecondsTakesOneHundredTwentyFrames) {
     setup.healReload = 2;
     Open();
     world->Frames(3);
+    Player().GetHit(40);
     ASSERT_TRUE(world->Press("HealButton"));
     AttackButton& heal = world->Action("HealButton");
     Image& overlay = *heal.ReloadImage;
@@ -114,6 +119,7 @@ TEST_F(AttackButtonTest, ReloadOfTwoSecondsTakesOneHundredTwentyFrames) {
     EXPECT_GE(frames, 119);
     EXPECT_LE(frames, 121);
     EXPECT_EQ(overlay.fillAmount, 0.0f);
+    Player().GetHit(40);
     EXPECT_TRUE(world->Press("HealButton"));
     EXPECT_EQ(world->Played("sfx_heal"), 2);
 }
@@ -130,8 +136,8 @@ TEST_F(AttackButtonTest, ButtonsStartReadyOrReloadingAsAuthored) {
 
 TEST_F(AttackButtonTest, NoManaOverlayFollowsTheManaWhateverTheReload) {
     Open();
-    Object& healOverlay = *world->GetScene().FindObject("HealButton/NoMana");
-    Object& skillOverlay = *world->GetScene().FindObject("SkillButton2/NoMana");  // skill_b: 30
+    Object& healOverlay = *world->GetScene().FindObject("HealButton/NoManaOverlay");
+    Object& skillOverlay = *world->GetScene().FindObject("SkillButton2/NoManaOverlay");  // skill_b: 30
     world->Frames(1);
     EXPECT_FALSE(healOverlay.ActiveSelf());
     EXPECT_FALSE(skillOverlay.ActiveSelf());  // reloading, but affordable

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/common/CameraShake.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
+#include "game/common/CameraShake.h"
 #include "game/common/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioOutput.h"
@@ -84,6 +84,22 @@ TEST_F(CameraShakeTest, TremblesWithinItsRadiusThenReturnsExactlyToRest) {
     rt.Frame(0.1);
     EXPECT_EQ(camera->localPosition, shake->originalPos);
     EXPECT_EQ(shake->shakeDuration, 0.0f);
+}
+
+// The background on its canvas goes the way the world appears to go while the camera shakes, and
+// comes back to rest with it.
+TEST_F(CameraShakeTest, PicturesBehindTheWorldShakeWithIt) {
+    Object& background = scene ? scene->NewObject("BG") : rt.Scenes().ActiveScene()->NewObject("BG");
+    shake->alsoShaken.push_back(&background);
+    shake->pixelsPerUnit = 100;
+    shake->shakeDuration = 0.05f;
+    rt.Frame(0.1);
+    Vec3 moved = camera->localPosition - shake->originalPos;
+    ASSERT_GT(moved.Length(), 0.0f);
+    EXPECT_NEAR(background.localPosition.x, -moved.x * 100, 1e-3f);
+    EXPECT_NEAR(background.localPosition.y, moved.y * 100, 1e-3f);
+    rt.Frame(0.1);
+    EXPECT_EQ(background.localPosition, Vec3(0, 0, 0));
 }
 
 struct SoundManagerTest : ::testing::Test {

@@ -8,13 +8,16 @@
 #include <set>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/DamageNumbers.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
 #include "game/common/SoundManager.h"
+#include "game/flow/MusicManager.h"
 #include "game/support/BattleSensiblePlayer.h"
 #include "platform/audio/AudioClipLibrary.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -22,9 +25,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/world/SpriteRenderer.h"
 #include "scenes/content/GameContent.h"
+#include "scenes/simulation/BattleSimulation.h"
 
 namespace dh::test {
 namespace {
@@ -55,6 +60,9 @@ struct GameSceneTest : ::testing::Test {
                 clips.Add(clip);
             }
         }
+        AudioClip music;
+        music.name = "music_battle";
+        clips.Add(music);
         RegisterBattleScene(rt);
     }
     Scene& Open() {
@@ -64,6 +72,17 @@ struct GameSceneTest : ::testing::Test {
     std::string TextOf(const char* name) {
         return rt.Scenes().ActiveScene()->FindObject(name)->GetInChildren<Text>()->text;
     }
+    // The character as content/characters.json has it.
+    static const CharacterDefinition& Character(const std::string& stem) {
+        for (const CharacterDefinition& c : GameContent::Get().Definitions().Characters()) {
+            if (c.name == stem)
+                return c;
+        }
+        ADD_FAILURE() << stem << " is not in the content";
+        static const CharacterDefinition none;
+        return none;
+    }
+    static std::string Full(int value) { return std::to_string(value) + " / " + std::to_string(value); }
 };
 
 TEST_F(GameSceneTest, ObjectsCarryTheNamesAndTagsTheDriverUses) {
@@ -91,8 +110,9 @@ TEST_F(GameSceneTest, OpenedDirectlyTheStarterMeetsALevelOneOpponent) {
     EnemyController& ec = *scene.Find<EnemyController>();
     EXPECT_EQ(pc.CharacterKeyCode, "char42_player");
     EXPECT_EQ(ec.CharacterKeyCode, "char01_enemy");
-    EXPECT_EQ(TextOf("PlayerHB"), "500 / 500");
-    EXPECT_EQ(TextOf("PlayerManaBar"), "100 / 100");
+    // A fresh starter is at level 1: its authored stats.
+    EXPECT_EQ(TextOf("PlayerHB"), Full(Character("char42").health));
+    EXPECT_EQ(TextOf("PlayerManaBar"), Full(Character("char42").mana));
     EXPECT_EQ(TextOf("EnemyHB"), std::to_string(ec.PlayerHealth) + " / " + std::to_string(ec.PlayerHealth));
     EXPECT_EQ(scene.FindObject("BGImage")->Get<Image>()->sprite, rt.Pictures().Get("bg_arena_01"));
     EXPECT_EQ(scene.FindTagged("PlayerAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char42_icon"));
@@ -144,6 +164,41 @@ TEST_F(GameSceneTest, SoundManagerHasItsNineLists) {
         EXPECT_NE(source, nullptr);
 }
 
+TEST_F(GameSceneTest, TheBattlePlaysItsOwnMusic) {
+    Scene& scene = Open();
+    MusicManager* music = scene.Find<MusicManager>();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->MainAudioSource, nullptr);
+    ASSERT_NE(music->MainAudioSource->clip, nullptr);
+    EXPECT_EQ(music->MainAudioSource->clip->name, "music_battle");
+    EXPECT_TRUE(music->MainAudioSource->loop);
+}
+
+// Every hit shows its damage rising over the fighter who took it; the number fades and goes.
+TEST_F(GameSceneTest, AHitShowsItsDamageAsAFloatingNumber) {
+    Scene& scene = Open();
+    EnemyController& ec = *scene.Find<EnemyController>();
+    ec.StopAllSequences();  // only the player's blow lands
+    DamageNumbers& numbers = *scene.Find<DamageNumbers>();
+    int before = ec.PlayerHealth;
+    ASSERT_TRUE(scene.FindObject("AttackButton")->Get<Button>()->Press());
+    for (int i = 0; i < 15; ++i)
+        rt.Frame(1.0 / 60.0);
+    ASSERT_LT(ec.PlayerHealth, before);
+    ASSERT_EQ(numbers.Shown(), 1);
+    Object* number = scene.FindObject("DamageNumber");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->FindChild("Value")->Get<Text>()->text, "-" + std::to_string(before - ec.PlayerHealth));
+    float startY = number->Get<RectTransform>()->anchoredPosition.y;
+    for (int i = 0; i < 30; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_LT(number->Get<RectTransform>()->anchoredPosition.y, startY);
+    for (int i = 0; i < 60; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_EQ(numbers.Shown(), 0);
+    EXPECT_EQ(scene.FindObject("DamageNumber"), nullptr);
+}
+
 TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) {
     prefs.WriteInt("_soundsIsOn", 1);
     BattleResult result = PlaySensibleBattle(rt, "char42_player", "char01_enemy");
@@ -163,7 +218,7 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
         EXPECT_EQ(pc.PlayerHealth, 0);
         EXPECT_EQ(prefs.ReadInt("char01_player"), 0);
         EXPECT_TRUE(xp == 2 || xp == 3) << xp;
-        EXPECT_EQ(TextOf("PlayerHB"), "0 / 500");
+        EXPECT_EQ(TextOf("PlayerHB"), "0 / " + std::to_string(Character("char42").health));
     }
     EXPECT_GT(audio.History().size(), 20u);
     // The outcome window shows 1.8 s later with the award and card count already stored.
@@ -186,44 +241,73 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
     EXPECT_EQ(ec.RunningSequences(), 0);
 }
 
-// The opponents of the map's first level, as the level map reads them.
-std::vector<std::string> FirstLevelOpponents() {
+struct MapLevel {
+    std::vector<std::string> enemies;
+    int strength = 0;
+};
+
+// A level of the map as the level map reads it: its opponents and its strength.
+MapLevel LevelOfMap(std::size_t index) {
     std::ifstream in(std::string(DUELHALL_SOURCE_CONTENT_DIR) + "/levels.json");
     nlohmann::json levels = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::string> enemies;
-    if (levels.is_discarded())
-        return enemies;
-    for (const auto& key : levels["levels"][0]["characters"]) {
+    MapLevel level;
+    if (levels.is_discarded() || levels["levels"].size() <= index)
+        return level;
+    const nlohmann::json& entry = levels["levels"][index];
+    for (const auto& key : entry["characters"]) {
         std::string player = key.get<std::string>();
-        enemies.push_back(player.substr(0, player.size() - 6) + "enemy");
+        level.enemies.push_back(player.substr(0, player.size() - 6) + "enemy");
     }
-    return enemies;
+    level.strength = entry.value("strength", 0);
+    return level;
 }
 
-// The starting character played sensibly against the first level's opponents at strength 0
-// should win more often than not, but not always, in battles of 20 to 90 seconds.
-TEST_F(GameSceneTest, StarterAgainstLevelOneOpponentsIsBalanced) {
-    std::vector<std::string> opponents = FirstLevelOpponents();
-    ASSERT_FALSE(opponents.empty());
-    std::vector<double> lengths;
+struct WinRate {
     int wins = 0, battles = 0;
-    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-        for (const std::string& enemy : opponents) {
+    std::vector<double> lengths;
+    double Rate() const { return battles ? double(wins) / battles : 0; }
+};
+
+// The starting character at level 1 against every opponent of a level in turn, played by the
+// attract mode's pilot with a thumb's reaction time, sensibly or mashing.
+WinRate PlayLevel(Runtime& rt, MemoryPreferenceStore& prefs, const MapLevel& level, bool masher, int rounds) {
+    RegisterBattleScene(rt);
+    BattleSimulation simulation(rt);
+    simulation.reactionTime = 0.1f;
+    simulation.masher = masher;
+    simulation.maxSeconds = 300;
+    WinRate rate;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& enemy : level.enemies) {
             prefs.ClearAll();
-            rt.Rng().Seed(seed * 1000 + battles);
-            BattleResult result = PlaySensibleBattle(rt, "char42_player", enemy);
-            ASSERT_TRUE(result.finished) << enemy;
-            wins += result.playerWon;
-            lengths.push_back(result.seconds);
-            ++battles;
+            rt.Rng().Seed(std::uint64_t(round) * 1000 + std::uint64_t(rate.battles) + (masher ? 500 : 0));
+            BattleOutcome outcome = simulation.Play("char42_player", enemy, level.strength);
+            EXPECT_TRUE(outcome.finished) << enemy;
+            rate.wins += outcome.playerWon;
+            rate.lengths.push_back(outcome.seconds);
+            ++rate.battles;
         }
     }
-    std::sort(lengths.begin(), lengths.end());
-    double median = lengths[lengths.size() / 2];
-    std::printf("balance: %d battles, win rate %.2f, median %.1f s, shortest %.1f s, longest %.1f s\n",
-                battles, double(wins) / battles, median, lengths.front(), lengths.back());
-    EXPECT_GT(wins * 2, battles);
-    EXPECT_LT(wins, battles);
+    std::sort(rate.lengths.begin(), rate.lengths.end());
+    return rate;
+}
+
+// A new player should stay: at level 1 the first level is won most of the time, whether the
+// buttons are pressed sensibly or hammered, in battles of 20 to 90 seconds; the second level
+// asks for more than level 1.
+TEST_F(GameSceneTest, StarterAtLevelOneWinsTheFirstLevelButNotTheSecond) {
+    MapLevel first = LevelOfMap(0), second = LevelOfMap(1);
+    ASSERT_FALSE(first.enemies.empty());
+    ASSERT_FALSE(second.enemies.empty());
+    WinRate sensible = PlayLevel(rt, prefs, first, false, 30);
+    WinRate masher = PlayLevel(rt, prefs, first, true, 15);
+    WinRate harder = PlayLevel(rt, prefs, second, false, 4);
+    std::printf("balance: first level %.2f sensible, %.2f masher (median %.1f s); second level %.2f\n",
+                sensible.Rate(), masher.Rate(), sensible.lengths[sensible.lengths.size() / 2], harder.Rate());
+    EXPECT_GE(sensible.Rate(), 0.85);
+    EXPECT_GE(masher.Rate(), 0.6);
+    EXPECT_LT(harder.Rate(), 0.5);
+    double median = sensible.lengths[sensible.lengths.size() / 2];
     EXPECT_GE(median, 20);
     EXPECT_LE(median, 90);
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/AttackButton.h"
-#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/CameraShake.h"
 #include "game/support/BattleTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Image.h"
@@ -159,14 +159,17 @@ TEST(PlayerControllerTest, HitsAfterEitherDeathChangeNothing) {
     EXPECT_EQ(world.prefs.ReadInt("foe_player"), 1);
 }
 
-TEST(PlayerControllerTest, HealAtFullHealthSpendsTheManaAndGainsNothing) {
+// A heal at full health would gain nothing, so the press keeps the mana and the button ready.
+TEST(PlayerControllerTest, HealAtFullHealthIsRefusedAndKeepsTheMana) {
     BattleTestWorld world(Exact());
     world.Open();
-    ASSERT_TRUE(world.Press("HealButton"));
+    int mana = world.Player().PlayerMana;
+    world.Press("HealButton");
     EXPECT_EQ(world.Player().PlayerHealth, 100);
-    EXPECT_EQ(world.Player().PlayerMana, 30);
-    EXPECT_EQ(world.Played("sfx_heal"), 1);
-    EXPECT_EQ(world.Player().GetObject().Get<Animator>()->GetInteger("heal_index"), 1);
+    EXPECT_EQ(world.Player().PlayerMana, mana);
+    EXPECT_EQ(world.Played("sfx_heal"), 0);
+    EXPECT_EQ(world.Player().GetObject().Get<Animator>()->GetInteger("heal_index"), 0);
+    EXPECT_TRUE(world.Action("HealButton").isReloaded);
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include <set>
 
 #include "game/battle/AttackButton.h"
-#include "game/common/CameraShake.h"
+#include "game/battle/DamageNumbers.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
+#include "game/common/CameraShake.h"
+#include "game/common/SkillData.h"
 #include "game/support/BattleTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Image.h"
@@ -171,7 +172,14 @@ TEST_F(SkillPlayerTest, EveryUseOfOneObjectDealsTheSameDrawnDamage) {
 TEST_F(SkillPlayerTest, SkillWithoutParticlesStillShakesAnimatesAndHits) {
     Open();
     SkillPlayer& skill = world->PlayerSkill("skill_b");  // no particles, 20 damage at 0.6 s
-    std::size_t objects = world->GetScene().ObjectCount();
+    // The damage numbers rising over the fighters are counted apart.
+    auto worldObjects = [&] {
+        std::size_t count = 0;
+        world->GetScene().ForEachObject(
+            [&](Object& o) { count += o.Path().rfind("DamageNumbersCanvas/", 0) == 0 ? 0 : 1; });
+        return count;
+    };
+    std::size_t objects = worldObjects();
     skill.PlayThatSkill("player");
     world->Advance(0.15);
     EXPECT_TRUE(skill.GetObject().Get<Animator>()->IsTriggerSet("skill_b"));
@@ -179,7 +187,8 @@ TEST_F(SkillPlayerTest, SkillWithoutParticlesStillShakesAnimatesAndHits) {
     world->Advance(0.47);
     EXPECT_EQ(world->Enemy().PlayerHealth, 80);
     EXPECT_EQ(world->Played("sfx_heavy"), 1);
-    EXPECT_EQ(world->GetScene().ObjectCount(), objects + 1);  // only the opponent's hit effect
+    EXPECT_EQ(worldObjects(), objects + 1);  // only the opponent's hit effect
+    EXPECT_EQ(world->GetScene().Find<DamageNumbers>()->Shown(), 1);
 }
 
 TEST_F(SkillPlayerTest, ManagerPlaysTheFirstMatchingObjectOnly) {

@@ -51,11 +51,12 @@ TEST(LBSceneFillTest, EveryRowStartsAsAPlaceholderWithItsOwnDraw) {
     EXPECT_EQ(TextMarkup::Strip(board.world.TextAt("MainText").text), "You are #- on the board\nPlayers: #-");
 }
 
-TEST(LBSceneFillTest, TopListLinesFillRowsInOrderUntilTheFirstUnusableLine) {
+// Rows past the answer's players show nothing rather than placeholders that look like players.
+TEST(LBSceneFillTest, TopListLinesFillRowsInOrderUntilTheFirstUnusableLineAndTheRestStayEmpty) {
     struct Case {
         const char* what;
         std::string body;
-        std::vector<std::string> filled;  // rows 0.. that show data; the rest stay placeholders
+        std::vector<std::string> filled;  // rows 0.. that show data; the rest are empty
     };
     const std::vector<Case> cases = {
         {"three lines",
@@ -97,7 +98,7 @@ TEST(LBSceneFillTest, TopListLinesFillRowsInOrderUntilTheFirstUnusableLine) {
             if (i < int(c.filled.size()))
                 EXPECT_EQ(row, c.filled[std::size_t(i)]) << "row " << i;
             else
-                EXPECT_TRUE(IsPlaceholder(row)) << "row " << i << ": " << row;
+                EXPECT_EQ(row, "(empty)") << "row " << i;
         }
         EXPECT_TRUE(board.world.Logged(c.body)) << "a successful body is logged";
     }
@@ -170,7 +171,7 @@ TEST(LBSceneFillTest, ASavedAvatarNumberOutsideTheCatalogueKeepsTheOwnPlaceholde
     EXPECT_EQ(TextMarkup::Strip(board.world.TextAt("MainText").text), "You are #- on the board\nPlayers: #-");
 }
 
-TEST(LBSceneFillTest, FailedReadsLeaveThePlaceholders) {
+TEST(LBSceneFillTest, FailedReadsLeaveTheRowsEmptyAndTheOwnRowItsPlaceholder) {
     Board board;
     board.world.http.SetHttpError(kTopUrl, 500, "1=2=380=Ace");
     board.world.http.SetConnectionFailure(kRankUrl + "123");
@@ -180,7 +181,7 @@ TEST(LBSceneFillTest, FailedReadsLeaveThePlaceholders) {
     EXPECT_EQ(board.world.LogCount("www error leadorboard"), 2);
     EXPECT_FALSE(board.world.Logged("1=2=380=Ace")) << "an error body is not shown or logged";
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(IsPlaceholder(board.world.Row(i))) << board.world.Row(i);
+        EXPECT_EQ(board.world.Row(i), "(empty)") << "row " << i;
     // The own row keeps the player's own data with "-" as the position.
     EXPECT_EQ(board.world.Row(-1), "#- | 0 | 0 power | Ace\n(you)");
     EXPECT_EQ(TextMarkup::Strip(board.world.TextAt("MainText").text), "You are #- on the board\nPlayers: #-");

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/EnemyController.h"
+#include "game/common/CharactersData.h"
+#include "game/common/ThatLanguage.h"
 #include "game/progression/CaseOpenSystem.h"
 #include "game/support/RewardsTestWorld.h"
 #include "platform/anim/Animator.h"
@@ -83,8 +84,14 @@ TEST(CaseOpenSystemTest, OpeningSpendsACaseAddsTheCardAndReloadsForTheNext) {
     EXPECT_FALSE(world.Find("CaseOpenButton").Get<Button>()->interactable);
     EXPECT_FALSE(world.Find("AdCaseOpenButton").Get<Button>()->interactable);
     EXPECT_EQ(world.LogCount(keys[2]), 1);
-    // The count on screen waits for the reload.
-    EXPECT_EQ(world.TextOf("CaseCountText"), "2");
+    // The count on screen follows at once, and the revealed card says whose it is and how many.
+    EXPECT_EQ(world.TextOf("CaseCountText"), "1");
+    ThatLanguage* language = ThatLanguage::InScene(world.Active());
+    ASSERT_NE(language, nullptr);
+    std::string name = language->FindTranslateByKey(keys[2] + "_name");
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(world.TextOf("NewCharacterNameText"), name);
+    EXPECT_EQ(world.TextOf("NewCharacterCardCountText"), "4 / 4");
     world.Frames(2);
     EXPECT_EQ(world.Find("CaseOpenSystem").Get<Animator>()->StateName(), "Open");
 
@@ -108,20 +115,25 @@ TEST(CaseOpenSystemTest, OpeningSpendsACaseAddsTheCardAndReloadsForTheNext) {
     EXPECT_EQ(Drawn(world), "");
 }
 
-TEST(CaseOpenSystemTest, WithoutACaseThePressDoesNothing) {
+// Without a case both buttons are shown disabled, and even an opening asked for in code (the
+// handler itself) keeps everything as it was.
+TEST(CaseOpenSystemTest, WithoutACaseTheButtonsAreDisabledAndNothingOpens) {
     RewardsTestWorld world;
     world.Open("CasesScene");
     world.MarkScene();
     std::string drawn = Drawn(world);
     ASSERT_FALSE(drawn.empty());
-    ASSERT_TRUE(world.Press("CaseOpenButton"));
-    ASSERT_TRUE(world.Press("AdCaseOpenButton"));
+    EXPECT_FALSE(world.Press("CaseOpenButton"));
+    EXPECT_FALSE(world.Press("AdCaseOpenButton"));
+    EXPECT_TRUE(world.Shown("CaseOpenButton"));
+    world.Active().Find<CaseOpenSystem>()->OpenCaseButtonClicked();
     world.Advance(5);
     EXPECT_TRUE(world.StillMarked());
     EXPECT_EQ(world.prefs.ReadInt("_caseCount"), 0);
     EXPECT_EQ(world.prefs.ReadInt(drawn), 0);
     EXPECT_FLOAT_EQ(Cover(world).fillAmount, 1.0f);
-    EXPECT_TRUE(world.Find("CaseOpenButton").Get<Button>()->interactable);
+    EXPECT_FALSE(world.Find("CaseOpenButton").Get<Button>()->interactable);
+    EXPECT_FALSE(world.Find("AdCaseOpenButton").Get<Button>()->interactable);
     EXPECT_EQ(world.Find("CaseOpenSystem").Get<Animator>()->StateName(), "Closed");
     EXPECT_TRUE(world.PlayTimes("sfx_endwindow").empty());
 }
@@ -151,7 +163,8 @@ TEST(CaseOpenSystemTest, TheCaseCountNeverGoesBelowZero) {
     ASSERT_EQ(world.TextOf("CaseCountText"), "0");
     std::string drawn = Drawn(world);
     int cards = world.prefs.ReadInt(drawn);
-    ASSERT_TRUE(world.Press("CaseOpenButton"));
+    EXPECT_FALSE(world.Press("CaseOpenButton"));
+    world.Active().Find<CaseOpenSystem>()->OpenCaseButtonClicked();
     world.Frames(1);
     EXPECT_EQ(world.prefs.ReadInt("_caseCount"), 0);
     EXPECT_EQ(world.prefs.ReadInt(drawn), cards);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/progression/EndWindows.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/EndWindows.h"
 #include "game/support/RewardsTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/PictureLibrary.h"
@@ -161,6 +161,30 @@ TEST(EndWindowsBattleTest, TheWindowsButtonsLeadToTheMapTheMenuAndARematch) {
     }
 }
 
+// The rematch closes the window in the press itself: nothing of it can be pressed again while
+// the battle reloads.
+TEST(EndWindowsBattleTest, ARematchClosesTheWindowAtOnce) {
+    for (bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        RewardsTestWorld world;
+        world.OpenBattle();
+        world.MarkScene();
+        win ? world.WinBattle() : world.LoseBattle();
+        world.Advance(2.0);
+        std::string window = win ? "WinWindow" : "LoseWindow";
+        ASSERT_TRUE(world.Shown(window));
+        ASSERT_TRUE(world.Press(window + "RematchButton"));
+        EXPECT_FALSE(world.Shown(window));
+        world.Frames(1);
+        EXPECT_FALSE(world.Shown(window));
+        EXPECT_FALSE(world.Find(window + "MenuButton").ActiveInHierarchy());
+        EXPECT_TRUE(world.StillMarked());
+        world.Advance(3.0);
+        EXPECT_FALSE(world.StillMarked());
+        EXPECT_EQ(world.ActiveName(), "GameScene");
+    }
+}
+
 // --- the windows alone, in a scene without fighters
 
 TEST(EndWindowsTest, PlusTextExperienceTextBarLevelAndBadgeAfterALevelUp) {
@@ -176,6 +200,36 @@ TEST(EndWindowsTest, PlusTextExperienceTextBarLevelAndBadgeAfterALevelUp) {
         EXPECT_FLOAT_EQ(world.ImageOf(window + "MyCharacterXPBar").fillAmount, 0.05f);
         EXPECT_EQ(world.TextOf(window + "MyCharacterLevelText"), "2");
         EXPECT_EQ(world.ImageOf(window + "MyCharacterLevelImage").sprite, world.rt.Pictures().Get("rank_02"));
+    }
+}
+
+// Only an award that crosses a level's threshold shows the badge in both windows and rings the
+// level-up sound once the window is up.
+TEST(EndWindowsTest, ALevelUpShowsItsBadgeAndRingsItsSound) {
+    struct Case {
+        int xpBefore, award;
+        bool win, levelUp;
+    } cases[] = {{45, 10, true, true}, {30, 10, true, false}, {49, 1, false, true}, {0, 3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.xpBefore) + " + " + std::to_string(c.award));
+        RewardsTestWorld world;
+        world.prefs.WriteInt(std::string(kStarter) + "_xp", c.xpBefore);
+        Scene& scene = world.Open("Outcome");
+        scene.Find<XPLevelLoader>()->AddCharacterXPByKeyCode(kStarter, c.award);
+        world.Windows().SetXPLevelInWindows(kStarter, c.award);
+        if (c.win)
+            world.Windows().WinWindowOpen("char05_enemy");
+        else
+            world.Windows().LoseWindowOpen();
+        world.Advance(1.7);
+        EXPECT_TRUE(world.PlayTimes("sfx_levelup").empty());
+        world.Advance(1.0);
+        const char* window = c.win ? "WinWindow" : "LoseWindow";
+        ASSERT_TRUE(world.Shown(window));
+        Object* badge = world.Find(window).FindChild("LevelUpBadge");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->ActiveInHierarchy(), c.levelUp);
+        EXPECT_EQ(world.PlayTimes("sfx_levelup").size(), c.levelUp ? 1u : 0u);
     }
 }
 

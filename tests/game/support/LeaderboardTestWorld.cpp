@@ -194,6 +194,9 @@ const Picture* LeaderboardTestWorld::SpriteAt(const std::string& path) const {
 
 std::string LeaderboardTestWorld::Row(int row) const {
     std::string name = row < 0 ? "YourProfileLBSlot" : "LBSlot" + std::to_string(row + 1);
+    const Object* position = Active().FindObject(name + "/PositionText");
+    if (position && !position->ActiveSelf())
+        return "(empty)";
     std::string avatar = "?";
     const Picture* sprite = SpriteAt(name + "/ProfileImage");
     for (std::size_t i = 0; i < templates.size(); ++i) {

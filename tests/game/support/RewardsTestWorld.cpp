@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/common/CharactersData.h"
-#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SoundManager.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
-#include "game/progression/EndWindows.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/EndWindows.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -49,7 +49,7 @@ RewardsTestWorld::RewardsTestWorld() {
     rt.SetHttp(&http);
     rt.Rng().Seed(7);
     for (const char* prefix : {"sfx_attack", "sfx_lasthit", "sfx_heal", "sfx_skill", "sfx_endwindow",
-                               "sfx_roll", "sfx_rollsuccess", "sfx_click", "sfx_heavy"}) {
+                               "sfx_roll", "sfx_rollsuccess", "sfx_click", "sfx_heavy", "sfx_levelup"}) {
         clips.Add(Silence(std::string(prefix) + "_1"));
     }
     clips.Add(Silence("music_menu"));
@@ -85,6 +85,8 @@ void RewardsTestWorld::BuildOutcomeScene(Scene& scene) {
     SoundManager& sm = sounds.Add<SoundManager>();
     sm.EndWindowAudioSource = &sounds.Add<AudioSource>();
     sm.EndWindowSFX = {clips.Get("sfx_endwindow_1")};
+    sm.LevelUpAudioSource = &sounds.Add<AudioSource>();
+    sm.LevelUpSFX = {clips.Get("sfx_levelup_1")};
     Object& canvas = scene.NewObject("Canvas");
     canvas.Add<Canvas>();
     AddOutcomeWindows(scene, canvas);

@@ -117,5 +117,26 @@ TEST(TextLayout, AWordSplitAcrossColoursWrapsAsOneWord) {
     EXPECT_FLOAT_EQ(lines[1].width, 60);
 }
 
+// Drawn as a whole, a run of text can be wider than its words measured one by one (a font's
+// kerning and hinting); the wrap goes by the drawn width, so no drawn line passes the box.
+TEST(TextLayout, WrapsByTheWidthTheLineIsDrawnWith) {
+    // Every letter 10 wide, and each space inside a measured run 4 more.
+    auto widening = [](std::string_view t, bool) {
+        float spaces = 0;
+        for (std::size_t i = 1; i + 1 < t.size(); ++i)
+            spaces += t[i] == ' ' ? 4.0f : 0.0f;
+        return float(t.size()) * 10 + spaces;
+    };
+    auto spans = TextMarkup::Parse("aa bb cc", true, kBase, false);
+    auto lines = TextLayout::Lines(spans, 80, widening);
+    ASSERT_EQ(LineTexts(lines), (std::vector<std::string>{"aa bb", "cc"}));
+    for (const TextLine& l : lines) {
+        float drawn = 0;
+        for (const TextSpan& span : l.spans)
+            drawn += widening(span.text, span.bold);
+        EXPECT_LE(drawn, 80) << LineTexts({l})[0];
+    }
+}
+
 }  // namespace
 }  // namespace dh

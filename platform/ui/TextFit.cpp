@@ -1,0 +1,67 @@
+#include "platform/ui/TextFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextMarkup.h"
+
+namespace dh {
+
+namespace {
+// A pixel of rounding (and of kerning the layout cannot foresee) is not an overflow anyone sees.
+constexpr float kSlack = 1.0f;
+
+// The widest run of letters between spaces and line breaks.
+float WidestWord(const std::vector<TextSpan>& spans, const TextLayout::Measure& measure) {
+    float widest = 0;
+    for (const TextSpan& span : spans) {
+        std::string_view t = span.text;
+        std::size_t i = 0;
+        while (i < t.size()) {
+            std::size_t end = t.find_first_of(" \t\n", i);
+            if (end == std::string_view::npos)
+                end = t.size();
+            if (end > i)
+                widest = std::max(widest, measure(t.substr(i, end - i), span.bold));
+            i = end + 1;
+        }
+    }
+    return widest;
+}
+}  // namespace
+
+Vec2 TextFit::Needed(const Text& text, Vec2 box, const TextMetrics& metrics) {
+    if (!metrics.Usable())
+        return {0, 0};
+    int pixelSize = std::max(2, int(std::lround(std::max(1.0f, text.fontSize))));
+    std::vector<TextSpan> spans = TextMarkup::Parse(text.text, text.richText, text.color, text.bold);
+    auto measure = [&](std::string_view t, bool bold) { return metrics.measure(t, bold, pixelSize); };
+    float wrapWidth = text.wrap ? std::max(1.0f, box.x) : 0;
+    std::vector<TextLine> lines = TextLayout::Lines(spans, wrapWidth, measure);
+    float width = 0;
+    bool anything = false;
+    for (const TextLine& line : lines) {
+        // Measured whole span by span, as the line is drawn (kerning makes it differ a little
+        // from the sum of its words).
+        float w = 0;
+        for (const TextSpan& span : line.spans)
+            w += measure(span.text, span.bold);
+        width = std::max(width, w);
+        anything |= !line.spans.empty();
+    }
+    if (!anything)
+        return {0, 0};
+    if (text.wrap)
+        width = std::max(width, WidestWord(spans, measure));
+    float height = metrics.lineSkip(pixelSize) * text.lineSpacing * float(lines.size() - 1) +
+                   metrics.lineHeight(pixelSize);
+    return {std::ceil(width), std::ceil(height)};
+}
+
+bool TextFit::Fits(Vec2 needed, Vec2 box) {
+    return needed.x <= box.x + kSlack && needed.y <= box.y + kSlack;
+}
+
+}  // namespace dh

@@ -1,0 +1,32 @@
+#pragma once
+// How much room a text needs when laid out as the renderer lays it out: wrapped to its box's
+// width (when it wraps), one line height per line. A text fits when that is no more than its
+// box; a word wider than the whole box does not fit either, even though the layout would break
+// it between letters. Sizes are reference pixels, measured at the text's own font size.
+#include <functional>
+#include <string_view>
+
+#include "platform/core/Vec.h"
+
+namespace dh {
+
+class Text;
+
+// What a font backend tells about its fonts at a pixel size.
+struct TextMetrics {
+    std::function<float(std::string_view text, bool bold, int pixelSize)> measure;
+    // Distance from one line's top to the next line's.
+    std::function<float(int pixelSize)> lineSkip;
+    // Height of one line's glyphs.
+    std::function<float(int pixelSize)> lineHeight;
+    bool Usable() const { return measure && lineSkip && lineHeight; }
+};
+
+class TextFit {
+public:
+    // The room `text` needs inside a box of `box` (its wrap width).
+    static Vec2 Needed(const Text& text, Vec2 box, const TextMetrics& metrics);
+    static bool Fits(Vec2 needed, Vec2 box);
+};
+
+}  // namespace dh

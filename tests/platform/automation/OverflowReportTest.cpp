@@ -1,0 +1,104 @@
+// Which texts of a scene need more room than their boxes, with a font whose every letter is
+// 10 pixels wide and whose lines are 12 pixels apart and 10 high.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/automation/OverflowReport.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace dh {
+namespace {
+
+TextMetrics TenPixelFont() {
+    TextMetrics m;
+    m.measure = [](std::string_view text, bool bold, int) {
+        return float(text.size()) * (bold ? 11.0f : 10.0f);
+    };
+    m.lineSkip = [](int) { return 12.0f; };
+    m.lineHeight = [](int) { return 10.0f; };
+    return m;
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    Vec2 box;
+    bool wrap;
+    bool bold;
+    const char* expected;  // the answer line, or "" when the text fits
+};
+
+TEST(OverflowReportTest, ReportsTextsWiderOrTallerThanTheirBoxesAsTheLayoutWrapsThem) {
+    const std::vector<Case> cases = {
+        {"OneLine", "hello", {50, 10}, true, false, ""},
+        {"TooWideUnwrapped",
+         "hello world",
+         {100, 10},
+         false,
+         false,
+         "overflow Canvas/TooWideUnwrapped 100x10 needed 110x10"},
+        {"WrapsIntoTwoLines", "hello world", {60, 22}, true, false, ""},
+        {"WrapsPastItsHeight",
+         "hello world",
+         {60, 12},
+         true,
+         false,
+         "overflow Canvas/WrapsPastItsHeight 60x12 needed 50x22"},
+        {"WordWiderThanTheBox",
+         "extraordinary",
+         {60, 100},
+         true,
+         false,
+         "overflow Canvas/WordWiderThanTheBox 60x100 needed 130x34"},
+        {"BoldIsWider", "hello", {50, 10}, false, true, "overflow Canvas/BoldIsWider 50x10 needed 55x10"},
+        {"MarkupTakesNoRoom", "<color=#ff0000>hi</color>", {20, 10}, false, false, ""},
+        {"LineBreaks", "a\nb\nc", {10, 30}, true, false, "overflow Canvas/LineBreaks 10x30 needed 10x34"},
+    };
+    Runtime rt;
+    rt.Scenes().Register("Screen", [&](Scene& scene) {
+        Object& canvas = scene.NewObject("Canvas");
+        canvas.Add<Canvas>();
+        for (const Case& c : cases) {
+            Object& o = canvas.AddChild(c.name);
+            o.Add<RectTransform>().SetRect({0, 0}, {c.box.x / 2, c.box.y / 2}, c.box);
+            Text& t = o.Add<Text>();
+            t.text = c.text;
+            t.wrap = c.wrap;
+            t.bold = c.bold;
+            t.fontSize = 10;
+        }
+        // Left out: hidden, transparent, empty, and what a text input shows.
+        auto extra = [&](const char* name) -> Text& {
+            Object& o = canvas.AddChild(name);
+            o.Add<RectTransform>().SetRect({0, 0}, {5, 5}, {10, 10});
+            Text& t = o.Add<Text>();
+            t.text = "far too long for its box";
+            return t;
+        };
+        extra("Hidden").GetObject().SetActive(false);
+        extra("Transparent").color.a = 0;
+        extra("Empty").text.clear();
+        Text& typed = extra("Typed");
+        typed.GetObject().Add<InputField>().textComponent = &typed;
+    });
+    rt.Scenes().OpenNow("Screen");
+    std::vector<std::string> lines;
+    for (const TextOverflow& o : OverflowReport::Find(*rt.Scenes().ActiveScene(), TenPixelFont()))
+        lines.push_back(OverflowReport::Line(o));
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        if (*c.expected)
+            expected.push_back(c.expected);
+    }
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace dh

@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""A stand-in leaderboard for scenarios that need answers no real board of that size gives
+quickly (seven-digit positions, long names). Serves on 127.0.0.1:PORT the bodies of the
+scenario's "# canned PATH BODY" lines ("\\n" in BODY is a line break) for GET and POST alike;
+any other path answers 404."""
+import http.server
+import sys
+
+port = int(sys.argv[1])
+answers = {}
+with open(sys.argv[2], encoding="utf-8") as script:
+    for line in script:
+        if line.startswith("# canned "):
+            path, _, body = line[len("# canned "):].rstrip("\n").partition(" ")
+            answers[path] = body.replace("\\n", "\n").encode("utf-8")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        body = answers.get(self.path.split("?", 1)[0])
+        if self.command == "POST":
+            self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        self.send_response(200 if body is not None else 404)
+        body = body if body is not None else b"not found"
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    do_GET = answer
+    do_POST = answer
+
+    def log_message(self, *args):
+        pass
+
+
+http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
