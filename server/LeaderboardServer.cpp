@@ -3,8 +3,8 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
-#include "Log.h"
 #include "ResponseText.h"
+#include "ServerLog.h"
 #include "UploadDecoder.h"
 
 namespace dh {
@@ -20,7 +20,7 @@ void Answer(httplib::Response& response, int status, const std::string& body) {
 }
 
 std::string Client(const httplib::Request& request) {
-    return Log::Printable(request.remote_addr, 64);
+    return ServerLog::Printable(request.remote_addr, 64);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ bool LeaderboardServer::Bind(std::string& error) {
         port_ = settings_.listenPort;
     }
     if (listenSocket_ >= 0 && ::listen(listenSocket_, SOMAXCONN) != 0) {
-        Log::Warn(
+        ServerLog::Warn(
             "cannot lengthen the queue of waiting connections; many players connecting at once may wait");
     }
     return true;
@@ -164,8 +164,8 @@ void LeaderboardServer::Route() {
         httplib::Server::HandlerWithResponse([](const Request& request, Response& response) {
             // The body limit is checked by the HTTP layer before any handler sees the request.
             if (response.status == 413) {
-                Log::Warn("rejected request from " + Client(request) + " to " + Log::Printable(request.path) +
-                          ": body larger than 4096 bytes");
+                ServerLog::Warn("rejected request from " + Client(request) + " to " +
+                                ServerLog::Printable(request.path) + ": body larger than 4096 bytes");
                 Answer(response, 400, "bad request");
                 return httplib::Server::HandlerResponse::Handled;
             }
@@ -179,13 +179,13 @@ void LeaderboardServer::Route() {
             what = e.what();
         } catch (...) {
         }
-        Log::Error("request to " + Log::Printable(request.path) + " failed: " + what);
+        ServerLog::Error("request to " + ServerLog::Printable(request.path) + " failed: " + what);
         Answer(response, 500, "internal error");
     });
     http_->set_logger([](const Request& request, const Response& response) {
-        if (Log::Enabled(Log::Level::Debug)) {
-            Log::Debug(request.method + " " + Log::Printable(request.path) + " " +
-                       std::to_string(response.status) + " " + Client(request));
+        if (ServerLog::Enabled(ServerLog::Level::Debug)) {
+            ServerLog::Debug(request.method + " " + ServerLog::Printable(request.path) + " " +
+                             std::to_string(response.status) + " " + Client(request));
         }
     });
 }
@@ -194,8 +194,8 @@ bool LeaderboardServer::AdmitClient(const httplib::Request& request, httplib::Re
     if (perAddress_.Allow(request.remote_addr)) {
         return true;
     }
-    Log::Warn("rate limit: " + Client(request) + " made more than " +
-              std::to_string(perAddress_.PerMinute()) + " requests a minute");
+    ServerLog::Warn("rate limit: " + Client(request) + " made more than " +
+                    std::to_string(perAddress_.PerMinute()) + " requests a minute");
     response.set_header("Retry-After", "60");
     Answer(response, 429, "too many requests");
     return false;
@@ -209,20 +209,21 @@ void LeaderboardServer::HandlePing(const httplib::Request&, httplib::Response& r
 void LeaderboardServer::HandleUpdate(const httplib::Request& request, httplib::Response& response) {
     auto decoded = UploadDecoder::DecodeUpdateBody(request.body);
     if (!decoded.record) {
-        Log::Warn("rejected upload from " + Client(request) + ": " + decoded.error);
+        ServerLog::Warn("rejected upload from " + Client(request) + ": " + decoded.error);
         Answer(response, 400, "bad request");
         return;
     }
     const PlayerRecord& record = *decoded.record;
     if (!perId_.Allow(record.id)) {
-        Log::Warn("rate limit: id " + record.id + " sent more than " + std::to_string(perId_.PerMinute()) +
-                  " updates a minute (from " + Client(request) + ")");
+        ServerLog::Warn("rate limit: id " + record.id + " sent more than " +
+                        std::to_string(perId_.PerMinute()) + " updates a minute (from " + Client(request) +
+                        ")");
         response.set_header("Retry-After", "60");
         Answer(response, 429, "too many requests");
         return;
     }
     if (!store_->Submit(record)) {
-        Log::Error("upload of id " + record.id + " not stored: the store is unavailable");
+        ServerLog::Error("upload of id " + record.id + " not stored: the store is unavailable");
         Answer(response, 503, "store unavailable");
         return;
     }
@@ -245,7 +246,7 @@ void LeaderboardServer::HandleRank(const httplib::Request& request, httplib::Res
                                  : std::string_view(request.target).substr(question + 1);
     auto decoded = UploadDecoder::DecodeRankQuery(query);
     if (!decoded.id) {
-        Log::Warn("rejected rank request from " + Client(request) + ": " + decoded.error);
+        ServerLog::Warn("rejected rank request from " + Client(request) + ": " + decoded.error);
         Answer(response, 400, "bad request");
         return;
     }

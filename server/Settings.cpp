@@ -121,7 +121,7 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
             }
             settings.crossOriginIsolation = *on;
         } else if (flag == "--log-level") {
-            auto level = Log::ParseLevel(value);
+            auto level = ServerLog::ParseLevel(value);
             if (!level) {
                 return "--log-level wants error, warn, info or debug";
             }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
+#include "ServerLog.h"
 
 namespace dh {
 
@@ -32,7 +32,7 @@ public:
     uint32_t rateLimitId = 6;
     uint32_t rateLimitAddress = 120;
     size_t threads = 64;
-    Log::Level logLevel = Log::Level::Info;
+    ServerLog::Level logLevel = ServerLog::Level::Info;
     std::string redisPassword;
     // A folder of built web files served at "/" (empty: none), and whether its answers carry the
     // cross-origin isolation headers a threaded web build needs.

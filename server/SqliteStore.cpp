@@ -15,7 +15,7 @@
 #include <climits>
 #include <shared_mutex>
 
-#include "Log.h"
+#include "ServerLog.h"
 #include "UploadDecoder.h"
 
 namespace dh {
@@ -203,7 +203,7 @@ bool SqliteStore::LoadRecords(std::string& error) {
         return false;
     }
     if (skipped > 0) {
-        Log::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
+        ServerLog::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
     }
     loadedAtStart_ = index_.Count();
     places_ = PlaceBook(nextSequence);
@@ -426,7 +426,7 @@ void SqliteStore::CheckpointLoop() {
             copiedFrames_.store(copied, std::memory_order_relaxed);
             lastFrames = frames;
         } else if (status != SQLITE_BUSY) {
-            Log::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(checkpointDb_));
+            ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(checkpointDb_));
         }
     }
 }
@@ -450,7 +450,7 @@ void SqliteStore::MaybeRestartWal() {
     int done = 0;
     int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &done);
     if (status != SQLITE_OK && status != SQLITE_BUSY) {
-        Log::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
+        ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
     }
 }
 
@@ -467,7 +467,7 @@ sqlite3_stmt* SqliteStore::UpsertFor(size_t rows) {
         sql += UpsertConflictSql;
         std::string error;
         if (!Prepare(sql.c_str(), &upserts_[slot], error)) {
-            Log::Error("store: cannot prepare a write: " + error);
+            ServerLog::Error("store: cannot prepare a write: " + error);
             return nullptr;
         }
     }
@@ -477,7 +477,7 @@ sqlite3_stmt* SqliteStore::UpsertFor(size_t rows) {
 bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
     std::string error;
     if (!Execute("BEGIN IMMEDIATE", error)) {
-        Log::Error("store: cannot begin a transaction: " + error);
+        ServerLog::Error("store: cannot begin a transaction: " + error);
         return false;
     }
     bool ok = true;
@@ -511,7 +511,7 @@ bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
                 sqlite3_bind_int64(upsert, parameter++, static_cast<sqlite3_int64>(batch->sequences[i]));
             }
             if (sqlite3_step(upsert) != SQLITE_DONE) {
-                Log::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
+                ServerLog::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
                 ok = false;
             }
             sqlite3_reset(upsert);
@@ -523,13 +523,13 @@ bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
         sqlite3_reset(addPings_);
         sqlite3_bind_int64(addPings_, 1, static_cast<sqlite3_int64>(pings));
         if (sqlite3_step(addPings_) != SQLITE_DONE) {
-            Log::Error(std::string("store: cannot write the ping count: ") + sqlite3_errmsg(db_));
+            ServerLog::Error(std::string("store: cannot write the ping count: ") + sqlite3_errmsg(db_));
             ok = false;
         }
         sqlite3_reset(addPings_);
     }
     if (ok && !Execute("COMMIT", error)) {
-        Log::Error("store: commit failed: " + error);
+        ServerLog::Error("store: commit failed: " + error);
         ok = false;
     }
     if (!ok) {

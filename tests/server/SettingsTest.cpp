@@ -38,7 +38,7 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_TRUE(mixed.settings->UsesRedis());
     EXPECT_EQ(mixed.settings->rateLimitId, 0u);
     EXPECT_EQ(mixed.settings->redisPassword, "s3cret");
-    EXPECT_EQ(mixed.settings->logLevel, Log::Level::Debug);
+    EXPECT_EQ(mixed.settings->logLevel, ServerLog::Level::Debug);
 
     // A switch takes no value on the command line and on/off in its variable.
     auto web = Parse({"--web-root", "/srv/web", "--cross-origin-isolation", "--top", "4"});

@@ -208,7 +208,7 @@ TEST_F(WebRootTest, AServerHostsThePageNextToTheBoard) {
     settings.rateLimitId = 0;
     settings.rateLimitAddress = 0;
     settings.threads = 4;
-    settings.logLevel = Log::Level::Error;
+    settings.logLevel = ServerLog::Level::Error;
     std::string error;
     auto server = ServerUnderTest::Start(settings, error);
     ASSERT_TRUE(server) << error;

@@ -10,7 +10,7 @@ namespace dh {
 // The server's log: one line per event on standard error, with a UTC time stamp and a level, so an
 // operator can follow it with journalctl or a log collector. Text that came from outside goes
 // through Printable() first so that a hostile value cannot forge or split log lines.
-class Log {
+class ServerLog {
 public:
     enum class Level { Error = 0, Warn = 1, Info = 2, Debug = 3 };
 

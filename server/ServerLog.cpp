@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "ServerLog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,21 +7,21 @@
 
 namespace dh {
 
-std::atomic<int> Log::level_{static_cast<int>(Log::Level::Info)};
+std::atomic<int> ServerLog::level_{static_cast<int>(ServerLog::Level::Info)};
 
-void Log::SetLevel(Level level) {
+void ServerLog::SetLevel(Level level) {
     level_.store(static_cast<int>(level));
 }
 
-Log::Level Log::CurrentLevel() {
+ServerLog::Level ServerLog::CurrentLevel() {
     return static_cast<Level>(level_.load());
 }
 
-bool Log::Enabled(Level level) {
+bool ServerLog::Enabled(Level level) {
     return static_cast<int>(level) <= level_.load(std::memory_order_relaxed);
 }
 
-std::optional<Log::Level> Log::ParseLevel(std::string_view text) {
+std::optional<ServerLog::Level> ServerLog::ParseLevel(std::string_view text) {
     if (text == "error")
         return Level::Error;
     if (text == "warn")
@@ -33,23 +33,23 @@ std::optional<Log::Level> Log::ParseLevel(std::string_view text) {
     return std::nullopt;
 }
 
-void Log::Error(std::string_view message) {
+void ServerLog::Error(std::string_view message) {
     Write(Level::Error, message);
 }
 
-void Log::Warn(std::string_view message) {
+void ServerLog::Warn(std::string_view message) {
     Write(Level::Warn, message);
 }
 
-void Log::Info(std::string_view message) {
+void ServerLog::Info(std::string_view message) {
     Write(Level::Info, message);
 }
 
-void Log::Debug(std::string_view message) {
+void ServerLog::Debug(std::string_view message) {
     Write(Level::Debug, message);
 }
 
-std::string Log::Printable(std::string_view text, size_t maxBytes) {
+std::string ServerLog::Printable(std::string_view text, size_t maxBytes) {
     std::string out;
     size_t taken = 0;
     for (unsigned char c : text) {
@@ -70,7 +70,7 @@ std::string Log::Printable(std::string_view text, size_t maxBytes) {
     return out;
 }
 
-void Log::Write(Level level, std::string_view message) {
+void ServerLog::Write(Level level, std::string_view message) {
     if (!Enabled(level)) {
         return;
     }
