@@ -358,6 +358,12 @@ std::optional<RankAnswer> RedisStore::Rank(std::string_view id) {
     return answer;
 }
 
+bool RedisStore::CheckCommit() {
+    // A write that changes nothing still goes through the append-only file like an upload.
+    Reply reply = Command({"INCRBY", PingsKey, "0"});
+    return reply && reply->type == REDIS_REPLY_INTEGER;
+}
+
 void RedisStore::CountPing() {
     Command({"INCR", PingsKey});
 }

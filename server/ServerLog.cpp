@@ -70,11 +70,21 @@ std::string ServerLog::Printable(std::string_view text, size_t maxBytes) {
     return out;
 }
 
-void ServerLog::Write(Level level, std::string_view message) {
-    if (!Enabled(level)) {
-        return;
-    }
-    static const char* names[] = {"error", "warn", "info", "debug"};
+namespace {
+
+// Warnings and errors come in floods when something lasting is wrong (a full disk answers every
+// upload with an error): the first BurstLines pass, then LinesPerSecond, and the rest are counted
+// and summed up in one line once lines pass again.
+constexpr double BurstLines = 50;
+constexpr double LinesPerSecond = 10;
+
+std::mutex writeMutex;
+double tokens = BurstLines;
+std::chrono::steady_clock::time_point refilled = std::chrono::steady_clock::now();
+uint64_t suppressedSinceLast = 0;
+std::atomic<uint64_t> suppressedTotal{0};
+
+void Print(const char* levelName, std::string_view message) {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     auto millis =
@@ -83,10 +93,40 @@ void ServerLog::Write(Level level, std::string_view message) {
     gmtime_r(&seconds, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-    static std::mutex writeMutex;
+    std::fprintf(stderr, "%s.%03dZ %s %.*s\n", stamp, static_cast<int>(millis), levelName,
+                 static_cast<int>(message.size()), message.data());
+}
+
+}  // namespace
+
+uint64_t ServerLog::SuppressedLines() {
+    return suppressedTotal.load();
+}
+
+void ServerLog::Write(Level level, std::string_view message) {
+    if (!Enabled(level)) {
+        return;
+    }
+    static const char* names[] = {"error", "warn", "info", "debug"};
     std::lock_guard lock(writeMutex);
-    std::fprintf(stderr, "%s.%03dZ %s %.*s\n", stamp, static_cast<int>(millis),
-                 names[static_cast<int>(level)], static_cast<int>(message.size()), message.data());
+    if (level == Level::Error || level == Level::Warn) {
+        auto now = std::chrono::steady_clock::now();
+        tokens = std::min(BurstLines,
+                          tokens + std::chrono::duration<double>(now - refilled).count() * LinesPerSecond);
+        refilled = now;
+        if (tokens < 1) {
+            ++suppressedSinceLast;
+            suppressedTotal.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        tokens -= 1;
+    }
+    if (suppressedSinceLast > 0) {
+        Print("warn", std::to_string(suppressedSinceLast) +
+                          " more warning and error lines were left out (too many at once)");
+        suppressedSinceLast = 0;
+    }
+    Print(names[static_cast<int>(level)], message);
     std::fflush(stderr);
 }
 

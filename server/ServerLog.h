@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ public:
     static void Warn(std::string_view message);
     static void Info(std::string_view message);
     static void Debug(std::string_view message);
+
+    // Warning and error lines left out so far because too many came at once.
+    static uint64_t SuppressedLines();
 
     // Control characters become escapes and the text is cut at maxBytes.
     static std::string Printable(std::string_view text, size_t maxBytes = 64);

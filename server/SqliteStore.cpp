@@ -1,5 +1,8 @@
 #include "SqliteStore.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/futex.h>
@@ -73,11 +76,12 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     auto lockPath = dataDir / "leaderboard.lock";
     lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0) {
-        error = "cannot open " + lockPath.string();
+        error = "cannot open " + lockPath.string() + ": " + std::strerror(errno);
         return false;
     }
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        error = "another server already uses the data folder " + dataDir.string();
+        error = errno == EWOULDBLOCK ? "another server already uses the data folder " + dataDir.string()
+                                     : "cannot lock " + lockPath.string() + ": " + std::strerror(errno);
         return false;
     }
     path_ = dataDir / "leaderboard.db";
@@ -297,6 +301,29 @@ std::optional<std::vector<TopEntry>> SqliteStore::Top(size_t count) {
 std::optional<RankAnswer> SqliteStore::Rank(std::string_view id) {
     std::shared_lock lock(indexLock_);
     return RankAnswer{index_.Position(id), index_.Count()};
+}
+
+bool SqliteStore::CheckCommit() {
+    // An upload with no records: it joins the open batch, or makes one, and the writer commits it
+    // (the ping count row is written even when nothing else is).
+    std::shared_ptr<Batch> batch;
+    bool wakeWriter = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (stopping_) {
+            return false;
+        }
+        if (!open_) {
+            open_ = std::make_shared<Batch>();
+        }
+        batch = open_;
+        wakeWriter = writerWaiting_;
+        writerWaiting_ = false;
+    }
+    if (wakeWriter) {
+        queueReady_.notify_one();
+    }
+    return batch->Wait() == Batch::Stored;
 }
 
 void SqliteStore::CountPing() {
@@ -519,7 +546,9 @@ bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
             done += rows;
         }
     }
-    if (ok && pings > 0) {
+    // A batch without records is a health check: the ping row is written so the commit has a page
+    // to bring to disk.
+    if (ok && (pings > 0 || (batch && batch->records.empty()))) {
         sqlite3_reset(addPings_);
         sqlite3_bind_int64(addPings_, 1, static_cast<sqlite3_int64>(pings));
         if (sqlite3_step(addPings_) != SQLITE_DONE) {

@@ -53,6 +53,7 @@ protected:
         settings.store = GetParam() == StoreKind::Redis ? redis_->Url() : "";
         settings.rateLimitId = 0;
         settings.rateLimitAddress = 0;
+        settings.rateLimitNewIds = 0;
         settings.threads = 8;
         settings.logLevel = ServerLog::Level::Error;
         return settings;

@@ -20,7 +20,9 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_EQ(defaults.settings->listenHost, "127.0.0.1");
     EXPECT_EQ(defaults.settings->listenPort, 8443);
     EXPECT_EQ(defaults.settings->top, 10u);
-    EXPECT_EQ(defaults.settings->rateLimitId, 6u);
+    EXPECT_EQ(defaults.settings->rateLimitId, 30u);
+    EXPECT_EQ(defaults.settings->rateLimitNewIds, 10u);
+    EXPECT_TRUE(defaults.settings->scoreJumpCheck);
     EXPECT_EQ(defaults.settings->rateLimitAddress, 120u);
     EXPECT_EQ(defaults.settings->dataDir, "/home/ann/.local/share/duelhall-leaderboard");
     EXPECT_FALSE(defaults.settings->UsesRedis());
