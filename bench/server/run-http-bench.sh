@@ -148,8 +148,9 @@ echo "== summary ($players players, $connections connections, $duration each, $(
     "load average now $(load_average))"
 awk -v zadd="$zadd" -v zadd64="$zadd64" -v zrevrank="$zrevrank" '
     $1 ~ /^(toplist|ownrank|update)/ || $1 ~ /^redis-/ {
-        ref = ($1 ~ /update-64/) ? zadd64 : ($1 ~ /update/) ? zadd : zrevrank
-        refname = ($1 ~ /update/) ? "ZADD" : "ZREVRANK"
+        read = ($1 ~ /^(redis-)?(toplist|ownrank)/)
+        ref = read ? zrevrank : ($1 ~ /update-64/) ? zadd64 : zadd
+        refname = read ? "ZREVRANK" : ($1 ~ /update-64/) ? "ZADD (64 clients)" : "ZADD"
         printf "%-14s %10.0f req/s  c %-4s p50 %-8s p99 %-8s max %-8s stalls>2s %-4s load %-6s = %.2f x redis-benchmark %s\n",
             $1, $2, $7, $4, $3, $5, $6, $8, $2 / ref, refname
     }
