@@ -393,7 +393,9 @@ void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket so
         return;
     }
     if (ec) {
-        if (ec == net::error::no_descriptors || ec.value() == ENFILE) {
+        // By number: comparing with an error enum goes through a virtual call of Boost's error
+        // categories that the undefined-behaviour checker refuses.
+        if (ec.value() == EMFILE || ec.value() == ENFILE) {
             // Logged once, then at most once a minute while it lasts; every time is counted.
             uint64_t times = ++stats.descriptorExhausted;
             auto now = std::chrono::steady_clock::now();
