@@ -20,7 +20,9 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_EQ(defaults.settings->listenHost, "127.0.0.1");
     EXPECT_EQ(defaults.settings->listenPort, 8443);
     EXPECT_EQ(defaults.settings->top, 10u);
-    EXPECT_EQ(defaults.settings->rateLimitId, 6u);
+    EXPECT_EQ(defaults.settings->rateLimitId, 30u);
+    EXPECT_EQ(defaults.settings->rateLimitNewIds, 10u);
+    EXPECT_TRUE(defaults.settings->scoreJumpCheck);
     EXPECT_EQ(defaults.settings->rateLimitAddress, 120u);
     EXPECT_EQ(defaults.settings->dataDir, "/home/ann/.local/share/duelhall-leaderboard");
     EXPECT_FALSE(defaults.settings->UsesRedis());
@@ -38,7 +40,17 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_TRUE(mixed.settings->UsesRedis());
     EXPECT_EQ(mixed.settings->rateLimitId, 0u);
     EXPECT_EQ(mixed.settings->redisPassword, "s3cret");
-    EXPECT_EQ(mixed.settings->logLevel, Log::Level::Debug);
+    EXPECT_EQ(mixed.settings->logLevel, ServerLog::Level::Debug);
+
+    // A switch takes no value on the command line and on/off in its variable.
+    auto web = Parse({"--web-root", "/srv/web", "--cross-origin-isolation", "--top", "4"});
+    ASSERT_TRUE(web.settings) << web.error;
+    EXPECT_EQ(web.settings->webRoot, "/srv/web");
+    EXPECT_TRUE(web.settings->crossOriginIsolation);
+    EXPECT_EQ(web.settings->top, 4u);
+    EXPECT_FALSE(Parse({}).settings->crossOriginIsolation);
+    EXPECT_TRUE(Parse({}, {{"DUELHALL_LB_CROSS_ORIGIN_ISOLATION", "yes"}}).settings->crossOriginIsolation);
+    EXPECT_FALSE(Parse({}, {{"DUELHALL_LB_CROSS_ORIGIN_ISOLATION", "maybe"}}).settings);
 
     EXPECT_TRUE(Parse({"--help"}).help);
     EXPECT_NE(Settings::HelpText().find("DUELHALL_LB_RATE_LIMIT_ADDRESS"), std::string::npos);
@@ -79,6 +91,17 @@ TEST(SettingsTest, PlainHttpOnlyOnLoopback) {
     EXPECT_NE(settings.Refusal().find("both"), std::string::npos);
     settings.tlsKey = "k.pem";
     EXPECT_EQ(settings.Refusal(), "");
+
+    // The operators' address follows the same rule.
+    Settings admin;
+    admin.adminHost = "0.0.0.0";
+    EXPECT_NE(admin.Refusal().find("admin"), std::string::npos);
+    admin.adminHost = "127.0.0.1";
+    EXPECT_EQ(admin.Refusal(), "");
+    auto parsed = Parse({"--admin-listen", "127.0.0.1:9100", "--max-connections-per-address", "8"});
+    ASSERT_TRUE(parsed.settings) << parsed.error;
+    EXPECT_EQ(parsed.settings->adminPort, 9100);
+    EXPECT_EQ(parsed.settings->maxConnectionsPerAddress, 8u);
 }
 
 }  // namespace
