@@ -12,7 +12,7 @@ work="$root/build/web-build"
 tools="$root/build/web-tools"
 
 # emcc finds Debian's acorn (node-acorn) only through NODE_PATH.
-acorn="$(dpkg -L node-acorn | grep -m1 '/node_modules/acorn$' || true)"
+acorn="$(dpkg -L node-acorn | grep -m1 -E '/(node_modules|nodejs)/acorn$' || true)"
 [ -n "$acorn" ] || { echo "build-web: node-acorn is not installed" >&2; exit 1; }
 export NODE_PATH="$(dirname "$acorn")${NODE_PATH:+:$NODE_PATH}"
 

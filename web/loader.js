@@ -35,7 +35,8 @@
         printErr: function (text) { console.warn(text); },
     };
 
-    // Browsers start sound only after the player touches the page.
+    // Browsers start sound only after the player touches the page (the glue also resumes on
+    // a first key, mouse or touch; a pointer or a lifted finger counts here too).
     const resumeSound = function () {
         const ctx = window.Module.SDL2 && window.Module.SDL2.audioContext;
         if (ctx && ctx.state === "suspended")

@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 DEPS="${DUELHALL_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/duelhall-web}"
 prefix="$DEPS/prefix"
-stamp="$prefix/.built-v2"
+stamp="$prefix/.built-v3"
 [ -f "$stamp" ] && { echo "$prefix"; exit 0; }
 jobs="${JOBS:-$(nproc)}"
 mkdir -p "$DEPS/apt/lists/partial" "$DEPS/apt/cache/archives/partial" "$DEPS/apt/etc" "$DEPS/src" "$prefix"
@@ -47,7 +47,7 @@ build() {  # folder, cmake args...
     cmake --install "$out" >&2
 }
 
-export NODE_PATH="${NODE_PATH:-$(dirname "$(dpkg -L node-acorn | grep -m1 '/node_modules/acorn$')")}"
+export NODE_PATH="${NODE_PATH:-$(dirname "$(dpkg -L node-acorn | grep -m1 -E '/(node_modules|nodejs)/acorn$')")}"
 
 zl=$(fetch zlib zlib)
 if [ ! -f "$prefix/lib/libz.a" ]; then
@@ -66,7 +66,9 @@ fi
 sdl=$(fetch libsdl2 libsdl2)
 [ -f "$prefix/lib/libSDL2.a" ] || build "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 ft=$(fetch freetype freetype)
-[ -f "$prefix/lib/libfreetype.a" ] || build "$ft" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# FreeType uses the zlib above: without it, it compiles a copy of its own that clashes with it.
+[ -f "$prefix/lib/.freetype-zlib" ] || build "$ft" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+touch "$prefix/lib/.freetype-zlib"
 ttf=$(fetch libsdl2-ttf SDL2_ttf)
 [ -n "$ttf" ] || ttf=$(fetch libsdl2-ttf libsdl2-ttf)
 [ -f "$prefix/lib/libSDL2_ttf.a" ] || build "$ttf" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype"

@@ -25,7 +25,8 @@ list(REMOVE_ITEM web_sources
     ${CMAKE_SOURCE_DIR}/platform/backend/sdl/PngFile.cpp)
 list(APPEND web_sources ${CMAKE_SOURCE_DIR}/app/web/WebMain.cpp)
 
-set(web_flags -fwasm-exceptions -Wall -Wextra)
+# Its standard library reaches coroutines through <experimental/coroutine> (see Coroutine.h).
+set(web_flags -fwasm-exceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine)
 add_executable(duelhall-web ${web_sources})
 set_target_properties(duelhall-web PROPERTIES OUTPUT_NAME game SUFFIX ".js")
 target_include_directories(duelhall-web PRIVATE ${CMAKE_SOURCE_DIR} "${web_includes}"
@@ -37,10 +38,13 @@ target_link_libraries(duelhall-web PRIVATE
     "${DUELHALL_WEB_PREFIX}/lib/libSDL2_ttf.a" "${DUELHALL_WEB_PREFIX}/lib/libSDL2_mixer.a"
     "${DUELHALL_WEB_PREFIX}/lib/libfreetype.a" "${DUELHALL_WEB_PREFIX}/lib/libSDL2.a"
     "${DUELHALL_WEB_PREFIX}/lib/libz.a")
+# SDL's Web Audio code calls these by name (a file: "$" does not survive make's quoting).
+file(WRITE "${CMAKE_BINARY_DIR}/web-library-functions.json" "[\"$dynCall\", \"$autoResumeAudioContext\"]")
 set(web_exports _main,_malloc,_free,_dh_run,_dh_script_done,_dh_pending_requests,_dh_take_frame_times,_dh_fetch_arrived)
 target_link_options(duelhall-web PRIVATE -fwasm-exceptions
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMAXIMUM_MEMORY=1073741824
-    -sSTACK_SIZE=1048576 -sEXIT_RUNTIME=0
+    -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-functions.json"
     "-sEXPORTED_FUNCTIONS=${web_exports}" "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.md" "SHELL:--exclude-file __pycache__"
