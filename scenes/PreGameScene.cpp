@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/DataBox.h"
-#include "game/battle/SoundManager.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/DataBox.h"
+#include "game/common/SoundManager.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/PreSceneBGs.h"
 #include "game/collection/PreSceneCharacterLoader.h"
 #include "game/collection/RandomBG.h"
-#include "game/flow/LevelLoader.h"
+#include "game/common/LevelLoader.h"
 #include "game/progression/StartDataLoad.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"

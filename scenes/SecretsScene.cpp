@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game/battle/SoundManager.h"
-#include "game/flow/LevelLoader.h"
+#include "game/common/SoundManager.h"
+#include "game/common/LevelLoader.h"
 #include "game/progression/SecretCharsOpenSystem.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"

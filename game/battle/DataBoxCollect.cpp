@@ -1,7 +1,7 @@
 #include "game/battle/DataBoxCollect.h"
 
-#include "game/battle/CharactersData.h"
-#include "game/battle/DataBox.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"

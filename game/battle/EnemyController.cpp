@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
-#include "game/battle/SoundManager.h"
-#include "game/collection/CharacterAvatarFiller.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/SoundManager.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/progression/EndWindows.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
 #include "game/battle/SkillsFiller.h"
-#include "game/battle/SoundManager.h"
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/SoundManager.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "game/progression/EndWindows.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"

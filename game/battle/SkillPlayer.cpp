@@ -1,6 +1,6 @@
 #include "game/battle/SkillPlayer.h"
 
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "platform/anim/Animator.h"

@@ -2,8 +2,8 @@
 
 #include "game/collection/LoadMyCharacter.h"
 #include "game/collection/ThatLevelInfo.h"
-#include "game/localisation/ThatLanguage.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/ThatLanguage.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"

@@ -1,6 +1,6 @@
 #include "game/collection/CharacterPrefabLoadForShow.h"
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 

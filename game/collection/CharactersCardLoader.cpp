@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/battle/SkillData.h"
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/SkillData.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/ThatLevelInfo.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
 

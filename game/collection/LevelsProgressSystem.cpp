@@ -1,6 +1,6 @@
 #include "game/collection/LevelsProgressSystem.h"
 
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"

@@ -1,7 +1,7 @@
 #include "game/collection/PreSceneBGs.h"
 
-#include "game/battle/DataBox.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/DataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"

@@ -1,9 +1,9 @@
 #include "game/collection/ThatLevelInfo.h"
 
-#include "game/battle/CharactersData.h"
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "game/collection/LevelsProgressSystem.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"

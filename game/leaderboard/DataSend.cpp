@@ -2,7 +2,7 @@
 
 #include "game/leaderboard/IDSystem.h"
 
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/leaderboard/LBServerAddress.h"
 #include "platform/core/Log.h"

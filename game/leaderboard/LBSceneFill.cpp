@@ -3,10 +3,10 @@
 #include <charconv>
 #include <string_view>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBSlot.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"

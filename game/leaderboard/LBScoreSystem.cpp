@@ -4,11 +4,11 @@
 #include <limits>
 #include <string>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/flow/LevelLoader.h"
+#include "game/common/LevelLoader.h"
 #include "game/leaderboard/DataSend.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"

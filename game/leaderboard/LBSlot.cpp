@@ -1,9 +1,9 @@
 #include "game/leaderboard/LBSlot.h"
 
-#include "game/battle/CharactersData.h"
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "game/leaderboard/LBMarkupEscape.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"

@@ -1,7 +1,7 @@
 #include "game/leaderboard/NickNameSystem.h"
 
-#include "game/flow/LevelLoader.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/LevelLoader.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"

@@ -1,8 +1,8 @@
 #include "game/localisation/LanguageSystem.h"
 
-#include "game/flow/LevelLoader.h"
+#include "game/common/LevelLoader.h"
 #include "game/localisation/LanguageAutoDetect.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"

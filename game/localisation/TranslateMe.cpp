@@ -1,6 +1,6 @@
 #include "game/localisation/TranslateMe.h"
 
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Text.h"

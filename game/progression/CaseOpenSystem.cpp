@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/EnemyController.h"
-#include "game/battle/SoundManager.h"
-#include "game/collection/CharacterAvatarFiller.h"
-#include "game/flow/LevelLoader.h"
+#include "game/common/SoundManager.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/LevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"

@@ -1,6 +1,6 @@
 #include "game/progression/OnEndReloader.h"
 
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/flow/LevelLoader.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/LevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"

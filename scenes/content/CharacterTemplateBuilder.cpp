@@ -2,7 +2,7 @@
 
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/TemplateStore.h"

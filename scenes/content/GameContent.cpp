@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "game/battle/CharactersData.h"
-#include "game/battle/SkillData.h"
+#include "game/common/CharactersData.h"
+#include "game/common/SkillData.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/core/Object.h"

@@ -1,10 +1,10 @@
 #include "scenes/simulation/BattleSimulation.h"
 
 #include "game/autoplay/BattlePilot.h"
-#include "game/battle/DataBox.h"
+#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "scenes/GameScene.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
-#include "game/battle/SoundManager.h"
+#include "game/common/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Runtime.h"

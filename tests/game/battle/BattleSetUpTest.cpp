@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/AttackButton.h"
-#include "game/battle/CharactersData.h"
-#include "game/battle/DataBox.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/PlayerController.h"
-#include "game/collection/CharacterAvatarFiller.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/support/BattleTestWorld.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"

@@ -12,7 +12,7 @@
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
-#include "game/battle/SoundManager.h"
+#include "game/common/SoundManager.h"
 #include "game/support/BattleSensiblePlayer.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/NullAudioOutput.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/AttackButton.h"
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/support/BattleTestWorld.h"

@@ -4,10 +4,10 @@
 #include <set>
 
 #include "game/battle/AttackButton.h"
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/battle/SkillData.h"
+#include "game/common/SkillData.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
 #include "game/support/BattleTestWorld.h"

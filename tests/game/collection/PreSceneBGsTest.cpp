@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "game/battle/DataBox.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/DataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/PreSceneBGs.h"
 #include "game/support/RoadTestWorld.h"
 #include "platform/assets/PictureLibrary.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/support/RoadMapBuilder.h"
 #include "game/support/RoadTestWorld.h"

@@ -5,7 +5,7 @@
 
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Runtime.h"
 #include "scenes/content/ContentLoader.h"

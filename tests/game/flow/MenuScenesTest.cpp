@@ -2,7 +2,7 @@
 
 #include "game/battle/PlayerController.h"
 #include "game/collection/CharacterPrefabLoadForShow.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

@@ -4,7 +4,7 @@
 
 #include "game/flow/ApplicationTargetFrameRate.h"
 #include "game/flow/HelpSceneManager.h"
-#include "game/flow/LevelLoader.h"
+#include "game/common/LevelLoader.h"
 #include "game/flow/MusicManager.h"
 #include "game/flow/MusicTransition.h"
 #include "game/support/FlowTestWorld.h"

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "game/battle/DataBox.h"
+#include "game/common/DataBox.h"
 #include "game/collection/CharacterCard.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/support/RoadTestWorld.h"
 #include "platform/core/Object.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/localisation/LanguageSystem.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "game/support/FlowTestWorld.h"
 
 namespace dh {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/EnemyController.h"
 #include "game/progression/CaseOpenSystem.h"
 #include "game/support/RewardsTestWorld.h"

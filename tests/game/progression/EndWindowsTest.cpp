@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/progression/EndWindows.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "game/support/RewardsTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/PictureLibrary.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 #include "game/progression/OnEndReloader.h"
 #include "game/support/FlowTestWorld.h"
 

@@ -3,7 +3,7 @@
 #include "game/flow/SettingsSystem.h"
 #include "game/localisation/LanguageAutoDetect.h"
 #include "game/localisation/LanguageSystem.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
 #include "game/support/FlowTestWorld.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/battle/CharactersData.h"
-#include "game/battle/DataBox.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/battle/SoundManager.h"
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/SoundManager.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/progression/EndWindows.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"

@@ -1,8 +1,8 @@
 #include "game/support/RoadCollectionBuilder.h"
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/battle/SkillData.h"
+#include "game/common/SkillData.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersCardLoader.h"
 #include "game/collection/CharactersProgressBar.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/LevelsProgressSystem.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "platform/anim/Animator.h"

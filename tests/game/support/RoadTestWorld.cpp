@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/battle/SkillData.h"
-#include "game/battle/SoundManager.h"
-#include "game/collection/CharacterAvatarFiller.h"
-#include "game/localisation/ThatLanguage.h"
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/SkillData.h"
+#include "game/common/SoundManager.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/ThatLanguage.h"
+#include "game/common/XPLevelLoader.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"

@@ -1,4 +1,4 @@
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"

@@ -1,4 +1,4 @@
-#include "game/leaderboard/LeaderboardSystems.h"
+#include "scenes/common/LeaderboardSystems.h"
 
 #include "game/leaderboard/DataSend.h"
 #include "game/leaderboard/IDSystem.h"

@@ -1,4 +1,4 @@
-#include "game/progression/XPLevelLoader.h"
+#include "game/common/XPLevelLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
-#include "game/flow/LevelLoader.h"
+#include "game/common/LevelLoader.h"
 #include "game/flow/MusicTransition.h"
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"

@@ -1,4 +1,4 @@
-#include "game/battle/CameraShake.h"
+#include "game/common/CameraShake.h"
 
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"

@@ -1,4 +1,4 @@
-#include "game/battle/SkillData.h"
+#include "game/common/SkillData.h"
 
 namespace dh {
 

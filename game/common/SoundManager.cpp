@@ -1,4 +1,4 @@
-#include "game/battle/SoundManager.h"
+#include "game/common/SoundManager.h"
 
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"

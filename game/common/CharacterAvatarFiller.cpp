@@ -1,6 +1,6 @@
-#include "game/collection/CharacterAvatarFiller.h"
+#include "game/common/CharacterAvatarFiller.h"
 
-#include "game/battle/CharactersData.h"
+#include "game/common/CharactersData.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"

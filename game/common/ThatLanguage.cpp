@@ -1,4 +1,4 @@
-#include "game/localisation/ThatLanguage.h"
+#include "game/common/ThatLanguage.h"
 
 #include "game/localisation/LanguageSystem.h"
 #include "platform/core/Object.h"

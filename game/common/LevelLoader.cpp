@@ -1,4 +1,4 @@
-#include "game/flow/LevelLoader.h"
+#include "game/common/LevelLoader.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"

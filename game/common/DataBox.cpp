@@ -1,4 +1,4 @@
-#include "game/battle/DataBox.h"
+#include "game/common/DataBox.h"
 
 #include "platform/core/Scene.h"
 

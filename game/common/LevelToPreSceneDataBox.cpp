@@ -1,4 +1,4 @@
-#include "game/collection/LevelToPreSceneDataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 
 #include "platform/core/Scene.h"
 
