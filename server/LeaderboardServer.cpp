@@ -12,6 +12,7 @@ namespace dh {
 namespace {
 
 const char* TextType = "text/plain; charset=utf-8";
+const char* PrivateAcceptEncoding = "X-Duelhall-Accept-Encoding";
 
 void Answer(httplib::Response& response, int status, const std::string& body) {
     response.status = status;
@@ -36,6 +37,12 @@ bool LeaderboardServer::Bind(std::string& error) {
     error = settings_.Refusal();
     if (!error.empty()) {
         return false;
+    }
+    if (!settings_.webRoot.empty()) {
+        web_ = WebRoot::Open(settings_.webRoot, settings_.crossOriginIsolation, error);
+        if (!web_) {
+            return false;
+        }
     }
     if (settings_.UsesTls()) {
         for (const auto& file : {settings_.tlsCert, settings_.tlsKey}) {
@@ -130,6 +137,17 @@ void LeaderboardServer::Route() {
     using httplib::Request;
     using httplib::Response;
     http_->set_pre_routing_handler([this](const Request& request, Response& response) {
+        // The HTTP layer would compress answers on its own and so compress the web folder's
+        // precompressed files a second time; the web folder chooses the encoding itself. The
+        // request object is the layer's own non-const one, handed here as const.
+        auto& headers = const_cast<Request&>(request).headers;
+        headers.erase(PrivateAcceptEncoding);
+        auto accepted = headers.find("Accept-Encoding");
+        if (accepted != headers.end()) {
+            std::string value = accepted->second;
+            headers.erase("Accept-Encoding");
+            headers.emplace(PrivateAcceptEncoding, value);
+        }
         return AdmitClient(request, response) ? httplib::Server::HandlerResponse::Unhandled
                                               : httplib::Server::HandlerResponse::Handled;
     });
@@ -137,6 +155,10 @@ void LeaderboardServer::Route() {
     http_->Post("/inapp/updatedb.php", [this](const Request& q, Response& r) { HandleUpdate(q, r); });
     http_->Get("/inapp/toplist.php", [this](const Request& q, Response& r) { HandleTopList(q, r); });
     http_->Get("/inapp/getrank.php", [this](const Request& q, Response& r) { HandleRank(q, r); });
+    if (web_) {
+        // Registered last: the board's own paths above win.
+        http_->Get("/.*", [this](const Request& q, Response& r) { HandleStatic(q, r); });
+    }
 
     http_->set_error_handler(
         httplib::Server::HandlerWithResponse([](const Request& request, Response& response) {
@@ -233,6 +255,33 @@ void LeaderboardServer::HandleRank(const httplib::Request& request, httplib::Res
         return;
     }
     Answer(response, 200, ResponseText::Rank(*answer));
+}
+
+}  // namespace dh
+
+namespace dh {
+
+void LeaderboardServer::HandleStatic(const httplib::Request& request, httplib::Response& response) {
+    WebRoot::Request asked;
+    asked.method = request.method;
+    asked.target = request.target;
+    std::string acceptEncoding = request.get_header_value(PrivateAcceptEncoding);
+    std::string ifNoneMatch = request.get_header_value("If-None-Match");
+    asked.acceptEncoding = acceptEncoding;
+    asked.ifNoneMatch = ifNoneMatch;
+    WebRoot::Response answer = web_->Serve(asked);
+    response.status = answer.status;
+    std::string type = "application/octet-stream";
+    for (auto& [name, value] : answer.headers) {
+        if (name == "Content-Type") {
+            type = value;
+        } else {
+            response.set_header(name, value);
+        }
+    }
+    if (answer.status != 304) {
+        response.set_content(std::move(answer.body), type);
+    }
 }
 
 }  // namespace dh

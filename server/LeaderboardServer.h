@@ -8,6 +8,7 @@
 #include "LeaderboardStore.h"
 #include "RateLimiter.h"
 #include "Settings.h"
+#include "WebRoot.h"
 
 namespace httplib {
 class Server;
@@ -43,10 +44,12 @@ private:
     void HandleUpdate(const httplib::Request& request, httplib::Response& response);
     void HandleTopList(const httplib::Request& request, httplib::Response& response);
     void HandleRank(const httplib::Request& request, httplib::Response& response);
+    void HandleStatic(const httplib::Request& request, httplib::Response& response);
 
     Settings settings_;
     std::unique_ptr<LeaderboardStore> store_;
     std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<WebRoot> web_;
     RateLimiter perId_;
     RateLimiter perAddress_;
     int port_ = 0;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <optional>
 
 namespace dh {
 
@@ -12,6 +13,8 @@ struct Option {
     const char* flag;
     const char* env;
     const char* meaning;
+    // A switch: given alone on the command line; its variable takes 1/0, yes/no, on/off, true/false.
+    bool isSwitch = false;
 };
 
 const Option Options[] = {
@@ -30,7 +33,25 @@ const Option Options[] = {
      "requests a minute per client address (default 120, 0: no limit)"},
     {"--threads", "DUELHALL_LB_THREADS", "request threads, one per open connection (default 64)"},
     {"--log-level", "DUELHALL_LB_LOG_LEVEL", "error, warn, info (default) or debug"},
+    {"--web-root", "DUELHALL_LB_WEB_ROOT",
+     "folder of the built web game, served at / next to the board's paths (default: none)"},
+    {"--cross-origin-isolation", "DUELHALL_LB_CROSS_ORIGIN_ISOLATION",
+     "send the isolation headers (COOP/COEP) a threaded web build needs", true},
 };
+
+std::optional<bool> ParseSwitch(const std::string& text) {
+    for (const char* yes : {"1", "yes", "on", "true"}) {
+        if (text == yes) {
+            return true;
+        }
+    }
+    for (const char* no : {"0", "no", "off", "false"}) {
+        if (text == no) {
+            return false;
+        }
+    }
+    return std::nullopt;
+}
 
 bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
     if (text.empty()) {
@@ -91,6 +112,14 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
                 return "--threads wants a number from 1 to 4096";
             }
             settings.threads = number;
+        } else if (flag == "--web-root") {
+            settings.webRoot = value;
+        } else if (flag == "--cross-origin-isolation") {
+            auto on = ParseSwitch(value);
+            if (!on) {
+                return "--cross-origin-isolation wants on or off";
+            }
+            settings.crossOriginIsolation = *on;
         } else if (flag == "--log-level") {
             auto level = Log::ParseLevel(value);
             if (!level) {
@@ -124,19 +153,22 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
             flag = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         } else {
-            bool known = false;
+            const Option* known = nullptr;
             for (const Option& option : Options) {
-                known = known || flag == option.flag;
+                known = flag == option.flag ? &option : known;
             }
             if (!known) {
                 result.error = "unknown option " + arg;
                 return result;
             }
-            if (i + 1 >= args.size()) {
+            if (known->isSwitch) {
+                value = "on";
+            } else if (i + 1 >= args.size()) {
                 result.error = arg + " needs a value";
                 return result;
+            } else {
+                value = args[++i];
             }
-            value = args[++i];
         }
         std::string error = apply(flag, value);
         if (!error.empty()) {
@@ -155,7 +187,7 @@ std::string Settings::HelpText() {
         "/inapp/getrank.php. Plain http is served only on a loopback address; anywhere else give\n"
         "--tls-cert and --tls-key.\n\nOptions (each also read from the environment variable shown):\n";
     for (const Option& option : Options) {
-        std::string flag = std::string("  ") + option.flag + " VALUE";
+        std::string flag = std::string("  ") + option.flag + (option.isSwitch ? "" : " VALUE");
         flag.resize(std::max<size_t>(flag.size() + 1, 26), ' ');
         text += flag + option.meaning + "\n" + std::string(26, ' ') + "[" + option.env + "]\n";
     }

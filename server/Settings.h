@@ -34,6 +34,10 @@ public:
     size_t threads = 64;
     Log::Level logLevel = Log::Level::Info;
     std::string redisPassword;
+    // A folder of built web files served at "/" (empty: none), and whether its answers carry the
+    // cross-origin isolation headers a threaded web build needs.
+    std::filesystem::path webRoot;
+    bool crossOriginIsolation = false;
 
     // args excludes the program name.
     static SettingsParseResult Parse(const std::vector<std::string>& args, const EnvReader& env);

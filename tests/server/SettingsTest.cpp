@@ -40,6 +40,16 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_EQ(mixed.settings->redisPassword, "s3cret");
     EXPECT_EQ(mixed.settings->logLevel, Log::Level::Debug);
 
+    // A switch takes no value on the command line and on/off in its variable.
+    auto web = Parse({"--web-root", "/srv/web", "--cross-origin-isolation", "--top", "4"});
+    ASSERT_TRUE(web.settings) << web.error;
+    EXPECT_EQ(web.settings->webRoot, "/srv/web");
+    EXPECT_TRUE(web.settings->crossOriginIsolation);
+    EXPECT_EQ(web.settings->top, 4u);
+    EXPECT_FALSE(Parse({}).settings->crossOriginIsolation);
+    EXPECT_TRUE(Parse({}, {{"DUELHALL_LB_CROSS_ORIGIN_ISOLATION", "yes"}}).settings->crossOriginIsolation);
+    EXPECT_FALSE(Parse({}, {{"DUELHALL_LB_CROSS_ORIGIN_ISOLATION", "maybe"}}).settings);
+
     EXPECT_TRUE(Parse({"--help"}).help);
     EXPECT_NE(Settings::HelpText().find("DUELHALL_LB_RATE_LIMIT_ADDRESS"), std::string::npos);
 }
