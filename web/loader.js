@@ -6,7 +6,6 @@
     const loading = document.getElementById("loading");
     const progress = document.getElementById("progress");
     const status = document.getElementById("status");
-    const started = performance.now();
     let readyResolve;
     const ready = new Promise((resolve) => { readyResolve = resolve; });
 
@@ -28,7 +27,8 @@
         },
         onGameReady: function () {
             loading.classList.add("done");
-            window.duelhall.firstFrameMs = performance.now() - started;
+            // Milliseconds from the start of navigation to the first drawn frame.
+            window.duelhall.firstFrameMs = performance.now();
             readyResolve();
         },
         print: function (text) { console.log(text); },
