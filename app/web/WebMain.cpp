@@ -35,6 +35,7 @@ namespace {
 constexpr double kFixedStep = 1.0 / 60.0;
 constexpr const char* kContentDir = "/content";
 
+// clang-format off
 EM_JS(char*, dh_page_origin, (), {
     var v = window.location.origin || "";
     var size = lengthBytesUTF8(v) + 1;
@@ -42,7 +43,9 @@ EM_JS(char*, dh_page_origin, (), {
     stringToUTF8(v, out, size);
     return out;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(char*, dh_page_language, (), {
     var v = (navigator.languages && navigator.languages[0]) || navigator.language || "";
     var size = lengthBytesUTF8(v) + 1;
@@ -50,10 +53,13 @@ EM_JS(char*, dh_page_language, (), {
     stringToUTF8(v, out, size);
     return out;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, dh_page_ready, (), {
     if (Module.onGameReady) Module.onGameReady();
 });
+// clang-format on
 
 std::string TakeJsString(char* text) {
     std::string s = text ? text : "";

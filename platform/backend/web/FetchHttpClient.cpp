@@ -14,6 +14,7 @@ namespace {
 FetchHttpClient* current = nullptr;
 
 // 0: allowed; otherwise why not. http only to the page's own origin; no user names in URLs.
+// clang-format off
 EM_JS(int, dh_fetch_check, (const char* url, int urlLength), {
     var u;
     try { u = new URL(UTF8ToString(url, urlLength)); } catch (e) { return 1; }
@@ -22,7 +23,9 @@ EM_JS(int, dh_fetch_check, (const char* url, int urlLength), {
     if (u.protocol === "http:" && u.origin === window.location.origin) return 0;
     return 2;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, dh_fetch_start, (int id, const char* method, const char* url, int urlLength, const char* body,
                              int bodyLength, int timeoutMs, int maxBytes), {
     var m = UTF8ToString(method);
@@ -63,6 +66,7 @@ EM_JS(void, dh_fetch_start, (int id, const char* method, const char* url, int ur
         finish(0, 1, "", null, controller && controller.signal.aborted ? "timed out" : String(err));
     });
 });
+// clang-format on
 
 }  // namespace
 
@@ -79,8 +83,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dh_fetch_arrived(int id, int status, int ki
         r.outcome = HttpResponse::Outcome::HttpError;
         r.error = error;
     } else {
-        TextDecoding::Result text =
-            TextDecoding::ToUtf8(std::string_view(body, std::size_t(length)), TextDecoding::CharsetOf(contentType));
+        TextDecoding::Result text = TextDecoding::ToUtf8(std::string_view(body, std::size_t(length)),
+                                                         TextDecoding::CharsetOf(contentType));
         if (!text.ok) {
             r.outcome = HttpResponse::Outcome::ConnectionFailure;
             r.error = "undecodable body";

@@ -33,7 +33,8 @@ public:
     int Pending() const;
 
 private:
-    std::shared_ptr<HttpRequest> Start(const std::string& method, const std::string& url, const std::string& body);
+    std::shared_ptr<HttpRequest> Start(const std::string& method, const std::string& url,
+                                       const std::string& body);
     Settings settings_;
     struct Transfer {
         std::weak_ptr<HttpRequest> request;

@@ -11,6 +11,7 @@ namespace dh {
 namespace {
 
 // Strings cross as UTF-8 with explicit lengths: a value may hold any byte but NUL.
+// clang-format off
 EM_JS(char*, dh_storage_get, (const char* name, int nameLength), {
     var key = UTF8ToString(name, nameLength);
     var v = null;
@@ -21,7 +22,9 @@ EM_JS(char*, dh_storage_get, (const char* name, int nameLength), {
     stringToUTF8(v, out, size);
     return out;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, dh_storage_set, (const char* name, int nameLength, const char* value, int valueLength), {
     try {
         window.localStorage.setItem(UTF8ToString(name, nameLength), UTF8ToString(value, valueLength));
@@ -31,8 +34,10 @@ EM_JS(int, dh_storage_set, (const char* name, int nameLength, const char* value,
         return 0;
     }
 });
+// clang-format on
 
 // Every stored name under the prefix, joined by NUL, ending in a double NUL.
+// clang-format off
 EM_JS(char*, dh_storage_names, (const char* prefix, int prefixLength), {
     var p = UTF8ToString(prefix, prefixLength);
     var names = [];
@@ -53,10 +58,13 @@ EM_JS(char*, dh_storage_names, (const char* prefix, int prefixLength), {
     HEAPU8[at] = 0;
     return out;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, dh_storage_remove, (const char* name, int nameLength), {
     try { window.localStorage.removeItem(UTF8ToString(name, nameLength)); } catch (e) {}
 });
+// clang-format on
 
 }  // namespace
 
