@@ -1,26 +1,30 @@
 #include "LeaderboardServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <chrono>
 
-#include "Log.h"
 #include "ResponseText.h"
+#include "ServerLog.h"
 #include "UploadDecoder.h"
 
 namespace dh {
 
 namespace {
 
-const char* TextType = "text/plain; charset=utf-8";
-const char* PrivateAcceptEncoding = "X-Duelhall-Accept-Encoding";
-
-void Answer(httplib::Response& response, int status, const std::string& body) {
-    response.status = status;
-    response.set_content(body, TextType);
+HttpReply Text(int status, std::string body) {
+    HttpReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
 }
 
-std::string Client(const httplib::Request& request) {
-    return Log::Printable(request.remote_addr, 64);
+HttpReply TooMany(const char* retryAfter) {
+    HttpReply reply = Text(429, "too many requests");
+    reply.headers.emplace_back("Retry-After", retryAfter);
+    return reply;
+}
+
+std::string Client(const HttpRequest& request) {
+    return ServerLog::Printable(request.remoteAddress, 64);
 }
 
 }  // namespace
@@ -29,7 +33,9 @@ LeaderboardServer::LeaderboardServer(Settings settings, std::unique_ptr<Leaderbo
     : settings_(std::move(settings)),
       store_(std::move(store)),
       perId_(settings_.rateLimitId),
-      perAddress_(settings_.rateLimitAddress) {}
+      perAddress_(settings_.rateLimitAddress),
+      newIdsPerAddress_(settings_.rateLimitNewIds),
+      scoreGuard_(settings_.scoreJumpCheck) {}
 
 LeaderboardServer::~LeaderboardServer() = default;
 
@@ -44,6 +50,7 @@ bool LeaderboardServer::Bind(std::string& error) {
             return false;
         }
     }
+    TlsFiles tls{settings_.tlsCert.string(), settings_.tlsKey.string()};
     if (settings_.UsesTls()) {
         for (const auto& file : {settings_.tlsCert, settings_.tlsKey}) {
             std::error_code ec;
@@ -52,78 +59,35 @@ bool LeaderboardServer::Bind(std::string& error) {
                 return false;
             }
         }
-        auto secure =
-            std::make_unique<httplib::SSLServer>(settings_.tlsCert.c_str(), settings_.tlsKey.c_str());
-        if (!secure->is_valid()) {
-            error = "cannot load the TLS certificate " + settings_.tlsCert.string() + " with the key " +
-                    settings_.tlsKey.string() + " (not PEM, or the key does not match)";
-            return false;
-        }
-        http_ = std::move(secure);
-    } else {
-        http_ = std::make_unique<httplib::Server>();
     }
-    size_t threads = settings_.threads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // Without it each small answer waits for Nagle's delayed ACK: about 80 times slower.
-    http_->set_tcp_nodelay(true);
-    http_->set_payload_max_length(UploadDecoder::MaxBodyBytes);
-    http_->set_keep_alive_max_count(100000);
-    http_->set_keep_alive_timeout(5);
-    // The HTTP layer listens with a queue of 5 pending connections. When many players connect
-    // at once the kernel drops the rest of their handshakes, and each retries after a second or
-    // more, so their requests take seconds. The socket is remembered here and its queue raised
-    // once it listens.
-    http_->set_socket_options([this](int socket) {
-        httplib::default_socket_options(socket);
-        listenSocket_ = socket;
-    });
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
-    Route();
-
-    if (settings_.listenPort == 0) {
-        port_ = http_->bind_to_any_port(settings_.listenHost);
-        if (port_ <= 0) {
-            error = "cannot listen on " + settings_.listenHost + " (any port)";
-            return false;
-        }
-    } else {
-        if (!http_->bind_to_port(settings_.listenHost, settings_.listenPort)) {
-            error = "cannot listen on " + settings_.listenHost + ":" + std::to_string(settings_.listenPort) +
-                    " (in use, or not an address of this machine)";
-            return false;
-        }
-        port_ = settings_.listenPort;
+    FrontLimits limits;
+    limits.workerThreads = static_cast<unsigned>(settings_.threads);
+    limits.maxConnections = settings_.maxConnections;
+    limits.maxConnectionsPerAddress = settings_.maxConnectionsPerAddress;
+    limits.maxBodyBytes = UploadDecoder::MaxBodyBytes;
+    front_ =
+        std::make_unique<HttpFront>(limits, [this](const HttpRequest& request) { return Handle(request); });
+    const TlsFiles* secure = settings_.UsesTls() ? &tls : nullptr;
+    if (!front_->Listen(settings_.listenHost, settings_.listenPort, secure, false, error, port_)) {
+        return false;
     }
-    if (listenSocket_ >= 0 && ::listen(listenSocket_, SOMAXCONN) != 0) {
-        Log::Warn(
-            "cannot lengthen the queue of waiting connections; many players connecting at once may wait");
+    if (!settings_.adminHost.empty() &&
+        !front_->Listen(settings_.adminHost, settings_.adminPort, secure, true, error, adminPort_)) {
+        error = "admin address: " + error;
+        return false;
     }
     return true;
 }
 
 void LeaderboardServer::Run() {
-    running_ = true;
-    if (http_ && !stopRequested_) {
-        http_->listen_after_bind();
+    if (front_) {
+        front_->Run();
     }
-    running_ = false;
 }
 
 void LeaderboardServer::Stop() {
-    std::lock_guard lock(stopMutex_);
-    stopRequested_ = true;
-    if (!http_) {
-        return;
-    }
-    // A stop that lands between Run() starting and the accept loop running would be lost, so wait
-    // for the loop; the HTTP layer's stop() must then be called exactly once.
-    while (running_ && !http_->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (http_->is_running()) {
-        http_->stop();
+    if (front_) {
+        front_->Stop();
     }
 }
 
@@ -133,155 +97,167 @@ std::string LeaderboardServer::Url() const {
     return std::string(settings_.UsesTls() ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
-void LeaderboardServer::Route() {
-    using httplib::Request;
-    using httplib::Response;
-    http_->set_pre_routing_handler([this](const Request& request, Response& response) {
-        // The HTTP layer would compress answers on its own and so compress the web folder's
-        // precompressed files a second time; the web folder chooses the encoding itself. The
-        // request object is the layer's own non-const one, handed here as const.
-        auto& headers = const_cast<Request&>(request).headers;
-        headers.erase(PrivateAcceptEncoding);
-        auto accepted = headers.find("Accept-Encoding");
-        if (accepted != headers.end()) {
-            std::string value = accepted->second;
-            headers.erase("Accept-Encoding");
-            headers.emplace(PrivateAcceptEncoding, value);
-        }
-        return AdmitClient(request, response) ? httplib::Server::HandlerResponse::Unhandled
-                                              : httplib::Server::HandlerResponse::Handled;
-    });
-    http_->Get("/inapp/u.php", [this](const Request& q, Response& r) { HandlePing(q, r); });
-    http_->Post("/inapp/updatedb.php", [this](const Request& q, Response& r) { HandleUpdate(q, r); });
-    http_->Get("/inapp/toplist.php", [this](const Request& q, Response& r) { HandleTopList(q, r); });
-    http_->Get("/inapp/getrank.php", [this](const Request& q, Response& r) { HandleRank(q, r); });
-    if (web_) {
-        // Registered last: the board's own paths above win.
-        http_->Get("/.*", [this](const Request& q, Response& r) { HandleStatic(q, r); });
+HttpReply LeaderboardServer::Handle(const HttpRequest& request) {
+    std::string_view target = request.target;
+    std::string_view path = target.substr(0, target.find('?'));
+    std::string_view label = "other";
+    HttpReply reply = Route(request, path, label);
+    metrics_.CountRequest(label, reply.status);
+    if (ServerLog::Enabled(ServerLog::Level::Debug)) {
+        ServerLog::Debug(request.method + " " + ServerLog::Printable(path) + " " +
+                         std::to_string(reply.status) + " " + Client(request));
     }
+    return reply;
+}
 
-    http_->set_error_handler(
-        httplib::Server::HandlerWithResponse([](const Request& request, Response& response) {
-            // The body limit is checked by the HTTP layer before any handler sees the request.
-            if (response.status == 413) {
-                Log::Warn("rejected request from " + Client(request) + " to " + Log::Printable(request.path) +
-                          ": body larger than 4096 bytes");
-                Answer(response, 400, "bad request");
-                return httplib::Server::HandlerResponse::Handled;
+HttpReply LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
+                                   std::string_view& label) {
+    bool operatorPath = path == "/healthz" || path == "/metrics";
+    bool operatorsHere = request.adminListener || settings_.adminHost.empty();
+    if (operatorPath && operatorsHere) {
+        // Off the public limits: a monitor polls often, and a refused probe would look like an outage.
+        label = path;
+        if (request.method != "GET" && request.method != "HEAD") {
+            return Text(405, "method not allowed");
+        }
+        return path == "/healthz" ? HandleHealth() : HandleMetrics();
+    }
+    if (request.adminListener) {
+        return Text(404, "not found");
+    }
+    bool boardPath = path == "/inapp/u.php" || path == "/inapp/updatedb.php" ||
+                     path == "/inapp/toplist.php" || path == "/inapp/getrank.php";
+    if (boardPath) {
+        label = path;
+    } else if (web_ && !operatorPath) {
+        label = "static";
+    }
+    if (!perAddress_.Allow(request.remoteAddress)) {
+        metrics_.CountRefusal(Metrics::Refusal::Address);
+        ServerLog::Warn("rate limit: " + Client(request) + " made more than " +
+                        std::to_string(perAddress_.PerMinute()) + " requests a minute");
+        return TooMany("60");
+    }
+    if (boardPath) {
+        const char* method = path == "/inapp/updatedb.php" ? "POST" : "GET";
+        if (request.method != method) {
+            HttpReply reply = Text(405, "method not allowed");
+            reply.headers.emplace_back("Allow", method);
+            return reply;
+        }
+        if (path == "/inapp/u.php") {
+            store_->CountPing();
+            return Text(200, "");
+        }
+        if (path == "/inapp/updatedb.php") {
+            return HandleUpdate(request);
+        }
+        if (path == "/inapp/toplist.php") {
+            auto entries = store_->Top(settings_.top);
+            if (!entries) {
+                metrics_.CountStoreError();
+                return Text(503, "store unavailable");
             }
-            return httplib::Server::HandlerResponse::Unhandled;
-        }));
-    http_->set_exception_handler([](const Request& request, Response& response, std::exception_ptr error) {
-        std::string what = "unknown error";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
+            return Text(200, ResponseText::TopList(*entries));
         }
-        Log::Error("request to " + Log::Printable(request.path) + " failed: " + what);
-        Answer(response, 500, "internal error");
-    });
-    http_->set_logger([](const Request& request, const Response& response) {
-        if (Log::Enabled(Log::Level::Debug)) {
-            Log::Debug(request.method + " " + Log::Printable(request.path) + " " +
-                       std::to_string(response.status) + " " + Client(request));
-        }
-    });
-}
-
-bool LeaderboardServer::AdmitClient(const httplib::Request& request, httplib::Response& response) {
-    if (perAddress_.Allow(request.remote_addr)) {
-        return true;
+        return HandleRank(request);
     }
-    Log::Warn("rate limit: " + Client(request) + " made more than " +
-              std::to_string(perAddress_.PerMinute()) + " requests a minute");
-    response.set_header("Retry-After", "60");
-    Answer(response, 429, "too many requests");
-    return false;
+    if (web_ && !operatorPath) {
+        return HandleStatic(request);
+    }
+    return Text(404, "not found");
 }
 
-void LeaderboardServer::HandlePing(const httplib::Request&, httplib::Response& response) {
-    store_->CountPing();
-    Answer(response, 200, "");
-}
-
-void LeaderboardServer::HandleUpdate(const httplib::Request& request, httplib::Response& response) {
+HttpReply LeaderboardServer::HandleUpdate(const HttpRequest& request) {
     auto decoded = UploadDecoder::DecodeUpdateBody(request.body);
     if (!decoded.record) {
-        Log::Warn("rejected upload from " + Client(request) + ": " + decoded.error);
-        Answer(response, 400, "bad request");
-        return;
+        ServerLog::Warn("rejected upload from " + Client(request) + ": " + decoded.error);
+        return Text(400, "bad request");
     }
     const PlayerRecord& record = *decoded.record;
     if (!perId_.Allow(record.id)) {
-        Log::Warn("rate limit: id " + record.id + " sent more than " + std::to_string(perId_.PerMinute()) +
-                  " updates a minute (from " + Client(request) + ")");
-        response.set_header("Retry-After", "60");
-        Answer(response, 429, "too many requests");
-        return;
+        metrics_.CountRefusal(Metrics::Refusal::Id);
+        ServerLog::Warn("rate limit: id " + record.id + " sent more than " +
+                        std::to_string(perId_.PerMinute()) + " updates a minute (from " + Client(request) +
+                        ")");
+        return TooMany("60");
     }
-    if (!store_->Submit(record)) {
-        Log::Error("upload of id " + record.id + " not stored: the store is unavailable");
-        Answer(response, 503, "store unavailable");
-        return;
+    if (newIdsPerAddress_.PerMinute() > 0) {
+        auto known = store_->Rank(record.id);
+        if (known && !known->position && !newIdsPerAddress_.Allow(request.remoteAddress)) {
+            metrics_.CountRefusal(Metrics::Refusal::NewIds);
+            ServerLog::Warn("rate limit: " + Client(request) + " sent more than " +
+                            std::to_string(newIdsPerAddress_.PerMinute()) + " new players a minute");
+            return TooMany("60");
+        }
     }
-    Answer(response, 200, "");
+    if (!scoreGuard_.Allow(record.id, record.score)) {
+        metrics_.CountRefusal(Metrics::Refusal::ScoreJump);
+        ServerLog::Warn("refused upload of id " + record.id + " from " + Client(request) + ": score " +
+                        std::to_string(record.score) + " rose faster than play can raise it");
+        return TooMany("600");
+    }
+    auto started = std::chrono::steady_clock::now();
+    bool stored = store_->Submit(record);
+    if (!stored) {
+        metrics_.CountStoreError();
+        ServerLog::Error("upload of id " + record.id + " not stored: the store is unavailable");
+        return Text(503, "store unavailable");
+    }
+    metrics_.ObserveCommit(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return Text(200, "");
 }
 
-void LeaderboardServer::HandleTopList(const httplib::Request&, httplib::Response& response) {
-    auto entries = store_->Top(settings_.top);
-    if (!entries) {
-        Answer(response, 503, "store unavailable");
-        return;
-    }
-    Answer(response, 200, ResponseText::TopList(*entries));
-}
-
-void LeaderboardServer::HandleRank(const httplib::Request& request, httplib::Response& response) {
-    size_t question = request.target.find('?');
-    std::string_view query = question == std::string::npos
-                                 ? std::string_view{}
-                                 : std::string_view(request.target).substr(question + 1);
+HttpReply LeaderboardServer::HandleRank(const HttpRequest& request) {
+    std::string_view target = request.target;
+    size_t question = target.find('?');
+    std::string_view query =
+        question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
     auto decoded = UploadDecoder::DecodeRankQuery(query);
     if (!decoded.id) {
-        Log::Warn("rejected rank request from " + Client(request) + ": " + decoded.error);
-        Answer(response, 400, "bad request");
-        return;
+        ServerLog::Warn("rejected rank request from " + Client(request) + ": " + decoded.error);
+        return Text(400, "bad request");
     }
     auto answer = store_->Rank(*decoded.id);
     if (!answer) {
-        Answer(response, 503, "store unavailable");
-        return;
+        metrics_.CountStoreError();
+        return Text(503, "store unavailable");
     }
-    Answer(response, 200, ResponseText::Rank(*answer));
+    return Text(200, ResponseText::Rank(*answer));
 }
 
-}  // namespace dh
+HttpReply LeaderboardServer::HandleHealth() {
+    if (!store_->CheckCommit()) {
+        metrics_.CountStoreError();
+        return Text(503, "store cannot commit");
+    }
+    return Text(200, "ok");
+}
 
-namespace dh {
+HttpReply LeaderboardServer::HandleMetrics() {
+    HttpReply reply;
+    reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
+    reply.body = metrics_.Render(front_->Stats(), store_->PlayerCount(), ServerLog::SuppressedLines());
+    return reply;
+}
 
-void LeaderboardServer::HandleStatic(const httplib::Request& request, httplib::Response& response) {
-    WebRoot::Request asked;
-    asked.method = request.method;
-    asked.target = request.target;
-    std::string acceptEncoding = request.get_header_value(PrivateAcceptEncoding);
-    std::string ifNoneMatch = request.get_header_value("If-None-Match");
-    asked.acceptEncoding = acceptEncoding;
-    asked.ifNoneMatch = ifNoneMatch;
-    WebRoot::Response answer = web_->Serve(asked);
-    response.status = answer.status;
-    std::string type = "application/octet-stream";
+HttpReply LeaderboardServer::HandleStatic(const HttpRequest& request) {
+    WebRoot::Response answer =
+        web_->Serve({request.method, request.target, request.acceptEncoding, request.ifNoneMatch});
+    HttpReply reply;
+    reply.status = answer.status;
     for (auto& [name, value] : answer.headers) {
         if (name == "Content-Type") {
-            type = value;
+            reply.contentType = value;
         } else {
-            response.set_header(name, value);
+            reply.headers.emplace_back(name, value);
         }
     }
-    if (answer.status != 304) {
-        response.set_content(std::move(answer.body), type);
+    reply.body = std::move(answer.body);
+    if (request.method == "HEAD" && answer.status != 304) {
+        reply.headLength = answer.contentLength;
     }
+    return reply;
 }
 
 }  // namespace dh

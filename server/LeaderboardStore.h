@@ -28,6 +28,16 @@ public:
     virtual std::optional<std::vector<TopEntry>> Top(size_t count) = 0;
     virtual std::optional<RankAnswer> Rank(std::string_view id) = 0;
 
+    // Commits a small write the way an upload would and says whether it reached the disk: what
+    // /healthz reports.
+    virtual bool CheckCommit() = 0;
+
+    // Players on the board, for /metrics.
+    virtual std::optional<uint64_t> PlayerCount() {
+        auto answer = Rank("");
+        return answer ? std::optional<uint64_t>(answer->count) : std::nullopt;
+    }
+
     // Pings are counted, not waited for.
     virtual void CountPing() = 0;
     virtual std::optional<uint64_t> PingCount() = 0;

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "Log.h"
+#include "ServerLog.h"
 #include "UploadDecoder.h"
 
 namespace dh {
@@ -267,7 +267,7 @@ RedisStore::Reply RedisStore::Command(const std::vector<std::string>& args) {
             std::string error;
             context = Connect(error);
             if (context == nullptr) {
-                Log::Error("store: " + error);
+                ServerLog::Error("store: " + error);
                 return nullptr;
             }
         }
@@ -275,7 +275,7 @@ RedisStore::Reply RedisStore::Command(const std::vector<std::string>& args) {
             redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
         if (!reply) {
             // The connection is broken (Redis restarted, timeout); it is dropped, not pooled.
-            Log::Warn(std::string("store: Redis connection lost: ") + context->errstr);
+            ServerLog::Warn(std::string("store: Redis connection lost: ") + context->errstr);
             redisFree(context);
             continue;
         }
@@ -302,7 +302,7 @@ RedisStore::Reply RedisStore::RunScript(const Script& script, const std::vector<
         reply = Command(command);
     }
     if (reply && reply->type == REDIS_REPLY_ERROR) {
-        Log::Error("store: Redis script failed: " + std::string(reply->str, reply->len));
+        ServerLog::Error("store: Redis script failed: " + std::string(reply->str, reply->len));
         return nullptr;
     }
     return reply;
@@ -331,7 +331,7 @@ std::optional<std::vector<TopEntry>> RedisStore::Top(size_t count) {
         }
         auto record = ParseTopItem(std::string_view(item->str, item->len));
         if (!record) {
-            Log::Warn("store: skipped a malformed record in Redis");
+            ServerLog::Warn("store: skipped a malformed record in Redis");
             continue;
         }
         TopEntry entry;
@@ -356,6 +356,12 @@ std::optional<RankAnswer> RedisStore::Rank(std::string_view id) {
     }
     answer.count = static_cast<uint64_t>(std::max(0LL, reply->element[1]->integer));
     return answer;
+}
+
+bool RedisStore::CheckCommit() {
+    // A write that changes nothing still goes through the append-only file like an upload.
+    Reply reply = Command({"INCRBY", PingsKey, "0"});
+    return reply && reply->type == REDIS_REPLY_INTEGER;
 }
 
 void RedisStore::CountPing() {

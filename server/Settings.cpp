@@ -28,10 +28,20 @@ const Option Options[] = {
     {"--tls-key", "DUELHALL_LB_TLS_KEY", "PEM private key for HTTPS"},
     {"--top", "DUELHALL_LB_TOP", "length of the top list (default 10, at most 10000)"},
     {"--rate-limit-id", "DUELHALL_LB_RATE_LIMIT_ID",
-     "rank updates a minute per player id (default 6, 0: no limit)"},
+     "rank updates a minute per player id (default 30, 0: no limit)"},
+    {"--rate-limit-new-ids", "DUELHALL_LB_RATE_LIMIT_NEW_IDS",
+     "players new to the board a minute per client address (default 10, 0: no limit)"},
+    {"--score-jump-check", "DUELHALL_LB_SCORE_JUMP_CHECK",
+     "on (default) or off: refuse scores that rise faster than play can raise them"},
     {"--rate-limit-address", "DUELHALL_LB_RATE_LIMIT_ADDRESS",
      "requests a minute per client address (default 120, 0: no limit)"},
-    {"--threads", "DUELHALL_LB_THREADS", "request threads, one per open connection (default 64)"},
+    {"--threads", "DUELHALL_LB_THREADS",
+     "worker threads that answer requests; uploads wait for the disk in them (default 64)"},
+    {"--max-connections", "DUELHALL_LB_MAX_CONNECTIONS", "open connections in all (default 10000)"},
+    {"--max-connections-per-address", "DUELHALL_LB_MAX_CONNECTIONS_PER_ADDRESS",
+     "open connections from one client address (default 32)"},
+    {"--admin-listen", "DUELHALL_LB_ADMIN_LISTEN",
+     "HOST:PORT for /healthz and /metrics only (default: they are served on --listen)"},
     {"--log-level", "DUELHALL_LB_LOG_LEVEL", "error, warn, info (default) or debug"},
     {"--web-root", "DUELHALL_LB_WEB_ROOT",
      "folder of the built web game, served at / next to the board's paths (default: none)"},
@@ -112,6 +122,31 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
                 return "--threads wants a number from 1 to 4096";
             }
             settings.threads = number;
+        } else if (flag == "--rate-limit-new-ids") {
+            if (!ParseCount(value, 1000000, number)) {
+                return "--rate-limit-new-ids wants a number from 0 to 1000000";
+            }
+            settings.rateLimitNewIds = static_cast<uint32_t>(number);
+        } else if (flag == "--score-jump-check") {
+            auto on = ParseSwitch(value);
+            if (!on) {
+                return "--score-jump-check wants on or off";
+            }
+            settings.scoreJumpCheck = *on;
+        } else if (flag == "--max-connections") {
+            if (!ParseCount(value, 1000000, number) || number == 0) {
+                return "--max-connections wants a number from 1 to 1000000";
+            }
+            settings.maxConnections = number;
+        } else if (flag == "--max-connections-per-address") {
+            if (!ParseCount(value, 1000000, number) || number == 0) {
+                return "--max-connections-per-address wants a number from 1 to 1000000";
+            }
+            settings.maxConnectionsPerAddress = number;
+        } else if (flag == "--admin-listen") {
+            if (!ParseListen(value, settings.adminHost, settings.adminPort)) {
+                return "--admin-listen wants HOST:PORT, got \"" + value + "\"";
+            }
         } else if (flag == "--web-root") {
             settings.webRoot = value;
         } else if (flag == "--cross-origin-isolation") {
@@ -121,7 +156,7 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
             }
             settings.crossOriginIsolation = *on;
         } else if (flag == "--log-level") {
-            auto level = Log::ParseLevel(value);
+            auto level = ServerLog::ParseLevel(value);
             if (!level) {
                 return "--log-level wants error, warn, info or debug";
             }
@@ -184,8 +219,9 @@ std::string Settings::HelpText() {
     std::string text =
         "Usage: duelhall-leaderboard [OPTIONS]\n"
         "Serves the Duelhall leaderboard: /inapp/u.php, /inapp/updatedb.php, /inapp/toplist.php and\n"
-        "/inapp/getrank.php. Plain http is served only on a loopback address; anywhere else give\n"
-        "--tls-cert and --tls-key.\n\nOptions (each also read from the environment variable shown):\n";
+        "/inapp/getrank.php, and /healthz and /metrics for operators. Plain http is served only on a\n"
+        "loopback address; anywhere else give --tls-cert and --tls-key.\n\n"
+        "Options (each also read from the environment variable shown):\n";
     for (const Option& option : Options) {
         std::string flag = std::string("  ") + option.flag + (option.isSwitch ? "" : " VALUE");
         flag.resize(std::max<size_t>(flag.size() + 1, 26), ' ');
@@ -246,6 +282,10 @@ bool Settings::IsLoopbackHost(const std::string& host) {
 std::string Settings::Refusal() const {
     if (tlsCert.empty() != tlsKey.empty()) {
         return "HTTPS needs both --tls-cert and --tls-key";
+    }
+    if (!adminHost.empty() && !UsesTls() && !IsLoopbackHost(adminHost)) {
+        return "refusing to serve plain http on the admin address " + adminHost +
+               ": give --tls-cert and --tls-key, or use a loopback address";
     }
     if (!UsesTls() && !IsLoopbackHost(listenHost)) {
         return "refusing to serve plain http on " + listenHost +

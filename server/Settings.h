@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
+#include "ServerLog.h"
 
 namespace dh {
 
@@ -29,10 +29,20 @@ public:
     std::filesystem::path tlsCert;
     std::filesystem::path tlsKey;
     size_t top = 10;
-    uint32_t rateLimitId = 6;
+    // A fast player starts the main menu (which uploads) about every two seconds by hand.
+    uint32_t rateLimitId = 30;
     uint32_t rateLimitAddress = 120;
+    // Players the board has not seen yet, a minute per address: a crowd behind one address is
+    // fine, a script inventing ids is not.
+    uint32_t rateLimitNewIds = 10;
+    bool scoreJumpCheck = true;
     size_t threads = 64;
-    Log::Level logLevel = Log::Level::Info;
+    size_t maxConnections = 10000;
+    size_t maxConnectionsPerAddress = 32;
+    // The operators' address for /healthz and /metrics; empty: they are served on --listen.
+    std::string adminHost;
+    int adminPort = 0;
+    ServerLog::Level logLevel = ServerLog::Level::Info;
     std::string redisPassword;
     // A folder of built web files served at "/" (empty: none), and whether its answers carry the
     // cross-origin isolation headers a threaded web build needs.

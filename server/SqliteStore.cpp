@@ -1,5 +1,8 @@
 #include "SqliteStore.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/futex.h>
@@ -15,7 +18,7 @@
 #include <climits>
 #include <shared_mutex>
 
-#include "Log.h"
+#include "ServerLog.h"
 #include "UploadDecoder.h"
 
 namespace dh {
@@ -73,11 +76,12 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     auto lockPath = dataDir / "leaderboard.lock";
     lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0) {
-        error = "cannot open " + lockPath.string();
+        error = "cannot open " + lockPath.string() + ": " + std::strerror(errno);
         return false;
     }
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        error = "another server already uses the data folder " + dataDir.string();
+        error = errno == EWOULDBLOCK ? "another server already uses the data folder " + dataDir.string()
+                                     : "cannot lock " + lockPath.string() + ": " + std::strerror(errno);
         return false;
     }
     path_ = dataDir / "leaderboard.db";
@@ -203,7 +207,7 @@ bool SqliteStore::LoadRecords(std::string& error) {
         return false;
     }
     if (skipped > 0) {
-        Log::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
+        ServerLog::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
     }
     loadedAtStart_ = index_.Count();
     places_ = PlaceBook(nextSequence);
@@ -297,6 +301,29 @@ std::optional<std::vector<TopEntry>> SqliteStore::Top(size_t count) {
 std::optional<RankAnswer> SqliteStore::Rank(std::string_view id) {
     std::shared_lock lock(indexLock_);
     return RankAnswer{index_.Position(id), index_.Count()};
+}
+
+bool SqliteStore::CheckCommit() {
+    // An upload with no records: it joins the open batch, or makes one, and the writer commits it
+    // (the ping count row is written even when nothing else is).
+    std::shared_ptr<Batch> batch;
+    bool wakeWriter = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (stopping_) {
+            return false;
+        }
+        if (!open_) {
+            open_ = std::make_shared<Batch>();
+        }
+        batch = open_;
+        wakeWriter = writerWaiting_;
+        writerWaiting_ = false;
+    }
+    if (wakeWriter) {
+        queueReady_.notify_one();
+    }
+    return batch->Wait() == Batch::Stored;
 }
 
 void SqliteStore::CountPing() {
@@ -426,7 +453,7 @@ void SqliteStore::CheckpointLoop() {
             copiedFrames_.store(copied, std::memory_order_relaxed);
             lastFrames = frames;
         } else if (status != SQLITE_BUSY) {
-            Log::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(checkpointDb_));
+            ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(checkpointDb_));
         }
     }
 }
@@ -450,7 +477,7 @@ void SqliteStore::MaybeRestartWal() {
     int done = 0;
     int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &done);
     if (status != SQLITE_OK && status != SQLITE_BUSY) {
-        Log::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
+        ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
     }
 }
 
@@ -467,7 +494,7 @@ sqlite3_stmt* SqliteStore::UpsertFor(size_t rows) {
         sql += UpsertConflictSql;
         std::string error;
         if (!Prepare(sql.c_str(), &upserts_[slot], error)) {
-            Log::Error("store: cannot prepare a write: " + error);
+            ServerLog::Error("store: cannot prepare a write: " + error);
             return nullptr;
         }
     }
@@ -477,7 +504,7 @@ sqlite3_stmt* SqliteStore::UpsertFor(size_t rows) {
 bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
     std::string error;
     if (!Execute("BEGIN IMMEDIATE", error)) {
-        Log::Error("store: cannot begin a transaction: " + error);
+        ServerLog::Error("store: cannot begin a transaction: " + error);
         return false;
     }
     bool ok = true;
@@ -511,7 +538,7 @@ bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
                 sqlite3_bind_int64(upsert, parameter++, static_cast<sqlite3_int64>(batch->sequences[i]));
             }
             if (sqlite3_step(upsert) != SQLITE_DONE) {
-                Log::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
+                ServerLog::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
                 ok = false;
             }
             sqlite3_reset(upsert);
@@ -519,17 +546,19 @@ bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
             done += rows;
         }
     }
-    if (ok && pings > 0) {
+    // A batch without records is a health check: the ping row is written so the commit has a page
+    // to bring to disk.
+    if (ok && (pings > 0 || (batch && batch->records.empty()))) {
         sqlite3_reset(addPings_);
         sqlite3_bind_int64(addPings_, 1, static_cast<sqlite3_int64>(pings));
         if (sqlite3_step(addPings_) != SQLITE_DONE) {
-            Log::Error(std::string("store: cannot write the ping count: ") + sqlite3_errmsg(db_));
+            ServerLog::Error(std::string("store: cannot write the ping count: ") + sqlite3_errmsg(db_));
             ok = false;
         }
         sqlite3_reset(addPings_);
     }
     if (ok && !Execute("COMMIT", error)) {
-        Log::Error("store: commit failed: " + error);
+        ServerLog::Error("store: commit failed: " + error);
         ok = false;
     }
     if (!ok) {

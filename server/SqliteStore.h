@@ -52,6 +52,7 @@ public:
     bool Submit(const PlayerRecord& record) override;
     std::optional<std::vector<TopEntry>> Top(size_t count) override;
     std::optional<RankAnswer> Rank(std::string_view id) override;
+    bool CheckCommit() override;
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;
 

@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -8,7 +9,7 @@
 #include <thread>
 
 #include "LeaderboardServer.h"
-#include "Log.h"
+#include "ServerLog.h"
 #include "Settings.h"
 #include "StoreFactory.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     dh::Settings settings = std::move(*parsed.settings);
-    dh::Log::SetLevel(settings.logLevel);
+    dh::ServerLog::SetLevel(settings.logLevel);
 
     // Every thread started from here on inherits the mask; only the watcher below takes the signals.
     sigset_t stopSignals;
@@ -34,20 +35,27 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // Every open connection is a descriptor: take all the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
     std::string error = settings.Refusal();
     if (!error.empty()) {
-        dh::Log::Error(error);
+        dh::ServerLog::Error(error);
         return 1;
     }
     auto store = dh::StoreFactory::Open(settings, error);
     if (!store) {
-        dh::Log::Error("cannot open the store: " + error);
+        dh::ServerLog::Error("cannot open the store: " + error);
         return 1;
     }
     std::string storeName = store->Describe();
     dh::LeaderboardServer server(settings, std::move(store));
     if (!server.Bind(error)) {
-        dh::Log::Error(error);
+        dh::ServerLog::Error(error);
         return 1;
     }
 
@@ -58,8 +66,8 @@ int main(int argc, char** argv) {
         for (;;) {
             int signal = sigtimedwait(&stopSignals, nullptr, &tick);
             if (signal > 0) {
-                dh::Log::Info(std::string("received ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
-                              ", stopping");
+                dh::ServerLog::Info(std::string("received ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
+                                    ", stopping");
                 // Repeated because a stop that lands before the accept loop runs would be lost.
                 do {
                     server.Stop();
@@ -73,11 +81,12 @@ int main(int argc, char** argv) {
         }
     });
 
-    dh::Log::Info("ready on " + server.Url() + " (store: " + storeName + ")");
+    dh::ServerLog::Info("ready on " + server.Url() + " (store: " + storeName + ")");
     server.Run();
     finished.set_value();
     watcher.join();
     auto pings = server.Store().PingCount();
-    dh::Log::Info("stopped" + (pings ? ", " + std::to_string(*pings) + " pings counted" : std::string()));
+    dh::ServerLog::Info("stopped" +
+                        (pings ? ", " + std::to_string(*pings) + " pings counted" : std::string()));
     return 0;
 }

@@ -53,14 +53,15 @@ protected:
         settings.store = GetParam() == StoreKind::Redis ? redis_->Url() : "";
         settings.rateLimitId = 0;
         settings.rateLimitAddress = 0;
+        settings.rateLimitNewIds = 0;
         settings.threads = 8;
-        settings.logLevel = Log::Level::Error;
+        settings.logLevel = ServerLog::Level::Error;
         return settings;
     }
 
     void StartServer(const Settings& settings) {
         server_.reset();
-        Log::SetLevel(settings.logLevel);
+        ServerLog::SetLevel(settings.logLevel);
         std::string error;
         server_ = ServerUnderTest::Start(settings, error);
         ASSERT_TRUE(server_) << error;
@@ -260,7 +261,8 @@ TEST_P(LeaderboardEndpointsTest, NicknamesAreStoredAsSentAndAnsweredSafely) {
     }
     std::string expected;
     for (size_t i = 0; i < cases.size(); ++i) {
-        if (i) expected += "\n";
+        if (i)
+            expected += "\n";
         expected += std::to_string(i + 1);
         expected += "=0=";
         expected += std::to_string(1000 - i);
@@ -323,7 +325,7 @@ TEST(RedisScaleOutTest, TwoServersShareOneBoard) {
     settings.rateLimitId = 0;
     settings.rateLimitAddress = 0;
     settings.threads = 4;
-    settings.logLevel = Log::Level::Error;
+    settings.logLevel = ServerLog::Level::Error;
     auto first = ServerUnderTest::Start(settings, error);
     ASSERT_TRUE(first) << error;
     auto second = ServerUnderTest::Start(settings, error);

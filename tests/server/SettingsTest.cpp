@@ -20,7 +20,9 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_EQ(defaults.settings->listenHost, "127.0.0.1");
     EXPECT_EQ(defaults.settings->listenPort, 8443);
     EXPECT_EQ(defaults.settings->top, 10u);
-    EXPECT_EQ(defaults.settings->rateLimitId, 6u);
+    EXPECT_EQ(defaults.settings->rateLimitId, 30u);
+    EXPECT_EQ(defaults.settings->rateLimitNewIds, 10u);
+    EXPECT_TRUE(defaults.settings->scoreJumpCheck);
     EXPECT_EQ(defaults.settings->rateLimitAddress, 120u);
     EXPECT_EQ(defaults.settings->dataDir, "/home/ann/.local/share/duelhall-leaderboard");
     EXPECT_FALSE(defaults.settings->UsesRedis());
@@ -38,7 +40,7 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_TRUE(mixed.settings->UsesRedis());
     EXPECT_EQ(mixed.settings->rateLimitId, 0u);
     EXPECT_EQ(mixed.settings->redisPassword, "s3cret");
-    EXPECT_EQ(mixed.settings->logLevel, Log::Level::Debug);
+    EXPECT_EQ(mixed.settings->logLevel, ServerLog::Level::Debug);
 
     // A switch takes no value on the command line and on/off in its variable.
     auto web = Parse({"--web-root", "/srv/web", "--cross-origin-isolation", "--top", "4"});

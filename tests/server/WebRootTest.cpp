@@ -207,8 +207,9 @@ TEST_F(WebRootTest, AServerHostsThePageNextToTheBoard) {
     settings.webRoot = site_;
     settings.rateLimitId = 0;
     settings.rateLimitAddress = 0;
+    settings.rateLimitNewIds = 0;
     settings.threads = 4;
-    settings.logLevel = Log::Level::Error;
+    settings.logLevel = ServerLog::Level::Error;
     std::string error;
     auto server = ServerUnderTest::Start(settings, error);
     ASSERT_TRUE(server) << error;

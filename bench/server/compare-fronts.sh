@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Old and new server side by side in one run, over loopback with keep-alive, run by hand:
+#   bench/server/compare-fronts.sh OLD_SERVER_BIN [BUILD_DIR] [PLAYERS]
+# OLD_SERVER_BIN is an earlier build of duelhall-leaderboard (e.g. from a worktree of an older
+# commit). Both get a board of PLAYERS made-up players (default 100,000) on the embedded store and
+# the same loads, one server at a time, alternating, ROUNDS times (default 2): top-list reads,
+# durable updates of random existing players and durable updates of new players, each at
+# CONNECTIONS (default 256) for DURATION (default 10s). Prints requests per second and p99 per
+# load and server, median over the rounds. Everything listens on 127.0.0.1 and is bounded in time.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+old_bin="${1:?usage: compare-fronts.sh OLD_SERVER_BIN [BUILD_DIR] [PLAYERS]}"
+build="${2:-$root/build/bench-server}"
+players="${3:-100000}"
+duration="${DURATION:-10s}"
+connections="${CONNECTIONS:-256}"
+rounds="${ROUNDS:-2}"
+wrk_threads="${WRK_THREADS:-4}"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate >/dev/null
+new_bin="$build/server/duelhall-leaderboard"
+populate_bin="$build/bench/server/lb-populate"
+
+work="$(mktemp -d /tmp/dh-lb-compare.XXXXXX)"
+server_pid=""
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$populate_bin" "$work/board" "$players"
+
+start_server() {  # start_server NAME BIN EXTRA...
+    local name="$1" bin="$2"; shift 2
+    rm -rf "$work/data-$name"; cp -r "$work/board" "$work/data-$name"
+    "$bin" --listen 127.0.0.1:0 --data-dir "$work/data-$name" --rate-limit-id 0 --rate-limit-address 0 \
+        --threads 512 "$@" 2>"$work/$name.log" &
+    server_pid=$!
+    for _ in $(seq 1 600); do grep -q "ready on" "$work/$name.log" && break; sleep 0.1; done
+    port=$(sed -n 's/.*ready on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/$name.log" | head -1)
+    [ -n "$port" ] || { cat "$work/$name.log" >&2; exit 1; }
+}
+
+run() {  # run SERVER LOAD URL [LUA ARGS]
+    local server="$1" load="$2" url="$3"; shift 3
+    local out="$work/out.txt"
+    if [ $# -gt 0 ]; then
+        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency -s "$1" "$url" -- "${@:2}" >"$out"
+    else
+        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency "$url" >"$out"
+    fi
+    if grep -q "Non-2xx" "$out"; then echo "$server $load: answers that were not 2xx" >&2; cat "$out" >&2; exit 1; fi
+    echo "$server $load $(awk '/Requests\/sec/ {print $2}' "$out") $(awk '/ 99%/ {print $2}' "$out")" >>"$work/results"
+}
+
+for round in $(seq 1 "$rounds"); do
+    for server in old new; do
+        bin="$old_bin"; extra=()
+        if [ "$server" = new ]; then bin="$new_bin"; extra=(--score-jump-check off --rate-limit-new-ids 0); fi
+        start_server "$server" "$bin" "${extra[@]}"
+        base="http://127.0.0.1:$port"
+        run "$server" toplist "$base/inapp/toplist.php"
+        run "$server" update-existing "$base" "$root/bench/server/post-update-existing.lua" "$players"
+        run "$server" update-new "$base" "$root/bench/server/post-update.lua"
+        kill "$server_pid"; wait "$server_pid" || true; server_pid=""
+    done
+done
+
+echo "== $players players, $connections connections, $duration per load, $rounds rounds, $(nproc) cores," \
+    "load average $(cut -d' ' -f1 /proc/loadavg)"
+printf '%-16s %14s %10s %14s %10s %8s\n' load "old req/s" "old p99" "new req/s" "new p99" "new/old"
+for load in toplist update-existing update-new; do
+    median() { grep "^$1 $load " "$work/results" | awk '{print $3}' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+    p99() { grep "^$1 $load " "$work/results" | awk '{print $4}' | tr '\n' ' '; }
+    o=$(median old); n=$(median new)
+    printf '%-16s %14.0f %10s %14.0f %10s %8.2f\n' "$load" "$o" "$(p99 old)" "$n" "$(p99 new)" \
+        "$(awk -v a="$n" -v b="$o" 'BEGIN {print a / b}')"
+done

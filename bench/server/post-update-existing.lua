@@ -1,0 +1,35 @@
+-- wrk script: rank updates of players already on the board, as real players send them: a random
+-- one of the PLAYERS ids the board was filled with (lb-populate), with a new score each time.
+-- Run as: wrk ... -s post-update-existing.lua URL -- PLAYERS
+-- and the server with --rate-limit-id 0 --rate-limit-address 0 --score-jump-check off.
+local threads = 0
+
+function setup(thread)
+  thread:set("tid", threads)
+  threads = threads + 1
+end
+
+local players = 1000000
+local counter = 0
+
+function init(args)
+  if args[1] then
+    players = tonumber(args[1])
+  end
+  math.randomseed(2000 + tid)
+end
+
+-- The same ids as BoardPopulator::IdOf.
+local function id_of(i)
+  return string.format("%d%d", 1600000000 + math.floor(i / 9000), 1000 + i % 9000)
+end
+
+function request()
+  counter = counter + 1
+  local id = id_of(math.random(0, players - 1))
+  local score = math.random(0, 2147483647)
+  local body = "RankField=id%3D" .. id .. "%26username%3Dbench%2520player%26score%3D" .. score ..
+      "%26profileImageNumber%3D" .. (counter % 16)
+  return wrk.format("POST", "/inapp/updatedb.php",
+      {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
+end

@@ -1,0 +1,536 @@
+#include "HttpFront.h"
+
+#include <fcntl.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "ServerLog.h"
+
+namespace dh {
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+// A connection may have a little more than one request in its buffer (pipelining); more than
+// this is a client that does not wait for answers, and is closed.
+constexpr size_t ConnectionBufferBytes = 64 * 1024;
+constexpr char ContinueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
+
+std::string AddressText(const tcp::socket& socket) {
+    error_code ec;
+    auto endpoint = socket.remote_endpoint(ec);
+    if (ec) {
+        return "unknown";
+    }
+    auto address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+    }
+    return address.to_string();
+}
+
+}  // namespace
+
+struct Listener {
+    explicit Listener(net::io_context& ioc) : acceptor(ioc), retry(ioc) {}
+    tcp::acceptor acceptor;
+    net::steady_timer retry;
+    std::unique_ptr<ssl::context> tls;
+    bool admin = false;
+    std::string name;
+};
+
+struct HttpFront::Impl {
+    Impl(FrontLimits l, Handler h)
+        : limits(l), handler(std::move(h)), workers(std::max(1u, l.workerThreads)) {
+        if (limits.ioThreads == 0) {
+            limits.ioThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+        }
+        reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    ~Impl() {
+        if (reserveFd >= 0) {
+            ::close(reserveFd);
+        }
+    }
+
+    // A place for one more connection from address, or false when a cap is reached.
+    bool Admit(const std::string& address) {
+        std::lock_guard lock(addressMutex);
+        if (stats.openConnections.load() >= limits.maxConnections) {
+            ++stats.refusedTotal;
+            return false;
+        }
+        size_t& count = perAddress[address];
+        if (count >= limits.maxConnectionsPerAddress) {
+            ++stats.refusedPerAddress;
+            return false;
+        }
+        ++count;
+        ++stats.openConnections;
+        ++stats.acceptedConnections;
+        return true;
+    }
+
+    void Release(const std::string& address) {
+        std::lock_guard lock(addressMutex);
+        auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second == 0) {
+            perAddress.erase(it);
+        }
+        --stats.openConnections;
+    }
+
+    HttpReply Call(const HttpRequest& request) {
+        try {
+            return handler(request);
+        } catch (const std::exception& e) {
+            ServerLog::Error("request to " + ServerLog::Printable(request.target) + " failed: " + e.what());
+        } catch (...) {
+            ServerLog::Error("request to " + ServerLog::Printable(request.target) + " failed");
+        }
+        HttpReply reply;
+        reply.status = 500;
+        reply.body = "internal error";
+        return reply;
+    }
+
+    void Accept(Listener& listener);
+    void OnAccept(Listener& listener, error_code ec, tcp::socket socket);
+
+    FrontLimits limits;
+    Handler handler;
+    FrontStats stats;
+    std::mutex addressMutex;
+    std::unordered_map<std::string, size_t> perAddress;
+    std::atomic<bool> stopping{false};
+    std::atomic<int64_t> inFlight{0};
+    std::atomic<bool> descriptorsOut{false};
+    int reserveFd = -1;
+    net::thread_pool workers;
+    // Declared last so that it goes first: connections still open hold on to the members above.
+    net::io_context ioc;
+    std::vector<std::unique_ptr<Listener>> listeners;
+};
+
+namespace {
+
+// One connection's life: wait for a request (idle limit), read its headers (total deadline) and
+// body (total deadline), have a worker answer it, write the answer, and again while keep-alive
+// holds. Derived gives the stream: plain TCP or TLS over TCP.
+template <class Derived>
+class Session {
+public:
+    Session(HttpFront::Impl& impl, std::string address, bool admin)
+        : impl_(impl), address_(std::move(address)), admin_(admin), buffer_(ConnectionBufferBytes) {}
+    ~Session() { impl_.Release(address_); }
+
+protected:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+
+    void WaitForRequest() {
+        if (impl_.stopping) {
+            Self().Close();
+            return;
+        }
+        if (buffer_.size() > 0) {
+            ReadHeader();
+            return;
+        }
+        Self().Lowest().expires_after(impl_.limits.keepAliveIdle);
+        Self().Stream().async_read_some(buffer_.prepare(4096),
+                                        [self = Self().shared_from_this()](error_code ec, size_t bytes) {
+                                            if (ec) {
+                                                return;  // idle limit, or the client went away
+                                            }
+                                            self->buffer_.commit(bytes);
+                                            self->ReadHeader();
+                                        });
+    }
+
+    void ReadHeader() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<uint32_t>(impl_.limits.maxHeaderBytes));
+        parser_->body_limit(impl_.limits.maxBodyBytes);
+        Self().Lowest().expires_after(impl_.limits.headerDeadline);
+        http::async_read_header(
+            Self().Stream(), buffer_, *parser_,
+            [self = Self().shared_from_this()](error_code ec, size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(error_code ec) {
+        if (ec) {
+            Refuse(ec, "headers");
+            return;
+        }
+        auto& header = parser_->get();
+        if (!parser_->is_done() && beast::iequals(header[http::field::expect], "100-continue")) {
+            Self().Lowest().expires_after(impl_.limits.writeDeadline);
+            net::async_write(Self().Stream(), net::buffer(ContinueLine, sizeof ContinueLine - 1),
+                             [self = Self().shared_from_this()](error_code ec, size_t) {
+                                 if (!ec) {
+                                     self->ReadBody();
+                                 }
+                             });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        if (parser_->is_done()) {
+            Dispatch();
+            return;
+        }
+        Self().Lowest().expires_after(impl_.limits.bodyDeadline);
+        http::async_read(Self().Stream(), buffer_, *parser_,
+                         [self = Self().shared_from_this()](error_code ec, size_t) {
+                             if (ec) {
+                                 self->Refuse(ec, "body");
+                                 return;
+                             }
+                             self->Dispatch();
+                         });
+    }
+
+    // A request that cannot be read whole: closed after a 400 when it was malformed, silently
+    // when the client went away or ran out of time.
+    void Refuse(error_code ec, const char* part) {
+        if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset ||
+            ec == net::error::operation_aborted) {
+            return;
+        }
+        if (ec == beast::error::timeout) {
+            ++impl_.stats.deadlineClosed;
+            return;
+        }
+        ++impl_.stats.malformed;
+        std::string why =
+            ec == http::error::body_limit
+                ? "body larger than " + std::to_string(impl_.limits.maxBodyBytes) + " bytes"
+            : ec == http::error::header_limit
+                ? "headers larger than " + std::to_string(impl_.limits.maxHeaderBytes) + " bytes"
+                : ec.message();
+        ServerLog::Warn("rejected request from " + ServerLog::Printable(address_) + ": " + part + ": " + why);
+        keepAlive_ = false;
+        version_ = 11;
+        HttpReply reply;
+        reply.status = 400;
+        reply.body = "bad request";
+        ++impl_.inFlight;
+        Write(std::move(reply));
+    }
+
+    void Dispatch() {
+        auto message = parser_->release();
+        parser_.reset();
+        keepAlive_ = message.keep_alive();
+        version_ = message.version();
+        HttpRequest request;
+        request.method = std::string(message.method_string());
+        request.target = std::string(message.target());
+        request.body = std::move(message.body());
+        request.remoteAddress = address_;
+        request.acceptEncoding = std::string(message[http::field::accept_encoding]);
+        request.ifNoneMatch = std::string(message[http::field::if_none_match]);
+        request.adminListener = admin_;
+        Self().Lowest().expires_never();
+        ++impl_.inFlight;
+        net::post(impl_.workers, [self = Self().shared_from_this(), request = std::move(request)]() {
+            HttpReply reply = self->impl_.Call(request);
+            auto executor = self->Self().Lowest().get_executor();
+            net::post(executor,
+                      [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply)); });
+        });
+    }
+
+    void Write(HttpReply reply) {
+        auto& response = response_.emplace(static_cast<http::status>(reply.status), version_);
+        response.set(http::field::content_type, reply.contentType);
+        for (auto& [name, value] : reply.headers) {
+            response.set(name, value);
+        }
+        bool keep = keepAlive_ && !impl_.stopping;
+        response.keep_alive(keep);
+        if (reply.headLength) {
+            response.content_length(*reply.headLength);
+        } else {
+            response.body() = std::move(reply.body);
+            response.prepare_payload();
+        }
+        Self().Lowest().expires_after(impl_.limits.writeDeadline);
+        http::async_write(Self().Stream(), response,
+                          [self = Self().shared_from_this(), keep](error_code ec, size_t) {
+                              --self->impl_.inFlight;
+                              self->response_.reset();
+                              if (ec) {
+                                  if (ec == beast::error::timeout) {
+                                      ++self->impl_.stats.deadlineClosed;
+                                  }
+                                  return;
+                              }
+                              if (!keep) {
+                                  self->Self().Close();
+                                  return;
+                              }
+                              self->WaitForRequest();
+                          });
+    }
+
+    HttpFront::Impl& impl_;
+    std::string address_;
+    bool admin_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> response_;
+    bool keepAlive_ = false;
+    unsigned version_ = 11;
+};
+
+class PlainSession : public Session<PlainSession>, public std::enable_shared_from_this<PlainSession> {
+public:
+    PlainSession(HttpFront::Impl& impl, tcp::socket&& socket, std::string address, bool admin)
+        : Session(impl, std::move(address), admin), stream_(std::move(socket)) {}
+
+    void Start() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
+    }
+    beast::tcp_stream& Lowest() { return stream_; }
+    beast::tcp_stream& Stream() { return stream_; }
+    void Close() {
+        error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    }
+
+private:
+    friend class Session<PlainSession>;
+    beast::tcp_stream stream_;
+};
+
+class TlsSession : public Session<TlsSession>, public std::enable_shared_from_this<TlsSession> {
+public:
+    TlsSession(HttpFront::Impl& impl, tcp::socket&& socket, ssl::context& context, std::string address,
+               bool admin)
+        : Session(impl, std::move(address), admin), stream_(std::move(socket), context) {}
+
+    void Start() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            // The handshake is part of the first request's deadline.
+            self->Lowest().expires_after(self->impl_.limits.headerDeadline);
+            self->stream_.async_handshake(ssl::stream_base::server, [self](error_code ec) {
+                if (ec) {
+                    if (ec == beast::error::timeout) {
+                        ++self->impl_.stats.deadlineClosed;
+                    }
+                    return;
+                }
+                self->WaitForRequest();
+            });
+        });
+    }
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+    beast::ssl_stream<beast::tcp_stream>& Stream() { return stream_; }
+    void Close() {
+        Lowest().expires_after(std::chrono::seconds(2));
+        stream_.async_shutdown([self = shared_from_this()](error_code) {});
+    }
+
+private:
+    friend class Session<TlsSession>;
+    beast::ssl_stream<beast::tcp_stream> stream_;
+};
+
+}  // namespace
+
+void HttpFront::Impl::Accept(Listener& listener) {
+    listener.acceptor.async_accept(
+        net::make_strand(ioc),
+        [this, &listener](error_code ec, tcp::socket socket) { OnAccept(listener, ec, std::move(socket)); });
+}
+
+void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || !listener.acceptor.is_open()) {
+        return;
+    }
+    if (ec) {
+        if (ec == net::error::no_descriptors || ec.value() == ENFILE) {
+            ++stats.descriptorExhausted;
+            if (!descriptorsOut.exchange(true)) {
+                ServerLog::Error(
+                    "out of file descriptors: new connections are refused until some close (raise "
+                    "LimitNOFILE / ulimit -n, or lower the connection caps)");
+            }
+            // The waiting connection would make every accept fail again at once: give up the spare
+            // descriptor to take it and close it, so the client is told instead of left waiting.
+            if (reserveFd >= 0) {
+                ::close(reserveFd);
+                int shed = ::accept4(listener.acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+                if (shed >= 0) {
+                    ::close(shed);
+                }
+                reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            }
+        } else {
+            ServerLog::Warn("accepting a connection on " + listener.name + " failed: " + ec.message());
+        }
+        // A short pause so that a lasting error does not spin a core.
+        listener.retry.expires_after(std::chrono::milliseconds(10));
+        listener.retry.async_wait([this, &listener](error_code) {
+            if (!stopping) {
+                Accept(listener);
+            }
+        });
+        return;
+    }
+    if (descriptorsOut.exchange(false)) {
+        ServerLog::Info("file descriptors available again");
+    }
+    std::string address = AddressText(socket);
+    if (stopping || !Admit(address)) {
+        error_code ignored;
+        socket.close(ignored);
+    } else {
+        error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        if (listener.tls) {
+            std::make_shared<TlsSession>(*this, std::move(socket), *listener.tls, std::move(address),
+                                         listener.admin)
+                ->Start();
+        } else {
+            std::make_shared<PlainSession>(*this, std::move(socket), std::move(address), listener.admin)
+                ->Start();
+        }
+    }
+    Accept(listener);
+}
+
+HttpFront::HttpFront(FrontLimits limits, Handler handler)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler))) {}
+
+HttpFront::~HttpFront() {
+    impl_->stopping = true;
+    impl_->ioc.stop();
+    impl_->workers.join();
+}
+
+bool HttpFront::Listen(const std::string& host, int port, const TlsFiles* tls, bool admin, std::string& error,
+                       int& boundPort) {
+    std::string where = host + ":" + (port == 0 ? std::string("any port") : std::to_string(port));
+    auto listener = std::make_unique<Listener>(impl_->ioc);
+    listener->admin = admin;
+    if (tls) {
+        auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
+        context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                             ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                             ssl::context::single_dh_use);
+        error_code certError;
+        error_code keyError;
+        context->use_certificate_chain_file(tls->certFile, certError);
+        context->use_private_key_file(tls->keyFile, ssl::context::pem, keyError);
+        if (certError || keyError || SSL_CTX_check_private_key(context->native_handle()) != 1) {
+            error = "cannot load the TLS certificate " + tls->certFile + " with the key " + tls->keyFile +
+                    " (not PEM, or the key does not match)";
+            return false;
+        }
+        listener->tls = std::move(context);
+    }
+    error_code ec;
+    net::ip::address address = net::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
+    if (ec) {
+        tcp::resolver resolver(impl_->ioc);
+        auto results = resolver.resolve(host, "", ec);
+        if (ec || results.empty()) {
+            error = "cannot listen on " + where + " (not an address of this machine)";
+            return false;
+        }
+        address = results.begin()->endpoint().address();
+    }
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    auto& acceptor = listener->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) {
+        acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        // The longest queue the kernel allows, so a crowd connecting at once is not turned away.
+        acceptor.listen(net::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        error = "cannot listen on " + where + " (in use, or not an address of this machine)";
+        return false;
+    }
+    boundPort = acceptor.local_endpoint().port();
+    listener->name = host + ":" + std::to_string(boundPort);
+    impl_->Accept(*listener);
+    impl_->listeners.push_back(std::move(listener));
+    return true;
+}
+
+void HttpFront::Run() {
+    if (impl_->stopping) {
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < impl_->limits.ioThreads; ++i) {
+        threads.emplace_back([this] { impl_->ioc.run(); });
+    }
+    impl_->ioc.run();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+}
+
+void HttpFront::Stop() {
+    if (impl_->stopping.exchange(true)) {
+        impl_->ioc.stop();
+        return;
+    }
+    net::post(impl_->ioc, [impl = impl_.get()] {
+        for (auto& listener : impl->listeners) {
+            error_code ignored;
+            listener->acceptor.close(ignored);
+            listener->retry.cancel();
+        }
+    });
+    // The requests already read are answered; the wait is bounded in case a store hangs.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (impl_->inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    impl_->ioc.stop();
+}
+
+const FrontStats& HttpFront::Stats() const {
+    return impl_->stats;
+}
+
+const FrontLimits& HttpFront::Limits() const {
+    return impl_->limits;
+}
+
+}  // namespace dh

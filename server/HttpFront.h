@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dh {
+
+// One request as the board's handlers see it, whatever HTTP front received it.
+struct HttpRequest {
+    std::string method;
+    std::string target;  // path and query as sent
+    std::string body;
+    std::string remoteAddress;
+    std::string acceptEncoding;
+    std::string ifNoneMatch;
+    bool adminListener = false;  // came in on the operators' address
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Set for an answer to HEAD: the length a GET's body would have had.
+    std::optional<size_t> headLength;
+};
+
+// What an internet-facing front must bound. Every deadline is total: a client sending a byte at a
+// time gains nothing over one sending nothing.
+struct FrontLimits {
+    std::chrono::milliseconds headerDeadline{10000};  // request line and headers, from the first byte
+    std::chrono::milliseconds bodyDeadline{10000};    // the body, from the end of the headers
+    std::chrono::milliseconds keepAliveIdle{5000};    // waiting for the next request (and the first)
+    std::chrono::milliseconds writeDeadline{10000};   // sending an answer
+    size_t maxConnectionsPerAddress = 32;
+    size_t maxConnections = 10000;
+    size_t maxHeaderBytes = 8192;
+    size_t maxBodyBytes = 4096;
+    unsigned ioThreads = 0;  // 0: one per core, at most 16
+    unsigned workerThreads = 64;
+};
+
+// Counters an operator reads on /metrics.
+struct FrontStats {
+    std::atomic<uint64_t> openConnections{0};
+    std::atomic<uint64_t> acceptedConnections{0};
+    std::atomic<uint64_t> refusedPerAddress{0};  // over the cap for one client address
+    std::atomic<uint64_t> refusedTotal{0};       // over the cap for all
+    std::atomic<uint64_t> deadlineClosed{0};     // headers, body or answer too slow
+    std::atomic<uint64_t> descriptorExhausted{0};
+    std::atomic<uint64_t> malformed{0};
+};
+
+struct TlsFiles {
+    std::string certFile;
+    std::string keyFile;
+};
+
+// The event-driven HTTP/1.1 (and HTTPS) front: a few threads wait on every open connection at
+// once, so idle and slow connections cost a little memory and no thread. Complete requests go to
+// a pool of worker threads, because the board's answers may wait for a disk commit or for Redis.
+// Listen() once per address, then Run() on one thread; Stop() from any other thread ends Run()
+// once the requests already received are answered.
+class HttpFront {
+public:
+    using Handler = std::function<HttpReply(const HttpRequest&)>;
+
+    HttpFront(FrontLimits limits, Handler handler);
+    ~HttpFront();
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
+
+    // Binds and listens; port 0 picks a free one, which is then returned in boundPort. tls may be
+    // null for plain http. false with a reason in error.
+    bool Listen(const std::string& host, int port, const TlsFiles* tls, bool admin, std::string& error,
+                int& boundPort);
+    void Run();
+    void Stop();
+
+    const FrontStats& Stats() const;
+    const FrontLimits& Limits() const;
+
+    // Defined in the source file only; named here so its connection classes can reach it.
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dh

@@ -1,0 +1,120 @@
+#include "Metrics.h"
+
+#include <cstdio>
+
+namespace dh {
+
+size_t Metrics::PathIndex(std::string_view label) {
+    for (size_t i = 0; i < Paths.size(); ++i) {
+        if (Paths[i] == label) {
+            return i;
+        }
+    }
+    return Paths.size() - 1;
+}
+
+size_t Metrics::StatusIndex(int status) {
+    for (size_t i = 0; i + 1 < Statuses.size(); ++i) {
+        if (Statuses[i] == status) {
+            return i;
+        }
+    }
+    return Statuses.size() - 1;
+}
+
+void Metrics::CountRequest(std::string_view pathLabel, int status) {
+    requests_[PathIndex(pathLabel)][StatusIndex(status)].fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t Metrics::Requests(std::string_view pathLabel, int status) const {
+    return requests_[PathIndex(pathLabel)][StatusIndex(status)].load();
+}
+
+void Metrics::ObserveCommit(double seconds) {
+    size_t bucket = 0;
+    while (bucket < CommitBuckets.size() && seconds > CommitBuckets[bucket]) {
+        ++bucket;
+    }
+    commitBuckets_[bucket].fetch_add(1, std::memory_order_relaxed);
+    commitCount_.fetch_add(1, std::memory_order_relaxed);
+    commitMicros_.fetch_add(static_cast<uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+}
+
+std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> players,
+                            uint64_t logLinesSuppressed) const {
+    std::string out;
+    auto line = [&out](const std::string& text) { out += text + "\n"; };
+    auto number = [](uint64_t value) { return std::to_string(value); };
+
+    line("# HELP duelhall_requests_total Requests answered, by path and status.");
+    line("# TYPE duelhall_requests_total counter");
+    for (size_t p = 0; p < Paths.size(); ++p) {
+        for (size_t s = 0; s < Statuses.size(); ++s) {
+            uint64_t count = requests_[p][s].load();
+            if (count == 0) {
+                continue;
+            }
+            std::string status = Statuses[s] == 0 ? "other" : std::to_string(Statuses[s]);
+            line("duelhall_requests_total{path=\"" + std::string(Paths[p]) + "\",status=\"" + status +
+                 "\"} " + number(count));
+        }
+    }
+
+    line("# HELP duelhall_upload_commit_seconds Time from an upload's arrival at the store to its commit.");
+    line("# TYPE duelhall_upload_commit_seconds histogram");
+    uint64_t cumulative = 0;
+    for (size_t b = 0; b < CommitBuckets.size(); ++b) {
+        cumulative += commitBuckets_[b].load();
+        char bound[32];
+        std::snprintf(bound, sizeof bound, "%g", CommitBuckets[b]);
+        line(std::string("duelhall_upload_commit_seconds_bucket{le=\"") + bound + "\"} " +
+             number(cumulative));
+    }
+    cumulative += commitBuckets_[CommitBuckets.size()].load();
+    line("duelhall_upload_commit_seconds_bucket{le=\"+Inf\"} " + number(cumulative));
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%.6f", commitMicros_.load() / 1e6);
+    line(std::string("duelhall_upload_commit_seconds_sum ") + sum);
+    line("duelhall_upload_commit_seconds_count " + number(commitCount_.load()));
+
+    line("# HELP duelhall_open_connections Connections open now.");
+    line("# TYPE duelhall_open_connections gauge");
+    line("duelhall_open_connections " + number(front.openConnections.load()));
+    line("# HELP duelhall_connections_total Connections accepted.");
+    line("# TYPE duelhall_connections_total counter");
+    line("duelhall_connections_total " + number(front.acceptedConnections.load()));
+    line("# HELP duelhall_connections_refused_total Connections closed at once, by the cap they hit.");
+    line("# TYPE duelhall_connections_refused_total counter");
+    line("duelhall_connections_refused_total{cap=\"per_address\"} " + number(front.refusedPerAddress.load()));
+    line("duelhall_connections_refused_total{cap=\"total\"} " + number(front.refusedTotal.load()));
+    line("# HELP duelhall_connections_deadline_total Connections closed for sending or reading too slowly.");
+    line("# TYPE duelhall_connections_deadline_total counter");
+    line("duelhall_connections_deadline_total " + number(front.deadlineClosed.load()));
+    line("# HELP duelhall_fd_exhausted_total Accepts that failed for want of file descriptors.");
+    line("# TYPE duelhall_fd_exhausted_total counter");
+    line("duelhall_fd_exhausted_total " + number(front.descriptorExhausted.load()));
+
+    if (players) {
+        line("# HELP duelhall_players Players on the board.");
+        line("# TYPE duelhall_players gauge");
+        line("duelhall_players " + number(*players));
+    }
+    line("# HELP duelhall_rate_limited_total Requests refused by a limit, by limit.");
+    line("# TYPE duelhall_rate_limited_total counter");
+    const char* kinds[] = {"address", "id", "new_ids", "score_jump"};
+    for (size_t k = 0; k < refusals_.size(); ++k) {
+        line(std::string("duelhall_rate_limited_total{limit=\"") + kinds[k] + "\"} " +
+             number(refusals_[k].load()));
+    }
+    line("# HELP duelhall_store_errors_total Requests answered 503 because the store failed.");
+    line("# TYPE duelhall_store_errors_total counter");
+    line("duelhall_store_errors_total " + number(storeErrors_.load()));
+    line(
+        "# HELP duelhall_log_lines_suppressed_total Warning and error lines left out by the log's rate "
+        "limit.");
+    line("# TYPE duelhall_log_lines_suppressed_total counter");
+    line("duelhall_log_lines_suppressed_total " + number(logLinesSuppressed));
+    return out;
+}
+
+}  // namespace dh

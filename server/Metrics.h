@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "HttpFront.h"
+
+namespace dh {
+
+// The counters behind GET /metrics, kept in fixed tables of atomics so that counting a request
+// costs no lock. Render() writes the Prometheus text format.
+class Metrics {
+public:
+    // The paths a request is counted under; anything else counts as "static" (web files) or "other".
+    static constexpr std::array<std::string_view, 8> Paths = {"/inapp/u.php",
+                                                              "/inapp/updatedb.php",
+                                                              "/inapp/toplist.php",
+                                                              "/inapp/getrank.php",
+                                                              "/healthz",
+                                                              "/metrics",
+                                                              "static",
+                                                              "other"};
+    static constexpr std::array<int, 12> Statuses = {200, 301, 304, 400, 404, 405,
+                                                     413, 429, 431, 500, 503, 0};
+    // Upper bounds of the commit-latency buckets, in seconds.
+    static constexpr std::array<double, 12> CommitBuckets = {0.0005, 0.001, 0.002, 0.005, 0.01, 0.02,
+                                                             0.05,   0.1,   0.25,  0.5,   1.0,  5.0};
+    enum class Refusal { Address = 0, Id = 1, NewIds = 2, ScoreJump = 3 };
+
+    void CountRequest(std::string_view pathLabel, int status);
+    void ObserveCommit(double seconds);
+    void CountRefusal(Refusal kind) { ++refusals_[static_cast<size_t>(kind)]; }
+    void CountStoreError() { ++storeErrors_; }
+
+    // players: nullopt when the store could not say.
+    std::string Render(const FrontStats& front, std::optional<uint64_t> players,
+                       uint64_t logLinesSuppressed) const;
+
+    uint64_t Requests(std::string_view pathLabel, int status) const;
+    uint64_t Refusals(Refusal kind) const { return refusals_[static_cast<size_t>(kind)].load(); }
+    uint64_t StoreErrors() const { return storeErrors_.load(); }
+
+private:
+    static size_t PathIndex(std::string_view label);
+    static size_t StatusIndex(int status);
+
+    std::array<std::array<std::atomic<uint64_t>, Statuses.size()>, Paths.size()> requests_{};
+    std::array<std::atomic<uint64_t>, CommitBuckets.size() + 1> commitBuckets_{};
+    std::atomic<uint64_t> commitCount_{0};
+    std::atomic<uint64_t> commitMicros_{0};
+    std::array<std::atomic<uint64_t>, 4> refusals_{};
+    std::atomic<uint64_t> storeErrors_{0};
+};
+
+}  // namespace dh
