@@ -197,8 +197,10 @@ pref _lbScore
         check(pref(out, "_allBattlesCount") == ("int", "1"), "the battle count survives a reload")
         check(ident is not None and pref(out, "_id") == ident, "the player's id survives a reload")
 
+        # The menu's opening transition is over before the player taps.
+        run(driver, "advance 1")
         if shots:
-            save_shot(run(driver, "advance 0.5\nshot menu.png"), os.path.join(shots, "web-main-menu.png"))
+            save_shot(run(driver, "shot menu.png"), os.path.join(shots, "web-main-menu.png"))
 
         # A touch tap (no mouse) on PLAY opens the map. PLAY's centre in the reference canvas.
         driver.execute_script(
@@ -220,6 +222,20 @@ pref _lbScore
             time.sleep(0.05)
         check(scene == "scene LevelMap", f"a touch tap on PLAY opens the map (scene: {scene})")
         check(driver.execute_script("return window.__mouse") == 0, "the tap came as touch, not as a mouse")
+
+        # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
+        driver.get_log("browser")
+        for state in ("hidden", "visible"):
+            driver.execute_script(
+                "Object.defineProperty(document, 'visibilityState', {value: arguments[0], configurable: true});"
+                "Object.defineProperty(document, 'hidden', {value: arguments[0] === 'hidden', configurable: true});"
+                "document.dispatchEvent(new Event('visibilitychange'));", state)
+            time.sleep(0.3)
+        said = [e["message"] for e in driver.get_log("browser")]
+        paused = [i for i, m in enumerate(said) if "Game paused" in m]
+        resumed = [i for i, m in enumerate(said) if "Game resumed" in m]
+        check(bool(paused) and bool(resumed) and paused[0] < resumed[-1],
+              "hiding the tab pauses the game and showing it resumes")
     finally:
         if driver:
             for entry in driver.get_log("browser"):
