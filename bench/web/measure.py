@@ -4,9 +4,10 @@ duelhall-leaderboard serving build/web/ (run scripts/build-web.sh first):
 
 - transfer size of a first visit (every response's encoded body, i.e. compressed as sent);
 - time from navigation to the first drawn main menu (fresh profile each time, median of 5);
-- frame time (game logic + drawing, per display frame) of a busy battle: both fighters fighting,
-  the player's buttons pressed all the time, a rematch whenever a battle ends; median and 99th
-  percentile over 60 s;
+- frame time (game logic + drawing in wasm, per display frame) of a busy battle: both fighters
+  fighting, the player's buttons pressed all the time, a rematch whenever a battle ends; median
+  and 99th percentile over 60 s, after the battle's first 2 s (its pictures' first drawing,
+  reported apart);
 - the wasm memory after those 60 s of play.
 
 The phone is emulated: 844x390 CSS pixels at device pixel ratio 3, a touch screen.
@@ -63,7 +64,10 @@ def main():
             road.wait_ready(driver)
             road.run(driver, "wait-scene MainMenu 2\nclick PlayButton\nwait-scene LevelMap 2\nadvance 0.6\n"
                              "click Level1\nadvance 0.4\nclick LevelWindowPlayButton\nwait-scene GameScene 8")
-            driver.execute_script("window.duelhall.takeFrameTimes()")
+            # The first frames of the battle draw its pictures for the first time (the scene's
+            # opening); they are reported apart from the battle itself.
+            time.sleep(2)
+            opening = driver.execute_script("return window.duelhall.takeFrameTimes()")
             frames = []
             end = time.time() + seconds
             press = ("click AttackButton\nclick HealButton\nclick SkillButton1\nclick SkillButton2\n"
@@ -78,6 +82,8 @@ def main():
             scene = road.run(driver, "scene")
         finally:
             driver.quit()
+        print(f"battle opening (first 2 s):      {len(opening)} frames, slowest {max(opening):.1f} ms")
+        print(f"display frames delivered:        {len(frames) / seconds:.1f} per second")
         print(f"busy battle frame time:          median {statistics.median(frames):.2f} ms, "
               f"p99 {percentile(frames, 99):.2f} ms over {len(frames)} frames (target < 4 / 8 ms)")
         print(f"wasm memory after {seconds:.0f} s of play:  {memory / 2**20:.0f} MiB (target < 128 MB); "

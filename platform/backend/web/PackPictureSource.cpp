@@ -23,7 +23,7 @@ struct Unpacked {
     std::vector<std::uint32_t> pixels;
 };
 std::list<Unpacked> unpacked;
-constexpr std::size_t kUnpackedBudget = 40u << 20;
+constexpr std::size_t kUnpackedBudget = 20u << 20;
 
 const Unpacked* Unpack(const std::string& key) {
     for (auto it = unpacked.begin(); it != unpacked.end(); ++it) {

@@ -86,14 +86,51 @@ void PicturePack::Append(std::vector<std::uint8_t>& out, const std::string& key,
 }
 
 bool PicturePack::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // Only the index is read: each picture's bytes are read from the file when it is unpacked,
+    // so the pack never sits in memory whole.
+    index_.clear();
+    bytes_.clear();
+    path_.clear();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    return Load(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    const std::size_t n = std::size_t(in.tellg());
+    in.seekg(0);
+    std::uint8_t head[12];
+    if (n < 12 || !in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "DHPK", 4) != 0 ||
+        Get32(&head[4]) != kVersion)
+        return false;
+    std::uint32_t count = Get32(&head[8]);
+    std::size_t at = 12;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t length[2];
+        if (!in.read(reinterpret_cast<char*>(length), 2))
+            return false;
+        std::size_t keyLength = std::size_t(length[0]) | std::size_t(length[1]) << 8;
+        std::string key(keyLength, '\0');
+        std::uint8_t sizes[12];
+        if (!in.read(key.data(), std::streamsize(keyLength)) || !in.read(reinterpret_cast<char*>(sizes), 12))
+            return false;
+        at += 2 + keyLength + 12;
+        Item item{};
+        item.width = int(Get32(&sizes[0]));
+        item.height = int(Get32(&sizes[4]));
+        item.length = Get32(&sizes[8]);
+        if (item.length > n - at || item.width <= 0 || item.height <= 0 || item.width > 16384 ||
+            item.height > 16384)
+            return false;
+        item.offset = at;
+        at += item.length;
+        in.seekg(std::streamoff(at));
+        index_[key] = item;
+    }
+    path_ = path;
+    return true;
 }
 
 bool PicturePack::Load(std::vector<std::uint8_t> bytes) {
     index_.clear();
+    path_.clear();
     bytes_ = std::move(bytes);
     const std::size_t n = bytes_.size();
     if (n < 12 || std::memcmp(bytes_.data(), "DHPK", 4) != 0 || Get32(&bytes_[4]) != kVersion)
@@ -130,11 +167,20 @@ bool PicturePack::Decode(std::string_view key, std::vector<std::uint32_t>& pixel
     if (it == index_.end())
         return false;
     const Item& item = it->second;
+    std::vector<std::uint8_t> fromFile;
+    const std::uint8_t* data = bytes_.empty() ? nullptr : &bytes_[item.offset];
+    if (!data) {
+        std::ifstream in(path_, std::ios::binary);
+        fromFile.resize(item.length);
+        if (!in || !in.seekg(std::streamoff(item.offset)) ||
+            !in.read(reinterpret_cast<char*>(fromFile.data()), std::streamsize(item.length)))
+            return false;
+        data = fromFile.data();
+    }
     std::size_t stride = std::size_t(item.width) * 4;
     std::vector<std::uint8_t> filtered((stride + 1) * std::size_t(item.height));
     uLongf size = uLongf(filtered.size());
-    if (uncompress(filtered.data(), &size, &bytes_[item.offset], uLong(item.length)) != Z_OK ||
-        size != filtered.size())
+    if (uncompress(filtered.data(), &size, data, uLong(item.length)) != Z_OK || size != filtered.size())
         return false;
     pixels.assign(std::size_t(item.width) * std::size_t(item.height), 0);
     std::vector<std::uint8_t> prev(stride, 0), row(stride);

@@ -26,6 +26,7 @@ public:
 
     // Reads a pack's index; false when the bytes are not a pack of this version.
     bool Load(std::vector<std::uint8_t> bytes);
+    // The same from a file, of which only the index is read now (pictures are read when unpacked).
     bool LoadFile(const std::string& path);
     bool Has(std::string_view key) const { return index_.count(std::string(key)) > 0; }
     std::size_t Size() const { return index_.size(); }
@@ -42,7 +43,8 @@ private:
         std::size_t offset, length;
         int width, height;
     };
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> bytes_;  // the whole pack, or empty when it is read from path_
+    std::string path_;
     std::map<std::string, Item, std::less<>> index_;
 };
 

@@ -1,8 +1,11 @@
 #include "platform/backend/web/PicturePack.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace dh {
@@ -33,18 +36,26 @@ TEST(PicturePack, GivesBackEveryPictureExactly) {
     std::vector<std::uint32_t> a = Art(37, 21), b = Art(37, 21);
     for (std::uint32_t& p : b)
         p ^= 0x00FF00FFu & (p ? 0xFFFFFFFFu : 0u);
-    PicturePack pack;
-    ASSERT_TRUE(pack.Load(PackOf({{"art/ui/a.svg", a}, {"art/fx/b.svg", b}}, 37, 21)));
-    EXPECT_EQ(pack.Size(), 2u);
-    std::vector<std::uint32_t> out;
-    int w = 0, h = 0;
-    ASSERT_TRUE(pack.Decode("art/ui/a.svg", out, w, h));
-    EXPECT_EQ(w, 37);
-    EXPECT_EQ(h, 21);
-    EXPECT_EQ(out, a);
-    ASSERT_TRUE(pack.Decode("art/fx/b.svg", out, w, h));
-    EXPECT_EQ(out, b);
-    EXPECT_FALSE(pack.Decode("art/ui/missing.svg", out, w, h));
+    const std::vector<std::uint8_t> bytes = PackOf({{"art/ui/a.svg", a}, {"art/fx/b.svg", b}}, 37, 21);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("picture-pack-test-" + std::to_string(::getpid()));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // From memory and from a file (read picture by picture) alike.
+    for (bool fromFile : {false, true}) {
+        PicturePack pack;
+        ASSERT_TRUE(fromFile ? pack.LoadFile(file.string()) : pack.Load(bytes));
+        EXPECT_EQ(pack.Size(), 2u);
+        std::vector<std::uint32_t> out;
+        int w = 0, h = 0;
+        ASSERT_TRUE(pack.Decode("art/ui/a.svg", out, w, h));
+        EXPECT_EQ(w, 37);
+        EXPECT_EQ(h, 21);
+        EXPECT_EQ(out, a);
+        ASSERT_TRUE(pack.Decode("art/fx/b.svg", out, w, h));
+        EXPECT_EQ(out, b);
+        EXPECT_FALSE(pack.Decode("art/ui/missing.svg", out, w, h));
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(PicturePack, RefusesDamagedPacks) {
