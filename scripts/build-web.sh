@@ -9,7 +9,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 out="$root/build/web"
 work="$root/build/web-build"
-tools="$root/build/web-tools"
+# A native build that has (or will build) the picture-pack tool; the test command hands it its
+# optimised build so that nothing is compiled twice.
+tools="${DUELHALL_WEB_TOOLS:-$root/build/web-tools}"
 
 # emcc finds Debian's acorn (node-acorn) only through NODE_PATH.
 acorn="$(dpkg -L node-acorn | grep -m1 -E '/(node_modules|nodejs)/acorn$' || true)"
@@ -20,7 +22,7 @@ echo "== C libraries for the browser (from Debian sources, cached)"
 prefix="$(JOBS="$jobs" "$root/scripts/web/build-deps.sh" | tail -1)"
 
 echo "== picture pack"
-cmake -S "$root" -B "$tools" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF >/dev/null
+[ -f "$tools/CMakeCache.txt" ] || cmake -S "$root" -B "$tools" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF >/dev/null
 cmake --build "$tools" -j "$jobs" --target duelhall-picture-pack
 pack="$work/art.pack"
 mkdir -p "$work"

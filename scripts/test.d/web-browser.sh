@@ -9,6 +9,7 @@ if [ ! -x "$server" ]; then
     cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$root/build/release" -j "$(nproc)" --target duelhall-leaderboard
 fi
+[ -f "$root/build/release/CMakeCache.txt" ] && export DUELHALL_WEB_TOOLS="$root/build/release"
 "$root/scripts/build-web.sh"
 # Debian's python3-selenium, not whatever python3 comes first on PATH.
 /usr/bin/python3 -u "$root/tests/web/browser_road.py" "$server" "$root/build/web"
