@@ -62,7 +62,7 @@ def open_browser(profile):
     opts.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
                               options=opts)
-    driver.set_script_timeout(300)
+    driver.set_script_timeout(120)
     return driver
 
 
@@ -236,6 +236,21 @@ pref _lbScore
         resumed = [i for i, m in enumerate(said) if "Game resumed" in m]
         check(bool(paused) and bool(resumed) and paused[0] < resumed[-1],
               "hiding the tab pauses the game and showing it resumes")
+
+        # Installed by the first visit, the game starts with the server gone; the leaderboard
+        # screen then shows its placeholders.
+        driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.ready.then(() => done(true));")
+        server.terminate()
+        server.wait(timeout=10)
+        driver.refresh()
+        wait_ready(driver)
+        out = run(driver, "wait-scene MainMenu 2\nadvance 1\npref _allBattlesCount\nclick LeaderboardButton\n"
+                          "wait-scene LeaderboardScene 5\nadvance 2\nshow LBSlot1/ProfileNameText")
+        check(pref(out, "_allBattlesCount") == ("int", "1"), "the game starts offline, with its save")
+        check(shown(out, "ProfileNameText").get("text") == "-",
+              f"offline, the leaderboard shows placeholders (got {shown(out, 'ProfileNameText')})")
     finally:
         if driver:
             for entry in driver.get_log("browser"):
