@@ -25,13 +25,16 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, 
             out.autoplay = true;
         } else if (a == "--script") {
             std::string v;
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             out.script = v;
         } else if (a == "--data-dir") {
-            if (!value(out.dataDir)) return false;
+            if (!value(out.dataDir))
+                return false;
         } else if (a == "--seed") {
             std::string v;
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             std::uint64_t seed = 0;
             auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
             if (ec != std::errc() || end != v.data() + v.size()) {
@@ -40,11 +43,14 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, 
             }
             out.seed = seed;
         } else if (a == "--system-language") {
-            if (!value(out.systemLanguage)) return false;
+            if (!value(out.systemLanguage))
+                return false;
         } else if (a == "--leaderboard") {
-            if (!value(out.leaderboardUrl)) return false;
+            if (!value(out.leaderboardUrl))
+                return false;
         } else if (a == "--scene") {
-            if (!value(out.scene)) return false;
+            if (!value(out.scene))
+                return false;
         } else {
             error = "unknown option " + a;
             return false;

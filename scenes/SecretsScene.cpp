@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
-#include "game/progression/SecretCharsOpenSystem.h"
+#include "game/common/SavedData.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -107,13 +108,13 @@ void BuildSecretsScene(Scene& scene) {
     }
     secrets.Char01LevelImage = badges[0];
     secrets.Char01Object = figures[0];
-    secrets.Char01KeyCode = std::string(kGroups[0].stem) + "_player";
+    secrets.Char01KeyCode = std::string(kGroups[0].stem) + std::string(saved::kPlayerSuffix);
     secrets.Char02LevelImage = badges[1];
     secrets.Char02Object = figures[1];
-    secrets.Char02KeyCode = std::string(kGroups[1].stem) + "_player";
+    secrets.Char02KeyCode = std::string(kGroups[1].stem) + std::string(saved::kPlayerSuffix);
     secrets.Char03LevelImage = badges[2];
     secrets.Char03Object = figures[2];
-    secrets.Char03KeyCode = std::string(kGroups[2].stem) + "_player";
+    secrets.Char03KeyCode = std::string(kGroups[2].stem) + std::string(saved::kPlayerSuffix);
 
     UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},

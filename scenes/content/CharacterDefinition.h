@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/SavedData.h"
+
 namespace dh {
 
 struct CharacterDefinition {
@@ -20,8 +22,8 @@ struct CharacterDefinition {
     int healManaPrice = 0;
     std::vector<std::string> skills;
 
-    std::string PlayerKeyCode() const { return name + "_player"; }
-    std::string EnemyKeyCode() const { return name + "_enemy"; }
+    std::string PlayerKeyCode() const { return name + std::string(saved::kPlayerSuffix); }
+    std::string EnemyKeyCode() const { return name + std::string(saved::kEnemySuffix); }
     std::string BodyPicture() const { return name + "_body"; }
     std::string IconPicture() const { return name + "_icon"; }
 };

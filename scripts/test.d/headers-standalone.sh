@@ -55,10 +55,11 @@ check_one() {  # header, work folder, flags...
 export -f check_one
 export cxx
 
-# Headers of the browser build need its compiler; that build checks them.
+# Headers of the browser build (those that include emscripten's) need its compiler; that build
+# checks them.
 list_headers() {
     find app bench fuzz game platform scenes server tests tools \( -name '*.h' -o -name '*.hpp' \) \
-        -not -path 'platform/backend/web*' -print0 2>/dev/null
+        -print0 2>/dev/null | xargs -0 grep -L -Z -E '#[[:space:]]*include[[:space:]]*<emscripten' --
 }
 list_headers | xargs -0 -P "$(nproc)" -I{} bash -c 'check_one "$@"' _ {} "$work" "${flags[@]}"
 

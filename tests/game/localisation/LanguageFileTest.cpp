@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/localisation/LanguageSystem.h"
 #include "game/common/ThatLanguage.h"
+#include "game/localisation/LanguageSystem.h"
 #include "game/support/FlowTestWorld.h"
 
 namespace dh {
