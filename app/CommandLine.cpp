@@ -48,6 +48,9 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, 
         } else if (a == "--leaderboard") {
             if (!value(out.leaderboardUrl))
                 return false;
+        } else if (a == "--leaderboard-ca") {
+            if (!value(out.leaderboardCa))
+                return false;
         } else if (a == "--scene") {
             if (!value(out.scene))
                 return false;
@@ -68,6 +71,7 @@ std::string CommandLine::Usage() {
            "  --seed N                seed of the random generator, for repeatable runs\n"
            "  --system-language CODE  the device language the game sees (e.g. en, ru)\n"
            "  --leaderboard URL       base address of the leaderboard server\n"
+           "  --leaderboard-ca FILE   also trust the authorities in this PEM file (a self-hosted server)\n"
            "  --scene NAME            first scene (default MainMenu)\n"
            "  --version               print the version\n"
            "  --help                  this text\n";

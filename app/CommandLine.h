@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     std::string systemLanguage;
     std::string leaderboardUrl;
+    std::string leaderboardCa;  // a PEM file of authorities trusted besides the system's
     std::string scene;
 
     // Parses argv; false with `error` set on an unknown flag or a missing value.

@@ -86,6 +86,13 @@ int GameApp::Run() {
     std::unique_ptr<PreferenceStore> prefs = SqlitePreferenceStore::Open(dataDir);
     runtime.SetPrefs(prefs.get());
     CurlHttpClient http;
+    std::string leaderboardCa = options_.leaderboardCa;
+    if (leaderboardCa.empty()) {
+        if (const char* env = std::getenv("DUELHALL_LEADERBOARD_CA"))
+            leaderboardCa = env;
+    }
+    if (!leaderboardCa.empty())
+        http.SetExtraCaFile(leaderboardCa);
     runtime.SetHttp(&http);
 
     std::filesystem::path contentDir = TextFiles::FindContentDir(argv0_.c_str());

@@ -68,6 +68,15 @@ struct HttpFront::Impl {
         if (limits.ioThreads == 0) {
             limits.ioThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
         }
+        // One event loop per thread, each with its own connections: threads sharing one loop
+        // would queue up on its lock under load.
+        for (unsigned i = 0; i < limits.ioThreads; ++i) {
+            contexts.push_back(std::make_unique<net::io_context>(1));
+            keepRunning.push_back(std::make_unique<WorkGuard>(contexts.back()->get_executor()));
+            // A loop opens its own descriptors (epoll, eventfd) on first use; done here, so that
+            // it cannot fail later for want of descriptors when its first connection comes.
+            tcp::socket warm(*contexts.back());
+        }
         reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
     ~Impl() {
@@ -103,20 +112,6 @@ struct HttpFront::Impl {
         --stats.openConnections;
     }
 
-    HttpReply Call(const HttpRequest& request) {
-        try {
-            return handler(request);
-        } catch (const std::exception& e) {
-            ServerLog::Error("request to " + ServerLog::Printable(request.target) + " failed: " + e.what());
-        } catch (...) {
-            ServerLog::Error("request to " + ServerLog::Printable(request.target) + " failed");
-        }
-        HttpReply reply;
-        reply.status = 500;
-        reply.body = "internal error";
-        return reply;
-    }
-
     void Accept(Listener& listener);
     void OnAccept(Listener& listener, error_code ec, tcp::socket socket);
 
@@ -127,12 +122,21 @@ struct HttpFront::Impl {
     std::unordered_map<std::string, size_t> perAddress;
     std::atomic<bool> stopping{false};
     std::atomic<int64_t> inFlight{0};
-    std::atomic<bool> descriptorsOut{false};
+    std::chrono::steady_clock::time_point lastDescriptorLog{};  // acceptors' thread only
     int reserveFd = -1;
     net::thread_pool workers;
-    // Declared last so that it goes first: connections still open hold on to the members above.
-    net::io_context ioc;
+    // Declared last so that they go first: connections still open hold on to the members above.
+    using WorkGuard = net::executor_work_guard<net::io_context::executor_type>;
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<std::unique_ptr<WorkGuard>> keepRunning;
+    std::atomic<size_t> nextContext{0};
     std::vector<std::unique_ptr<Listener>> listeners;
+
+    void StopLoops() {
+        for (auto& context : contexts) {
+            context->stop();
+        }
+    }
 };
 
 namespace {
@@ -258,12 +262,25 @@ protected:
         request.adminListener = admin_;
         Self().Lowest().expires_never();
         ++impl_.inFlight;
-        net::post(impl_.workers, [self = Self().shared_from_this(), request = std::move(request)]() {
-            HttpReply reply = self->impl_.Call(request);
-            auto executor = self->Self().Lowest().get_executor();
-            net::post(executor,
-                      [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply)); });
-        });
+        auto self = Self().shared_from_this();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        HttpFront::Respond respond = [self, answered](HttpReply reply) {
+            if (answered->exchange(true)) {
+                return;
+            }
+            // Inline when already on this connection's loop, queued to it otherwise.
+            net::dispatch(self->Lowest().get_executor(),
+                          [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply)); });
+        };
+        try {
+            impl_.handler(std::move(request), respond);
+        } catch (const std::exception& e) {
+            ServerLog::Error(std::string("request failed: ") + e.what());
+            HttpReply reply;
+            reply.status = 500;
+            reply.body = "internal error";
+            respond(std::move(reply));
+        }
     }
 
     void Write(HttpReply reply) {
@@ -365,9 +382,10 @@ private:
 }  // namespace
 
 void HttpFront::Impl::Accept(Listener& listener) {
-    listener.acceptor.async_accept(
-        net::make_strand(ioc),
-        [this, &listener](error_code ec, tcp::socket socket) { OnAccept(listener, ec, std::move(socket)); });
+    net::io_context& peer = *contexts[nextContext.fetch_add(1, std::memory_order_relaxed) % contexts.size()];
+    listener.acceptor.async_accept(peer, [this, &listener](error_code ec, tcp::socket socket) {
+        OnAccept(listener, ec, std::move(socket));
+    });
 }
 
 void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket socket) {
@@ -376,11 +394,14 @@ void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket so
     }
     if (ec) {
         if (ec == net::error::no_descriptors || ec.value() == ENFILE) {
-            ++stats.descriptorExhausted;
-            if (!descriptorsOut.exchange(true)) {
-                ServerLog::Error(
-                    "out of file descriptors: new connections are refused until some close (raise "
-                    "LimitNOFILE / ulimit -n, or lower the connection caps)");
+            // Logged once, then at most once a minute while it lasts; every time is counted.
+            uint64_t times = ++stats.descriptorExhausted;
+            auto now = std::chrono::steady_clock::now();
+            if (times == 1 || now - lastDescriptorLog > std::chrono::minutes(1)) {
+                lastDescriptorLog = now;
+                ServerLog::Error("out of file descriptors: new connections are refused until some close (" +
+                                 std::to_string(times) +
+                                 " so far; raise LimitNOFILE / ulimit -n, or lower the connection caps)");
             }
             // The waiting connection would make every accept fail again at once: give up the spare
             // descriptor to take it and close it, so the client is told instead of left waiting.
@@ -403,9 +424,6 @@ void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket so
             }
         });
         return;
-    }
-    if (descriptorsOut.exchange(false)) {
-        ServerLog::Info("file descriptors available again");
     }
     std::string address = AddressText(socket);
     if (stopping || !Admit(address)) {
@@ -431,14 +449,14 @@ HttpFront::HttpFront(FrontLimits limits, Handler handler)
 
 HttpFront::~HttpFront() {
     impl_->stopping = true;
-    impl_->ioc.stop();
+    impl_->StopLoops();
     impl_->workers.join();
 }
 
 bool HttpFront::Listen(const std::string& host, int port, const TlsFiles* tls, bool admin, std::string& error,
                        int& boundPort) {
     std::string where = host + ":" + (port == 0 ? std::string("any port") : std::to_string(port));
-    auto listener = std::make_unique<Listener>(impl_->ioc);
+    auto listener = std::make_unique<Listener>(*impl_->contexts[0]);
     listener->admin = admin;
     if (tls) {
         auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
@@ -459,7 +477,7 @@ bool HttpFront::Listen(const std::string& host, int port, const TlsFiles* tls, b
     error_code ec;
     net::ip::address address = net::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
     if (ec) {
-        tcp::resolver resolver(impl_->ioc);
+        tcp::resolver resolver(*impl_->contexts[0]);
         auto results = resolver.resolve(host, "", ec);
         if (ec || results.empty()) {
             error = "cannot listen on " + where + " (not an address of this machine)";
@@ -495,11 +513,23 @@ void HttpFront::Run() {
     if (impl_->stopping) {
         return;
     }
+    // A handler that throws would end its loop and leave its connections unserved: logged, and
+    // the loop goes on.
+    auto runLoop = [](net::io_context& context) {
+        for (;;) {
+            try {
+                context.run();
+                return;
+            } catch (const std::exception& e) {
+                ServerLog::Error(std::string("connection thread: ") + e.what());
+            }
+        }
+    };
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < impl_->limits.ioThreads; ++i) {
-        threads.emplace_back([this] { impl_->ioc.run(); });
+    for (size_t i = 1; i < impl_->contexts.size(); ++i) {
+        threads.emplace_back([&runLoop, context = impl_->contexts[i].get()] { runLoop(*context); });
     }
-    impl_->ioc.run();
+    runLoop(*impl_->contexts[0]);
     for (auto& thread : threads) {
         thread.join();
     }
@@ -507,10 +537,10 @@ void HttpFront::Run() {
 
 void HttpFront::Stop() {
     if (impl_->stopping.exchange(true)) {
-        impl_->ioc.stop();
+        impl_->StopLoops();
         return;
     }
-    net::post(impl_->ioc, [impl = impl_.get()] {
+    net::post(*impl_->contexts[0], [impl = impl_.get()] {
         for (auto& listener : impl->listeners) {
             error_code ignored;
             listener->acceptor.close(ignored);
@@ -522,7 +552,11 @@ void HttpFront::Stop() {
     while (impl_->inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    impl_->ioc.stop();
+    impl_->StopLoops();
+}
+
+void HttpFront::Offload(std::function<void()> task) {
+    net::post(impl_->workers, std::move(task));
 }
 
 const FrontStats& HttpFront::Stats() const {

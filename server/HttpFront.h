@@ -63,14 +63,18 @@ struct TlsFiles {
     std::string keyFile;
 };
 
-// The event-driven HTTP/1.1 (and HTTPS) front: a few threads wait on every open connection at
-// once, so idle and slow connections cost a little memory and no thread. Complete requests go to
-// a pool of worker threads, because the board's answers may wait for a disk commit or for Redis.
-// Listen() once per address, then Run() on one thread; Stop() from any other thread ends Run()
-// once the requests already received are answered.
+// The event-driven HTTP/1.1 (and HTTPS) front: a few threads, each with its own event loop, wait
+// on every open connection at once, so idle and slow connections cost a little memory and no
+// thread. The handler gets each complete request on such a thread and answers it through
+// `respond`, at once or later from any thread; work that may wait (a disk commit, Redis) it hands
+// to Offload(), a pool of worker threads, so the loops never wait. Listen() once per address,
+// then Run() on one thread; Stop() from any other thread ends Run() once the requests already
+// received are answered.
 class HttpFront {
 public:
-    using Handler = std::function<HttpReply(const HttpRequest&)>;
+    using Respond = std::function<void(HttpReply)>;
+    // Must call respond exactly once.
+    using Handler = std::function<void(HttpRequest request, Respond respond)>;
 
     HttpFront(FrontLimits limits, Handler handler);
     ~HttpFront();
@@ -83,6 +87,9 @@ public:
                 int& boundPort);
     void Run();
     void Stop();
+
+    // Runs task on a worker thread.
+    void Offload(std::function<void()> task);
 
     const FrontStats& Stats() const;
     const FrontLimits& Limits() const;

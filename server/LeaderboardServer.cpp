@@ -65,8 +65,14 @@ bool LeaderboardServer::Bind(std::string& error) {
     limits.maxConnections = settings_.maxConnections;
     limits.maxConnectionsPerAddress = settings_.maxConnectionsPerAddress;
     limits.maxBodyBytes = UploadDecoder::MaxBodyBytes;
-    front_ =
-        std::make_unique<HttpFront>(limits, [this](const HttpRequest& request) { return Handle(request); });
+    try {
+        front_ = std::make_unique<HttpFront>(limits, [this](HttpRequest request, HttpFront::Respond respond) {
+            Handle(std::move(request), std::move(respond));
+        });
+    } catch (const std::exception& e) {
+        error = std::string("cannot set up the connection threads: ") + e.what();
+        return false;
+    }
     const TlsFiles* secure = settings_.UsesTls() ? &tls : nullptr;
     if (!front_->Listen(settings_.listenHost, settings_.listenPort, secure, false, error, port_)) {
         return false;
@@ -97,82 +103,107 @@ std::string LeaderboardServer::Url() const {
     return std::string(settings_.UsesTls() ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
-HttpReply LeaderboardServer::Handle(const HttpRequest& request) {
+void LeaderboardServer::Handle(HttpRequest request, HttpFront::Respond respond) {
     std::string_view target = request.target;
     std::string_view path = target.substr(0, target.find('?'));
-    std::string_view label = "other";
-    HttpReply reply = Route(request, path, label);
-    metrics_.CountRequest(label, reply.status);
-    if (ServerLog::Enabled(ServerLog::Level::Debug)) {
-        ServerLog::Debug(request.method + " " + ServerLog::Printable(path) + " " +
-                         std::to_string(reply.status) + " " + Client(request));
+    std::string_view label = Label(request, path);
+    bool debug = ServerLog::Enabled(ServerLog::Level::Debug);
+    std::string what = debug ? request.method + " " + ServerLog::Printable(path) : std::string();
+    std::string client = debug ? Client(request) : std::string();
+    HttpFront::Respond finish = [this, label, what = std::move(what), client = std::move(client),
+                                 respond = std::move(respond)](HttpReply reply) {
+        metrics_.CountRequest(label, reply.status);
+        if (!what.empty()) {
+            ServerLog::Debug(what + " " + std::to_string(reply.status) + " " + client);
+        }
+        respond(std::move(reply));
+    };
+    // The connection threads never wait: reads from a network store, the health commit and web
+    // files from disk go to the workers. Uploads to the embedded store wait on no thread at all.
+    bool mayWait = store_->ReadsMayWait() || label == "/healthz" || label == "static";
+    if (!mayWait) {
+        Route(request, path, finish);
+        return;
     }
-    return reply;
+    front_->Offload([this, request = std::move(request), finish = std::move(finish)] {
+        std::string_view target = request.target;
+        Route(request, target.substr(0, target.find('?')), finish);
+    });
 }
 
-HttpReply LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
-                                   std::string_view& label) {
+std::string_view LeaderboardServer::Label(const HttpRequest& request, std::string_view path) const {
+    bool operatorPath = path == "/healthz" || path == "/metrics";
+    if (operatorPath && (request.adminListener || settings_.adminHost.empty())) {
+        return path == "/healthz" ? Metrics::Paths[4] : Metrics::Paths[5];
+    }
+    if (request.adminListener) {
+        return "other";
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        if (path == Metrics::Paths[i]) {
+            return Metrics::Paths[i];
+        }
+    }
+    return web_ && !operatorPath ? "static" : "other";
+}
+
+void LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
+                              const HttpFront::Respond& finish) {
     bool operatorPath = path == "/healthz" || path == "/metrics";
     bool operatorsHere = request.adminListener || settings_.adminHost.empty();
     if (operatorPath && operatorsHere) {
         // Off the public limits: a monitor polls often, and a refused probe would look like an outage.
-        label = path;
         if (request.method != "GET" && request.method != "HEAD") {
-            return Text(405, "method not allowed");
+            return finish(Text(405, "method not allowed"));
         }
-        return path == "/healthz" ? HandleHealth() : HandleMetrics();
+        return finish(path == "/healthz" ? HandleHealth() : HandleMetrics());
     }
     if (request.adminListener) {
-        return Text(404, "not found");
+        return finish(Text(404, "not found"));
     }
     bool boardPath = path == "/inapp/u.php" || path == "/inapp/updatedb.php" ||
                      path == "/inapp/toplist.php" || path == "/inapp/getrank.php";
-    if (boardPath) {
-        label = path;
-    } else if (web_ && !operatorPath) {
-        label = "static";
-    }
     if (!perAddress_.Allow(request.remoteAddress)) {
         metrics_.CountRefusal(Metrics::Refusal::Address);
         ServerLog::Warn("rate limit: " + Client(request) + " made more than " +
                         std::to_string(perAddress_.PerMinute()) + " requests a minute");
-        return TooMany("60");
+        return finish(TooMany("60"));
     }
     if (boardPath) {
         const char* method = path == "/inapp/updatedb.php" ? "POST" : "GET";
         if (request.method != method) {
             HttpReply reply = Text(405, "method not allowed");
             reply.headers.emplace_back("Allow", method);
-            return reply;
+            return finish(std::move(reply));
         }
         if (path == "/inapp/u.php") {
             store_->CountPing();
-            return Text(200, "");
+            return finish(Text(200, ""));
         }
         if (path == "/inapp/updatedb.php") {
-            return HandleUpdate(request);
+            return HandleUpdate(request, finish);
         }
         if (path == "/inapp/toplist.php") {
             auto entries = store_->Top(settings_.top);
             if (!entries) {
                 metrics_.CountStoreError();
-                return Text(503, "store unavailable");
+                return finish(Text(503, "store unavailable"));
             }
-            return Text(200, ResponseText::TopList(*entries));
+            return finish(Text(200, ResponseText::TopList(*entries)));
         }
-        return HandleRank(request);
+        return finish(HandleRank(request));
     }
     if (web_ && !operatorPath) {
-        return HandleStatic(request);
+        return finish(HandleStatic(request));
     }
-    return Text(404, "not found");
+    finish(Text(404, "not found"));
 }
 
-HttpReply LeaderboardServer::HandleUpdate(const HttpRequest& request) {
+void LeaderboardServer::HandleUpdate(const HttpRequest& request, const HttpFront::Respond& finish) {
     auto decoded = UploadDecoder::DecodeUpdateBody(request.body);
     if (!decoded.record) {
         ServerLog::Warn("rejected upload from " + Client(request) + ": " + decoded.error);
-        return Text(400, "bad request");
+        return finish(Text(400, "bad request"));
     }
     const PlayerRecord& record = *decoded.record;
     if (!perId_.Allow(record.id)) {
@@ -180,7 +211,7 @@ HttpReply LeaderboardServer::HandleUpdate(const HttpRequest& request) {
         ServerLog::Warn("rate limit: id " + record.id + " sent more than " +
                         std::to_string(perId_.PerMinute()) + " updates a minute (from " + Client(request) +
                         ")");
-        return TooMany("60");
+        return finish(TooMany("60"));
     }
     if (newIdsPerAddress_.PerMinute() > 0) {
         auto known = store_->Rank(record.id);
@@ -188,24 +219,29 @@ HttpReply LeaderboardServer::HandleUpdate(const HttpRequest& request) {
             metrics_.CountRefusal(Metrics::Refusal::NewIds);
             ServerLog::Warn("rate limit: " + Client(request) + " sent more than " +
                             std::to_string(newIdsPerAddress_.PerMinute()) + " new players a minute");
-            return TooMany("60");
+            return finish(TooMany("60"));
         }
     }
     if (!scoreGuard_.Allow(record.id, record.score)) {
         metrics_.CountRefusal(Metrics::Refusal::ScoreJump);
         ServerLog::Warn("refused upload of id " + record.id + " from " + Client(request) + ": score " +
                         std::to_string(record.score) + " rose faster than play can raise it");
-        return TooMany("600");
+        return finish(TooMany("600"));
     }
     auto started = std::chrono::steady_clock::now();
-    bool stored = store_->Submit(record);
-    if (!stored) {
-        metrics_.CountStoreError();
-        ServerLog::Error("upload of id " + record.id + " not stored: the store is unavailable");
-        return Text(503, "store unavailable");
+    auto done = [this, finish, started, id = record.id](bool stored) {
+        if (!stored) {
+            metrics_.CountStoreError();
+            ServerLog::Error("upload of id " + id + " not stored: the store is unavailable");
+            return finish(Text(503, "store unavailable"));
+        }
+        metrics_.ObserveCommit(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        finish(Text(200, ""));
+    };
+    if (!store_->SubmitThen(record, done)) {
+        front_->Offload([this, record, done] { done(store_->Submit(record)); });
     }
-    metrics_.ObserveCommit(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    return Text(200, "");
 }
 
 HttpReply LeaderboardServer::HandleRank(const HttpRequest& request) {

@@ -35,12 +35,14 @@ public:
     LeaderboardStore& Store() { return *store_; }
     const Metrics& Counters() const { return metrics_; }
 
-    // Answers one request; the front calls it on a worker thread.
-    HttpReply Handle(const HttpRequest& request);
+    // Answers one request through respond; the front calls it on a connection thread.
+    void Handle(HttpRequest request, HttpFront::Respond respond);
 
 private:
-    HttpReply Route(const HttpRequest& request, std::string_view path, std::string_view& label);
-    HttpReply HandleUpdate(const HttpRequest& request);
+    // What the request is counted under in the metrics.
+    std::string_view Label(const HttpRequest& request, std::string_view path) const;
+    void Route(const HttpRequest& request, std::string_view path, const HttpFront::Respond& finish);
+    void HandleUpdate(const HttpRequest& request, const HttpFront::Respond& finish);
     HttpReply HandleRank(const HttpRequest& request);
     HttpReply HandleHealth();
     HttpReply HandleMetrics();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,19 @@ public:
     // committed. A changed score gets a new place among equal scores; re-sending the same score
     // keeps the place the player already had.
     virtual bool Submit(const PlayerRecord& record) = 0;
+
+    // Without a thread waiting: done(stored) is called once the upload is committed (or has
+    // failed), on a thread of the store. false when the store has no such way; then the caller
+    // calls Submit() on a thread that may wait.
+    virtual bool SubmitThen(const PlayerRecord& record, std::function<void(bool)> done) {
+        (void)record;
+        (void)done;
+        return false;
+    }
+
+    // True when reads wait for another process (a network store); they are then made on threads
+    // that may wait, never on the threads that serve connections.
+    virtual bool ReadsMayWait() const { return false; }
 
     virtual std::optional<std::vector<TopEntry>> Top(size_t count) = 0;
     virtual std::optional<RankAnswer> Rank(std::string_view id) = 0;

@@ -43,6 +43,7 @@ public:
     std::optional<std::vector<TopEntry>> Top(size_t count) override;
     std::optional<RankAnswer> Rank(std::string_view id) override;
     bool CheckCommit() override;
+    bool ReadsMayWait() const override { return true; }
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;
 

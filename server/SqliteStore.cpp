@@ -238,6 +238,9 @@ void WakeWaiters(std::atomic<int>& word, int count) {
 }  // namespace
 
 void SqliteStore::Batch::Finish(State result) {
+    for (auto& then : thens) {
+        then(result == Stored);
+    }
     state.store(result, std::memory_order_release);
     // Waking a hundred sleeping threads costs about a millisecond of the waker's time, which
     // the apply thread needs for the next batch. So it wakes one, and the first request thread
@@ -291,6 +294,31 @@ bool SqliteStore::Submit(const PlayerRecord& record) {
         queueReady_.notify_one();
     }
     return batch->Wait() == Batch::Stored;
+}
+
+bool SqliteStore::SubmitThen(const PlayerRecord& record, std::function<void(bool)> done) {
+    bool wakeWriter = false;
+    bool refused = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        refused = stopping_;
+        if (!refused) {
+            if (!open_) {
+                open_ = std::make_shared<Batch>();
+                open_->records.reserve(BatchReserve);
+            }
+            open_->records.push_back(record);
+            open_->thens.push_back(std::move(done));
+        }
+        wakeWriter = writerWaiting_;
+        writerWaiting_ = false;
+    }
+    if (refused) {
+        done(false);
+    } else if (wakeWriter) {
+        queueReady_.notify_one();
+    }
+    return true;
 }
 
 std::optional<std::vector<TopEntry>> SqliteStore::Top(size_t count) {

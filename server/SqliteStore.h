@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,7 @@ public:
 
     std::string Describe() const override;
     bool Submit(const PlayerRecord& record) override;
+    bool SubmitThen(const PlayerRecord& record, std::function<void(bool)> done) override;
     std::optional<std::vector<TopEntry>> Top(size_t count) override;
     std::optional<RankAnswer> Rank(std::string_view id) override;
     bool CheckCommit() override;
@@ -66,6 +68,8 @@ private:
         std::vector<uint64_t> sequences;
         std::atomic<int> state{Waiting};
         std::atomic<bool> wokeAll{false};
+        // Uploads whose requests do not wait on a thread: told the result at Finish().
+        std::vector<std::function<void(bool)>> thens;
 
         void Finish(State result);
         int Wait();  // until Finish(); its result

@@ -4,7 +4,10 @@
 # Fills a board with PLAYERS made-up players (default 1,000,000), starts the server on it, and
 # measures with wrk: top-list GETs, own-rank GETs and durable rank updates (POST) per second; then,
 # in the same run and with the same connection count, redis-benchmark ZADD and ZREVRANK on a
-# throw-away redis-server, and the same HTTP load against the server on that Redis. Updates are
+# throw-away redis-server with appendfsync always (durable like the board), and the same HTTP load
+# against the server on that Redis. Updates are of random existing players, as real players send
+# them, with updates of new players as a second figure; memory per player and ready time are
+# printed, and own-rank latency while 64 connections keep updating. Updates are
 # measured at CONNECTIONS and again at UPDATE_CONNECTIONS (default 512). For each load it prints
 # requests per second, p50, p99, the slowest answer and how many requests took longer than wrk's
 # 2 s timeout ("stalls"), with the load average of the machine, which is shared: repeat runs and
@@ -52,7 +55,8 @@ load_average() { cut -d' ' -f1 /proc/loadavg; }
 
 start_server() {  # start_server LOG ARGS...
     local log="$1"; shift
-    "$server_bin" "$@" --rate-limit-id 0 --rate-limit-address 0 --threads 512 --log-level info \
+    "$server_bin" "$@" --rate-limit-id 0 --rate-limit-address 0 --rate-limit-new-ids 0 --score-jump-check off \
+        --max-connections-per-address 100000 --threads 512 --log-level info \
         2>"$log" &
     server_pid=$!
     pids+=("$server_pid")
@@ -66,7 +70,7 @@ run_wrk() {  # run_wrk NAME URL [LUA [CONNECTIONS]]
     local load
     load=$(load_average)
     if [ -n "$script" ]; then
-        wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency -s "$script" "$url" >"$out"
+        wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency -s "$script" "$url" -- "$players" >"$out"
     else
         wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency "$url" >"$out"
     fi
@@ -77,6 +81,11 @@ run_wrk() {  # run_wrk NAME URL [LUA [CONNECTIONS]]
         "$(wrk_p50 <"$out")" "$(wrk_max <"$out")" "$(wrk_stalls <"$out")" "$conns" "$load"
 }
 
+start_empty=$(date +%s.%N)
+start_server "$work/empty.log" --listen 127.0.0.1:0 --data-dir "$work/empty"
+empty_rss=$(rss_mib "$server_pid")
+kill "$server_pid"; wait "$server_pid" || true
+
 echo "== filling a board with $players players"
 start_fill=$(date +%s.%N)
 "$populate_bin" "$work/data" "$players"
@@ -84,30 +93,45 @@ echo "filled in $(elapsed "$start_fill") s"
 
 start_load=$(date +%s.%N)
 start_server "$work/server.log" --listen 127.0.0.1:0 --data-dir "$work/data"
-echo "server ready in $(elapsed "$start_load") s; RSS after load: $(rss_mib "$server_pid") MiB"
+loaded_rss=$(rss_mib "$server_pid")
+echo "server ready in $(elapsed "$start_load") s; RSS after load: $loaded_rss MiB (empty server: $empty_rss MiB," \
+    "$(awk -v a="$loaded_rss" -v b="$empty_rss" -v n="$players" 'BEGIN {printf "%.0f", (a - b) * 1048576 / n}') bytes a player)"
 base="http://127.0.0.1:$server_port"
 results="$work/results.txt"
 run_wrk toplist "$base/inapp/toplist.php" | tee -a "$results"
 run_wrk ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
-run_wrk update "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
-run_wrk "update-$update_connections" "$base" "$root/bench/server/post-update.lua" "$update_connections" |
+# Real players update their own record: random existing players first, new players second.
+run_wrk update "$base" "$root/bench/server/post-update-existing.lua" | tee -a "$results"
+run_wrk update-64 "$base" "$root/bench/server/post-update-existing.lua" 64 | tee -a "$results"
+run_wrk "update-$update_connections" "$base" "$root/bench/server/post-update-existing.lua" "$update_connections" |
     tee -a "$results"
+run_wrk update-new "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
+# Single reads while updates run: own-rank latency with 64 updating connections beside it.
+wrk -t 2 -c 64 -d "$duration" -s "$root/bench/server/post-update-existing.lua" "$base" -- "$players" >/dev/null &
+updater=$!
+run_wrk ownrank-under-updates "$base/inapp/getrank.php?id=16000000001000" "" 8 | tee -a "$results"
+wait "$updater" || true
 echo "WAL after the run: $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/null || echo 0) bytes"
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
 kill "$server_pid"; wait "$server_pid" || true
 
 redis_port=$((20000 + RANDOM % 30000))
 while redis-cli -p "$redis_port" ping >/dev/null 2>&1; do redis_port=$((20000 + RANDOM % 30000)); done
-redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --daemonize no \
-    >"$work/redis.log" 2>&1 &
+# Durable like the embedded store: every write is in the append-only file before the answer.
+mkdir -p "$work/redis"
+redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes --appendfsync always \
+    --dir "$work/redis" --daemonize no >"$work/redis.log" 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
 echo "== redis-benchmark, $connections clients, no pipelining"
-zadd=$(redis-benchmark -p "$redis_port" -c "$connections" -n 2000000 -r "$players" -q \
+zadd=$(redis-benchmark -p "$redis_port" -c "$connections" -n 500000 -r "$players" -q \
     ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
 zrevrank=$(redis-benchmark -p "$redis_port" -c "$connections" -n 2000000 -r "$players" -q \
     ZREVRANK bench:board member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
+zadd64=$(redis-benchmark -p "$redis_port" -c 64 -n 500000 -r "$players" -q \
+    ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
 echo "ZADD $zadd" | tee -a "$results"
+echo "ZADD-64 $zadd64" | tee -a "$results"
 echo "ZREVRANK $zrevrank" | tee -a "$results"
 redis-cli -p "$redis_port" flushall >/dev/null
 
@@ -122,12 +146,13 @@ run_wrk redis-update "$base" "$root/bench/server/post-update.lua" | tee -a "$res
 echo
 echo "== summary ($players players, $connections connections, $duration each, $(nproc) cores," \
     "load average now $(load_average))"
-awk -v zadd="$zadd" -v zrevrank="$zrevrank" '
+awk -v zadd="$zadd" -v zadd64="$zadd64" -v zrevrank="$zrevrank" '
     $1 ~ /^(toplist|ownrank|update)/ || $1 ~ /^redis-/ {
-        ref = ($1 ~ /update/) ? zadd : zrevrank
-        refname = ($1 ~ /update/) ? "ZADD" : "ZREVRANK"
+        read = ($1 ~ /^(redis-)?(toplist|ownrank)/)
+        ref = read ? zrevrank : ($1 ~ /update-64/) ? zadd64 : zadd
+        refname = read ? "ZREVRANK" : ($1 ~ /update-64/) ? "ZADD (64 clients)" : "ZADD"
         printf "%-14s %10.0f req/s  c %-4s p50 %-8s p99 %-8s max %-8s stalls>2s %-4s load %-6s = %.2f x redis-benchmark %s\n",
             $1, $2, $7, $4, $3, $5, $6, $8, $2 / ref, refname
     }
-    $1 == "ZADD" || $1 == "ZREVRANK" { printf "%-14s %10.0f req/s\n", $1, $2 }
+    $1 == "ZADD" || $1 == "ZADD-64" || $1 == "ZREVRANK" { printf "%-14s %10.0f req/s\n", $1, $2 }
 ' "$results"

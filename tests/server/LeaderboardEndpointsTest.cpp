@@ -298,6 +298,43 @@ TEST_P(LeaderboardEndpointsTest, RateLimitsAnswer429) {
     EXPECT_EQ(client_->Upload("7", "Cy", 1, 0).status, 429);
 }
 
+TEST_P(LeaderboardEndpointsTest, DefaultLimitsLetQuickPlayThroughAndKeepAbuseOut) {
+    Settings settings = BaseSettings();
+    Settings defaults;
+    settings.rateLimitId = defaults.rateLimitId;
+    settings.rateLimitNewIds = 3;
+    settings.scoreJumpCheck = true;
+    StartServer(settings);
+    // Menu starts in quick succession, a nickname change among them: all stored.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(client_->Upload("5", i < 5 ? "Ann" : "Anna", 100 + i, 0).status, 200) << i;
+    }
+    EXPECT_EQ(TopList(), "1=0=109=Anna");
+
+    // Many new ids from one address: the fourth new one this minute waits, known ids do not.
+    EXPECT_EQ(client_->Upload("6", "B", 1, 0).status, 200);
+    EXPECT_EQ(client_->Upload("7", "C", 1, 0).status, 200);
+    EXPECT_EQ(client_->Upload("8", "D", 1, 0).status, 429);
+    EXPECT_EQ(client_->Upload("5", "Anna", 110, 0).status, 200);
+
+    // A score that leaps beyond what play can reach right after the last one is refused; a level-up
+    // (about doubling) and any drop are not.
+    struct Step {
+        long long score;
+        int status;
+    };
+    const Step steps[] = {{1000, 200}, {50000000, 429}, {2100, 200},
+                          {5000, 200}, {10, 200},       {2147483647, 429}};
+    for (const Step& step : steps) {
+        auto answer = client_->Upload("6", "B", step.score, 0);
+        EXPECT_EQ(answer.status, step.status) << step.score;
+    }
+    EXPECT_EQ(Rank("6"), "2=3");
+    const Metrics& counters = server_->Server().Counters();
+    EXPECT_EQ(counters.Refusals(Metrics::Refusal::NewIds), 1u);
+    EXPECT_EQ(counters.Refusals(Metrics::Refusal::ScoreJump), 2u);
+}
+
 TEST_P(LeaderboardEndpointsTest, TheBoardOutlivesARestart) {
     Upload("1", "Ann", 50);
     Upload("2", "Bob", 70);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RateLimiter.h"
+#include "ScoreGuard.h"
 
 namespace dh {
 namespace {
@@ -72,6 +73,39 @@ TEST(RateLimiterTest, ConcurrentRequestsShareOneAllowance) {
     EXPECT_EQ(allowed.load(), 50);
     EXPECT_EQ(others.load(), 8 * 400) << "each own key is used 4 times, within its allowance";
     EXPECT_EQ(limiter.TrackedKeys(), 1u + 8 * 100);
+}
+
+// How far a score may rise grows with the time since the id's last accepted upload, and an id not
+// seen for an hour starts afresh.
+TEST(ScoreGuardTest, ARiseIsMeasuredAgainstTheTimeSinceTheLastUpload) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::chrono::seconds after;
+        int32_t score;
+        bool allowed;
+    };
+    // Last accepted: 1000 at t = 0; each case is checked against that alone.
+    const Case cases[] = {
+        {0s, 102000, true},         // 2 x 1000 + the allowance
+        {0s, 102001, false},        //
+        {600s, 204000, true},       // ten minutes double the ceiling
+        {600s, 204100, false},      //
+        {1800s, 816000, true},      // half an hour: three doublings
+        {5s, 10, true},             // falling is always allowed
+        {3601s, 2000000000, true},  // forgotten after an hour
+    };
+    auto start = ScoreGuard::Clock::now();
+    for (const Case& c : cases) {
+        ScoreGuard guard(true);
+        ASSERT_TRUE(guard.Allow("42", 1000, start));
+        EXPECT_EQ(guard.Allow("42", c.score, start + c.after), c.allowed)
+            << c.score << " after " << c.after.count();
+        EXPECT_TRUE(guard.Allow("43", c.score, start + c.after)) << "another id has its own history";
+    }
+    ScoreGuard off(false);
+    EXPECT_TRUE(off.Allow("42", 0, start));
+    EXPECT_TRUE(off.Allow("42", 2000000000, start));
+    EXPECT_EQ(ScoreGuard::Ceiling(2000000000, 10), 8000200000);
 }
 
 }  // namespace

@@ -91,6 +91,17 @@ TEST(SettingsTest, PlainHttpOnlyOnLoopback) {
     EXPECT_NE(settings.Refusal().find("both"), std::string::npos);
     settings.tlsKey = "k.pem";
     EXPECT_EQ(settings.Refusal(), "");
+
+    // The operators' address follows the same rule.
+    Settings admin;
+    admin.adminHost = "0.0.0.0";
+    EXPECT_NE(admin.Refusal().find("admin"), std::string::npos);
+    admin.adminHost = "127.0.0.1";
+    EXPECT_EQ(admin.Refusal(), "");
+    auto parsed = Parse({"--admin-listen", "127.0.0.1:9100", "--max-connections-per-address", "8"});
+    ASSERT_TRUE(parsed.settings) << parsed.error;
+    EXPECT_EQ(parsed.settings->adminPort, 9100);
+    EXPECT_EQ(parsed.settings->maxConnectionsPerAddress, 8u);
 }
 
 }  // namespace

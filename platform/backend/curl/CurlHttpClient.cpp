@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -123,6 +125,8 @@ struct CurlHttpClient::Impl {
         if (settings.extraCaFile.empty())
             return;
         for (const std::string& file : {settings.caBundle, settings.extraCaFile}) {
+            if (file.empty())
+                continue;
             std::ifstream in(file, std::ios::binary);
             if (!in) {
                 Log::Write("http: cannot read the certificate file " + file);
@@ -170,7 +174,8 @@ struct CurlHttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (caBlob.empty()) {
-            curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caBundle.c_str());
+            if (!settings.caBundle.empty())
+                curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caBundle.c_str());
         } else {
             curl_blob blob{caBlob.data(), caBlob.size(), CURL_BLOB_COPY};
             curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
@@ -292,6 +297,14 @@ CurlHttpClient::CurlHttpClient() : CurlHttpClient(Settings{}) {}
 CurlHttpClient::CurlHttpClient(Settings settings) : impl_(std::make_unique<Impl>()) {
     std::call_once(curlInitOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     impl_->settings = std::move(settings);
+    if (impl_->settings.caBundle.empty()) {
+        impl_->settings.caBundle = FindSystemBundle(
+            [](const std::string& file) {
+                std::error_code ec;
+                return std::filesystem::is_regular_file(file, ec);
+            },
+            std::getenv("SSL_CERT_FILE"));
+    }
     impl_->LoadCaBlob();
     impl_->multi = curl_multi_init();
     if (!impl_->multi)
@@ -360,6 +373,22 @@ void CurlHttpClient::CancelAll() {
             request->FailConnection("cancelled");
         impl_->Release(*transfer, true);
     }
+}
+
+std::string CurlHttpClient::FindSystemBundle(const std::function<bool(const std::string&)>& isFile,
+                                             const char* sslCertFile) {
+    if (sslCertFile != nullptr && *sslCertFile != '\0' && isFile(sslCertFile))
+        return sslCertFile;
+    for (const char* file : {"/etc/ssl/certs/ca-certificates.crt",  // Debian, Ubuntu, Arch, Gentoo
+                             "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem",  // Fedora, RHEL
+                             "/etc/pki/tls/certs/ca-bundle.crt",                   // older RHEL, CentOS
+                             "/etc/ssl/ca-bundle.pem",                             // openSUSE
+                             "/etc/ssl/cert.pem",                                  // Alpine, macOS, OpenBSD
+                             "/usr/local/share/certs/ca-root-nss.crt"}) {          // FreeBSD
+        if (isFile(file))
+            return file;
+    }
+    return {};
 }
 
 void CurlHttpClient::SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {

@@ -5,6 +5,7 @@
 // tests and a local server. Every failure is reported as an outcome with a log line.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,8 @@ public:
         std::chrono::milliseconds connectTimeout{10000};
         std::chrono::milliseconds totalTimeout{30000};
         std::size_t maxBodyBytes = 1024 * 1024;
-        std::string caBundle = "/etc/ssl/certs/ca-certificates.crt";
+        // The system's trusted authorities; empty: found with FindSystemBundle().
+        std::string caBundle;
         // A PEM file whose certificates are trusted besides the bundle (a test server's CA).
         std::string extraCaFile;
     };
@@ -42,6 +44,12 @@ public:
     // Sleeps until a transfer has something to do or the timeout passes; for loops that have
     // nothing else to do than wait for the network (tests, tools).
     void WaitForActivity(std::chrono::milliseconds timeout);
+
+    // The system's bundle of trusted authorities: $SSL_CERT_FILE when set, else the first file that
+    // exists of the places distributions keep it (Debian, Fedora/RHEL, openSUSE, Alpine, the BSDs).
+    // Empty when there is none; curl then uses the default it was built with.
+    static std::string FindSystemBundle(const std::function<bool(const std::string&)>& isFile,
+                                        const char* sslCertFile);
 
     // "" when the client would send to url; otherwise why it refuses (a scheme other than
     // http/https, plain http to another machine, an address it cannot parse).

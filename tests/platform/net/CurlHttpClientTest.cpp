@@ -1,6 +1,8 @@
 // The real HTTP client against a server on 127.0.0.1 that each test starts for itself.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 
@@ -247,6 +249,31 @@ TEST(CurlHttpClient, TlsCertificatesAreVerified) {
     auto otherName = trusting.Get("https://localhost:" + std::to_string(server.Port()) + "/");
     ASSERT_TRUE(AwaitDone(trusting, otherName));
     EXPECT_EQ(otherName->Response().outcome, Outcome::ConnectionFailure);
+}
+
+TEST(CurlHttpClient, TheSystemBundleIsFoundWhereTheDistributionKeepsIt) {
+    struct Case {
+        std::vector<std::string> files;  // what exists on the machine
+        const char* sslCertFile;
+        std::string found;
+    };
+    const Case cases[] = {
+        {{"/etc/ssl/certs/ca-certificates.crt"}, nullptr, "/etc/ssl/certs/ca-certificates.crt"},
+        {{"/etc/pki/tls/certs/ca-bundle.crt"}, nullptr, "/etc/pki/tls/certs/ca-bundle.crt"},
+        {{"/etc/ssl/ca-bundle.pem"}, "", "/etc/ssl/ca-bundle.pem"},
+        {{"/etc/ssl/cert.pem", "/srv/my.pem"}, "/srv/my.pem", "/srv/my.pem"},
+        {{"/etc/ssl/cert.pem"}, "/srv/missing.pem", "/etc/ssl/cert.pem"},
+        {{"/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem", "/etc/pki/tls/certs/ca-bundle.crt"},
+         nullptr,
+         "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem"},
+        {{}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        auto isFile = [&](const std::string& file) {
+            return std::find(c.files.begin(), c.files.end(), file) != c.files.end();
+        };
+        EXPECT_EQ(CurlHttpClient::FindSystemBundle(isFile, c.sslCertFile), c.found) << c.found;
+    }
 }
 
 TEST(CurlHttpClient, BodiesInOtherCharacterSetsArriveAsUtf8) {

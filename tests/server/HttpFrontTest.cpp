@@ -1,0 +1,249 @@
+// The HTTP front with short limits, driven through raw sockets on loopback: deadlines that do not
+// restart with every byte, the idle limit, the connection caps, bodies and 100-continue.
+#include "HttpFront.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace dh::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+class Socket {
+public:
+    Socket(int port, const char* from = "127.0.0.1") {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+        timeval timeout{0, 50000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    ~Socket() { ::close(fd_); }
+
+    bool Send(const std::string& text) {
+        return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
+    // Reads what arrives within timeout; closed() tells whether the server closed its side.
+    std::string Read(std::chrono::milliseconds timeout, const std::string& until = "") {
+        std::string got;
+        auto end = Clock::now() + timeout;
+        while (Clock::now() < end && (until.empty() || got.find(until) == std::string::npos)) {
+            char buffer[4096];
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                got.append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                closed_ = true;
+                break;
+            }
+        }
+        return got;
+    }
+    // Waits at most timeout for the server to close the connection.
+    bool ClosedWithin(std::chrono::milliseconds timeout) {
+        Read(timeout, "\x01never");
+        return closed_;
+    }
+    bool connected() const { return connected_; }
+
+private:
+    int fd_;
+    bool connected_ = false;
+    bool closed_ = false;
+};
+
+const std::string Get = "GET /x HTTP/1.1\r\nHost: t\r\n\r\n";
+
+class HttpFrontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        limits_.headerDeadline = 400ms;
+        limits_.bodyDeadline = 400ms;
+        limits_.keepAliveIdle = 300ms;
+        limits_.maxConnectionsPerAddress = 3;
+        limits_.maxConnections = 5;
+        limits_.maxBodyBytes = 64;
+        limits_.ioThreads = 2;
+        limits_.workerThreads = 2;
+    }
+    void Start() {
+        front_ = std::make_unique<HttpFront>(limits_, [](HttpRequest request, HttpFront::Respond respond) {
+            HttpReply reply;
+            reply.body = request.method + " " + request.target + " " + request.remoteAddress + " [" +
+                         request.body + "]";
+            respond(std::move(reply));
+        });
+        std::string error;
+        ASSERT_TRUE(front_->Listen("127.0.0.1", 0, nullptr, false, error, port_)) << error;
+        thread_ = std::thread([this] { front_->Run(); });
+    }
+    void TearDown() override {
+        if (front_) {
+            front_->Stop();
+            thread_.join();
+        }
+    }
+
+    FrontLimits limits_;
+    std::unique_ptr<HttpFront> front_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+TEST_F(HttpFrontTest, AnswersKeepAliveRequestsBodiesAndContinue) {
+    Start();
+    Socket client(port_);
+    ASSERT_TRUE(client.Send(Get + Get));  // two at once: both answered, in order
+    std::string two;
+    auto answers = [&] {
+        size_t count = 0;
+        for (size_t at = two.find("GET /x 127.0.0.1 []"); at != std::string::npos;
+             at = two.find("GET /x", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    for (auto end = Clock::now() + 1s; answers() < 2 && Clock::now() < end;) {
+        two += client.Read(50ms);
+    }
+    EXPECT_EQ(two.find("HTTP/1.1 200 OK"), 0u) << two;
+    EXPECT_EQ(answers(), 2u) << two;
+
+    ASSERT_TRUE(
+        client.Send("POST /p HTTP/1.1\r\nHost: t\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
+    EXPECT_EQ(client.Read(1s, "\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(client.Send("a=b&c"));
+    EXPECT_NE(client.Read(1s, "]").find("POST /p 127.0.0.1 [a=b&c]"), std::string::npos);
+
+    ASSERT_TRUE(
+        client.Send("POST /p HTTP/1.1\r\nHost: t\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'x')));
+    std::string tooLarge = client.Read(1s, "bad request");
+    EXPECT_EQ(tooLarge.find("HTTP/1.1 400"), 0u) << tooLarge;
+    EXPECT_TRUE(client.ClosedWithin(1s));
+
+    Socket garbage(port_);
+    ASSERT_TRUE(garbage.Send("NOT HTTP AT ALL\r\n\r\n"));
+    EXPECT_EQ(garbage.Read(1s, "bad request").find("HTTP/1.1 400"), 0u);
+}
+
+TEST_F(HttpFrontTest, DeadlinesAreTotalAndDoNotRestartWithEveryByte) {
+    Start();
+    struct Case {
+        const char* what;
+        std::string opening;  // sent at once
+        bool trickle;         // then one byte every 50 ms
+    };
+    const Case cases[] = {
+        {"headers sent a byte at a time", "GET /x HTTP/1.1\r\n", true},
+        {"body sent a byte at a time", "POST /p HTTP/1.1\r\nHost: t\r\nContent-Length: 60\r\n\r\n", true},
+        {"nothing sent at all", "", false},
+    };
+    for (const Case& c : cases) {
+        Socket slow(port_);
+        ASSERT_TRUE(slow.connected());
+        auto begun = Clock::now();
+        if (!c.opening.empty()) {
+            slow.Send(c.opening);
+        }
+        bool closed = false;
+        while (!closed && Clock::now() - begun < 3s) {
+            if (c.trickle) {
+                slow.Send("X");
+            }
+            closed = slow.ClosedWithin(50ms);
+        }
+        auto took = Clock::now() - begun;
+        EXPECT_TRUE(closed) << c.what;
+        EXPECT_LT(took, 1500ms) << c.what;
+        EXPECT_GE(took, 250ms) << c.what;
+    }
+    EXPECT_GE(front_->Stats().deadlineClosed.load(), 2u);
+
+    // After an answer the connection may wait only the idle limit for the next request.
+    Socket client(port_);
+    client.Send(Get);
+    EXPECT_NE(client.Read(1s, "[]").find("200 OK"), std::string::npos);
+    auto answered = Clock::now();
+    EXPECT_TRUE(client.ClosedWithin(2s));
+    EXPECT_LT(Clock::now() - answered, 1s);
+}
+
+TEST_F(HttpFrontTest, ConnectionCapsPerAddressAndInAllCloseTheRestAtOnce) {
+    Start();
+    std::vector<std::unique_ptr<Socket>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
+    }
+    // Settle: the front has taken all three.
+    std::this_thread::sleep_for(100ms);
+    Socket fourth(port_, "127.0.0.1");
+    EXPECT_TRUE(fourth.ClosedWithin(500ms)) << "over the cap of one address";
+
+    // Another address still gets in and is answered.
+    Socket other(port_, "127.0.0.2");
+    other.Send(Get);
+    EXPECT_NE(other.Read(1s, "[]").find("GET /x 127.0.0.2 []"), std::string::npos);
+
+    // 3 + 1 open; the fifth in all is allowed, the sixth is not.
+    Socket fifth(port_, "127.0.0.3");
+    std::this_thread::sleep_for(100ms);
+    Socket sixth(port_, "127.0.0.4");
+    EXPECT_TRUE(sixth.ClosedWithin(500ms)) << "over the cap for all";
+    fifth.Send(Get);
+    EXPECT_NE(fifth.Read(1s, "[]").find("200 OK"), std::string::npos);
+
+    // A place freed is a place to take again.
+    held.pop_back();
+    std::this_thread::sleep_for(100ms);
+    Socket again(port_, "127.0.0.1");
+    again.Send(Get);
+    EXPECT_NE(again.Read(1s, "[]").find("200 OK"), std::string::npos);
+    EXPECT_GE(front_->Stats().refusedPerAddress.load(), 1u);
+    EXPECT_GE(front_->Stats().refusedTotal.load(), 1u);
+}
+
+TEST_F(HttpFrontTest, StopAnswersTheRequestInProgress) {
+    std::atomic<bool> entered{false};
+    // The answer takes a while on a worker, as an upload waiting for its commit does.
+    front_ = std::make_unique<HttpFront>(limits_, [&](HttpRequest, HttpFront::Respond respond) {
+        entered = true;
+        front_->Offload([respond] {
+            std::this_thread::sleep_for(300ms);
+            HttpReply reply;
+            reply.body = "late but whole";
+            respond(std::move(reply));
+        });
+    });
+    std::string error;
+    ASSERT_TRUE(front_->Listen("127.0.0.1", 0, nullptr, false, error, port_)) << error;
+    thread_ = std::thread([this] { front_->Run(); });
+    Socket client(port_);
+    client.Send(Get);
+    while (!entered) {
+        std::this_thread::sleep_for(5ms);
+    }
+    front_->Stop();
+    thread_.join();
+    front_.reset();
+    std::string answer = client.Read(1s, "whole");
+    EXPECT_NE(answer.find("late but whole"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+}
+
+}  // namespace
+}  // namespace dh::test
