@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the game and plays it. Starts a local leaderboard server in the background (stopped
+# Builds the game and plays it (--web: the browser version, served for a phone). Starts a local leaderboard server in the background (stopped
 # again when the game exits) and points the game at it. Extra arguments go to the game.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/ensure-deps.sh"
+# The browser version: built, then served with the leaderboard to phones on this network.
+[ "${1:-}" = "--web" ] && exec "$root/scripts/web/serve.sh" "${@:2}"
 build="$root/build/play"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target duelhall duelhall-leaderboard duelhall-balance >/dev/null

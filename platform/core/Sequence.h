@@ -4,13 +4,14 @@
 // reached the wait, `co_await NextFrame()` in the next frame, `co_await WaitUntil(pred)` in the
 // first later frame where the predicate holds, and `co_await request` (anything with IsDone())
 // once that has finished. A sequence never resumes in the frame in which it was suspended.
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "platform/core/Coroutine.h"
 
 namespace dh {
 

@@ -1,8 +1,8 @@
 #include "platform/backend/sdl/DrawList.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include "platform/core/BitCast.h"
 
 namespace dh {
 

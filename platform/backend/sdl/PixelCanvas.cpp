@@ -4,6 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+// Row loops get an AVX2 copy on x86-64, chosen at start; other targets have one version.
+#if defined(__x86_64__)
+#define DH_WIDE_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define DH_WIDE_CLONES
+#endif
+
 namespace dh {
 
 namespace {
@@ -24,8 +31,7 @@ constexpr U32 Div255Lanes(U32 rb) {
 
 // The blending loops run over whole rows and are built twice (wide vectors where the processor
 // has them); branch-free so that they vectorise.
-[[gnu::target_clones("avx2", "default")]] void BlendColourRow(U32* __restrict row, int n, U32 keep, U32 addRB,
-                                                              U32 addG) {
+DH_WIDE_CLONES void BlendColourRow(U32* __restrict row, int n, U32 keep, U32 addRB, U32 addG) {
     for (int x = 0; x < n; ++x) {
         U32 p = row[x];
         U32 rb = Div255Lanes((p & 0x00FF00FFu) * keep + addRB);
@@ -34,8 +40,7 @@ constexpr U32 Div255Lanes(U32 rb) {
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void BlendPixelsRow(U32* __restrict out, const U32* __restrict in,
-                                                              int n) {
+DH_WIDE_CLONES void BlendPixelsRow(U32* __restrict out, const U32* __restrict in, int n) {
     for (int x = 0; x < n; ++x) {
         U32 s = in[x], d = out[x];
         U32 a = s >> 24, keep = 255 - a;
@@ -45,8 +50,8 @@ constexpr U32 Div255Lanes(U32 rb) {
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void BlendTintedRow(U32* __restrict out, const U32* __restrict in,
-                                                              int n, U32 tr, U32 tg, U32 tb, U32 ta) {
+DH_WIDE_CLONES void BlendTintedRow(U32* __restrict out, const U32* __restrict in, int n, U32 tr, U32 tg,
+                                   U32 tb, U32 ta) {
     for (int x = 0; x < n; ++x) {
         U32 s = in[x], d = out[x];
         U32 a = Div255((s >> 24) * ta), keep = 255 - a;

@@ -1,8 +1,6 @@
 #include "platform/backend/sdl/SvgRasterCache.h"
 
 #include <SDL.h>
-#include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,10 +19,8 @@ SvgRasterCache::SvgRasterCache(SDL_Renderer* renderer, std::size_t byteBudget, b
 
 SvgRasterCache::~SvgRasterCache() {
     Clear();
-    for (auto& [path, handle] : handles_) {
-        if (handle)
-            g_object_unref(handle);
-    }
+    for (auto& [path, handle] : handles_)
+        PictureSource::Release(handle);
 }
 
 void SvgRasterCache::Clear() {
@@ -44,68 +40,13 @@ void SvgRasterCache::BeginFrame() {
     }
 }
 
-_RsvgHandle* SvgRasterCache::HandleFor(const Picture& picture) {
+PictureSource::Handle* SvgRasterCache::HandleFor(const Picture& picture) {
     auto it = handles_.find(picture.path);
     if (it != handles_.end())
         return it->second;
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(picture.path.c_str(), &error);
-    if (!handle) {
-        Log::Write("Picture could not be read: " + picture.path +
-                   (error ? std::string(": ") + error->message : ""));
-        if (error)
-            g_error_free(error);
-    }
+    PictureSource::Handle* handle = PictureSource::Open(picture);
     handles_[picture.path] = handle;
     return handle;
-}
-
-bool SvgRasterCache::Rasterize(_RsvgHandle* handle, float intrinsicW, float intrinsicH, int w, int h,
-                               bool mirrored, std::vector<std::uint32_t>& pixels) {
-    if (w <= 0 || h <= 0 || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != w * 4)
-        return false;
-    // Drawn straight into the raster's own memory (written once before cairo reads it, which
-    // spares copy-on-write faults when several pictures are drawn at once).
-    pixels.assign(std::size_t(w) * std::size_t(h), 0);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, double(w) / std::max(1.0f, intrinsicW), double(h) / std::max(1.0f, intrinsicH));
-    RsvgRectangle viewport{0, 0, intrinsicW, intrinsicH};
-    GError* error = nullptr;
-    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
-    if (error)
-        g_error_free(error);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    if (!ok)
-        return false;
-    for (std::uint32_t& p : pixels) {
-        // cairo's pixels are premultiplied; we blend straight alpha.
-        std::uint32_t a = p >> 24;
-        if (a == 0) {
-            p = 0;
-        } else if (a < 255) {
-            std::uint32_t r = (((p >> 16) & 0xFF) * 255 + a / 2) / a;
-            std::uint32_t g = (((p >> 8) & 0xFF) * 255 + a / 2) / a;
-            std::uint32_t b = ((p & 0xFF) * 255 + a / 2) / a;
-            p = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
-        }
-    }
-    // Mirrored after drawing: librsvg refuses a transform that flips the picture
-    // ("InvalidSize"), so the rows are reversed here instead.
-    if (mirrored) {
-        for (int y = 0; y < h; ++y) {
-            std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(w);
-            std::reverse(row, row + w);
-        }
-    }
-    return true;
 }
 
 void SvgRasterCache::EvictTo(std::size_t budget) {
@@ -161,14 +102,14 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
             deferred_.push_back(key);
         return nullptr;
     }
-    RsvgHandle* handle = HandleFor(*key.picture);
+    PictureSource::Handle* handle = HandleFor(*key.picture);
     if (!handle)
         return nullptr;
     std::vector<std::uint32_t> pixels;
-    if (!Rasterize(handle, key.picture->width, key.picture->height, key.w, key.h, key.mirrored, pixels)) {
+    if (!PictureSource::Draw(handle, *key.picture, key.w, key.h, key.mirrored, pixels)) {
         Log::Write("Picture could not be drawn: " + key.picture->path);
         handles_[key.picture->path] = nullptr;
-        g_object_unref(handle);
+        PictureSource::Release(handle);
         return nullptr;
     }
     return Insert(key, std::move(pixels));
@@ -270,11 +211,11 @@ std::size_t SvgRasterCache::DrawDeferred() {
     if (keys.empty())
         return 0;
     // One job per file: a handle is used by one thread at a time. The files are read here, on
-    // this thread (librsvg and the XML parser set themselves up on first use); only drawing
+    // this thread (the SVG reader sets itself up on first use); only drawing
     // goes to the workers.
     struct Job {
         std::string path;
-        RsvgHandle* handle = nullptr;
+        PictureSource::Handle* handle = nullptr;
         std::vector<std::size_t> keys;
         std::vector<std::vector<std::uint32_t>> pixels;
         std::vector<char> drawn;
@@ -310,15 +251,17 @@ std::size_t SvgRasterCache::DrawDeferred() {
         for (std::size_t k = 0; k < job.keys.size(); ++k) {
             const Key& key = keys[job.keys[k]];
             try {
-                job.drawn[k] = Rasterize(job.handle, key.picture->width, key.picture->height, key.w, key.h,
-                                         key.mirrored, job.pixels[k]);
+                job.drawn[k] =
+                    PictureSource::Draw(job.handle, *key.picture, key.w, key.h, key.mirrored, job.pixels[k]);
             } catch (const std::bad_alloc&) {
                 job.pixels[k] = {};  // reported as not drawn
             }
         }
     };
     std::size_t threads =
-        std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+        !PictureSource::kThreadSafe
+            ? 1
+            : std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min<std::size_t>(threads, 8);
     if (threads <= 1) {
         for (Job& job : jobs)
@@ -349,7 +292,7 @@ std::size_t SvgRasterCache::DrawDeferred() {
         if (failed) {
             Log::Write("Picture could not be drawn: " + job.path);
             handles_[job.path] = nullptr;
-            g_object_unref(job.handle);
+            PictureSource::Release(job.handle);
         }
     }
     return keys.size();

@@ -1,10 +1,10 @@
 #pragma once
-// Rasterises the game's SVG pictures with librsvg at the exact pixel size they are drawn (so a
+// Rasterises the game's pictures (see PictureSource) at the exact pixel size they are drawn (so a
 // picture is sharp and is copied without scaling) and keeps the textures, least recently used
 // first out, up to a byte budget. While a picture's drawn size keeps changing (a scale
 // animation), the nearest raster it already has stands in for it; once a size has held for a
 // few frames it gets its own raster. The rasters a frame still lacks can be asked for first and
-// then drawn together on worker threads (librsvg handles are independent of each other); what a
+// then drawn together on worker threads (handles are independent of each other); what a
 // frame uses stays in the cache until the next frame begins, whatever the budget.
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/sdl/PictureSource.h"
 #include "platform/backend/sdl/PixelGeometry.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
-struct _RsvgHandle;
 
 namespace dh {
 
@@ -58,10 +58,6 @@ public:
     std::size_t DrawDeferred();
     // Frames a new size must hold before it gets a raster of its own.
     static constexpr int SettleFrames = 3;
-    // Renders an SVG file into straight-alpha ARGB pixels (0xAARRGGBB), stretched to w × h and
-    // optionally mirrored left to right (a mirrored raster copies faster than a mirrored draw).
-    static bool Rasterize(_RsvgHandle* handle, float intrinsicW, float intrinsicH, int w, int h,
-                          bool mirrored, std::vector<std::uint32_t>& pixels);
 
     std::size_t BytesUsed() const { return bytes_; }
     std::size_t Entries() const { return entries_.size(); }
@@ -94,7 +90,7 @@ private:
     struct Pending {
         long first, last;
     };
-    _RsvgHandle* HandleFor(const Picture& picture);
+    PictureSource::Handle* HandleFor(const Picture& picture);
     void EvictTo(std::size_t budget);
     Entry* Make(const Key& key);
     Entry* Insert(const Key& key, std::vector<std::uint32_t> pixels);
@@ -108,7 +104,7 @@ private:
     std::size_t bytes_ = 0;
     std::list<Entry> entries_;  // most recent first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
-    std::unordered_map<std::string, _RsvgHandle*> handles_;  // by path; nullptr: unreadable
+    std::unordered_map<std::string, PictureSource::Handle*> handles_;  // by path; nullptr: unreadable
     std::unordered_map<Key, Pending, KeyHash> pending_;
     long frame_ = 0;
     std::uint64_t serials_ = 0;

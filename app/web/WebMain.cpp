@@ -1,0 +1,250 @@
+// The game in a browser: the same runtime, scenes and SDL drawing as the desktop program, with
+// the browser's storage, fetch() and the picture pack in place of SQLite, libcurl and librsvg.
+// The browser owns the frame loop (one call a display frame); the page's script drives the
+// automation commands through dh_run().
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/assets/PictureLibrary.h"
+#include "platform/assets/TextFiles.h"
+#include "platform/audio/AudioClipLibrary.h"
+#include "platform/audio/NullAudioOutput.h"
+#include "platform/audio/SoundRecipes.h"
+#include "platform/automation/ScriptDriver.h"
+#include "platform/backend/sdl/SdlAudioOutput.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/web/FetchHttpClient.h"
+#include "platform/backend/web/PackPictureSource.h"
+#include "platform/backend/web/PicturePack.h"
+#include "platform/backend/web/WebPreferenceStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/system/DeviceLanguage.h"
+#include "scenes/SceneList.h"
+
+namespace {
+
+constexpr double kFixedStep = 1.0 / 60.0;
+constexpr const char* kContentDir = "/content";
+
+// clang-format off
+EM_JS(char*, dh_page_origin, (), {
+    var v = window.location.origin || "";
+    var size = lengthBytesUTF8(v) + 1;
+    var out = _malloc(size);
+    stringToUTF8(v, out, size);
+    return out;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(char*, dh_page_language, (), {
+    var v = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    var size = lengthBytesUTF8(v) + 1;
+    var out = _malloc(size);
+    stringToUTF8(v, out, size);
+    return out;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, dh_page_ready, (), {
+    if (Module.onGameReady) Module.onGameReady();
+});
+// clang-format on
+
+std::string TakeJsString(char* text) {
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
+}
+
+std::string Flatten(std::string_view line) {
+    std::string flat;
+    for (char c : line) {
+        if (c == '\n')
+            flat += "\\n";
+        else if (c == '\r')
+            flat += "\\r";
+        else
+            flat += c;
+    }
+    return flat;
+}
+
+// Everything lives for the life of the page.
+struct WebGame {
+    dh::Runtime runtime;
+    dh::WebPreferenceStore prefs;
+    dh::FetchHttpClient http;
+    std::unique_ptr<dh::TextFiles> texts;
+    dh::PictureLibrary pictures;
+    dh::PicturePack pack;
+    dh::AudioClipLibrary clips;
+    dh::NullAudioOutput silent;
+    std::unique_ptr<dh::SdlAudioOutput> sound;
+    dh::SdlBackend backend;
+    std::ostringstream answers;
+    std::unique_ptr<dh::ScriptDriver> driver;
+    bool scripted = false;
+    bool drawnOnce = false;
+    // Milliseconds each display frame spent on game logic and drawing, newest last.
+    std::vector<float> frameMs;
+};
+
+WebGame* game = nullptr;
+
+void Resize() {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    if (w >= 1 && h >= 1)
+        game->backend.SetSize(int(w), int(h));
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+    Resize();
+    return EM_FALSE;
+}
+
+void Tick() {
+    double start = emscripten_get_now();
+    game->backend.ProcessEvents(game->runtime);
+    double delta = game->backend.TakeFrameDelta();
+    // While a script runs, it alone moves game time, at the fixed step.
+    if (!game->scripted && !game->backend.Paused())
+        game->runtime.Frame(delta);
+    game->backend.Render(game->runtime);
+    game->frameMs.push_back(float(emscripten_get_now() - start));
+    if (game->frameMs.size() > 4096)
+        game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
+    if (!game->drawnOnce) {
+        game->drawnOnce = true;
+        dh_page_ready();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs automation commands (one per line, as --script) and returns their answer lines, the
+// game's log lines among them as "log …". The caller frees the text.
+EMSCRIPTEN_KEEPALIVE char* dh_run(const char* text) {
+    std::string answer;
+    if (game) {
+        game->scripted = true;
+        std::istringstream script(text ? text : "");
+        game->driver->Run(script);
+        answer = game->answers.str();
+        game->answers.str("");
+        game->answers.clear();
+    } else {
+        answer = "error run the game has not started\n";
+    }
+    char* out = static_cast<char*>(std::malloc(answer.size() + 1));
+    std::memcpy(out, answer.c_str(), answer.size() + 1);
+    return out;
+}
+
+// Hands game time back to the display frames once a script is over.
+EMSCRIPTEN_KEEPALIVE void dh_script_done() {
+    if (game)
+        game->scripted = false;
+}
+
+EMSCRIPTEN_KEEPALIVE int dh_pending_requests() {
+    return game ? game->http.Pending() : 0;
+}
+
+// The recorded frame times as text, one number a line, and forgets them.
+EMSCRIPTEN_KEEPALIVE char* dh_take_frame_times() {
+    std::string text;
+    if (game) {
+        for (float ms : game->frameMs)
+            text += std::to_string(ms) + "\n";
+        game->frameMs.clear();
+    }
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+}  // extern "C"
+
+int main() {
+    game = new WebGame();
+    dh::Log::AddSink([](std::string_view line) {
+        if (game->scripted)
+            game->answers << "log " << Flatten(line) << "\n";
+        else
+            emscripten_log(EM_LOG_CONSOLE, "%s", std::string(line).c_str());
+    });
+    dh::Runtime& runtime = game->runtime;
+    runtime.SetPrefs(&game->prefs);
+    runtime.SetHttp(&game->http);
+    game->texts = std::make_unique<dh::TextFiles>(kContentDir);
+    runtime.SetTexts(game->texts.get());
+    if (!game->pack.LoadFile(std::string(kContentDir) + "/art.pack"))
+        dh::Log::Write("The picture pack could not be read; pictures will not show");
+    dh::PackPictureSource::Use(&game->pack, kContentDir);
+    game->pictures.ScanFolder(std::string(kContentDir) + "/art");
+    runtime.SetPictures(&game->pictures);
+    {
+        dh::SoundRecipes recipes;
+        recipes.LoadFolder(std::string(kContentDir) + "/sounds");
+        recipes.RenderInto(game->clips);
+    }
+    runtime.SetClips(&game->clips);
+    runtime.SetSystemLanguage(dh::DeviceLanguage::FromCode(TakeJsString(dh_page_language())));
+    // The page's own server is the leaderboard: a self-hosted server is where its players play.
+    runtime.SetLeaderboardUrl(TakeJsString(dh_page_origin()));
+    runtime.Rng().Seed(std::random_device{}());
+
+    setenv("SDL_VIDEODRIVER", "emscripten", 1);
+    dh::BackendOptions options;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    options.width = w >= 1 ? int(w) : 844;
+    options.height = h >= 1 ? int(h) : 390;
+    options.fontPath = "/fonts/DejaVuSans.ttf";
+    options.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
+    if (!game->backend.Open(options))
+        dh::Log::Write("The screen could not be opened");
+    std::string why;
+    game->sound = dh::SdlAudioOutput::Open(why);
+    if (!game->sound)
+        dh::Log::Write("No sound: " + why);
+    runtime.SetAudio(game->sound ? static_cast<dh::AudioOutput*>(game->sound.get()) : &game->silent);
+
+    dh::RegisterGameScenes(runtime.Scenes());
+    runtime.Scenes().OpenNow("MainMenu");
+
+    dh::ScriptDriver::Host host;
+    host.stepFrame = [] { game->runtime.Frame(kFixedStep); };
+    host.screenshot = [](const std::string& path, std::string& error) {
+        if (!game->backend.IsOpen()) {
+            error = "no renderer";
+            return false;
+        }
+        game->backend.Render(game->runtime);
+        if (!game->backend.SaveScreenshot(path)) {
+            error = "could not write " + path;
+            return false;
+        }
+        return true;
+    };
+    game->driver = std::make_unique<dh::ScriptDriver>(runtime, host, game->answers);
+
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, &OnResize);
+    Resize();
+    emscripten_set_main_loop(&Tick, 0, 0);
+    return 0;
+}

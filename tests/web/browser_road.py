@@ -1,0 +1,281 @@
+#!/usr/bin/python3
+"""Plays the browser build in headless Chromium as a phone (844x390 CSS pixels at device pixel
+ratio 3, touch screen), against the page served by a real duelhall-leaderboard:
+fresh storage -> main menu -> PLAY -> map -> level window -> pre-battle -> a whole battle ->
+outcome window -> back to the menu; the rank upload must reach the server and the save must
+survive a reload. A second check taps PLAY with a touch (no mouse event at all).
+
+usage: browser_road.py SERVER_BINARY WEB_ROOT [SHOT_DIR]
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_server(binary, web_root, work):
+    port = free_port()
+    log = open(os.path.join(work, "server.log"), "w")
+    proc = subprocess.Popen([binary, "--listen", f"127.0.0.1:{port}", "--data-dir", os.path.join(work, "lb"),
+                             "--web-root", web_root], stdout=log, stderr=subprocess.STDOUT)
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            return proc, port
+        except OSError:
+            time.sleep(0.05)
+    proc.kill()
+    raise SystemExit("the leaderboard server did not start; see " + log.name)
+
+
+def open_browser(profile):
+    opts = webdriver.ChromeOptions()
+    opts.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--use-angle=swiftshader",
+              "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--mute-audio",
+              "--user-data-dir=" + profile]:
+        opts.add_argument(a)
+    opts.add_experimental_option("mobileEmulation", {
+        "deviceMetrics": {"width": 844, "height": 390, "pixelRatio": 3.0, "touch": True}})
+    opts.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                              options=opts)
+    driver.set_script_timeout(120)
+    return driver
+
+
+def wait_ready(driver):
+    driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "const t = setInterval(() => { if (window.duelhall) { clearInterval(t);"
+        " window.duelhall.ready.then(() => done(true)); } }, 20);")
+
+
+def run(driver, script):
+    """The answer lines of automation commands run in the page."""
+    lines = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "window.duelhall.run(arguments[0]).then(done, (e) => done(['error run ' + e]));", script)
+    for line in lines:
+        if line.startswith("error"):
+            print("  " + line, flush=True)
+    return lines
+
+
+def errors(lines):
+    return [l for l in lines if l.startswith("error")]
+
+
+def shown(lines, name):
+    for l in lines:
+        if l.startswith("show "):
+            obj = json.loads(l[5:])
+            if obj.get("name") == name:
+                return obj
+    return {}
+
+
+def pref(lines, key):
+    for l in lines:
+        parts = l.split(" ", 3)
+        if parts[0] == "pref" and parts[1] == key:
+            return parts[2], parts[3] if len(parts) > 3 else None
+    return None
+
+
+ROAD = """
+wait-scene MainMenu 2
+advance 0.5
+expect-pref _myPlayer string char42_player
+expect-pref _allBattlesCount absent
+click PlayButton
+wait-scene LevelMap 2
+advance 0.6
+click Level1
+advance 0.4
+expect-active LevelWindow true
+expect-text LevelWindowLevelNameText Whispering Forest
+click LevelWindowPlayButton
+wait-scene PreGameScene 2
+wait-scene GameScene 6
+frames 2
+expect-fill EnemyHB == 1
+repeat 40
+click AttackButton
+frames 10
+end
+expect-fill EnemyHB < 1
+advance 200
+expect-pref _allBattlesCount int 1
+show WinWindow
+show LoseWindow
+pref _id
+"""
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    binary, web_root = sys.argv[1], sys.argv[2]
+    shots = sys.argv[3] if len(sys.argv) > 3 else None
+    work = tempfile.mkdtemp(prefix="duelhall-web-test-")
+    server, port = start_server(binary, web_root, work)
+    driver = None
+    try:
+        driver = open_browser(os.path.join(work, "profile"))
+        base = f"http://127.0.0.1:{port}/"
+        driver.get(base)
+        wait_ready(driver)
+
+        # The page is a crisp full-screen canvas on a 3x screen, with nothing to scroll.
+        size = driver.execute_script(
+            "const c = document.getElementById('canvas');"
+            "return [c.width, c.height, innerWidth, innerHeight, devicePixelRatio,"
+            " document.scrollingElement.scrollHeight];")
+        check(size[0] == 2532 and size[1] == 1170, f"canvas has the device's pixels (got {size[:2]})")
+        check(size[5] <= size[3], "the page does not scroll")
+
+        out = run(driver, ROAD)
+        check(not errors(out), "the road from the menu through a battle runs without errors")
+        win, lose = shown(out, "WinWindow").get("active"), shown(out, "LoseWindow").get("active")
+        check(win != lose and (win or lose), f"one outcome window is shown (win {win}, lose {lose})")
+        ident = pref(out, "_id")
+        if shots:
+            shot = run(driver, "shot outcome.png")
+            save_shot(shot, os.path.join(shots, "web-outcome.png"))
+
+        out = run(driver, f"""
+click {'WinWindowMapButton' if win else 'LoseWindowMapButton'}
+wait-scene LevelMap 2
+advance 0.6
+click BackButton
+wait-scene MainMenu 2
+advance 2
+pref _lbScore
+""")
+        check(not errors(out), "back on the main menu from the outcome window")
+        score = pref(out, "_lbScore")
+        check(score is not None and score[0] == "int" and int(score[1]) > 0,
+              f"the menu computed a score above 0 after the battle (got {score})")
+
+        # The upload reached the server: the top list holds this score.
+        top = ""
+        for _ in range(50):
+            top = urllib.request.urlopen(base + "inapp/toplist.php", timeout=5).read().decode()
+            if score and any(l.split("=")[2:3] == [score[1]] for l in top.splitlines()):
+                break
+            time.sleep(0.1)
+        check(score is not None and any(l.split("=")[2:3] == [score[1]] for l in top.splitlines()),
+              f"the server's top list holds the uploaded score (top list {top!r})")
+
+        # The save survives a reload of the page.
+        driver.refresh()
+        wait_ready(driver)
+        out = run(driver, "wait-scene MainMenu 2\npref _allBattlesCount\npref _id\npref _lbScore")
+        check(pref(out, "_allBattlesCount") == ("int", "1"), "the battle count survives a reload")
+        check(ident is not None and pref(out, "_id") == ident, "the player's id survives a reload")
+
+        # The menu's opening transition is over before the player taps.
+        run(driver, "advance 1")
+        if shots:
+            save_shot(run(driver, "shot menu.png"), os.path.join(shots, "web-main-menu.png"))
+
+        # A touch tap (no mouse) on PLAY opens the map. PLAY's centre in the reference canvas.
+        driver.execute_script(
+            "window.__mouse = 0;"
+            "for (const t of ['mousedown', 'mouseup', 'click'])"
+            "  document.addEventListener(t, () => { window.__mouse++; }, true);")
+        x, y = driver.execute_script(
+            "const w = innerWidth, h = innerHeight, s = Math.min(w / 1280, h / 720);"
+            "return [(w - 1280 * s) / 2 + 640 * s, (h - 720 * s) / 2 + 650 * s];")
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                               {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
+        time.sleep(0.1)
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        scene = ""
+        for _ in range(100):
+            scene = run(driver, "scene")[0]
+            if scene == "scene LevelMap":
+                break
+            time.sleep(0.05)
+        check(scene == "scene LevelMap", f"a touch tap on PLAY opens the map (scene: {scene})")
+        check(driver.execute_script("return window.__mouse") == 0, "the tap came as touch, not as a mouse")
+
+        # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
+        driver.get_log("browser")
+        for state in ("hidden", "visible"):
+            driver.execute_script(
+                "Object.defineProperty(document, 'visibilityState', {value: arguments[0], configurable: true});"
+                "Object.defineProperty(document, 'hidden', {value: arguments[0] === 'hidden', configurable: true});"
+                "document.dispatchEvent(new Event('visibilitychange'));", state)
+            time.sleep(0.3)
+        said = [e["message"] for e in driver.get_log("browser")]
+        paused = [i for i, m in enumerate(said) if "Game paused" in m]
+        resumed = [i for i, m in enumerate(said) if "Game resumed" in m]
+        check(bool(paused) and bool(resumed) and paused[0] < resumed[-1],
+              "hiding the tab pauses the game and showing it resumes")
+
+        # Installed by the first visit, the game starts with the server gone; the leaderboard
+        # screen then shows its placeholders.
+        driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.ready.then(() => done(true));")
+        server.terminate()
+        server.wait(timeout=10)
+        driver.refresh()
+        wait_ready(driver)
+        out = run(driver, "wait-scene MainMenu 2\nadvance 1\npref _allBattlesCount\nclick LeaderboardButton\n"
+                          "wait-scene LeaderboardScene 5\nadvance 2\nshow LBSlot1/ProfileNameText")
+        check(pref(out, "_allBattlesCount") == ("int", "1"), "the game starts offline, with its save")
+        check(shown(out, "ProfileNameText").get("text") == "-",
+              f"offline, the leaderboard shows placeholders (got {shown(out, 'ProfileNameText')})")
+    finally:
+        if driver:
+            for entry in driver.get_log("browser"):
+                if entry.get("level") == "SEVERE" and "inapp" not in entry.get("message", ""):
+                    print("  console: " + entry["message"][:300], flush=True)
+            driver.quit()
+        server.terminate()
+        server.wait(timeout=10)
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} check(s) failed", flush=True)
+        return 1
+    print("browser scenario passed", flush=True)
+    return 0
+
+
+def save_shot(lines, path):
+    import base64
+    for l in lines:
+        if l.startswith("shot data:image/png;base64,"):
+            with open(path, "wb") as f:
+                f.write(base64.b64decode(l.split(",", 1)[1]))
+            return
+    check(False, "a shot came back as a data URL")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,143 @@
+// Starts the game on the page: the loading bar, the canvas, sound on the first touch, the
+// service worker, and window.duelhall, through which tests and tools drive the game.
+"use strict";
+(function () {
+    const canvas = document.getElementById("canvas");
+    const loading = document.getElementById("loading");
+    const progress = document.getElementById("progress");
+    const status = document.getElementById("status");
+    let readyResolve;
+    const ready = new Promise((resolve) => { readyResolve = resolve; });
+
+    window.Module = {
+        canvas: canvas,
+        // The glue reports its downloads as "Downloading data... (done/total)".
+        setStatus: function (text) {
+            const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
+            if (m && Number(m[2]) > 0)
+                progress.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
+            if (text)
+                status.textContent = text.replace(/\.\.\..*/, "…");
+        },
+        monitorRunDependencies: function (left) {
+            if (left === 0) {
+                progress.style.width = "100%";
+                status.textContent = "Starting…";
+            }
+        },
+        onGameReady: function () {
+            loading.classList.add("done");
+            // Milliseconds from the start of navigation to the first drawn frame.
+            window.duelhall.firstFrameMs = performance.now();
+            readyResolve();
+        },
+        print: function (text) { console.log(text); },
+        printErr: function (text) { console.warn(text); },
+    };
+
+    // Browsers start sound only after the player touches the page (the glue also resumes on
+    // a first key, mouse or touch; a pointer or a lifted finger counts here too).
+    const resumeSound = function () {
+        const ctx = window.Module.SDL2 && window.Module.SDL2.audioContext;
+        if (ctx && ctx.state === "suspended")
+            ctx.resume();
+    };
+    for (const type of ["pointerdown", "touchend", "keydown", "mousedown"])
+        document.addEventListener(type, resumeSound, { capture: true, passive: true });
+
+    // No page zoom from a double tap or a pinch, no pull-to-refresh.
+    document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });
+    document.addEventListener("gesturestart", (e) => e.preventDefault());
+    document.addEventListener("dblclick", (e) => e.preventDefault());
+
+    // Ask the browser to keep the save when the device runs short of space.
+    if (navigator.storage && navigator.storage.persist)
+        navigator.storage.persist().catch(() => {});
+
+    if ("serviceWorker" in navigator && (location.protocol === "https:" || location.hostname === "localhost" ||
+                                         location.hostname === "127.0.0.1")) {
+        window.addEventListener("load", () => {
+            navigator.serviceWorker.register("sw.js").catch((e) => console.warn("service worker: " + e));
+        });
+    }
+
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    // Commands run one top-level line (or repeat block) at a time, with the browser's event loop
+    // in between so that leaderboard answers can arrive as they would between frames.
+    function chunks(text) {
+        const out = [];
+        let current = [];
+        let depth = 0;
+        for (const line of text.split("\n")) {
+            const word = line.trim().split(/\s+/)[0];
+            current.push(line);
+            if (word === "repeat") depth++;
+            else if (word === "end" && depth > 0) depth--;
+            if (depth === 0) {
+                out.push(current.join("\n"));
+                current = [];
+            }
+        }
+        if (current.length) out.push(current.join("\n"));
+        return out;
+    }
+    function toDataUrl(path) {
+        const bytes = window.Module.FS.readFile(path);
+        window.Module.FS.unlink(path);
+        let binary = "";
+        for (let i = 0; i < bytes.length; i += 0x8000)
+            binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return "data:image/png;base64," + btoa(binary);
+    }
+    // The game's answers come as text it allocated; read and free it.
+    function takeText(pointer) {
+        const text = window.Module.UTF8ToString(pointer);
+        window.Module._free(pointer);
+        return text;
+    }
+    let queue = Promise.resolve();
+    async function runNow(text) {
+        await ready;
+        const answers = [];
+        try {
+            for (const chunk of chunks(String(text))) {
+                if (!chunk.trim()) continue;
+                const out = takeText(window.Module.ccall("dh_run", "number", ["string"], [chunk]));
+                for (const line of out.split("\n")) {
+                    if (!line) continue;
+                    if (line.startsWith("shot ")) {
+                        // Shots are answered with the picture itself.
+                        const path = line.substring(5);
+                        answers.push("shot " + toDataUrl(path));
+                    } else {
+                        answers.push(line);
+                    }
+                }
+                if (answers.some((l) => l === "quit")) break;
+                for (let waited = 0; window.Module._dh_pending_requests() > 0 && waited < 3000; waited += 5)
+                    await sleep(5);
+                await sleep(0);
+            }
+        } finally {
+            window.Module._dh_script_done();
+        }
+        return answers;
+    }
+    window.duelhall = {
+        ready: ready,
+        firstFrameMs: null,
+        // Runs automation commands (the language of --script, one a line); resolves to the
+        // answer lines as the desktop driver prints them. `shot NAME` answers with a data URL.
+        run: function (text) {
+            const result = queue.then(() => runNow(text));
+            queue = result.catch(() => {});
+            return result;
+        },
+        // Milliseconds each display frame took since the last call.
+        takeFrameTimes: function () {
+            return takeText(window.Module._dh_take_frame_times())
+                .split("\n").filter((s) => s).map(Number);
+        },
+        memoryBytes: function () { return window.Module.HEAP8 ? window.Module.HEAP8.length : 0; },
+    };
+})();
