@@ -24,6 +24,7 @@ class AudioOutput;
 class AudioClipLibrary;
 class PictureLibrary;
 class TextFiles;
+struct TextMetrics;
 
 class Runtime {
 public:
@@ -59,6 +60,10 @@ public:
     void SetPictures(PictureLibrary* pictures) { pictures_ = pictures; }
     TextFiles& Texts();
     void SetTexts(TextFiles* texts) { texts_ = texts; }
+    // What the font backend tells about its fonts, for widgets that fit their texts by drawn
+    // width; without a font backend its functions are empty (TextMetrics::Usable() is false).
+    const TextMetrics& Metrics() const;
+    void SetMetrics(const TextMetrics& metrics);
     // The device language as the system reports it (e.g. "English", "Russian").
     const std::string& SystemLanguage() const { return systemLanguage_; }
     void SetSystemLanguage(std::string language) { systemLanguage_ = std::move(language); }
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<AudioClipLibrary> nullClips_;
     std::unique_ptr<PictureLibrary> nullPictures_;
     std::unique_ptr<TextFiles> nullTexts_;
+    std::unique_ptr<TextMetrics> metrics_;
     std::string systemLanguage_ = "English";
     std::string leaderboardUrl_;
     std::vector<std::function<void()>> frameHooks_;
