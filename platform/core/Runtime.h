@@ -1,10 +1,10 @@
 #pragma once
 // The runtime the game runs in: the frame loop's clock, the random generator, the sequences,
 // the build list and open scene, the templates, and the services a component may reach (store,
-// HTTP, audio, pictures, text files, system). One runtime is current at a time; components reach
-// it through the static accessors, which is the one service locator the game has. A service that
-// was never installed answers as a null service (an in-memory store, a network that fails every
-// request, silent audio).
+// HTTP, audio, pictures, text files, text metrics, system). One runtime is current at a time;
+// components reach it through the static accessors, which is the one service locator the game
+// has. A service that was never installed answers as a null service (an in-memory store, a
+// network that fails every request, silent audio, no text metrics).
 #include <cstdint>
 #include <functional>
 #include <memory>
