@@ -126,6 +126,8 @@ int GameApp::Run() {
     if (!backend.Open(backendOptions)) {
         Log::Write("The screen could not be opened; running without drawing");
     }
+    // Leaderboard rows fit server names by drawn width; the scenes close before the backend goes.
+    runtime.SetMetrics(backend.Metrics());
     NullAudioOutput silent;
     std::unique_ptr<SdlAudioOutput> sound;
     if (!backendOptions.headless) {

@@ -18,6 +18,7 @@
 #include "game/common/CharactersData.h"
 #include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/audio/AudioClipLibrary.h"
@@ -40,7 +41,6 @@ namespace dh {
 namespace {
 
 // What the scene shows when it is opened without the map and the pre-battle screen before it.
-constexpr const char* kDirectPlayer = "char42_player";
 constexpr const char* kDirectEnemy = "char01_enemy";
 const std::vector<std::string> kDirectLevelCharacters = {"char01_player", "char02_player", "char03_player"};
 constexpr float kAttackReload = 0.8f;
@@ -186,7 +186,7 @@ void BuildGameScene(Scene& scene) {
 void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     Object& box = scene.NewObject("DataBox");
     DataBox& battle = box.Add<DataBox>();
-    battle.PlayerCharacterKeyCode = kDirectPlayer;
+    battle.PlayerCharacterKeyCode = saved::kStartingCharacter;
     battle.EnemyCharacterKeyCode = kDirectEnemy;
     battle.BGSprite = UI::Art("bg_arena_01");
 

@@ -193,12 +193,13 @@ LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& 
     window.Add<Animator>(WindowController());
     window.SetActive(false);
 
-    // What a tap on a locked level says, over the road in the middle of the map.
+    // What a tap on a locked level says, in the band of road between the two rows of cards (left of
+    // the cove, whose card reaches up into it), so that it hides no card while it shows.
     Image& notice =
-        UI::AddPanel(canvas, "LockedNotice", {0.5f, 0.5f}, {0, 22}, {900, 96}, Color::White(), "panel_dark");
+        UI::AddPanel(canvas, "LockedNotice", {0, 0}, {505, 400}, {890, 76}, Color::White(), "panel_dark");
     notice.raycastTarget = false;
     progress.LockedNoticeText = &UI::AddText(notice.GetObject(), "LockedNoticeText", {0.5f, 0.5f}, {0, 0},
-                                             {860, 84}, "", 22, Align::Center, UI::Paper);
+                                             {860, 66}, "", 22, Align::Center, UI::Paper);
     progress.LockedNotice = &notice.GetObject();
     notice.GetObject().SetActive(false);
     return progress;

@@ -21,6 +21,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
 
 namespace dh {
@@ -32,9 +33,6 @@ constexpr float kTransitionTime = 0.5f;
 constexpr Color kDim{0, 0, 0, 0.62f};
 constexpr Color kCover{0.114f, 0.106f, 0.165f, 0.86f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
-
-// The secret characters, in the order of their feats: 30 wins, level 5, 150 battles.
-constexpr const char* kSecretKeyCodes[] = {"char31_player", "char32_player", "char33_player"};
 
 // Every window pops up the same way: its dimmer fades in while its panel grows past its size
 // and settles. The controller refers to nothing of a scene, so every battle shares one.
@@ -189,9 +187,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     Object& holder = scene.NewObject("EndWindows");
     EndWindows& windows = holder.Add<EndWindows>();
     SecretCharsOpenSystem& secrets = holder.Add<SecretCharsOpenSystem>();
-    secrets.Char01KeyCode = kSecretKeyCodes[0];
-    secrets.Char02KeyCode = kSecretKeyCodes[1];
-    secrets.Char03KeyCode = kSecretKeyCodes[2];
+    SecretFeat::GiveKeyCodes(secrets);
 
     const std::shared_ptr<const AnimatorController>& show = ShowController();
 

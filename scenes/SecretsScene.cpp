@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/common/LevelLoader.h"
-#include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/progression/SecretCharsOpenSystem.h"
@@ -106,13 +105,11 @@ void BuildSecretsScene(Scene& scene) {
     secrets.Char03ProgressKey = feats[2].progressKey;
     secrets.Char01LevelImage = badges[0];
     secrets.Char01Object = figures[0];
-    secrets.Char01KeyCode = feats[0].stem + std::string(saved::kPlayerSuffix);
     secrets.Char02LevelImage = badges[1];
     secrets.Char02Object = figures[1];
-    secrets.Char02KeyCode = feats[1].stem + std::string(saved::kPlayerSuffix);
     secrets.Char03LevelImage = badges[2];
     secrets.Char03Object = figures[2];
-    secrets.Char03KeyCode = feats[2].stem + std::string(saved::kPlayerSuffix);
+    SecretFeat::GiveKeyCodes(secrets);
 
     UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},

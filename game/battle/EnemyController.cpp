@@ -136,7 +136,9 @@ Sequence EnemyController::DefaultWeaponAttacking() {
 Sequence EnemyController::DefaultHealing() {
     while (!BattleOver()) {
         co_await WaitSeconds(Random::Range(kHealWaitMin, kHealWaitMaxExclusive));
-        if (PlayerMana >= HealManaPrice && PlayerHealth > 0) {
+        // At full health a heal would only burn mana, as the player's is refused there: this
+        // turn is skipped and the timer runs on to the next.
+        if (PlayerMana >= HealManaPrice && PlayerHealth > 0 && PlayerHealth < MaxPlayerHealth) {
             MinusManaValue(HealManaPrice);
             ResetAllAnimations();
             SetAction("heal_index", 1);

@@ -150,7 +150,7 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
     if (own) {
         own->FillLBSlotInfo(position ? std::to_string(*position) : "-", avatar,
                             std::to_string(prefs.ReadInt(saved::kLbScore)),
-                            LBServerText::Shortened(prefs.ReadString(saved::kNickName)) + "\n" + addon);
+                            LBServerText::Shortened(prefs.ReadString(saved::kNickName)), addon);
     }
     if (position) {
         if (LBBottomLeftWindow* window = GetScene()->Find<LBBottomLeftWindow>(true))

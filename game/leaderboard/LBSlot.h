@@ -1,7 +1,8 @@
 #pragma once
 // One row of the leaderboard: a position, the avatar of the player's character, a score with its
 // label and a name. The position and the name come from the server as they are, so their widgets
-// never read markup; the score sits inside our own colour and is escaped there.
+// never read markup; the score sits inside our own colour and is escaped there. Each of the three
+// texts is fitted to its box by drawn width: a smaller font first, then an ellipsis.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -19,14 +20,22 @@ public:
     Text* ProfileNameText = nullptr;
 
     // Shows "#" and the position, the icon of the player template with that avatar number (an
-    // unknown number leaves the picture as it was), the score and the name.
+    // unknown number leaves the picture as it was), the score and the name; `nameAddon`, when
+    // given, is a second line under the name that is never cut.
     void FillLBSlotInfo(const std::string& posText, int profileImageNumber, const std::string& csText,
-                        const std::string& profileNameText);
+                        const std::string& profileNameText, const std::string& nameAddon = "");
+
+    // The smallest font a text is shrunk to, as a share of its authored size, before it is cut.
+    static constexpr float kSmallestFontShare = 0.75f;
 
     // An empty row shows nothing but its stripe: no player of the answer is left for it.
     void SetEmpty(bool empty);
 
     void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    // The sizes the screen authored, taken at the first fill, so a shrunk text grows back.
+    float positionSize_ = 0, scoreSize_ = 0, nameSize_ = 0;
 };
 
 }  // namespace dh

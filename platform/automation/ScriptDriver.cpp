@@ -233,18 +233,30 @@ struct ScriptDriver::Commands {
         d.out_ << "frames " << d.runtime_.Clock().Frame() << "\n";
         return true;
     }
-    static bool DoClick(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
-        std::string name = Trim(rest);
+    // The widget of NAME that a player could use now: shown and interactable. Otherwise the
+    // command fails saying why, and nothing is returned.
+    template <class Widget>
+    static Widget* Usable(ScriptDriver& d, const std::string& cmd, const std::string& name,
+                          const char* what) {
         Object* o = d.Lookup(cmd, name);
         if (!o)
-            return false;
-        Button* b = o->Get<Button>();
+            return nullptr;
+        Widget* widget = o->Get<Widget>();
+        if (!widget)
+            d.Fail(cmd, name + " has no " + what);
+        else if (!o->ActiveInHierarchy())
+            d.Fail(cmd, name + " is inactive");
+        else if (!widget->interactable)
+            d.Fail(cmd, name + " is not interactable");
+        else
+            return widget;
+        return nullptr;
+    }
+    static bool DoClick(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string name = Trim(rest);
+        Button* b = Usable<Button>(d, cmd, name, "button");
         if (!b)
-            return d.Fail(cmd, name + " has no button");
-        if (!o->ActiveInHierarchy())
-            return d.Fail(cmd, name + " is inactive");
-        if (!b->interactable)
-            return d.Fail(cmd, name + " is not interactable");
+            return false;
         if (!b->Press())
             return d.Fail(cmd, name + " refused the press");
         d.out_ << "click " << name << "\n";
@@ -252,16 +264,9 @@ struct ScriptDriver::Commands {
     }
     static bool DoToggle(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string name = Trim(rest);
-        Object* o = d.Lookup(cmd, name);
-        if (!o)
-            return false;
-        Toggle* t = o->Get<Toggle>();
+        Toggle* t = Usable<Toggle>(d, cmd, name, "switch");
         if (!t)
-            return d.Fail(cmd, name + " has no switch");
-        if (!o->ActiveInHierarchy())
-            return d.Fail(cmd, name + " is inactive");
-        if (!t->interactable)
-            return d.Fail(cmd, name + " is not interactable");
+            return false;
         t->Flip();
         d.out_ << "toggle " << name << " " << (t->isOn ? "on" : "off") << "\n";
         return true;
@@ -269,16 +274,9 @@ struct ScriptDriver::Commands {
     static bool DoType(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string text;
         std::string name = FirstWord(rest, text);
-        Object* o = d.Lookup(cmd, name);
-        if (!o)
-            return false;
-        InputField* f = o->Get<InputField>();
+        InputField* f = Usable<InputField>(d, cmd, name, "text input");
         if (!f)
-            return d.Fail(cmd, name + " has no text input");
-        if (!o->ActiveInHierarchy())
-            return d.Fail(cmd, name + " is inactive");
-        if (!f->interactable)
-            return d.Fail(cmd, name + " is not interactable");
+            return false;
         f->SetTextFromPlayer(text);
         d.out_ << "type " << name << " " << f->text << "\n";
         return true;

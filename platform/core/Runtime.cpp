@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/NullHttpClient.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/ui/TextFit.h"
 
 namespace dh {
 
@@ -28,6 +29,15 @@ Runtime::~Runtime() {
 void Runtime::NoRuntime() {
     Log::Write("No runtime is running");
     std::abort();
+}
+
+const TextMetrics& Runtime::Metrics() const {
+    static const TextMetrics none;
+    return metrics_ ? *metrics_ : none;
+}
+
+void Runtime::SetMetrics(const TextMetrics& metrics) {
+    metrics_ = std::make_unique<TextMetrics>(metrics);
 }
 
 PreferenceStore& Runtime::Prefs() {

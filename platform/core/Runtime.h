@@ -1,10 +1,10 @@
 #pragma once
 // The runtime the game runs in: the frame loop's clock, the random generator, the sequences,
 // the build list and open scene, the templates, and the services a component may reach (store,
-// HTTP, audio, pictures, text files, system). One runtime is current at a time; components reach
-// it through the static accessors, which is the one service locator the game has. A service that
-// was never installed answers as a null service (an in-memory store, a network that fails every
-// request, silent audio).
+// HTTP, audio, pictures, text files, text metrics, system). One runtime is current at a time;
+// components reach it through the static accessors, which is the one service locator the game
+// has. A service that was never installed answers as a null service (an in-memory store, a
+// network that fails every request, silent audio, no text metrics).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +24,7 @@ class AudioOutput;
 class AudioClipLibrary;
 class PictureLibrary;
 class TextFiles;
+struct TextMetrics;
 
 class Runtime {
 public:
@@ -59,6 +60,10 @@ public:
     void SetPictures(PictureLibrary* pictures) { pictures_ = pictures; }
     TextFiles& Texts();
     void SetTexts(TextFiles* texts) { texts_ = texts; }
+    // What the font backend tells about its fonts, for widgets that fit their texts by drawn
+    // width; without a font backend its functions are empty (TextMetrics::Usable() is false).
+    const TextMetrics& Metrics() const;
+    void SetMetrics(const TextMetrics& metrics);
     // The device language as the system reports it (e.g. "English", "Russian").
     const std::string& SystemLanguage() const { return systemLanguage_; }
     void SetSystemLanguage(std::string language) { systemLanguage_ = std::move(language); }
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<AudioClipLibrary> nullClips_;
     std::unique_ptr<PictureLibrary> nullPictures_;
     std::unique_ptr<TextFiles> nullTexts_;
+    std::unique_ptr<TextMetrics> metrics_;
     std::string systemLanguage_ = "English";
     std::string leaderboardUrl_;
     std::vector<std::function<void()>> frameHooks_;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Object.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextMarkup.h"
+#include "platform/ui/Utf8.h"
 
 namespace dh {
 
@@ -62,6 +65,39 @@ Vec2 TextFit::Needed(const Text& text, Vec2 box, const TextMetrics& metrics) {
 
 bool TextFit::Fits(Vec2 needed, Vec2 box) {
     return needed.x <= box.x + kSlack && needed.y <= box.y + kSlack;
+}
+
+void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize, float smallestSize,
+                         std::string_view part, const Compose& compose) {
+    auto whole = [&](std::string_view shown) { return compose ? compose(shown) : std::string(shown); };
+    text.fontSize = fontSize;
+    text.text = whole(part);
+    if (!metrics.Usable())
+        return;
+    Vec2 box;
+    RectTransform::ObjectToCanvas(text.GetObject(), box);
+    auto fits = [&] { return Fits(Needed(text, box, metrics), box); };
+    if (fits())
+        return;
+    smallestSize = std::min(smallestSize, fontSize);
+    for (float size = std::floor(fontSize) - 1; size >= smallestSize; size -= 1) {
+        text.fontSize = size;
+        if (fits())
+            return;
+    }
+    text.fontSize = smallestSize;
+    // The longest cut that fits: a shorter cut is never wider, so halving the range finds it.
+    const std::size_t points = Utf8::CodePointCount(part);
+    std::size_t low = 0, high = points;  // a cut of `low` points fits (or is the last resort)
+    while (low + 1 < high) {
+        std::size_t mid = (low + high) / 2;
+        text.text = whole(Utf8::Truncate(part, mid) + "\u2026");
+        if (fits())
+            low = mid;
+        else
+            high = mid;
+    }
+    text.text = whole(Utf8::Truncate(part, low) + "\u2026");
 }
 
 }  // namespace dh

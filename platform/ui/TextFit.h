@@ -4,6 +4,7 @@
 // box; a word wider than the whole box does not fit either, even though the layout would break
 // it between letters. Sizes are reference pixels, measured at the text's own font size.
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/Vec.h"
@@ -27,6 +28,15 @@ public:
     // The room `text` needs inside a box of `box` (its wrap width).
     static Vec2 Needed(const Text& text, Vec2 box, const TextMetrics& metrics);
     static bool Fits(Vec2 needed, Vec2 box);
+
+    // Builds a whole text around the one part of it that may be cut (markup, a second line).
+    using Compose = std::function<std::string(std::string_view part)>;
+    // Shows `part` in `text` so that the drawn text fits its own box: at `fontSize` when it fits
+    // there, else at the largest whole size down to `smallestSize` that fits, else at
+    // `smallestSize` with `part` cut to the most code points that fit, followed by "…". Without
+    // usable metrics (no font backend) it is shown whole at `fontSize`.
+    static void ShowFitted(Text& text, const TextMetrics& metrics, float fontSize, float smallestSize,
+                           std::string_view part, const Compose& compose = {});
 };
 
 }  // namespace dh

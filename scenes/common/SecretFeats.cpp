@@ -1,5 +1,7 @@
 #include "scenes/common/SecretFeats.h"
 
+#include "game/common/SavedData.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "scenes/common/UiFactory.h"
 
 namespace dh {
@@ -17,12 +19,23 @@ const std::vector<SecretFeat>& SecretFeat::All() {
     return feats;
 }
 
+std::string SecretFeat::PlayerKeyCode() const {
+    return stem + std::string(saved::kPlayerSuffix);
+}
+
 const SecretFeat* SecretFeat::Of(const std::string& playerKeyCode) {
     for (const SecretFeat& feat : All()) {
-        if (playerKeyCode == feat.stem + "_player")
+        if (playerKeyCode == feat.PlayerKeyCode())
             return &feat;
     }
     return nullptr;
+}
+
+void SecretFeat::GiveKeyCodes(SecretCharsOpenSystem& secrets) {
+    const std::vector<SecretFeat>& feats = All();
+    secrets.Char01KeyCode = feats[0].PlayerKeyCode();
+    secrets.Char02KeyCode = feats[1].PlayerKeyCode();
+    secrets.Char03KeyCode = feats[2].PlayerKeyCode();
 }
 
 }  // namespace dh

@@ -23,13 +23,12 @@ if [ "$(id -u)" = 0 ]; then
 fi
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# shellcheck source=../common/loopback-server.sh
+. "$(dirname "$0")/../common/loopback-server.sh"
+port=$(free_loopback_port)
 "$server" --listen "127.0.0.1:$port" --data-dir "$work/server" >"$work/server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.05
-done
+wait_for_loopback_port "$port"
 
 # play DATA_DIR LEADERBOARD SCRIPT_TEXT: the game's answers on stdout.
 play() {

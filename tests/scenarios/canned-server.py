@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """A stand-in leaderboard for scenarios that need answers no real board of that size gives
 quickly (seven-digit positions, long names). Serves on 127.0.0.1:PORT the bodies of the
-scenario's "# canned PATH BODY" lines ("\\n" in BODY is a line break) for GET and POST alike;
-any other path answers 404."""
+scenario's "# canned PATH BODY" lines ("\\n" in BODY is a line break, "{TEXT*N}" is TEXT N times,
+so that a name of exactly 32 letters reads as one) for GET and POST alike; any other path answers
+404."""
 import http.server
+import re
 import sys
 
 port = int(sys.argv[1])
@@ -12,6 +14,7 @@ with open(sys.argv[2], encoding="utf-8") as script:
     for line in script:
         if line.startswith("# canned "):
             path, _, body = line[len("# canned "):].rstrip("\n").partition(" ")
+            body = re.sub(r"\{([^{}*]+)\*(\d+)\}", lambda m: m.group(1) * int(m.group(2)), body)
             answers[path] = body.replace("\\n", "\n").encode("utf-8")
 
 

@@ -17,7 +17,9 @@ trap cleanup EXIT
 args=$(sed -n 's/^# args: //p' "$script" | head -n 1)
 extra=()
 if grep -q '^# server: \(leaderboard\|canned\)' "$script"; then
-    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    # shellcheck source=../common/loopback-server.sh
+    . "$(dirname "$0")/../common/loopback-server.sh"
+    port=$(free_loopback_port)
     if grep -q '^# server: canned' "$script"; then
         python3 "$(dirname "$0")/canned-server.py" "$port" "$script" >"$work/server.log" 2>&1 &
     else
@@ -25,10 +27,7 @@ if grep -q '^# server: \(leaderboard\|canned\)' "$script"; then
         "$server" --listen "127.0.0.1:$port" --data-dir "$work/server" >"$work/server.log" 2>&1 &
     fi
     server_pid=$!
-    for _ in $(seq 100); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-        sleep 0.05
-    done
+    wait_for_loopback_port "$port"
     extra=(--leaderboard "http://127.0.0.1:$port")
 fi
 # shellcheck disable=SC2086

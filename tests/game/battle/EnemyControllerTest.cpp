@@ -69,15 +69,30 @@ TEST(EnemyControllerTest, WeaponLoopSwingsEverySixtyToSeventyFiveHundredths) {
     }
 }
 
-TEST(EnemyControllerTest, HealLoopHealsEveryTwentyToTwentyFourSecondsEvenAtFullHealth) {
+TEST(EnemyControllerTest, HealLoopSkipsItsTurnsAtFullHealth) {
     BattleSetup setup = Exact();
     setup.enemy.healPrice = 10;
     BattleTestWorld world(setup);
     world.Open();
+    world.Advance(50);  // two turns of the heal timer at least
+    EXPECT_EQ(world.Played("sfx_heal"), 0);
+    EXPECT_EQ(world.Enemy().PlayerHealth, 120);
+    EXPECT_EQ(world.Enemy().PlayerMana, 40) << "no mana spent on a heal that gains nothing";
+    EXPECT_EQ(world.Enemy().GetObject().Get<Animator>()->GetInteger("heal_index"), 0);
+}
+
+TEST(EnemyControllerTest, HealLoopHealsEveryTwentyToTwentyFourSecondsWhileHurt) {
+    BattleSetup setup = Exact();
+    setup.enemy.healPrice = 10;
+    BattleTestWorld world(setup);
+    world.Open();
+    // Deep enough that four heals of 12 or 13 leave it hurt.
+    world.Enemy().GetHit(100);
     RunUntil(
         world, [&] { return world.Played("sfx_heal") == 1; }, 30);
-    // Full health, full mana until now: the heal spends its price and gains nothing.
-    EXPECT_EQ(world.Enemy().PlayerHealth, 120);
+    int healed = world.Enemy().PlayerHealth - 20;
+    EXPECT_GE(healed, 12);
+    EXPECT_LE(healed, 13);
     EXPECT_EQ(world.Enemy().PlayerMana, 30);
     EXPECT_EQ(world.Enemy().GetObject().Get<Animator>()->GetInteger("heal_index"), 1);
     world.Advance(50);

@@ -36,23 +36,11 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     test::BattleResult result = test::PlaySensibleBattle(world.rt, "char42_player", "char01_enemy");
     ASSERT_TRUE(result.finished);
     world.Advance(3.0);  // the outcome window and what it stores
-    std::vector<std::string> afterBattle = {"_allBattlesCount",
-                                            "_allDataClearFlag",
-                                            "_currentCharAvatarNumber",
-                                            "_firstTimeLanguageDetecting",
-                                            "_firstTimeSetSettings",
-                                            "_id",
-                                            "_language",
-                                            "_lbScore",
-                                            "_musicIsOn",
-                                            "_myPlayer",
-                                            "_soundsIsOn",
-                                            "char42_player",
-                                            "char42_player_xp"};
-    if (result.playerWon) {
-        afterBattle.insert(afterBattle.begin() + 1, "_winBattlesCount");
-        afterBattle.insert(afterBattle.end() - 2, "char01_player");
-    }
+    // A battle adds its counts and the fighter's experience; a win also the beaten one's card.
+    std::vector<std::string> afterBattle = freshInstall;
+    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp"});
+    if (result.playerWon)
+        afterBattle.insert(afterBattle.end(), {"_winBattlesCount", "char01_player"});
     std::sort(afterBattle.begin(), afterBattle.end());
     EXPECT_EQ(world.StoredKeys(), afterBattle) << (result.playerWon ? "won" : "lost");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "game/common/CharacterAvatarFiller.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Runtime.h"
+#include "scenes/common/SecretFeats.h"
 #include "scenes/content/ContentLoader.h"
 #include "scenes/content/GameContent.h"
 
@@ -45,6 +47,25 @@ TEST(GameContentTest, PlayerTemplatesKeepTheirAvatarOrder) {
         EXPECT_EQ(fighter->IsSecretChar, i >= 21) << expected[i];
         EXPECT_GE(fighter->CharacterSkills.size(), 3u);
     }
+}
+
+// The screens learn which characters are secret from the feats' list; the content must agree.
+TEST(GameContentTest, TheSecretFeatsOpenExactlyTheContentsSecretCharacters) {
+    Runtime rt;
+    std::vector<std::string> secret, opened;
+    for (const Object* player : GameContent::Get().PlayerTemplates()) {
+        const PlayerController* fighter = player->Get<PlayerController>();
+        if (fighter->IsSecretChar)
+            secret.push_back(fighter->CharacterKeyCode);
+    }
+    for (const SecretFeat& feat : SecretFeat::All()) {
+        opened.push_back(feat.PlayerKeyCode());
+        EXPECT_EQ(SecretFeat::Of(feat.PlayerKeyCode()), &feat);
+    }
+    std::sort(secret.begin(), secret.end());
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, secret);
+    EXPECT_EQ(SecretFeat::Of("char01_player"), nullptr);
 }
 
 TEST(GameContentTest, OpponentsAreTheOrdinaryCharactersSharingTheirIcon) {

@@ -11,7 +11,10 @@
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
+#include "platform/ui/Utf8.h"
 #include "scenes/LeaderboardScene.h"
 #include "scenes/ProfileScene.h"
 
@@ -65,6 +68,64 @@ TEST(LeaderboardScenesTest, TheBoardShowsTenRowsAndAsksTheShippedServerWhenNoneI
     EXPECT_EQ(game.TextOf("MainText"),
               "You are <color=#4dac26>#40</color> on the leaderboard\nPlayers in total: "
               "<color=#e66101>#41</color>");
+}
+
+// A font where "W" and Cyrillic letters are wide, as in the game's own font.
+TextMetrics WideLettersFont() {
+    TextMetrics m;
+    m.measure = [](std::string_view text, bool bold, int size) {
+        float width = 0;
+        for (std::size_t i = 0; i < text.size(); i += Utf8::SequenceLength(text, i)) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            width += float(size) * (c == 'W' || c >= 0xC0 ? 0.95f : 0.55f) * (bold ? 1.1f : 1.0f);
+        }
+        return width;
+    };
+    m.lineSkip = [](int size) { return float(size) * 1.2f; };
+    m.lineHeight = [](int size) { return float(size); };
+    return m;
+}
+
+TEST(LeaderboardScenesTest, EveryRowFitsItsBoxesByDrawnWidthShrinkingThenCutting) {
+    GameScreens game;
+    game.rt.SetMetrics(WideLettersFont());
+    const std::string wide(32, 'W');
+    std::string cyrillic;
+    for (int i = 0; i < 32; ++i)
+        cyrillic += "Ж";
+    game.prefs.WriteString("_id", "5");
+    game.prefs.WriteString("_nickName", wide);
+    game.http.SetSuccess(kShippedBase + "/inapp/toplist.php",
+                         "1234567=0=9876543=" + wide + "\n2345678=1=8765432=" + cyrillic + "\n3=2=10=Ace");
+    game.http.SetSuccess(kShippedBase + "/inapp/getrank.php?id=5", "2345678=9876543");
+    game.rt.Scenes().OpenNow("LeaderboardScene");
+    game.Frames(2);
+    ASSERT_EQ(game.TextOf("LBSlot1/PositionText"), "#1234567");
+
+    for (const char* row : {"LBSlot1", "LBSlot2", "LBSlot3", "YourProfileLBSlot"}) {
+        for (const char* part : {"PositionText", "ProfileNameText", "CSText"}) {
+            std::string path = std::string(row) + "/" + part;
+            Object& object = *game.Scene_().FindObject(path);
+            const Text& text = *object.Get<Text>();
+            Vec2 box;
+            RectTransform::ObjectToCanvas(object, box);
+            EXPECT_TRUE(TextFit::Fits(TextFit::Needed(text, box, WideLettersFont()), box))
+                << path << ": " << text.text << " at " << text.fontSize;
+            EXPECT_GE(text.fontSize, 18) << path;
+        }
+    }
+    // Short texts keep the screen's size; the wide names are cut at their end, their start kept.
+    EXPECT_EQ(game.TextOf("LBSlot3/ProfileNameText"), "Ace");
+    EXPECT_EQ(game.Scene_().FindObject("LBSlot3/ProfileNameText")->Get<Text>()->fontSize, 24);
+    for (const char* row : {"LBSlot1", "LBSlot2"}) {
+        std::string name = game.TextOf(std::string(row) + "/ProfileNameText");
+        EXPECT_NE(name.find("\u2026"), std::string::npos) << name;
+        EXPECT_GT(Utf8::CodePointCount(name), 10u) << name;
+    }
+    EXPECT_EQ(game.TextOf("LBSlot1/ProfileNameText").rfind("WWWWWWWWWW", 0), 0u);
+    EXPECT_EQ(game.TextOf("LBSlot2/ProfileNameText").rfind("ЖЖЖЖЖ", 0), 0u);
+    std::string own = game.TextOf("YourProfileLBSlot/ProfileNameText");
+    EXPECT_EQ(own.substr(own.find('\n')), "\n(that's you)") << "the second line is never cut";
 }
 
 TEST(LeaderboardScenesTest, BothScreensLeadBackToTheMainMenu) {

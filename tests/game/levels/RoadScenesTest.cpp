@@ -12,6 +12,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/SceneList.h"
 #include "scenes/levels/LevelsContent.h"
@@ -54,6 +55,28 @@ TEST_F(RoadScenesTest, FreshMapShowsEveryLevelInOrderWithOnlyTheFirstOpen) {
     }
     EXPECT_EQ(world.Active().FindObject("Level" + std::to_string(levels.size() + 1)), nullptr);
     EXPECT_FALSE(world.Find("LevelWindow").ActiveSelf());
+}
+
+// While it shows, the notice of a locked level hides no level card and no button of the map.
+TEST_F(RoadScenesTest, LockedLevelNoticeCoversNothingThePlayerNeeds) {
+    world.Open("LevelMap");
+    world.Advance(0.6);
+    ASSERT_TRUE(Click("Level3"));
+    world.Frames(1);
+    Object& notice = world.Find("LockedNotice");
+    ASSERT_TRUE(notice.ActiveInHierarchy());
+    auto bounds = [](Object& o) { return o.Get<RectTransform>()->Rect(); };
+    const UiRect shown = bounds(notice);
+    auto overlaps = [&](const UiRect& r) {
+        return shown.x < r.x + r.w && r.x < shown.x + shown.w && shown.y < r.y + r.h &&
+               r.y < shown.y + shown.h;
+    };
+    EXPECT_TRUE(shown.x >= 0 && shown.y >= 0 && shown.x + shown.w <= 1280 && shown.y + shown.h <= 720);
+    std::vector<std::string> needed = {"BackButton"};
+    for (std::size_t i = 1; i <= LevelsContent::Get().Levels().size(); ++i)
+        needed.push_back("Level" + std::to_string(i));
+    for (const std::string& name : needed)
+        EXPECT_FALSE(overlaps(bounds(world.Find(name)))) << name;
 }
 
 TEST_F(RoadScenesTest, OpenedCharacterOfTheFirstLevelOpensTheSecond) {

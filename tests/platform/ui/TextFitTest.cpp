@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
+#include "platform/ui/Utf8.h"
+
+namespace dh {
+namespace {
+
+// Half the pixel size a code point, a "W" nearly the whole size: wide letters are what overflow.
+TextMetrics ScalingFont() {
+    TextMetrics m;
+    m.measure = [](std::string_view text, bool, int size) {
+        float width = 0;
+        for (std::size_t i = 0; i < text.size(); i += Utf8::SequenceLength(text, i))
+            width += float(size) * (text[i] == 'W' ? 0.9f : 0.5f);
+        return width;
+    };
+    m.lineSkip = [](int size) { return float(size) * 1.2f; };
+    m.lineHeight = [](int size) { return float(size); };
+    return m;
+}
+
+struct TextFitTest : ::testing::Test {
+    Runtime rt;
+    Scene scene{"Fit", 0};
+    Text& text = MakeText();
+    Text& MakeText() {
+        Object& canvas = scene.NewObject("Canvas");
+        canvas.Add<Canvas>();
+        Object& o = canvas.AddChild("Name");
+        o.Add<RectTransform>().SetRect({0, 0}, {100, 20}, {200, 40});
+        Text& t = o.Add<Text>();
+        t.wrap = false;
+        return t;
+    }
+    bool Fits() const { return TextFit::Fits(TextFit::Needed(text, {200, 40}, ScalingFont()), {200, 40}); }
+};
+
+TEST_F(TextFitTest, ShrinksThenCutsByDrawnWidthAndKeepsWhatFits) {
+    struct Case {
+        std::string part;
+        float size;        // expected font size
+        const char* text;  // expected text, or nullptr for a cut one
+    } cases[] = {
+        {"Ace", 20, "Ace"},                                        // fits as authored
+        {"abcdefghijklmnopqrst", 20, "abcdefghijklmnopqrst"},      // 200 px: just fits
+        {"abcdefghijklmnopqrstuv", 18, "abcdefghijklmnopqrstuv"},  // shrinks one size
+        {std::string(32, 'W'), 15, nullptr},
+        {"Ж" + std::string(40, 'x'), 15, nullptr},
+    };
+    for (const Case& c : cases) {
+        TextFit::ShowFitted(text, ScalingFont(), 20, 15, c.part);
+        EXPECT_EQ(text.fontSize, c.size) << c.part;
+        EXPECT_TRUE(Fits()) << c.part << " shown as " << text.text;
+        if (c.text) {
+            EXPECT_EQ(text.text, c.text);
+            continue;
+        }
+        // The longest cut that fits: its start is the part's start, one more letter would not fit.
+        ASSERT_GE(text.text.size(), 4u);
+        std::string kept = text.text.substr(0, text.text.size() - std::string("\u2026").size());
+        EXPECT_EQ(text.text.substr(kept.size()), "\u2026");
+        EXPECT_EQ(c.part.rfind(kept, 0), 0u) << text.text;
+        std::size_t points = Utf8::CodePointCount(kept);
+        text.text = Utf8::Truncate(c.part, points + 1) + "\u2026";
+        EXPECT_FALSE(Fits()) << text.text;
+    }
+}
+
+TEST_F(TextFitTest, ComposedTextsCutOnlyTheirPartAndGrowBackWhenItFits) {
+    auto compose = [](std::string_view part) { return "#" + std::string(part) + "!"; };
+    TextFit::ShowFitted(text, ScalingFont(), 20, 15, std::string(40, 'W'), compose);
+    ASSERT_EQ(text.text.front(), '#');
+    EXPECT_EQ(text.text.substr(text.text.size() - 4), "\u2026!");
+    EXPECT_TRUE(Fits());
+    TextFit::ShowFitted(text, ScalingFont(), 20, 15, "12", compose);
+    EXPECT_EQ(text.text, "#12!");
+    EXPECT_EQ(text.fontSize, 20);
+    // Without a font backend nothing can be measured: the part is shown whole.
+    TextFit::ShowFitted(text, TextMetrics{}, 20, 15, std::string(40, 'W'), compose);
+    EXPECT_EQ(text.text, "#" + std::string(40, 'W') + "!");
+    EXPECT_EQ(text.fontSize, 20);
+}
+
+}  // namespace
+}  // namespace dh
