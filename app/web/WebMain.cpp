@@ -218,6 +218,8 @@ int main() {
     options.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
     if (!game->backend.Open(options))
         dh::Log::Write("The screen could not be opened");
+    // Leaderboard rows fit server names by drawn width, as in the desktop game.
+    runtime.SetMetrics(game->backend.Metrics());
     std::string why;
     game->sound = dh::SdlAudioOutput::Open(why);
     if (!game->sound)
@@ -229,6 +231,7 @@ int main() {
 
     dh::ScriptDriver::Host host;
     host.stepFrame = [] { game->runtime.Frame(kFixedStep); };
+    host.textMetrics = [] { return game->backend.Metrics(); };
     host.screenshot = [](const std::string& path, std::string& error) {
         if (!game->backend.IsOpen()) {
             error = "no renderer";
