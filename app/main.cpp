@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/RendererChoice.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
                   << dh::CommandLine::Usage();
         return 0;
     }
+    if (options.probeGpu)
+        return dh::PrintGpuProbe();
     if (options.version) {
         std::cout << "duelhall " << DUELHALL_VERSION << "\n";
         return 0;

@@ -1,8 +1,8 @@
 #include "game/localisation/LanguageSystem.h"
 
 #include "game/common/LevelLoader.h"
-#include "game/localisation/LanguageAutoDetect.h"
 #include "game/common/ThatLanguage.h"
+#include "game/localisation/LanguageAutoDetect.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -43,9 +43,9 @@ std::vector<std::string> LanguageSystem::SplitIntoPieces(const std::string& text
 }
 
 void LanguageSystem::GetAllFromFile(const TextAsset& textAsset) {
-    std::string logged;
-    std::vector<std::string> pieces = SplitIntoPieces(textAsset.text, &logged);
-    Log::Write(logged);
+    // One line of what was loaded, not the file itself: it is read on every scene load.
+    std::vector<std::string> pieces = SplitIntoPieces(textAsset.text);
+    Log::Write("Language file loaded: " + std::to_string(pieces.size() / 2) + " texts");
     std::vector<std::string> keys, translations;
     keys.reserve(pieces.size() / 2 + 1);
     translations.reserve(pieces.size() / 2);

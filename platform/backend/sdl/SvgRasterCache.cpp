@@ -39,6 +39,7 @@ void SvgRasterCache::Clear() {
 
 void SvgRasterCache::BeginFrame() {
     ++frame_;
+    standIns_ = 0;
     if (frame_ % 120 == 0) {
         std::erase_if(pending_, [this](const auto& kv) { return kv.second.last < frame_ - 2; });
     }
@@ -372,6 +373,7 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
         if (frame_ - p.first < SettleFrames - 1) {
             Entry* stand = const_cast<Entry*>(near);
             stand->usedInFrame = frame_;
+            ++standIns_;
             return stand;
         }
     }
