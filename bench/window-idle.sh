@@ -72,7 +72,7 @@ for scene in $scenes; do
         else
             renderer="only"
         fi
-        DISPLAY="$display" SDL_AUDIODRIVER=dummy "$game" --data-dir "$data" --seed 1 --system-language en \
+        DISPLAY="$display" SDL_AUDIODRIVER=dummy "$game" --data-dir "$data" --seed 1 --system-language en --leaderboard http://127.0.0.1:9 \
             "${renderer_args[@]}" "${args[@]}" >/dev/null 2>&1 &
         game_pid=$!
         sleep "$warmup"
