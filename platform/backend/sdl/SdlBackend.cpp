@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend/sdl/FramePacer.h"
 #include "platform/backend/sdl/PngFile.h"
 #include "platform/backend/sdl/SdlSceneRenderer.h"
 #include "platform/backend/sdl/SdlTextCache.h"
@@ -36,7 +37,6 @@ struct SdlBackend::Impl {
     bool windowSurface = false;  // a window drawn by our software drawing (no SDL renderer of its own)
     bool wholePresent = true;    // the shown picture is lost (exposed, resized): present it all
     bool quit = false;
-    Uint64 stillSince = 0;  // performance counter of the first frame of a run with no change
     FrameCounts counts;
     std::vector<SDL_Rect> rects;
     std::unique_ptr<SvgRasterCache> pictures;
@@ -50,8 +50,11 @@ struct SdlBackend::Impl {
     WindowPause pause;
     bool textInputOn = false;
     bool fullscreen = false;
-    Uint64 lastTick = 0;
-    Uint64 nextFrameDue = 0;
+    FramePacer pacer;
+    // Seconds on the performance counter.
+    static double Now() {
+        return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    }
 
     bool StartVideo(const char* driver);
     bool CreateAccelerated();
@@ -74,6 +77,9 @@ struct SdlBackend::Impl {
 };
 
 namespace {
+constexpr std::size_t kPictureBudget = 8u << 20;
+constexpr std::size_t kTextBudget = 4u << 20;
+
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -324,9 +330,7 @@ bool SdlBackend::Open(const BackendOptions& options) {
     if (!d.texts->FontsAvailable())
         Log::Write("Texts will not show: no font at " + options.fontPath);
     d.open = true;
-    d.lastTick = SDL_GetPerformanceCounter();
-    d.nextFrameDue = 0;
-    d.stillSince = 0;
+    d.pacer.Start(Impl::Now());
     d.counts = {};
     d.quit = false;
     d.wholePresent = true;
@@ -336,8 +340,10 @@ bool SdlBackend::Open(const BackendOptions& options) {
 void SdlBackend::Impl::MakeDrawing() {
     // The software target copies rasters and texts itself: they stay pixels.
     bool keepPixels = target != nullptr;
-    pictures = std::make_unique<SvgRasterCache>(renderer, 64u << 20, keepPixels);
-    texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, 24u << 20,
+    // A screen's pictures and texts take well under these; what another screen used goes
+    // first, so that the game stays small however long it runs.
+    pictures = std::make_unique<SvgRasterCache>(renderer, kPictureBudget, keepPixels);
+    texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, kTextBudget,
                                            keepPixels);
     sceneRenderer =
         std::make_unique<SdlSceneRenderer>(renderer, *pictures, *texts, target, options.redrawEverything);
@@ -463,7 +469,7 @@ void SdlBackend::Impl::UpdatePause() {
     if (options.headless)
         return;
     if (pause.Update(minimised, focused) && !pause.Paused())
-        lastTick = SDL_GetPerformanceCounter();
+        pacer.Resume(Now());
 }
 
 bool SdlBackend::ProcessEvents(Runtime& runtime) {
@@ -618,12 +624,7 @@ double SdlBackend::TakeFrameDelta() {
     Impl& d = *impl_;
     if (d.options.headless)
         return 1.0 / 60.0;
-    Uint64 now = SDL_GetPerformanceCounter();
-    double delta = double(now - d.lastTick) / double(SDL_GetPerformanceFrequency());
-    d.lastTick = now;
-    if (d.pause.Paused())
-        return 0;
-    return std::clamp(delta, 0.0, MaxFrameDelta);
+    return d.pacer.TakeDelta(Impl::Now(), d.pause.Paused());
 }
 
 bool SdlBackend::Impl::CaretOn() const {
@@ -650,12 +651,9 @@ void SdlBackend::Render(Runtime& runtime) {
         d.MatchWindowSurface();
     d.DrawFrame(&runtime);
     bool changed = !d.sceneRenderer->ChangedParts().empty();
-    if (changed) {
+    if (changed)
         ++d.counts.drawn;
-        d.stillSince = 0;
-    } else if (d.stillSince == 0) {
-        d.stillSince = SDL_GetPerformanceCounter();
-    }
+    d.pacer.Drawn(changed, Impl::Now());
     d.Present();
     if (changed && d.options.headless && d.window) {
         // Nothing paces an offscreen GL context: without waiting for each frame, the driver
@@ -740,28 +738,14 @@ void SdlBackend::WaitForNextFrame(Runtime& runtime) {
     Impl& d = *impl_;
     if (!d.open || d.options.headless)
         return;
-    int fps = Runtime::CurrentOrNull() ? Time::TargetFrameRate() : 60;
-    if (fps <= 0)
-        fps = 60;
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 now = SDL_GetPerformanceCounter();
-    // Nothing moves while paused or on a still screen: a few frames a second notice what comes
-    // next (a timed sequence, an answer from the network); input wakes the loop at once.
-    const bool still =
-        d.pause.Paused() || (d.stillSince != 0 && double(now - d.stillSince) >= StillAfter * double(freq));
-    if (still)
-        fps = std::min(fps, StillFrameRate);
-    const Uint64 period = freq / Uint64(fps);
-    if (d.nextFrameDue == 0 || now > d.nextFrameDue + period)
-        d.nextFrameDue = now;
-    d.nextFrameDue += period;
+    const bool paused = d.pause.Paused();
+    const bool still = d.pacer.Still(Impl::Now(), paused);
+    const double due =
+        d.pacer.NextDue(Impl::Now(), Runtime::CurrentOrNull() ? Time::TargetFrameRate() : 60, paused);
     for (;;) {
-        now = SDL_GetPerformanceCounter();
-        if (now >= d.nextFrameDue)
-            return;
         // Less than a millisecond to go is not worth a sleep: the frame starts that much early
         // and its delta says so; the schedule keeps its step.
-        int ms = int(double(d.nextFrameDue - now) * 1000.0 / double(freq));
+        int ms = int((due - Impl::Now()) * 1000.0);
         if (ms < 1)
             return;
         SDL_Event e;
@@ -769,8 +753,7 @@ void SdlBackend::WaitForNextFrame(Runtime& runtime) {
             continue;
         d.HandleEvent(e, runtime);
         if (d.quit || (still && IsInput(e))) {
-            d.nextFrameDue = SDL_GetPerformanceCounter();
-            d.stillSince = 0;
+            d.pacer.Wake(Impl::Now());
             return;
         }
     }

@@ -66,11 +66,9 @@ public:
     bool ProcessEvents(Runtime& runtime);
     // Minimised or unfocused: the app runs no game frames meanwhile.
     bool Paused() const;
-    // Seconds of game time for the next frame: 1/60 when headless, else the time since the last
-    // call, never counting time spent paused. Only a stall longer than MaxFrameDelta (a
-    // debugger, a dragged window) is cut short; slow frames of a still screen are kept whole.
+    // Seconds of game time for the next frame: 1/60 when headless, else the wall time since the
+    // last call at whatever rate frames come (see FramePacer), never counting time paused.
     double TakeFrameDelta();
-    static constexpr double MaxFrameDelta = 0.25;
 
     // Lays out and draws the open scene and shows what changed; a frame that looks like the
     // one before draws and presents nothing.
@@ -82,13 +80,11 @@ public:
     bool SaveScreenshot(const std::string& path);
     // What the screen shows now, as 0xAARRGGBB rows (alpha 255).
     bool ReadPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
-    // Sleeps until the next frame is due at Time::TargetFrameRate() (60 when unset), or until
-    // input arrives, handling the events that come meanwhile. When nothing has changed on screen
-    // for StillAfter seconds (or the game is paused) frames come only StillFrameRate times a
-    // second, and input ends the wait at once. Does not sleep when headless.
+    // Sleeps until the next frame is due at Time::TargetFrameRate() (60 when unset), handling
+    // the events that come meanwhile. A still screen (nothing changed for a while) or a paused
+    // game has few frames a second, and input ends its wait at once (see FramePacer). Does not
+    // sleep when headless.
     void WaitForNextFrame(Runtime& runtime);
-    static constexpr double StillAfter = 0.5;
-    static constexpr int StillFrameRate = 10;
 
     // Frames drawn (something changed) and presented since the backend opened.
     struct FrameCounts {

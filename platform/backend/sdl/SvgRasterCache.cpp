@@ -37,9 +37,26 @@ void SvgRasterCache::Clear() {
     bytes_ = 0;
 }
 
+std::size_t SvgRasterCache::ParsedFiles() const {
+    std::size_t parsed = 0;
+    for (const auto& [path, handle] : handles_)
+        parsed += handle != nullptr;
+    return parsed;
+}
+
 void SvgRasterCache::BeginFrame() {
     ++frame_;
     standIns_ = 0;
+    // A parsed file is only needed to draw a raster of a new size; no drawing is under way
+    // between frames, so past the cap they all go (those still in use are parsed again).
+    if (ParsedFiles() > MaxParsedFiles) {
+        std::erase_if(handles_, [](auto& entry) {
+            if (!entry.second)
+                return false;  // unreadable: remembered so that it is not tried again
+            g_object_unref(entry.second);
+            return true;
+        });
+    }
     if (frame_ % 120 == 0) {
         std::erase_if(pending_, [this](const auto& kv) { return kv.second.last < frame_ - 2; });
     }

@@ -58,6 +58,9 @@ public:
     std::size_t DrawDeferred();
     // Rasters of another size that stood in for a settling one since BeginFrame().
     int StandIns() const { return standIns_; }
+    // Parsed files kept for drawing new sizes.
+    static constexpr std::size_t MaxParsedFiles = 24;
+    std::size_t ParsedFiles() const;
     // Frames a new size must hold before it gets a raster of its own.
     static constexpr int SettleFrames = 3;
     // Renders an SVG file into straight-alpha ARGB pixels (0xAARRGGBB), stretched to w × h and

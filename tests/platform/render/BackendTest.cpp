@@ -12,12 +12,14 @@
 #include "platform/core/Scene.h"
 #include "platform/support/CapturedLog.h"
 #include "platform/support/RenderHarness.h"
+#include "platform/support/RenderTestScreen.h"
 #include "platform/support/ScratchDir.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace dh::test {
 namespace {
@@ -124,6 +126,72 @@ TEST(Backend, TapsReachTheSceneThroughTheBackendsInput) {
     h.Backend().Input().Down(scene, 0, {640, 360});
     h.Backend().Input().Up(scene, 0, {640, 360});
     EXPECT_EQ(presses, 1);
+}
+
+TEST(Backend, AFrameWithNoChangePresentsNothing) {
+    EnvGuard env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    // The window drawn by our software drawing (into the window's pixels, here the offscreen
+    // video driver's), the graphics card's renderer in a window, and the headless target.
+    struct Case {
+        const char* name;
+        bool headless, gpu;
+    } cases[] = {{"software window", false, false}, {"gpu window", false, true}, {"headless", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime runtime;
+        PictureLibrary pictures;
+        pictures.ScanFolder(RenderTestScreen::ArtDir());
+        runtime.SetPictures(&pictures);
+        SdlBackend backend;
+        BackendOptions options;
+        options.headless = c.headless;
+        options.gpu = c.gpu;
+        options.width = 640;
+        options.height = 360;
+        ASSERT_TRUE(backend.Open(options));
+        if (c.gpu && backend.RendererName() == "software")
+            GTEST_SKIP() << "no accelerated renderer here";
+        // A still screen: a picture, a bar and a text on a canvas.
+        runtime.Scenes().Register("Screen", [&](Scene& s) {
+            Object& root = s.NewObject("Canvas");
+            root.Add<Canvas>();
+            Object& panel = s.NewObject("Panel", &root);
+            panel.Add<RectTransform>().SetRect({0.5f, 0.5f}, {0, 0}, {500, 300});
+            panel.Add<Image>().sprite = pictures.Get("panel");
+            Object& bar = s.NewObject("Bar", &panel);
+            bar.Add<RectTransform>().SetRect({0.5f, 0.3f}, {0, 0}, {400, 30});
+            Image& fill = bar.Add<Image>();
+            fill.type = Image::Type::Filled;
+            fill.fillAmount = 0.8f;
+            Object& title = s.NewObject("Title", &panel);
+            title.Add<RectTransform>().SetRect({0.5f, 0.7f}, {0, 0}, {400, 60});
+            title.Add<Text>().text = "Still";
+        });
+        runtime.Scenes().OpenNow("Screen");
+        Scene& scene = *runtime.Scenes().ActiveScene();
+
+        backend.Render(runtime);
+        SdlBackend::FrameCounts first = backend.Counts();
+        EXPECT_EQ(first.drawn, 1);
+        EXPECT_EQ(first.presented, 1);
+        EXPECT_GT(backend.RedrawnPixels(), 0);
+        for (int i = 0; i < 3; ++i) {
+            runtime.Frame(1.0 / 60);
+            backend.Render(runtime);
+        }
+        EXPECT_EQ(backend.Counts().drawn, 1);
+        EXPECT_EQ(backend.Counts().presented, 1);
+        EXPECT_EQ(backend.RedrawnPixels(), 0);
+
+        // A change is drawn and presented once, then the screen is still again.
+        scene.FindObject("Bar")->Get<Image>()->fillAmount = 0.37f;
+        backend.Render(runtime);
+        backend.Render(runtime);
+        EXPECT_EQ(backend.Counts().drawn, 2);
+        EXPECT_EQ(backend.Counts().presented, 2);
+        runtime.Scenes().CloseAll();
+    }
 }
 
 }  // namespace
