@@ -103,6 +103,10 @@ struct SdlAudioOutput::Impl {
         if (it != musicCache.end() && musicCacheKeys[&clip] == key)
             return it->second;
         auto pcm = std::make_shared<const std::vector<std::int16_t>>(ToDeviceFormat(clip));
+        // A track in the device's format is megabytes: only the one that plays now is kept
+        // (the mixer holds its own reference until the new one takes over).
+        musicCache.clear();
+        musicCacheKeys.clear();
         musicCache[&clip] = pcm;
         musicCacheKeys[&clip] = key;
         return pcm;

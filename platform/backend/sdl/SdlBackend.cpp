@@ -77,8 +77,8 @@ struct SdlBackend::Impl {
 };
 
 namespace {
-constexpr std::size_t kPictureBudget = 8u << 20;
-constexpr std::size_t kTextBudget = 4u << 20;
+constexpr std::size_t kPictureBudget = 4u << 20;
+constexpr std::size_t kTextBudget = 2u << 20;
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);

@@ -287,6 +287,11 @@ std::size_t SvgRasterCache::DrawDeferred() {
     keys.swap(deferred_);
     if (keys.empty())
         return 0;
+    // Room first: the old screen's rasters go before the new screen's are drawn, not after.
+    std::size_t needed = 0;
+    for (const Key& key : keys)
+        needed += std::size_t(key.w) * std::size_t(key.h) * 4;
+    EvictTo(budget_ > needed ? budget_ - needed : 0);
     // One job per file: a handle is used by one thread at a time. The files are read here, on
     // this thread (librsvg and the XML parser set themselves up on first use); only drawing
     // goes to the workers.
