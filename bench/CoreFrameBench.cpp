@@ -31,14 +31,16 @@ void BM_FrameWith1000ObjectsAnd200Sequences(benchmark::State& state) {
             dh::Object& parent = s.NewObject("group" + std::to_string(group));
             for (int i = 0; i < 9; ++i) {
                 dh::Object& child = parent.AddChild("item" + std::to_string(i));
-                if (i % 3 == 0) child.Add<Spinner>();
+                if (i % 3 == 0)
+                    child.Add<Spinner>();
             }
             parent.Add<Pulse>();
             parent.Add<Pulse>();
         }
     });
     rt.Scenes().OpenNow("Bench");
-    for (Pulse* p : rt.Scenes().ActiveScene()->FindAll<Pulse>()) p->StartSequence(p->Beat());
+    for (Pulse* p : rt.Scenes().ActiveScene()->FindAll<Pulse>())
+        p->StartSequence(p->Beat());
     if (rt.Sequences().Count() != 200 || rt.Scenes().ActiveScene()->ObjectCount() != 1000) {
         state.SkipWithError("scene is not the expected size");
         return;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
 #include "game/progression/CaseOpenSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
-#include "game/common/SoundManager.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersCardLoader.h"
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/LoadMyCharacter.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SkillData.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"

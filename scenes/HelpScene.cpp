@@ -1,8 +1,8 @@
 #include "scenes/HelpScene.h"
 
+#include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/flow/HelpSceneManager.h"
-#include "game/common/LevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"

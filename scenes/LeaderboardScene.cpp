@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
+#include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/DataReceive.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBSceneFill.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/leaderboard/LBSlot.h"
-#include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"

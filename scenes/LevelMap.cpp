@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/LevelsProgressSystem.h"
 #include "game/collection/RadialLayout.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SoundManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/ClipBuilder.h"

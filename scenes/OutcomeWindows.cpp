@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
-#include "game/leaderboard/DataSend.h"
+#include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
+#include "game/leaderboard/DataSend.h"
 #include "game/progression/EndWindows.h"
 #include "game/progression/OnEndReloader.h"
 #include "game/progression/SecretCharsOpenSystem.h"

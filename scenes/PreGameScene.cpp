@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "game/common/DataBox.h"
-#include "game/common/SoundManager.h"
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/PreSceneBGs.h"
 #include "game/collection/PreSceneCharacterLoader.h"
 #include "game/collection/RandomBG.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelLoader.h"
-#include "game/progression/StartDataLoad.h"
+#include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SavedData.h"
+#include "game/common/SoundManager.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -147,12 +147,11 @@ void BuildPreGameScene(Scene& scene) {
         box.BGSprites = levels.Backgrounds(first);
         box.EnemyMultiCoefLevel = first.strength;
         if (!first.characters.empty())
-            battle.EnemyCharacterKeyCode =
-                first.characters.front().substr(0, first.characters.front().size() - 6) + "enemy";
+            battle.EnemyCharacterKeyCode = saved::EnemyKeyOf(first.characters.front());
         if (!box.BGSprites.empty())
             battle.BGSprite = box.BGSprites.front();
     }
-    battle.PlayerCharacterKeyCode = StartDataLoad::StartingCharacter;
+    battle.PlayerCharacterKeyCode = saved::kStartingCharacter;
 
     scene.NewObject("MainCamera").Add<Camera>();
 

@@ -1,7 +1,7 @@
 #include "scenes/ProfileScene.h"
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
 #include "game/leaderboard/NickNameSystem.h"
 #include "platform/core/Action.h"
 #include "platform/core/Object.h"

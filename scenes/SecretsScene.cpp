@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
-#include "game/progression/SecretCharsOpenSystem.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"

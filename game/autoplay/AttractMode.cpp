@@ -21,14 +21,16 @@ bool Shown(Scene& scene, const std::string& name) {
 }  // namespace
 
 void AttractMode::EarlyStart() {
-    if (Scene* scene = GetScene()) scene->KeepAcrossScenes(&GetObject());
+    if (Scene* scene = GetScene())
+        scene->KeepAcrossScenes(&GetObject());
 }
 
 bool AttractMode::ClickIfPossible(const std::string& name) {
     Scene* scene = GetScene();
     Object* o = scene ? scene->FindObject(name) : nullptr;
     Button* b = o ? o->Get<Button>() : nullptr;
-    if (!b || !b->IsInteractable()) return false;
+    if (!b || !b->IsInteractable())
+        return false;
     return b->Press();
 }
 
@@ -46,7 +48,8 @@ void AttractMode::EnterScene(const std::string& name) {
 }
 
 void AttractMode::ActInMainMenu() {
-    if (ClickIfPossible("PlayButton")) nextActionAt_ = Time::Now() + 10 * PressDelay;
+    if (ClickIfPossible("PlayButton"))
+        nextActionAt_ = Time::Now() + 10 * PressDelay;
 }
 
 void AttractMode::ActOnLevelMap() {
@@ -57,29 +60,35 @@ void AttractMode::ActOnLevelMap() {
         for (int i = 1; i < 100; ++i) {
             std::string name = "Level" + std::to_string(i);
             Object* o = scene.FindObject(name);
-            if (!o) break;
+            if (!o)
+                break;
             const ThatLevelInfo* info = o->Get<ThatLevelInfo>();
-            if (info && info->canOpen) best = name;
+            if (info && info->canOpen)
+                best = name;
         }
-        if (!best.empty() && ClickIfPossible(best)) levelChosen_ = true;
+        if (!best.empty() && ClickIfPossible(best))
+            levelChosen_ = true;
         return;
     }
     if (!Shown(scene, "LevelWindow")) {
         levelChosen_ = false;  // the tap did not open the window: choose again
         return;
     }
-    if (ClickIfPossible("LevelWindowPlayButton")) nextActionAt_ = Time::Now() + 10 * PressDelay;
+    if (ClickIfPossible("LevelWindowPlayButton"))
+        nextActionAt_ = Time::Now() + 10 * PressDelay;
 }
 
 void AttractMode::ActInBattle() {
     Scene& scene = *GetScene();
     bool won = Shown(scene, "WinWindow");
     bool lost = Shown(scene, "LoseWindow");
-    if (!won && !lost) return;
+    if (!won && !lost)
+        return;
     if (!outcomeSeen_) {
         outcomeSeen_ = true;
         ++battles_;
-        if (won) ++wins_;
+        if (won)
+            ++wins_;
         char line[160];
         std::snprintf(line, sizeof line, "autoplay: battle %d %s after %.1f s (%d of %d won)", battles_,
                       won ? "won" : "lost", Time::Now() - battleStartedAt_, wins_, battles_);
@@ -88,7 +97,8 @@ void AttractMode::ActInBattle() {
         return;
     }
     // Announcements first, then back to the map.
-    for (const char* close : {"CaseWindowCloseButton", "SecretCharOpenedWindowCloseButton", "NewLevelWindowCloseButton"}) {
+    for (const char* close :
+         {"CaseWindowCloseButton", "SecretCharOpenedWindowCloseButton", "NewLevelWindowCloseButton"}) {
         if (ClickIfPossible(close)) {
             nextActionAt_ = Time::Now() + PressDelay;
             return;
@@ -105,14 +115,21 @@ void AttractMode::ActInBattle() {
 
 void AttractMode::Update() {
     Scene* scene = GetScene();
-    if (!scene) return;
-    if (scene->Name() != scene_) EnterScene(scene->Name());
-    if (Time::Now() < nextActionAt_) return;
+    if (!scene)
+        return;
+    if (scene->Name() != scene_)
+        EnterScene(scene->Name());
+    if (Time::Now() < nextActionAt_)
+        return;
     nextActionAt_ = Time::Now() + PressDelay;
-    if (scene_ == "MainMenu") ActInMainMenu();
-    else if (scene_ == "LevelMap") ActOnLevelMap();
-    else if (scene_ == "GameScene") ActInBattle();
-    else if (scene_ != "PreGameScene") ClickIfPossible("BackButton");
+    if (scene_ == "MainMenu")
+        ActInMainMenu();
+    else if (scene_ == "LevelMap")
+        ActOnLevelMap();
+    else if (scene_ == "GameScene")
+        ActInBattle();
+    else if (scene_ != "PreGameScene")
+        ClickIfPossible("BackButton");
 }
 
 }  // namespace dh

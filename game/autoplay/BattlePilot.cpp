@@ -25,7 +25,8 @@ void BattlePilot::Start() {
     skills_.clear();
     for (const std::string& name : SkillButtonNames) {
         Choice skill = Find(scene, name);
-        if (skill.action) skills_.push_back(skill);
+        if (skill.action)
+            skills_.push_back(skill);
     }
     Object* bar = scene.FindTagged(HealthBarName);
     healthBar_ = bar ? bar->Get<Image>() : nullptr;
@@ -33,18 +34,23 @@ void BattlePilot::Start() {
 
 bool BattlePilot::Ready(const Choice& choice) const {
     const AttackButton* button = choice.action;
-    if (!button || !button->isReloaded) return false;
-    if (button->NoManaSkillImage && button->NoManaSkillImage->ActiveInHierarchy()) return false;
+    if (!button || !button->isReloaded)
+        return false;
+    if (button->NoManaSkillImage && button->NoManaSkillImage->ActiveInHierarchy())
+        return false;
     return choice.widget && choice.widget->IsInteractable();
 }
 
 const BattlePilot::Choice* BattlePilot::Pick() const {
     float health = healthBar_ ? healthBar_->ShownFill() : 1.0f;
-    if (health < HealBelow && Ready(heal_)) return &heal_;
+    if (health < HealBelow && Ready(heal_))
+        return &heal_;
     for (const Choice& skill : skills_) {
-        if (Ready(skill)) return &skill;
+        if (Ready(skill))
+            return &skill;
     }
-    if (Ready(attack_)) return &attack_;
+    if (Ready(attack_))
+        return &attack_;
     return nullptr;
 }
 
@@ -54,9 +60,11 @@ AttackButton* BattlePilot::Choose() const {
 }
 
 void BattlePilot::Update() {
-    if (Time::Now() + 1e-9 < nextPressAt_) return;
+    if (Time::Now() + 1e-9 < nextPressAt_)
+        return;
     if (const Choice* pick = Pick()) {
-        if (pick->widget && pick->widget->Press()) ++presses_;
+        if (pick->widget && pick->widget->Press())
+            ++presses_;
         nextPressAt_ = Time::Now() + ReactionTime;
     }
 }

@@ -24,4 +24,8 @@ void DataBoxCollect::EarlyStart() {
     characters->SpawnTwoCharacters(PlayerCharacterKeyCode, EnemyCharacterKeyCode);
 }
 
+void DataBoxCollect::RemapReferences(const ReferenceMap& map) {
+    map.Remap(BGImage);
+}
+
 }  // namespace dh

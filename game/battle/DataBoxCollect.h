@@ -18,7 +18,7 @@ public:
     Image* BGImage = nullptr;
 
     void EarlyStart() override;
-    void RemapReferences(const ReferenceMap& map) override { map.Remap(BGImage); }
+    void RemapReferences(const ReferenceMap& map) override;
 
 private:
     std::string EnemyCharacterKeyCode;

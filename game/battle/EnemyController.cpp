@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "game/common/CameraShake.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
-#include "game/common/SoundManager.h"
+#include "game/common/BattleOutcome.h"
+#include "game/common/CameraShake.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/LevelToPreSceneDataBox.h"
-#include "game/progression/EndWindows.h"
+#include "game/common/SavedData.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
@@ -43,11 +44,6 @@ T* OnTagged(Scene& scene, const char* tag) {
     return tagged ? tagged->Get<T>() : nullptr;
 }
 
-// "char07_enemy" -> "char07_player": all saved data lives under the player key code.
-std::string PlayerKeyCodeOf(const std::string& enemyKeyCode) {
-    std::size_t stem = enemyKeyCode.size() >= 5 ? enemyKeyCode.size() - 5 : 0;
-    return enemyKeyCode.substr(0, stem) + "player";
-}
 }  // namespace
 
 void EnemyController::OwnStart() {
@@ -230,15 +226,16 @@ void EnemyController::CheckDeath() {
     if (PlayerAnimator)
         PlayerAnimator->SetTrigger("death");
     PreferenceStore& store = Runtime::Current().Prefs();
-    std::string defeated = PlayerKeyCodeOf(CharacterKeyCode);
-    store.WriteInt(defeated, store.ReadInt(defeated) + 1);
+    std::string defeated = saved::CardCountKey(saved::PlayerKeyOf(CharacterKeyCode));
+    if (!defeated.empty())
+        store.WriteInt(defeated, store.ReadInt(defeated) + 1);
     Scene& scene = *GetScene();
     XPLevelLoader* xp = scene.Find<XPLevelLoader>();
     PlayerController* player = scene.Find<PlayerController>();
     if (xp && player) {
         int award = xp->GenerateRandomXPValue();
         xp->AddCharacterXPByKeyCode(player->CharacterKeyCode, award);
-        if (EndWindows* windows = scene.Find<EndWindows>(true)) {
+        if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(player->CharacterKeyCode, award);
             windows->WinWindowOpen(CharacterKeyCode);
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "game/common/Fighter.h"
 
 namespace dh {
 
@@ -18,13 +18,10 @@ class PlayerController;
 class SkillsManager;
 class SoundManager;
 
-class EnemyController : public Component {
+class EnemyController : public Fighter {
 public:
-    std::string CharacterKeyCode;
     // Triggers "fast_hit" and "hit"; fired by the player's side.
     Animator* EnemyBodyAnimator = nullptr;
-    // Base health; from OwnStart on, the current health.
-    int PlayerHealth = 0;
     // The skill objects the opponent can play, filled by EnemySkillsFiller.
     std::vector<Object*> SkillsObjects;
 
@@ -34,19 +31,9 @@ public:
     Object* Body = nullptr;
     // Integer parameters "attack_index", "heal_index", "skill_index" and the trigger "death".
     Animator* PlayerAnimator = nullptr;
-    int BaseWeaponDamageMin = 0;
-    // Exclusive.
-    int BaseWeaponDamageMax = 0;
-    int BaseWeaponAddMana = 0;
-    int HealDamageMin = 0;
-    // Exclusive.
-    int HealDamageMax = 0;
-    int HealManaPrice = 0;
-    // Base mana; from OwnStart on, the current mana.
-    int PlayerMana = 0;
 
-    // Called once by the character catalogue, before the player's fighter starts.
-    void OwnStart();
+    // Before the player's fighter starts.
+    void OwnStart() override;
     void GetHit(int damage);
     void Attack();
     void MinusManaValue(int value);

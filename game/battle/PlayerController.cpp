@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
 #include "game/battle/SkillsFiller.h"
-#include "game/common/SoundManager.h"
+#include "game/common/BattleOutcome.h"
+#include "game/common/CameraShake.h"
 #include "game/common/CharacterAvatarFiller.h"
-#include "game/progression/EndWindows.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
@@ -172,7 +172,7 @@ void PlayerController::CheckDeath() {
     if (XPLevelLoader* xp = scene.Find<XPLevelLoader>()) {
         int award = xp->GenerateRandomXPValue() / 3;
         xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
-        if (EndWindows* windows = scene.Find<EndWindows>(true)) {
+        if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(CharacterKeyCode, award);
             windows->LoseWindowOpen();
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "game/common/Fighter.h"
 
 namespace dh {
 
@@ -17,34 +17,19 @@ class ManaBar;
 class SoundManager;
 class XPLevelLoader;
 
-class PlayerController : public Component {
+class PlayerController : public PlayerFighter {
 public:
-    std::string CharacterKeyCode;
     // --- authored on the template
     Object* Body = nullptr;
     // Integer parameters "attack_index", "heal_index", "skill_index" and the trigger "death".
     Animator* PlayerAnimator = nullptr;
     // Triggers "fast_hit" and "hit"; fired by the opponent's side.
     Animator* BodyAnimator = nullptr;
-    // Base health; from OwnStart on, the current health.
-    int PlayerHealth = 0;
-    int BaseWeaponDamageMin = 0;
-    // Exclusive.
-    int BaseWeaponDamageMax = 0;
-    int BaseWeaponAddMana = 0;
-    int HealDamageMin = 0;
-    // Exclusive.
-    int HealDamageMax = 0;
-    int HealManaPrice = 0;
     // A particle-effect template, created where this fighter is hit.
     Object* HitParticles = nullptr;
-    // Base mana; from OwnStart on, the current mana.
-    int PlayerMana = 0;
-    std::vector<std::string> CharacterSkills;
-    bool IsSecretChar = false;
 
-    // Called once by the character catalogue, after the opponent has started.
-    void OwnStart();
+    // After the opponent has started.
+    void OwnStart() override;
     void Attack();
     // The heal button takes the mana after this.
     void Heal();

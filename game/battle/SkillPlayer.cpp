@@ -1,8 +1,8 @@
 #include "game/battle/SkillPlayer.h"
 
-#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/CameraShake.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"

@@ -2,6 +2,7 @@
 
 #include "game/collection/LoadMyCharacter.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Object.h"
@@ -88,7 +89,7 @@ void CharacterCard::FillCharDamage(int damageMin, int damageMax) {
 void CharacterCard::CardClicked() {
     if (!ThatLevelInfo::IsOpened(cardOpenedValue))
         return;
-    Runtime::Current().Prefs().WriteString("_myPlayer", cardKeyCode);
+    Runtime::Current().Prefs().WriteString(saved::kMyPlayer, cardKeyCode);
     if (LoadMyCharacter* panel = GetScene()->Find<LoadMyCharacter>(true))
         panel->SetCharacter(cardKeyCode);
 }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "game/common/CharactersData.h"
-#include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
-#include "game/common/CharacterAvatarFiller.h"
 #include "game/collection/CharacterCard.h"
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
+#include "game/common/SavedData.h"
+#include "game/common/SkillData.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -51,10 +52,10 @@ void CharactersCardLoader::Start() {
     for (std::size_t i = 0; i < shown; ++i) {
         CharacterCard* card = CardOf(AllCardsObjects[i]);
         const Object* character = templates[i];
-        const PlayerController* fighter = character ? character->Get<PlayerController>() : nullptr;
+        const PlayerFighter* fighter = character ? character->Get<PlayerFighter>() : nullptr;
         if (!fighter)
             continue;
-        int cardCount = prefs.ReadInt(fighter->CharacterKeyCode);
+        int cardCount = prefs.ReadInt(saved::CardCountKey(fighter->CharacterKeyCode));
         if (ThatLevelInfo::IsOpened(cardCount))
             ++opened;
         if (!card)
@@ -84,10 +85,10 @@ void CharactersCardLoader::MoveCardToTop(Object* obj) {
 void CharactersCardLoader::SortCards() {
     // Each pass moves cards to the top in list order, so a later move ends above an earlier one:
     // by card count first, then by level over it, then the opened secret characters over all.
-    for (int count = 0; count <= 4; ++count) {
+    for (int count = 0; count <= saved::kOpenedCardCount; ++count) {
         for (Object* obj : AllCardsObjects) {
             const CharacterCard* card = CardOf(obj);
-            if (card && std::min(card->cardOpenedValue, 4) == count)
+            if (card && std::min(card->cardOpenedValue, saved::kOpenedCardCount) == count)
                 MoveCardToTop(obj);
         }
     }
@@ -103,7 +104,7 @@ void CharactersCardLoader::SortCards() {
         const CharacterCard* card = CardOf(obj);
         const Object* character =
             card && CharsData ? CharsData->FindPlayerObjectByKeyCode(card->cardKeyCode) : nullptr;
-        const PlayerController* fighter = character ? character->Get<PlayerController>() : nullptr;
+        const PlayerFighter* fighter = character ? character->Get<PlayerFighter>() : nullptr;
         if (fighter && fighter->IsSecretChar && ThatLevelInfo::IsOpened(card->cardOpenedValue))
             MoveCardToTop(obj);
     }

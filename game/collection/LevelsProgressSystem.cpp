@@ -1,7 +1,8 @@
 #include "game/collection/LevelsProgressSystem.h"
 
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SavedData.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -29,7 +30,7 @@ int LevelsProgressSystem::OpenedCharactersCount(const std::vector<std::string>& 
     PreferenceStore& prefs = Runtime::Current().Prefs();
     int opened = 0;
     for (const std::string& keyCode : keyCodes) {
-        if (ThatLevelInfo::IsOpened(prefs.ReadInt(keyCode)))
+        if (ThatLevelInfo::IsOpened(prefs.ReadInt(saved::CardCountKey(keyCode))))
             ++opened;
     }
     return opened;

@@ -1,13 +1,13 @@
 #include "game/collection/LoadMyCharacter.h"
 
-#include "game/common/CharactersData.h"
-#include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
 #include "game/common/CharacterAvatarFiller.h"
-#include "game/collection/CharacterPrefabLoadForShow.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
+#include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
+#include "game/common/SkillData.h"
 #include "game/common/ThatLanguage.h"
-#include "game/progression/StartDataLoad.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -28,12 +28,12 @@ std::string CurrentSceneName(const Scene& scene) {
 }  // namespace
 
 void LoadMyCharacter::EarlyStart() {
-    std::string selected = Runtime::Current().Prefs().ReadString("_myPlayer");
+    std::string selected = Runtime::Current().Prefs().ReadString(saved::kMyPlayer);
     CharactersData* characters = GetScene()->Find<CharactersData>(true);
     if (characters && !characters->FindPlayerObjectByKeyCode(selected)) {
         Log::Write("The selected character '" + selected + "' does not exist; showing " +
-                   StartDataLoad::StartingCharacter);
-        selected = StartDataLoad::StartingCharacter;
+                   saved::kStartingCharacter);
+        selected = saved::kStartingCharacter;
     }
     SetCharacter(selected);
 }
@@ -50,14 +50,14 @@ void LoadMyCharacter::SetCharacter(const std::string& requestKeyCode) {
             CharacterAvatarFiller* filler =
                 show->OnScreenCharObject ? show->OnScreenCharObject->Get<CharacterAvatarFiller>() : nullptr;
             if (filler)
-                Runtime::Current().Prefs().WriteInt("_currentCharAvatarNumber",
+                Runtime::Current().Prefs().WriteInt(saved::kCurrentCharAvatarNumber,
                                                     filler->GetProfileImageNumber());
         }
     }
 
     CharactersData* characters = scene.Find<CharactersData>(true);
     Object* original = characters ? characters->FindPlayerObjectByKeyCode(requestKeyCode) : nullptr;
-    PlayerController* fighter = original ? original->Get<PlayerController>() : nullptr;
+    PlayerFighter* fighter = original ? original->Get<PlayerFighter>() : nullptr;
     if (fighter) {
         CharacterAvatarFiller* filler = original->Get<CharacterAvatarFiller>();
         if (CharIcon && filler)

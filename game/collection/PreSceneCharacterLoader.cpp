@@ -1,15 +1,14 @@
 #include "game/collection/PreSceneCharacterLoader.h"
 
+#include "game/collection/ThatLevelInfo.h"
+#include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/DataBox.h"
-#include "game/battle/EnemyController.h"
-#include "game/battle/PlayerController.h"
-#include "game/common/SoundManager.h"
-#include "game/common/CharacterAvatarFiller.h"
-#include "game/common/LevelToPreSceneDataBox.h"
-#include "game/collection/ThatLevelInfo.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
-#include "game/progression/StartDataLoad.h"
+#include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SavedData.h"
+#include "game/common/SoundManager.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -31,16 +30,8 @@ const Picture* IconOf(const Object* character) {
 }
 
 std::string EnemyKeyOf(const Object* enemyTemplate) {
-    const EnemyController* enemy = enemyTemplate ? enemyTemplate->Get<EnemyController>() : nullptr;
+    const Fighter* enemy = enemyTemplate ? enemyTemplate->Get<Fighter>() : nullptr;
     return enemy ? enemy->CharacterKeyCode : std::string();
-}
-
-// "char07_player" -> "char07_enemy" and back, by the fixed endings.
-std::string EnemyKeyOfPlayerKey(const std::string& playerKey) {
-    return playerKey.size() >= 6 ? playerKey.substr(0, playerKey.size() - 6) + "enemy" : std::string();
-}
-std::string PlayerKeyOfEnemyKey(const std::string& enemyKey) {
-    return enemyKey.size() >= 5 ? enemyKey.substr(0, enemyKey.size() - 5) + "player" : std::string();
 }
 
 template <class T>
@@ -57,7 +48,7 @@ void PreSceneCharacterLoader::EarlyStart() {
     if (!CData || !level)
         return;
     for (const std::string& keyCode : level->EnemyCharacterKeyCode) {
-        Object* enemy = CData->FindEnemyObjectByKeyCode(EnemyKeyOfPlayerKey(keyCode));
+        Object* enemy = CData->FindEnemyObjectByKeyCode(saved::EnemyKeyOf(keyCode));
         if (!enemy) {
             Log::Write("PreSceneCharacterLoader: no opponent template for " + keyCode);
             continue;
@@ -81,14 +72,14 @@ void PreSceneCharacterLoader::Start() {
 }
 
 void PreSceneCharacterLoader::LoadPlayer() {
-    std::string selected = Runtime::Current().Prefs().ReadString("_myPlayer");
+    std::string selected = Runtime::Current().Prefs().ReadString(saved::kMyPlayer);
     MainPlayerObject = CData ? CData->FindPlayerObjectByKeyCode(selected) : nullptr;
     if (!MainPlayerObject && CData) {
         Log::Write("PreSceneCharacterLoader: the selected character '" + selected +
-                   "' does not exist; taking " + StartDataLoad::StartingCharacter);
-        MainPlayerObject = CData->FindPlayerObjectByKeyCode(StartDataLoad::StartingCharacter);
+                   "' does not exist; taking " + saved::kStartingCharacter);
+        MainPlayerObject = CData->FindPlayerObjectByKeyCode(saved::kStartingCharacter);
     }
-    const PlayerController* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerController>() : nullptr;
+    const PlayerFighter* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerFighter>() : nullptr;
     if (!fighter) {
         BackToMap("there is no player character to fight with");
         return;
@@ -104,7 +95,8 @@ void PreSceneCharacterLoader::LoadEnemy() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
     std::vector<Object*> candidates;
     for (Object* enemy : AllEnemyCharactersPrefabs) {
-        if (!ThatLevelInfo::IsOpened(prefs.ReadInt(PlayerKeyOfEnemyKey(EnemyKeyOf(enemy)))))
+        if (!ThatLevelInfo::IsOpened(
+                prefs.ReadInt(saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyOf(enemy))))))
             candidates.push_back(enemy);
     }
     int stripCount = EnemyAllIconParent ? EnemyAllIconParent->ChildCount() : 0;
@@ -130,7 +122,7 @@ void PreSceneCharacterLoader::LoadRandomEnemy() {
         // The level gives no one to fight but the player's own character (or no one at all):
         // any other character of the game will do.
         for (Object* enemy : CData ? CData->AllEnemyCharactersPrefabs : std::vector<Object*>()) {
-            if (enemy && enemy->Get<EnemyController>() && !IsPlayersOwn(enemy))
+            if (enemy && enemy->Get<Fighter>() && !IsPlayersOwn(enemy))
                 others.push_back(enemy);
         }
         if (others.empty()) {
@@ -163,8 +155,8 @@ bool PreSceneCharacterLoader::IsPlayersOwn(const Object* enemyTemplate) const {
     const Picture* enemyIcon = IconOf(enemyTemplate);
     if (playerIcon && enemyIcon)
         return playerIcon->name == enemyIcon->name;
-    const PlayerController* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerController>() : nullptr;
-    return fighter && PlayerKeyOfEnemyKey(EnemyKeyOf(enemyTemplate)) == fighter->CharacterKeyCode;
+    const PlayerFighter* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerFighter>() : nullptr;
+    return fighter && saved::PlayerKeyOf(EnemyKeyOf(enemyTemplate)) == fighter->CharacterKeyCode;
 }
 
 void PreSceneCharacterLoader::SetStripIcon(int child, const Object* enemyTemplate) const {

@@ -1,8 +1,9 @@
 #include "game/collection/ThatLevelInfo.h"
 
-#include "game/common/CharactersData.h"
-#include "game/common/CharacterAvatarFiller.h"
 #include "game/collection/LevelsProgressSystem.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -23,7 +24,7 @@ Image* CoverOf(const Image* icon) {
 }  // namespace
 
 float ThatLevelInfo::CoverFill(int cardCount) {
-    return IsOpened(cardCount) ? 0.0f : 1.0f - 0.25f * float(cardCount);
+    return IsOpened(cardCount) ? 0.0f : 1.0f - saved::kCoverPerCard * float(cardCount);
 }
 
 void ThatLevelInfo::EarlyStart() {
@@ -47,7 +48,7 @@ void ThatLevelInfo::EarlyStart() {
         if (cover)
             cover->sprite = icon;
 
-        int cardCount = prefs.ReadInt(LevelEnemies[i]);
+        int cardCount = prefs.ReadInt(saved::CardCountKey(LevelEnemies[i]));
         if (cover)
             cover->fillAmount = CoverFill(cardCount);
         if (IsOpened(cardCount))

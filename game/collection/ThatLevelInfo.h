@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/SavedData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Vec.h"
 
@@ -56,7 +57,7 @@ public:
 
     // The closed-card cover's fill for a card count: a quarter less per card, empty once opened.
     static float CoverFill(int cardCount);
-    static bool IsOpened(int cardCount) { return cardCount > 3; }
+    static bool IsOpened(int cardCount) { return saved::IsOpened(cardCount); }
 };
 
 }  // namespace dh

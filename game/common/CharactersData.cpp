@@ -1,7 +1,6 @@
 #include "game/common/CharactersData.h"
 
-#include "game/battle/EnemyController.h"
-#include "game/battle/PlayerController.h"
+#include "game/common/Fighter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -11,7 +10,7 @@ namespace dh {
 
 Object* CharactersData::FindPlayerObjectByKeyCode(const std::string& keyCode) const {
     for (Object* character : AllPlayerCharactersPrefabs) {
-        PlayerController* fighter = character ? character->Get<PlayerController>() : nullptr;
+        PlayerFighter* fighter = character ? character->Get<PlayerFighter>() : nullptr;
         if (fighter && fighter->CharacterKeyCode == keyCode)
             return character;
     }
@@ -20,7 +19,7 @@ Object* CharactersData::FindPlayerObjectByKeyCode(const std::string& keyCode) co
 
 Object* CharactersData::FindEnemyObjectByKeyCode(const std::string& keyCode) const {
     for (Object* character : AllEnemyCharactersPrefabs) {
-        EnemyController* fighter = character ? character->Get<EnemyController>() : nullptr;
+        Fighter* fighter = character ? character->Get<Fighter>() : nullptr;
         if (fighter && fighter->CharacterKeyCode == keyCode)
             return character;
     }
@@ -42,8 +41,8 @@ void CharactersData::SpawnTwoCharacters(const std::string& playerCharKeyCode,
     Scene& scene = *GetScene();
     Object& enemy = scene.Create(*enemyTemplate);
     Object& player = scene.Create(*playerTemplate);
-    enemy.Get<EnemyController>()->OwnStart();
-    player.Get<PlayerController>()->OwnStart();
+    enemy.Get<Fighter>()->OwnStart();
+    player.Get<PlayerFighter>()->OwnStart();
 }
 
 }  // namespace dh

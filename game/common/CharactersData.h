@@ -11,9 +11,9 @@ namespace dh {
 
 class CharactersData : public Component {
 public:
-    // Opponent templates, each with an EnemyController.
+    // Opponent templates, each with a Fighter (in a battle, its EnemyController).
     std::vector<Object*> AllEnemyCharactersPrefabs;
-    // Player templates, each with a PlayerController.
+    // Player templates, each with a PlayerFighter (in a battle, its PlayerController).
     std::vector<Object*> AllPlayerCharactersPrefabs;
 
     // The first template whose key code is exactly `keyCode`, or nullptr.

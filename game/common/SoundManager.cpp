@@ -1,5 +1,6 @@
 #include "game/common/SoundManager.h"
 
+#include "game/common/SavedData.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
@@ -8,7 +9,7 @@
 namespace dh {
 
 void SoundManager::PlayFrom(AudioSource* source, const std::vector<const AudioClip*>& clips) {
-    if (Runtime::Current().Prefs().ReadInt("_soundsIsOn") != 1)
+    if (Runtime::Current().Prefs().ReadInt(saved::kSoundsIsOn) != 1)
         return;
     if (clips.empty() || !source)
         return;

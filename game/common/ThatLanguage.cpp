@@ -1,6 +1,5 @@
 #include "game/common/ThatLanguage.h"
 
-#include "game/localisation/LanguageSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
@@ -34,7 +33,7 @@ void ThatLanguage::EarlyStart() {
     }
     if (!discarded_)
         scene.KeepAcrossScenes(&GetObject());
-    if (LanguageSystem* languages = scene.Find<LanguageSystem>())
+    if (LanguageFileSource* languages = scene.Find<LanguageFileSource>())
         languages->SetUpAllLangFiles();
 }
 

@@ -6,11 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 
 namespace dh {
 
 class Scene;
+
+// The scene's language files, which fill the store once it knows whether it stays.
+class LanguageFileSource {
+public:
+    virtual void SetUpAllLangFiles() = 0;
+
+protected:
+    ~LanguageFileSource() = default;
+};
 
 class ThatLanguage : public Component {
 public:
@@ -26,9 +36,7 @@ public:
     // A copy that meets a store from an earlier scene hides and removes itself; either way the
     // scene's language file is then loaded into the store that stays.
     void EarlyStart() override;
-    // After the main menu's data step (a fresh install is wiped first), before the settings'
-    // readers and every component that looks texts up when its scene starts.
-    int ExecutionOrder() const override { return -800; }
+    int ExecutionOrder() const override { return startup::kLanguageStore; }
 
     // The store that lives on in `scene`: the one kept from an earlier scene, else the scene's
     // own; nullptr when the scene has none.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/common/SavedData.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -25,7 +26,7 @@ int WrappingSum(int a, std::int64_t b) {
 }  // namespace
 
 int XPLevelLoader::LevelIndexOf(const std::string& keyCode) {
-    return Store().ReadInt(keyCode + "_lvl");
+    return Store().ReadInt(saved::LevelKey(keyCode));
 }
 
 int XPLevelLoader::LevelThreshold(int levelIndex) {
@@ -41,7 +42,7 @@ int XPLevelLoader::StatBonus(int levelIndex, int value) {
 }
 
 int XPLevelLoader::GetCurrentXPByKeyCode(const std::string& keyCode) const {
-    return Store().ReadInt(keyCode + "_xp");
+    return Store().ReadInt(saved::XpKey(keyCode));
 }
 
 int XPLevelLoader::GetMaxLevelXPByKeyCode(const std::string& keyCode) const {
@@ -64,16 +65,17 @@ const Picture* XPLevelLoader::GetLevelRankSpriteByKeyCode(const std::string& key
 }
 
 void XPLevelLoader::AddCharacterXPByKeyCode(const std::string& keyCode, int value) {
-    Store().WriteInt(keyCode + "_xp", WrappingSum(GetCurrentXPByKeyCode(keyCode), value));
+    Store().WriteInt(saved::XpKey(keyCode), WrappingSum(GetCurrentXPByKeyCode(keyCode), value));
     CheckNewLevelByKeyCode(keyCode);
 }
 
 void XPLevelLoader::MinusCharacterXPByKeyCode(const std::string& keyCode, int value) {
-    Store().WriteInt(keyCode + "_xp", WrappingSum(GetCurrentXPByKeyCode(keyCode), -std::int64_t(value)));
+    Store().WriteInt(saved::XpKey(keyCode),
+                     WrappingSum(GetCurrentXPByKeyCode(keyCode), -std::int64_t(value)));
 }
 
 void XPLevelLoader::AddCharacterLevelByKeyCode(const std::string& keyCode) {
-    Store().WriteInt(keyCode + "_lvl", WrappingSum(LevelIndexOf(keyCode), 1));
+    Store().WriteInt(saved::LevelKey(keyCode), WrappingSum(LevelIndexOf(keyCode), 1));
 }
 
 void XPLevelLoader::CheckNewLevelByKeyCode(const std::string& keyCode) {

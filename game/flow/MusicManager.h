@@ -1,6 +1,7 @@
 #pragma once
 // Starts the scene's music when its scene opens, if music is switched on. Switching music off
 // stops nothing that plays; the next scene's manager then stays silent.
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
@@ -13,9 +14,8 @@ public:
     AudioSource* MainAudioSource = nullptr;
 
     void EarlyStart() override;
-    // After the settings' first-start defaults, so a fresh installation hears its first scene.
-    int ExecutionOrder() const override { return -600; }
-    void RemapReferences(const ReferenceMap& map) override { map.Remap(MainAudioSource); }
+    int ExecutionOrder() const override { return startup::kSceneMusic; }
+    void RemapReferences(const ReferenceMap& map) override;
 };
 
 }  // namespace dh

@@ -3,6 +3,7 @@
 // and every copy that comes with a later scene removes itself. Its animator's "fadeOut" and
 // "fadeIn" states turn the open scene's music down and up again (the scene loader's way out
 // fades the music with the picture).
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 
 namespace dh {
@@ -28,7 +29,7 @@ public:
     static constexpr float MusicFadeSeconds = 0.5f;
 
     void EarlyStart() override;
-    int ExecutionOrder() const override { return -700; }
+    int ExecutionOrder() const override { return startup::kMusicTransition; }
     void RemapReferences(const ReferenceMap& map) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/common/SavedData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -30,11 +31,11 @@ void Show(Toggle* toggle, const char* key) {
 }  // namespace
 
 void SettingsSystem::EarlyStart() {
-    if (Store().ReadInt("_firstTimeSetSettings") != 0)
+    if (Store().ReadInt(saved::kFirstTimeSetSettings) != 0)
         return;
-    Store().WriteInt("_firstTimeSetSettings", 1);
-    Store().WriteInt("_soundsIsOn", 1);
-    Store().WriteInt("_musicIsOn", 1);
+    Store().WriteInt(saved::kFirstTimeSetSettings, 1);
+    Store().WriteInt(saved::kSoundsIsOn, 1);
+    Store().WriteInt(saved::kMusicIsOn, 1);
 }
 
 void SettingsSystem::Start() {
@@ -47,16 +48,16 @@ Sequence SettingsSystem::BugFixingLowWait() {
 }
 
 void SettingsSystem::OnStartWithLowWait() {
-    Show(SoundsToggle, "_soundsIsOn");
-    Show(MusicToggle, "_musicIsOn");
+    Show(SoundsToggle, saved::kSoundsIsOn);
+    Show(MusicToggle, saved::kMusicIsOn);
 }
 
 void SettingsSystem::ChangeSoundsToggle() {
-    Flip("_soundsIsOn", SoundsToggle, "Sounds Toggle : ");
+    Flip(saved::kSoundsIsOn, SoundsToggle, "Sounds Toggle : ");
 }
 
 void SettingsSystem::ChangeMusicToggle() {
-    Flip("_musicIsOn", MusicToggle, "Music Toggle : ");
+    Flip(saved::kMusicIsOn, MusicToggle, "Music Toggle : ");
 }
 
 void SettingsSystem::RemapReferences(const ReferenceMap& map) {

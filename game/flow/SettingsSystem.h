@@ -2,6 +2,7 @@
 // The sound-effect and music switches. On a fresh installation it switches both on; each start
 // shows what the store holds, a moment after the scene opens; a press of a switch flips its
 // stored value exactly once, and the switch then shows the stored value.
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 
@@ -25,7 +26,7 @@ public:
     // First-start defaults, after the main menu's data step and before the music looks at them.
     void EarlyStart() override;
     void Start() override;
-    int ExecutionOrder() const override { return -900; }
+    int ExecutionOrder() const override { return startup::kSettingsDefaults; }
     void RemapReferences(const ReferenceMap& map) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "game/leaderboard/DataReceive.h"
 
+#include "game/common/SavedData.h"
 #include "game/leaderboard/LBSceneFill.h"
 #include "game/leaderboard/LBServerAddress.h"
 #include "platform/core/Log.h"
@@ -35,7 +36,7 @@ Sequence DataReceive::GetWWWLeadorboard() {
 Sequence DataReceive::GetWWWYourProfileLB() {
     // The id is ours, but it comes from the store: escaped like any query value so that a
     // damaged one cannot change the query.
-    std::string id = Runtime::Current().Prefs().ReadString("_id");
+    std::string id = Runtime::Current().Prefs().ReadString(saved::kId);
     std::shared_ptr<HttpRequest> request = Runtime::Current().Http().Get(
         LBServerAddress::UrlFor("/inapp/getrank.php?id=") + UrlEncoding::EncodeComponent(id));
     co_await request;

@@ -1,9 +1,10 @@
 #include "game/leaderboard/DataSend.h"
 
+#include "game/common/SavedData.h"
 #include "game/leaderboard/IDSystem.h"
 
 #include "game/common/CharacterAvatarFiller.h"
-#include "game/collection/CharacterPrefabLoadForShow.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/leaderboard/LBServerAddress.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -38,12 +39,16 @@ int DataSend::ShownAvatarNumber() const {
         return filler->GetProfileImageNumber();
     // Without a character on screen the number saved when one was last shown is the best there is.
     Log::Write("DataSend: no character shown; sending the saved avatar number");
-    return Runtime::Current().Prefs().ReadInt("_currentCharAvatarNumber");
+    return Runtime::Current().Prefs().ReadInt(saved::kCurrentCharAvatarNumber);
+}
+
+void DataSend::StartBattleEndPing() {
+    StartSequence(WWWSendOneTime());
 }
 
 Sequence DataSend::WWWSendOneTime() {
     // Only the Russian-speaking game pings; any other language contacts no server at all.
-    if (Runtime::Current().Prefs().ReadString("_language") != "ru")
+    if (Runtime::Current().Prefs().ReadString(saved::kLanguage) != "ru")
         co_return;
     std::shared_ptr<HttpRequest> request =
         Runtime::Current().Http().Get(LBServerAddress::UrlFor("/inapp/u.php"));
@@ -53,9 +58,9 @@ Sequence DataSend::WWWSendOneTime() {
 
 Sequence DataSend::WWWSendDataRank() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    const std::string id = prefs.ReadString("_id");
-    const std::string nickName = prefs.ReadString("_nickName");
-    const int score = prefs.ReadInt("_lbScore");
+    const std::string id = prefs.ReadString(saved::kId);
+    const std::string nickName = prefs.ReadString(saved::kNickName);
+    const int score = prefs.ReadInt(saved::kLbScore);
     const int avatar = ShownAvatarNumber();
     std::string rankField = RankFieldValue(id, nickName, score, avatar);
     // Logged as sent, but with the id cut down: it is all it takes to overwrite the record.

@@ -4,18 +4,21 @@
 // character the main menu shows. Nothing waits for either; each only logs how it ended.
 #include <string>
 
+#include "game/common/BattleOutcome.h"
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 
 namespace dh {
 
-class DataSend : public Component {
+class DataSend : public Component, public BattleEndPing {
 public:
     // For buttons: start the ping, start the rank update.
     void WWWSendData();
     void WWWSendRank();
 
     Sequence WWWSendOneTime();
+    // Runs WWWSendOneTime.
+    void StartBattleEndPing() override;
     Sequence WWWSendDataRank();
 
     // The "RankField" value: "id=…&username=…&score=…&profileImageNumber=…". Each value is

@@ -1,5 +1,6 @@
 #include "game/leaderboard/IDSystem.h"
 
+#include "game/common/SavedData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
@@ -14,11 +15,11 @@ std::string IDSystem::MakeId(std::int64_t unixSeconds, int drawn) {
 
 void IDSystem::EarlyStart() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    if (prefs.ReadString("_id").empty()) {
+    if (prefs.ReadString(saved::kId).empty()) {
         std::int64_t seconds = UtcClock::UnixSeconds(UtcClock::Now());
-        prefs.WriteString("_id", MakeId(seconds, Random::Range(999, 9999)));
+        prefs.WriteString(saved::kId, MakeId(seconds, Random::Range(999, 9999)));
     }
-    Log::Write("Your ID " + ForLog(prefs.ReadString("_id")));
+    Log::Write("Your ID " + ForLog(prefs.ReadString(saved::kId)));
 }
 
 std::string IDSystem::ForLog(const std::string& id) {

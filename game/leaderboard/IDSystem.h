@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 
 namespace dh {
@@ -13,8 +14,7 @@ class IDSystem : public Component {
 public:
     // Makes "_id" when the store has none, then logs it.
     void EarlyStart() override;
-    // After the data step (-1000), before every component that reads the id when it starts.
-    int ExecutionOrder() const override { return -500; }
+    int ExecutionOrder() const override { return startup::kIdentity; }
 
     // The decimal seconds immediately followed by the decimal drawn number. Seconds before 1970
     // (a wrong clock) count as 0 and the count is not cut to 32 bits, so the id stays digits only

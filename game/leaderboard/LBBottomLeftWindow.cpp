@@ -1,7 +1,7 @@
 #include "game/leaderboard/LBBottomLeftWindow.h"
 
-#include "game/leaderboard/LBMarkupEscape.h"
 #include "game/common/ThatLanguage.h"
+#include "game/leaderboard/LBMarkupEscape.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
 

@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "game/common/CharactersData.h"
+#include "game/common/SavedData.h"
+#include "game/common/ThatLanguage.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBSlot.h"
-#include "game/common/ThatLanguage.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -111,7 +112,7 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
     Log::Write(wwwData);
 
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    int avatar = prefs.ReadInt("_currentCharAvatarNumber");
+    int avatar = prefs.ReadInt(saved::kCurrentCharAvatarNumber);
     if (avatar < 0 || avatar >= CharacterCount()) {
         Log::Write("leaderboard: the saved avatar number " + std::to_string(avatar) +
                    " names no character; the own row keeps its placeholder");
@@ -123,8 +124,8 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
         language ? TextMarkup::Strip(language->FindTranslateByKey("8_your_position_image_name_addon_text"))
                  : std::string();
     if (own) {
-        own->FillLBSlotInfo(std::string(fields[0]), avatar, std::to_string(prefs.ReadInt("_lbScore")),
-                            prefs.ReadString("_nickName") + "\n" + addon);
+        own->FillLBSlotInfo(std::string(fields[0]), avatar, std::to_string(prefs.ReadInt(saved::kLbScore)),
+                            prefs.ReadString(saved::kNickName) + "\n" + addon);
     }
     if (fields.size() >= 2) {
         if (LBBottomLeftWindow* window = GetScene()->Find<LBBottomLeftWindow>(true))

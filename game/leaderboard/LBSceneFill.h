@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/StartupOrder.h"
 #include "platform/core/Component.h"
 
 namespace dh {
@@ -23,8 +24,7 @@ public:
 
     // Placeholders everywhere, before the reads start.
     void EarlyStart() override;
-    // After the language store has loaded its file, since the placeholders carry a translation.
-    int ExecutionOrder() const override { return -100; }
+    int ExecutionOrder() const override { return startup::kBoardPlaceholders; }
 
     void RemapReferences(const ReferenceMap& map) override;
 

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "game/common/CharactersData.h"
-#include "game/battle/PlayerController.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
-#include "game/leaderboard/DataSend.h"
+#include "game/common/SavedData.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/leaderboard/DataSend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -43,17 +44,17 @@ void LBScoreSystem::Start() {
     // Summed wide and limited at the end, so a damaged store cannot wrap the total around.
     std::int64_t total = LBScore;
     for (Object* character : characters->AllPlayerCharactersPrefabs) {
-        PlayerController* player = character ? character->Get<PlayerController>() : nullptr;
+        PlayerFighter* player = character ? character->Get<PlayerFighter>() : nullptr;
         if (!player)
             continue;
         const std::string& key = player->CharacterKeyCode;
-        total += prefs.ReadInt(key + "_xp");
+        total += prefs.ReadInt(saved::XpKey(key));
         total += LevelScore(levels->GetCurrentLevelByKeyCode(key));
-        if (player->IsSecretChar && prefs.ReadInt(key) >= 4)
+        if (player->IsSecretChar && saved::IsOpened(prefs.ReadInt(saved::CardCountKey(key))))
             total += SecretCharBonus;
     }
     LBScore = int(std::clamp<std::int64_t>(total, 0, kMaxScore));
-    prefs.WriteInt("_lbScore", LBScore);
+    prefs.WriteInt(saved::kLbScore, LBScore);
     Log::Write("<color=#4073ff>TOTAL LBScore : " + std::to_string(LBScore) + "</color>");
 
     LevelLoader* loader = scene.Find<LevelLoader>(true);

@@ -1,9 +1,9 @@
 #include "game/leaderboard/LBSlot.h"
 
-#include "game/common/CharactersData.h"
 #include "game/common/CharacterAvatarFiller.h"
-#include "game/leaderboard/LBMarkupEscape.h"
+#include "game/common/CharactersData.h"
 #include "game/common/ThatLanguage.h"
+#include "game/leaderboard/LBMarkupEscape.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"

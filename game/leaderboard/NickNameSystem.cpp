@@ -1,6 +1,7 @@
 #include "game/leaderboard/NickNameSystem.h"
 
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -15,7 +16,7 @@ void NickNameSystem::Start() {
 }
 
 void NickNameSystem::DisplayYourName() {
-    std::string nickName = Runtime::Current().Prefs().ReadString("_nickName");
+    std::string nickName = Runtime::Current().Prefs().ReadString(saved::kNickName);
     if (nickName.empty()) {
         if (YourNameText) {
             ThatLanguage* language = ThatLanguage::InScene(*GetScene());
@@ -34,7 +35,7 @@ void NickNameSystem::DisplayYourName() {
 }
 
 void NickNameSystem::ApplyNewName() {
-    Runtime::Current().Prefs().WriteString("_nickName",
+    Runtime::Current().Prefs().WriteString(saved::kNickName,
                                            NameInputField ? NameInputField->text : std::string());
     DisplayYourName();
     if (LevelLoader* loader = GetScene()->Find<LevelLoader>(true))

@@ -1,5 +1,6 @@
 #include "game/localisation/LanguageAutoDetect.h"
 
+#include "game/common/SavedData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -8,11 +9,11 @@ namespace dh {
 
 void LanguageAutoDetect::TryToDetectLanguage() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    if (prefs.ReadInt("_firstTimeLanguageDetecting") != 0)
+    if (prefs.ReadInt(saved::kFirstTimeLanguageDetecting) != 0)
         return;
-    prefs.WriteInt("_firstTimeLanguageDetecting", 1);
-    prefs.WriteString("_language", Runtime::Current().SystemLanguage() == "English" ? "en" : "ru");
-    Log::Write("Language Auto-Detected: " + prefs.ReadString("_language"));
+    prefs.WriteInt(saved::kFirstTimeLanguageDetecting, 1);
+    prefs.WriteString(saved::kLanguage, Runtime::Current().SystemLanguage() == "English" ? "en" : "ru");
+    Log::Write("Language Auto-Detected: " + prefs.ReadString(saved::kLanguage));
 }
 
 }  // namespace dh

@@ -1,6 +1,7 @@
 #include "game/localisation/LanguageSystem.h"
 
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
 #include "game/localisation/LanguageAutoDetect.h"
 #include "platform/core/Log.h"
@@ -57,11 +58,11 @@ void LanguageSystem::GetAllFromFile(const TextAsset& textAsset) {
 
 void LanguageSystem::SetUpAllLangFiles() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    std::string language = prefs.ReadString("_language");
-    if (prefs.ReadInt("_firstTimeLanguageDetecting") == 0) {
+    std::string language = prefs.ReadString(saved::kLanguage);
+    if (prefs.ReadInt(saved::kFirstTimeLanguageDetecting) == 0) {
         if (LanguageAutoDetect* detect = GetScene()->Find<LanguageAutoDetect>(true))
             detect->TryToDetectLanguage();
-        language = prefs.ReadString("_language");
+        language = prefs.ReadString(saved::kLanguage);
     }
     std::string target = language.empty() ? "ru" : language;
     for (const TextAsset& file : AllLangs) {
@@ -76,7 +77,7 @@ void LanguageSystem::SetUpAllLangFiles() {
 }
 
 void LanguageSystem::ChangeLanguage(std::string lang) {
-    Runtime::Current().Prefs().WriteString("_language", lang);
+    Runtime::Current().Prefs().WriteString(saved::kLanguage, lang);
     if (LevelLoader* loader = GetScene()->Find<LevelLoader>(true)) {
         loader->ReloadCurrentScene();
         return;

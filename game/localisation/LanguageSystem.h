@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/common/ThatLanguage.h"
 #include "platform/core/Component.h"
 
 namespace dh {
 
-class LanguageSystem : public Component {
+class LanguageSystem : public Component, public LanguageFileSource {
 public:
     // A packaged text file: its name ("lan_" followed by the language code) and its text.
     struct TextAsset {
@@ -22,7 +23,7 @@ public:
     std::vector<TextAsset> AllLangs;
 
     // Chooses the active language and loads its file; "" (nothing chosen yet) means "ru".
-    void SetUpAllLangFiles();
+    void SetUpAllLangFiles() override;
     // Parses one language file and hands its keys and translations to the language store.
     void GetAllFromFile(const TextAsset& textAsset);
     // Stores `lang` as the active language and reloads the open scene through its loader.

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "game/common/CharactersData.h"
-#include "game/battle/EnemyController.h"
-#include "game/common/SoundManager.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
+#include "game/common/SoundManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -22,7 +23,6 @@
 namespace dh {
 
 namespace {
-constexpr int kOpenedCardCount = 4;
 constexpr float kReloadAfter = 3.25f;
 constexpr double kSoundAfter = 0.65;
 
@@ -30,14 +30,8 @@ PreferenceStore& Store() {
     return Runtime::Current().Prefs();
 }
 
-// "char07_enemy" -> "char07_player": every card count lives under the player key code.
-std::string PlayerKeyCodeOf(const std::string& enemyKeyCode) {
-    std::size_t stem = enemyKeyCode.size() >= 5 ? enemyKeyCode.size() - 5 : 0;
-    return enemyKeyCode.substr(0, stem) + "player";
-}
-
 std::string EnemyKeyCodeOf(const Object* enemyTemplate) {
-    const EnemyController* enemy = enemyTemplate ? enemyTemplate->Get<EnemyController>() : nullptr;
+    const Fighter* enemy = enemyTemplate ? enemyTemplate->Get<Fighter>() : nullptr;
     return enemy ? enemy->CharacterKeyCode : std::string();
 }
 
@@ -63,7 +57,8 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
     if (const CharactersData* characters = GetScene()->Find<CharactersData>(true)) {
         for (Object* enemyTemplate : characters->AllEnemyCharactersPrefabs) {
             std::string keyCode = EnemyKeyCodeOf(enemyTemplate);
-            if (!keyCode.empty() && Store().ReadInt(PlayerKeyCodeOf(keyCode)) < kOpenedCardCount)
+            if (!keyCode.empty() &&
+                Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(keyCode))) < saved::kOpenedCardCount)
                 closed.push_back(enemyTemplate);
         }
     }
@@ -85,19 +80,20 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
 }
 
 void CaseOpenSystem::OpenCaseButtonClicked() {
-    int caseCount = Store().ReadInt("_caseCount");
+    int caseCount = Store().ReadInt(saved::kCaseCount);
     // Nothing drawn means nothing to open: the case stays stored.
     if (caseCount < 1 || !MainCaseObject)
         return;
-    Store().WriteInt("_caseCount", caseCount - 1);
+    Store().WriteInt(saved::kCaseCount, caseCount - 1);
     if (Animator* animator = GetObject().Get<Animator>())
         animator->SetTrigger("open");
 
-    std::string keyCode = PlayerKeyCodeOf(EnemyKeyCodeOf(MainCaseObject));
+    std::string keyCode = saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyCodeOf(MainCaseObject)));
     int cardCount = Store().ReadInt(keyCode) + 1;
-    Store().WriteInt(keyCode, cardCount);
+    if (!keyCode.empty())
+        Store().WriteInt(keyCode, cardCount);
     if (Image* cover = CoverOf(NewCharacterIcon))
-        cover->fillAmount = 1.0f - 0.25f * float(cardCount);
+        cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
     if (CaseOpenButton)
         CaseOpenButton->interactable = false;
     if (AdCaseOpenButton)
@@ -111,7 +107,7 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
 
 void CaseOpenSystem::ResetCasesCountText() {
     if (CaseCountText)
-        CaseCountText->text = std::to_string(Store().ReadInt("_caseCount"));
+        CaseCountText->text = std::to_string(Store().ReadInt(saved::kCaseCount));
 }
 
 Sequence CaseOpenSystem::PlayOpenSoundLater() {

@@ -1,13 +1,13 @@
 #include "game/progression/EndWindows.h"
 
-#include "game/common/CharactersData.h"
-#include "game/common/SoundManager.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelToPreSceneDataBox.h"
-#include "game/leaderboard/DataSend.h"
+#include "game/common/SavedData.h"
+#include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
-#include "game/progression/SecretCharsOpenSystem.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -22,7 +22,6 @@ namespace dh {
 
 namespace {
 constexpr double kWindowDelay = 1.8;
-constexpr int kOpenedCardCount = 4;
 constexpr int kLevelConqueredCount = 3;
 
 PreferenceStore& Store() {
@@ -31,12 +30,6 @@ PreferenceStore& Store() {
 
 void AddOne(const char* key) {
     Store().WriteInt(key, Store().ReadInt(key) + 1);
-}
-
-// "char07_enemy" -> "char07_player": every card count lives under the player key code.
-std::string PlayerKeyCodeOf(const std::string& enemyKeyCode) {
-    std::size_t stem = enemyKeyCode.size() >= 5 ? enemyKeyCode.size() - 5 : 0;
-    return enemyKeyCode.substr(0, stem) + "player";
 }
 
 const Picture* IconOf(const Object* characterTemplate) {
@@ -120,10 +113,10 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
     SetSprite(cover, icon);
     SetSprite(WinWindowAddonCharacterIcon, icon);
 
-    int cardCount = Store().ReadInt(PlayerKeyCodeOf(enemyKeyCode));
+    int cardCount = Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(enemyKeyCode)));
     if (cover)
-        cover->fillAmount = 1.0f - 0.25f * float(cardCount);
-    bool stillClosed = cardCount < kOpenedCardCount;
+        cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
+    bool stillClosed = cardCount < saved::kOpenedCardCount;
     SetShown(NewCharText, stillClosed);
     SetShown(CharOpenedText, !stillClosed);
 
@@ -141,8 +134,8 @@ void EndWindows::LoseWindowOpen() {
 }
 
 Sequence EndWindows::WinSequence() {
-    AddOne("_allBattlesCount");
-    AddOne("_winBattlesCount");
+    AddOne(saved::kAllBattlesCount);
+    AddOne(saved::kWinBattlesCount);
     co_await WaitSeconds(kWindowDelay);
 
     PlayAD();
@@ -151,7 +144,7 @@ Sequence EndWindows::WinSequence() {
     ShowWindow(WinWindow);
     if (Random::Range(0, 5) == 0) {
         ShowWindow(CaseWindow);
-        AddOne("_caseCount");
+        AddOne(saved::kCaseCount);
     } else if (CaseWindow) {
         CaseWindow->SetActive(false);
     }
@@ -160,7 +153,7 @@ Sequence EndWindows::WinSequence() {
 }
 
 Sequence EndWindows::LoseSequence() {
-    AddOne("_allBattlesCount");
+    AddOne(saved::kAllBattlesCount);
     co_await WaitSeconds(kWindowDelay);
 
     ShowSecretWindowIfOpened();
@@ -171,8 +164,8 @@ Sequence EndWindows::LoseSequence() {
 }
 
 void EndWindows::PlayAD() {
-    if (DataSend* send = GetScene()->Find<DataSend>(true))
-        send->StartSequence(send->WWWSendOneTime());
+    if (BattleEndPing* ping = GetScene()->Find<BattleEndPing>(true))
+        ping->StartBattleEndPing();
 }
 
 void EndWindows::ShowSecretWindowIfOpened() {
@@ -188,7 +181,7 @@ void EndWindows::CheckLevelConquered() {
         return;
     int openedCount = 0;
     for (const std::string& keyCode : level->EnemyCharacterKeyCode) {
-        if (Store().ReadInt(keyCode) >= kOpenedCardCount)
+        if (Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount)
             ++openedCount;
     }
     Log::Write("thatLevelOpenedCharsCount " + std::to_string(openedCount));

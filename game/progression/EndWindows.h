@@ -5,6 +5,7 @@
 // window 1.8 seconds later, after pinging the leaderboard server and playing the end sound.
 #include <string>
 
+#include "game/common/BattleOutcome.h"
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 
@@ -14,7 +15,7 @@ class Image;
 class Object;
 class Text;
 
-class EndWindows : public Component {
+class EndWindows : public Component, public BattleOutcomeWindows {
 public:
     Object* WinWindow = nullptr;
     // The defeated opponent's icon; its first child is the closed-card cover.
@@ -41,10 +42,9 @@ public:
 
     // The player won against the opponent with this enemy key code; its card count and the
     // player's experience have already been raised.
-    void WinWindowOpen(const std::string& enemyKeyCode);
-    // Fills the player-character widgets of both windows with the values stored after the award.
-    void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP);
-    void LoseWindowOpen();
+    void WinWindowOpen(const std::string& enemyKeyCode) override;
+    void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP) override;
+    void LoseWindowOpen() override;
     // Starts the end-of-battle ping of the scene's DataSend; waits for nothing.
     void PlayAD();
 

@@ -1,5 +1,6 @@
 #include "game/progression/ResetPlayerPrefs.h"
 
+#include "game/common/SavedData.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
 
@@ -7,10 +8,10 @@ namespace dh {
 
 void ResetPlayerPrefs::ClearAllPlayerPrefsData() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    if (prefs.ReadInt("_allDataClearFlag") != 0)
+    if (prefs.ReadInt(saved::kAllDataClearFlag) != 0)
         return;
     prefs.ClearAll();
-    prefs.WriteInt("_allDataClearFlag", 1);
+    prefs.WriteInt(saved::kAllDataClearFlag, 1);
 }
 
 }  // namespace dh

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "game/common/CharactersData.h"
-#include "game/battle/PlayerController.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kWinsNeeded = 30;
 constexpr int kBattlesNeeded = 150;
 constexpr int kLevelNeeded = 5;
-constexpr int kOpenedCardCount = 4;
 constexpr Color kLit{1, 1, 1, 1};
 constexpr Color kDarkBadge{25 / 255.0f, 25 / 255.0f, 25 / 255.0f, 1};
 constexpr Color kSilhouette{0, 0, 0, 1};
@@ -32,9 +32,9 @@ PreferenceStore& Store() {
 // Opens a secret character only while it holds no card at all; a partly collected one is left
 // as it is.
 bool OpenIfNoCards(const std::string& keyCode) {
-    if (Store().ReadInt(keyCode) != 0)
+    if (Store().ReadInt(saved::CardCountKey(keyCode)) != 0)
         return false;
-    Store().WriteInt(keyCode, kOpenedCardCount);
+    Store().WriteInt(saved::CardCountKey(keyCode), saved::kOpenedCardCount);
     return true;
 }
 
@@ -49,11 +49,11 @@ void TintFigure(Object* figure, Color color) {
 }  // namespace
 
 bool SecretCharsOpenSystem::WinsFeatMet() const {
-    return Store().ReadInt("_winBattlesCount") >= kWinsNeeded;
+    return Store().ReadInt(saved::kWinBattlesCount) >= kWinsNeeded;
 }
 
 bool SecretCharsOpenSystem::BattlesFeatMet() const {
-    return Store().ReadInt("_allBattlesCount") >= kBattlesNeeded;
+    return Store().ReadInt(saved::kAllBattlesCount) >= kBattlesNeeded;
 }
 
 bool SecretCharsOpenSystem::LevelFeatMet() const {
@@ -63,7 +63,7 @@ bool SecretCharsOpenSystem::LevelFeatMet() const {
     if (!characters || !xp)
         return false;
     for (const Object* playerTemplate : characters->AllPlayerCharactersPrefabs) {
-        const PlayerController* player = playerTemplate ? playerTemplate->Get<PlayerController>() : nullptr;
+        const PlayerFighter* player = playerTemplate ? playerTemplate->Get<PlayerFighter>() : nullptr;
         if (player && xp->GetCurrentLevelByKeyCode(player->CharacterKeyCode) >= kLevelNeeded)
             return true;
     }
@@ -77,7 +77,7 @@ bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
     if (LevelFeatMet() && OpenIfNoCards(Char02KeyCode))
         opened = true;
     if (WinsFeatMet()) {
-        Log::Write(std::to_string(Store().ReadInt(Char01KeyCode)));
+        Log::Write(std::to_string(Store().ReadInt(saved::CardCountKey(Char01KeyCode))));
         if (OpenIfNoCards(Char01KeyCode))
             return true;
     }

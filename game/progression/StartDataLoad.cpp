@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/common/CharactersData.h"
+#include "game/common/SavedData.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -16,19 +17,19 @@ void StartDataLoad::EarlyStart() {
     if (ResetPlayerPrefs* reset = scene.Find<ResetPlayerPrefs>(true))
         reset->ClearAllPlayerPrefsData();
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    prefs.WriteInt(StartingCharacter, 4);
-    std::string selected = prefs.ReadString("_myPlayer");
+    prefs.WriteInt(saved::CardCountKey(saved::kStartingCharacter), saved::kOpenedCardCount);
+    std::string selected = prefs.ReadString(saved::kMyPlayer);
     if (selected.empty()) {
-        prefs.WriteString("_myPlayer", StartingCharacter);
+        prefs.WriteString(saved::kMyPlayer, saved::kStartingCharacter);
         return;
     }
     // Only a catalogue that knows the starting character can tell a stale selection.
     CharactersData* characters = scene.Find<CharactersData>(true);
-    if (characters && characters->FindPlayerObjectByKeyCode(StartingCharacter) &&
+    if (characters && characters->FindPlayerObjectByKeyCode(saved::kStartingCharacter) &&
         !characters->FindPlayerObjectByKeyCode(selected)) {
         Log::Write("The selected character '" + selected + "' does not exist; selecting " +
-                   StartingCharacter);
-        prefs.WriteString("_myPlayer", StartingCharacter);
+                   saved::kStartingCharacter);
+        prefs.WriteString(saved::kMyPlayer, saved::kStartingCharacter);
     }
 }
 

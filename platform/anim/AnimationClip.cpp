@@ -23,7 +23,6 @@ const char* AnimatedPropertyName(AnimatedProperty property) {
     return "?";
 }
 
-
 namespace {
 
 template <class T>

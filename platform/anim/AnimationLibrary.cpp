@@ -111,8 +111,8 @@ void ReadTrack(const EntryReader& r, AnimationClip& clip) {
         ReadKeys(r, track, [](const EntryReader& key, bool& out) { return key.Flag("value", out); });
         add(clip.active, std::move(track));
     } else {
-        r.At("property").Bad("unknown property \"" + property +
-                             "\" (position, scale, rotation, tint, active or volume)");
+        r.At("property")
+            .Bad("unknown property \"" + property + "\" (position, scale, rotation, tint, active or volume)");
     }
 }
 
@@ -289,17 +289,18 @@ void AnimationLibrary::LoadParsed(const LocatedJson& doc, bool clips, bool contr
             root.Bad("expected an object with \"clips\" and \"controllers\"");
     } else if (clips) {
         root.Members({"clips", "controllers"});
-        ForEachNamed(root, "clips", "an object of named clips", [&](const EntryReader& at, const std::string& name) {
-            if (clips_.count(name)) {
-                at.Bad("clip \"" + name + "\" is defined twice");
-                return;
-            }
-            std::size_t before = at.ProblemCount();
-            AnimationClip clip;
-            ReadClip(at, name, clip);
-            if (at.ProblemCount() == before)
-                clips_[name] = std::make_shared<const AnimationClip>(std::move(clip));
-        });
+        ForEachNamed(root, "clips", "an object of named clips",
+                     [&](const EntryReader& at, const std::string& name) {
+                         if (clips_.count(name)) {
+                             at.Bad("clip \"" + name + "\" is defined twice");
+                             return;
+                         }
+                         std::size_t before = at.ProblemCount();
+                         AnimationClip clip;
+                         ReadClip(at, name, clip);
+                         if (at.ProblemCount() == before)
+                             clips_[name] = std::make_shared<const AnimationClip>(std::move(clip));
+                     });
     }
     if (controllers && root.Value().is_object()) {
         ForEachNamed(root, "controllers", "an object of named controllers",

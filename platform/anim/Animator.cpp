@@ -173,7 +173,8 @@ bool Animator::Idle() const {
         return false;
     const AnimatorState& state = playing_->States()[state_];
     const AnimationClip* clip = state.clip.get();
-    if (!state.loop && state.exitToDefault && playing_->DefaultState() >= 0 && playing_->DefaultState() != state_)
+    if (!state.loop && state.exitToDefault && playing_->DefaultState() >= 0 &&
+        playing_->DefaultState() != state_)
         return false;  // leaves for the default state when its clip ends
     if (!clip || clip->events.empty())
         return true;

@@ -38,7 +38,8 @@ bool ReadPlain(const std::optional<EntryReader>& member, T& out, std::string_vie
 }
 
 bool NumbersIn(const json& list, std::size_t least, std::size_t most) {
-    return list.size() >= least && list.size() <= most && AllOf(list, [](const json& e) { return e.is_number(); });
+    return list.size() >= least && list.size() <= most &&
+           AllOf(list, [](const json& e) { return e.is_number(); });
 }
 
 }  // namespace
@@ -47,7 +48,10 @@ EntryReader::EntryReader(const LocatedJson& doc, std::vector<std::string>& probl
     : doc_(&doc), problems_(&problems), voice_(voice), value_(&doc.Root()) {}
 
 EntryReader::EntryReader(const EntryReader& parent, Pointer path, const json* value)
-    : doc_(parent.doc_), problems_(parent.problems_), voice_(parent.voice_), path_(std::move(path)),
+    : doc_(parent.doc_),
+      problems_(parent.problems_),
+      voice_(parent.voice_),
+      path_(std::move(path)),
       value_(value) {}
 
 EntryReader EntryReader::At(std::string_view key) const {
@@ -61,7 +65,8 @@ EntryReader EntryReader::At(std::string_view key) const {
 }
 
 EntryReader EntryReader::At(std::size_t index) const {
-    const json* element = value_ && value_->is_array() && index < value_->size() ? &(*value_)[index] : nullptr;
+    const json* element =
+        value_ && value_->is_array() && index < value_->size() ? &(*value_)[index] : nullptr;
     return EntryReader(*this, path_ / index, element);
 }
 
@@ -196,7 +201,8 @@ bool EntryReader::Colour(std::string_view key, Color& out, ColourForm form, Need
     return false;
 }
 
-bool EntryReader::NumberPair(std::string_view key, float& a, float& b, std::string_view what, Need need) const {
+bool EntryReader::NumberPair(std::string_view key, float& a, float& b, std::string_view what,
+                             Need need) const {
     auto member = Member(key, need);
     if (!member)
         return false;
@@ -220,8 +226,8 @@ std::optional<EntryReader> EntryReader::List(std::string_view key, std::string_v
     return member;
 }
 
-bool EntryReader::Numbers(std::string_view key, std::vector<float>& out, std::string_view what, std::size_t least,
-                          std::size_t most) const {
+bool EntryReader::Numbers(std::string_view key, std::vector<float>& out, std::string_view what,
+                          std::size_t least, std::size_t most) const {
     auto member = Member(key);
     if (!member)
         return false;

@@ -75,8 +75,10 @@ public:
     // The reads of the member `key` of this object. True when it was there and good, and then
     // stored in `out`.
     std::optional<EntryReader> Member(std::string_view key, Need need = Need::Optional) const;
-    bool Number(std::string_view key, float& out, Range range = Range::Any(), Need need = Need::Optional) const;
-    bool Integer(std::string_view key, int& out, Range range = Range::Any(), Need need = Need::Optional) const;
+    bool Number(std::string_view key, float& out, Range range = Range::Any(),
+                Need need = Need::Optional) const;
+    bool Integer(std::string_view key, int& out, Range range = Range::Any(),
+                 Need need = Need::Optional) const;
     bool Flag(std::string_view key, bool& out, Need need = Need::Optional) const;
     bool Text(std::string_view key, std::string& out, Need need = Need::Optional) const;
     // "#rrggbb" or "#rrggbbaa"; with HexOrList also [r, g, b] or [r, g, b, a].

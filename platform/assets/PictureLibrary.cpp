@@ -1,9 +1,9 @@
 #include "platform/assets/PictureLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <regex>
 
 #include "platform/core/Log.h"
@@ -18,15 +18,20 @@ void ReadSvgSize(Picture& p) {
     in.read(head.data(), long(head.size()));
     head.resize(std::size_t(in.gcount()));
     std::smatch m;
-    static const std::regex viewBox(R"re(viewBox\s*=\s*"\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)\s*")re");
+    static const std::regex viewBox(
+        R"re(viewBox\s*=\s*"\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)\s*")re");
     static const std::regex width(R"re(<svg[^>]*\swidth\s*=\s*"([\d.]+)(px)?")re");
     static const std::regex height(R"re(<svg[^>]*\sheight\s*=\s*"([\d.]+)(px)?")re");
-    if (std::regex_search(head, m, width)) p.width = std::stof(m[1]);
-    if (std::regex_search(head, m, height)) p.height = std::stof(m[1]);
+    if (std::regex_search(head, m, width))
+        p.width = std::stof(m[1]);
+    if (std::regex_search(head, m, height))
+        p.height = std::stof(m[1]);
     if (std::regex_search(head, m, viewBox)) {
         std::smatch w, h;
-        if (!std::regex_search(head, w, width)) p.width = std::stof(m[1]);
-        if (!std::regex_search(head, h, height)) p.height = std::stof(m[2]);
+        if (!std::regex_search(head, w, width))
+            p.width = std::stof(m[1]);
+        if (!std::regex_search(head, h, height))
+            p.height = std::stof(m[2]);
     }
 }
 }  // namespace
@@ -39,9 +44,10 @@ void PictureLibrary::ScanFolder(const std::string& artDir) {
         return;
     }
     std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(artDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() == ".svg") files.push_back(it->path());
+    for (auto it = fs::recursive_directory_iterator(artDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == ".svg")
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
@@ -63,7 +69,8 @@ void PictureLibrary::ScanFolder(const std::string& artDir) {
 
 const Picture* PictureLibrary::Get(const std::string& name) const {
     auto it = pictures_.find(name);
-    if (it != pictures_.end()) return it->second.get();
+    if (it != pictures_.end())
+        return it->second.get();
     if (!reportedMissing_[name]) {
         reportedMissing_[name] = true;
         Log::Write("Picture not found: " + name);
@@ -84,7 +91,8 @@ const Picture* PictureLibrary::Define(const std::string& name, float width, floa
 
 std::vector<std::string> PictureLibrary::Names() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : pictures_) out.push_back(k);
+    for (auto& [k, v] : pictures_)
+        out.push_back(k);
     return out;
 }
 

@@ -11,8 +11,8 @@ namespace dh {
 
 struct Picture {
     std::string name;
-    std::string path;     // the SVG file; empty for a picture made in code
-    float width = 100;    // intrinsic size in reference pixels
+    std::string path;   // the SVG file; empty for a picture made in code
+    float width = 100;  // intrinsic size in reference pixels
     float height = 100;
 };
 

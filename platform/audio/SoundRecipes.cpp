@@ -37,7 +37,8 @@ void ReadPitch(const EntryReader& r, const char* freqKey, const char* noteKey, f
 // `instrument`: the voice of a music track, whose pitch comes from the notes.
 void ReadVoice(const EntryReader& r, Voice& v, bool instrument) {
     if (!r.Members({"wave", "freq", "note", "freqEnd", "noteEnd", "slide", "start", "length", "gain", "duty",
-                    "drive", "seed", "envelope", "filter", "vibrato", "unison", "repeat", "transpose", "bend"})) {
+                    "drive", "seed", "envelope", "filter", "vibrato", "unison", "repeat", "transpose",
+                    "bend"})) {
         return;
     }
     std::string wave;
@@ -47,7 +48,8 @@ void ReadVoice(const EntryReader& r, Voice& v, bool instrument) {
                                                                   {"saw", Waveform::Saw},
                                                                   {"triangle", Waveform::Triangle},
                                                                   {"noise", Waveform::Noise}};
-        auto it = std::find_if(std::begin(kWaves), std::end(kWaves), [&](auto& w) { return wave == w.first; });
+        auto it =
+            std::find_if(std::begin(kWaves), std::end(kWaves), [&](auto& w) { return wave == w.first; });
         if (it == std::end(kWaves))
             r.At("wave").Bad("unknown wave \"" + wave + "\" (sine, square, saw, triangle, noise)");
         else
@@ -56,9 +58,9 @@ void ReadVoice(const EntryReader& r, Voice& v, bool instrument) {
     if (instrument) {
         for (const char* key : {"freq", "note", "start", "length", "repeat"}) {
             if (r.Has(key)) {
-                r.At(key).Bad(std::string("a track's notes decide \"") + key + "\"" +
-                              (std::string(key) == "freq" || std::string(key) == "note" ? "; use \"transpose\""
-                                                                                        : ""));
+                r.At(key).Bad(
+                    std::string("a track's notes decide \"") + key + "\"" +
+                    (std::string(key) == "freq" || std::string(key) == "note" ? "; use \"transpose\"" : ""));
             }
         }
         float transpose = 0, bend = 0;
@@ -119,7 +121,8 @@ void ReadVoice(const EntryReader& r, Voice& v, bool instrument) {
         p->Integer("voices", v.unison, Range::Between(1, 8));
         p->Number("detune", v.detuneCents, Range::Between(0, 100));
     }
-    if (auto p = r.Member("repeat"); !instrument && p && p->Members({"count", "every", "semitones", "gain"})) {
+    if (auto p = r.Member("repeat");
+        !instrument && p && p->Members({"count", "every", "semitones", "gain"})) {
         p->Integer("count", v.repeat, Range::Between(1, 64));
         p->Number("every", v.repeatEvery, Range::Between(0, 5));
         p->Number("gain", v.repeatGain, Range::Between(0, 2));

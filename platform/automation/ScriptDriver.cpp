@@ -4,6 +4,7 @@
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <sstream>
 
 #include "platform/assets/PictureLibrary.h"
@@ -23,7 +24,8 @@ namespace {
 
 std::string Trim(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
+    if (a == std::string::npos)
+        return "";
     std::size_t b = s.find_last_not_of(" \t\r\n");
     return s.substr(a, b - a + 1);
 }
@@ -61,11 +63,14 @@ bool ParseInt(const std::string& text, long long& value) {
 }
 
 const Text* TextOf(const Object& o) {
-    if (const Text* t = o.Get<Text>()) return t;
+    if (const Text* t = o.Get<Text>())
+        return t;
     return o.GetInChildren<Text>(true);
 }
 
-nlohmann::ordered_json ColorJson(Color c) { return nlohmann::ordered_json::array({c.r, c.g, c.b, c.a}); }
+nlohmann::ordered_json ColorJson(Color c) {
+    return nlohmann::ordered_json::array({c.r, c.g, c.b, c.a});
+}
 
 }  // namespace
 
@@ -90,12 +95,14 @@ Object* ScriptDriver::Lookup(const std::string& command, const std::string& name
         return nullptr;
     }
     Object* o = scene->FindObject(name);
-    if (!o) Fail(command, name + " not found in " + scene->Name());
+    if (!o)
+        Fail(command, name + " not found in " + scene->Name());
     return o;
 }
 
 void ScriptDriver::Frames(long count) {
-    for (long i = 0; i < count && !quit_; ++i) host_.stepFrame();
+    for (long i = 0; i < count && !quit_; ++i)
+        host_.stepFrame();
 }
 
 std::string ScriptDriver::ShowJson(const Object& o) const {
@@ -103,267 +110,363 @@ std::string ScriptDriver::ShowJson(const Object& o) const {
     j["name"] = o.name;
     j["path"] = o.Path();
     j["active"] = o.ActiveInHierarchy();
-    if (!o.tag.empty()) j["tag"] = o.tag;
-    if (const Text* t = TextOf(o)) j["text"] = t->PlainText();
-    if (const InputField* f = o.Get<InputField>()) j["text"] = f->text;
+    if (!o.tag.empty())
+        j["tag"] = o.tag;
+    if (const Text* t = TextOf(o))
+        j["text"] = t->PlainText();
+    if (const InputField* f = o.Get<InputField>())
+        j["text"] = f->text;
     const Image* image = o.Get<Image>();
     if (image) {
         j["fill"] = image->fillAmount;
         j["color"] = ColorJson(image->color);
-        if (image->sprite) j["sprite"] = image->sprite->name;
+        if (image->sprite)
+            j["sprite"] = image->sprite->name;
     } else if (const SpriteRenderer* sr = o.Get<SpriteRenderer>()) {
         j["color"] = ColorJson(sr->color);
-        if (sr->sprite) j["sprite"] = sr->sprite->name;
+        if (sr->sprite)
+            j["sprite"] = sr->sprite->name;
     }
-    if (const Button* b = o.Get<Button>()) j["interactable"] = b->interactable;
+    if (const Button* b = o.Get<Button>())
+        j["interactable"] = b->interactable;
     if (const Toggle* t = o.Get<Toggle>()) {
         j["interactable"] = t->interactable;
         j["on"] = t->isOn;
     }
-    if (const InputField* f = o.Get<InputField>()) j["interactable"] = f->interactable;
+    if (const InputField* f = o.Get<InputField>())
+        j["interactable"] = f->interactable;
     if (o.ChildCount() > 0) {
         auto children = nlohmann::ordered_json::array();
-        for (int i = 0; i < o.ChildCount(); ++i) children.push_back(o.Child(i)->name);
+        for (int i = 0; i < o.ChildCount(); ++i)
+            children.push_back(o.Child(i)->name);
         j["children"] = children;
     }
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 int ScriptDriver::Run(std::istream& script) {
-    // Read everything first so that repeat blocks can jump back.
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(script, line);) lines.push_back(line);
-    struct Loop {
-        std::size_t start;
-        long remaining;
-    };
-    std::vector<Loop> loops;
-    for (std::size_t pc = 0; pc < lines.size() && !quit_; ++pc) {
-        std::string line = Trim(lines[pc]);
-        if (line.empty() || line[0] == '#') continue;
-        std::string rest;
-        std::string word = FirstWord(line, rest);
-        if (word == "repeat") {
-            long long n = 0;
-            if (!ParseInt(Trim(rest), n) || n < 0) {
-                Fail("repeat", "needs a count");
-                continue;
-            }
-            if (n == 0) {
-                // Skip to the matching end.
-                int depth = 1;
-                while (depth > 0 && ++pc < lines.size()) {
-                    std::string r, w = FirstWord(Trim(lines[pc]), r);
-                    if (w == "repeat") ++depth;
-                    else if (w == "end") --depth;
-                }
-                continue;
-            }
-            loops.push_back({pc, long(n)});
-            continue;
-        }
-        if (word == "end") {
-            if (loops.empty()) {
-                Fail("end", "without repeat");
-                continue;
-            }
-            if (--loops.back().remaining > 0) pc = loops.back().start;
-            else loops.pop_back();
-            continue;
-        }
-        Execute(line);
+    for (std::string line; !quit_ && std::getline(script, line);)
+        Feed(line);
+    if (reader_.depth > 0 && !quit_) {
+        reader_ = BlockReader{};
+        Fail("repeat", "without end");
     }
-    if (!loops.empty()) Fail("repeat", "without end");
     return errors_;
 }
 
-bool ScriptDriver::Execute(const std::string& rawLine) {
-    std::string line = Trim(rawLine);
-    if (line.empty() || line[0] == '#') return true;
-    std::string rest;
-    std::string cmd = FirstWord(line, rest);
-    Scene* scene = runtime_.Scenes().ActiveScene();
+void ScriptDriver::Feed(const std::string& line) {
+    if (!quit_)
+        FeedInto(reader_, line);
+}
 
-    if (cmd == "advance") {
-        double seconds = 0;
-        if (!ParseNumber(Trim(rest), seconds) || seconds < 0) return Fail(cmd, "needs seconds");
-        long frames = long(std::ceil(seconds / host_.frameStep - 1e-6));
-        Frames(frames);
-        out_ << "advance " << runtime_.Clock().Now() << "\n";
-        return true;
+void ScriptDriver::FeedInto(BlockReader& reader, const std::string& rawLine) {
+    std::string line = Trim(rawLine);
+    if (line.empty() || line[0] == '#')
+        return;
+    std::string rest;
+    std::string word = FirstWord(line, rest);
+    if (reader.depth > 0) {
+        if (word == "repeat") {
+            ++reader.depth;
+        } else if (word == "end" && --reader.depth == 0) {
+            // The block is complete: run it, leaving the reader free for what follows.
+            long count = reader.count;
+            std::vector<std::string> body = std::move(reader.body);
+            reader = BlockReader{};
+            RunBlock(count, body);
+            return;
+        }
+        reader.body.push_back(line);
+        return;
     }
-    if (cmd == "frames") {
+    if (word == "repeat") {
         long long n = 0;
-        if (!ParseInt(Trim(rest), n) || n < 0) return Fail(cmd, "needs a count");
-        Frames(long(n));
-        out_ << "frames " << runtime_.Clock().Frame() << "\n";
+        if (!ParseInt(Trim(rest), n) || n < 0) {
+            Fail("repeat", "needs a count");
+            return;
+        }
+        reader.depth = 1;
+        reader.count = long(n);
+        return;
+    }
+    if (word == "end") {
+        Fail("end", "without repeat");
+        return;
+    }
+    Execute(line);
+}
+
+void ScriptDriver::RunBlock(long count, const std::vector<std::string>& body) {
+    for (long i = 0; i < count && !quit_; ++i) {
+        BlockReader nested;
+        for (const std::string& line : body) {
+            if (quit_)
+                break;
+            FeedInto(nested, line);
+        }
+    }
+}
+
+// The handlers of the script's commands. Each gets the command's word and the rest of its line,
+// answers one line (or fails) and returns whether it was carried out.
+struct ScriptDriver::Commands {
+    using Handler = bool (*)(ScriptDriver& d, const std::string& cmd, const std::string& rest);
+    struct Entry {
+        const char* word;
+        Handler handler;
+    };
+    static bool DoAdvance(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        double seconds = 0;
+        if (!ParseNumber(Trim(rest), seconds) || seconds < 0)
+            return d.Fail(cmd, "needs seconds");
+        long frames = long(std::ceil(seconds / d.host_.frameStep - 1e-6));
+        d.Frames(frames);
+        d.out_ << "advance " << d.runtime_.Clock().Now() << "\n";
         return true;
     }
-    if (cmd == "click") {
+    static bool DoFrames(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        long long n = 0;
+        if (!ParseInt(Trim(rest), n) || n < 0)
+            return d.Fail(cmd, "needs a count");
+        d.Frames(long(n));
+        d.out_ << "frames " << d.runtime_.Clock().Frame() << "\n";
+        return true;
+    }
+    static bool DoClick(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string name = Trim(rest);
-        Object* o = Lookup(cmd, name);
-        if (!o) return false;
+        Object* o = d.Lookup(cmd, name);
+        if (!o)
+            return false;
         Button* b = o->Get<Button>();
-        if (!b) return Fail(cmd, name + " has no button");
-        if (!o->ActiveInHierarchy()) return Fail(cmd, name + " is inactive");
-        if (!b->interactable) return Fail(cmd, name + " is not interactable");
-        if (!b->Press()) return Fail(cmd, name + " refused the press");
-        out_ << "click " << name << "\n";
+        if (!b)
+            return d.Fail(cmd, name + " has no button");
+        if (!o->ActiveInHierarchy())
+            return d.Fail(cmd, name + " is inactive");
+        if (!b->interactable)
+            return d.Fail(cmd, name + " is not interactable");
+        if (!b->Press())
+            return d.Fail(cmd, name + " refused the press");
+        d.out_ << "click " << name << "\n";
         return true;
     }
-    if (cmd == "toggle") {
+    static bool DoToggle(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string name = Trim(rest);
-        Object* o = Lookup(cmd, name);
-        if (!o) return false;
+        Object* o = d.Lookup(cmd, name);
+        if (!o)
+            return false;
         Toggle* t = o->Get<Toggle>();
-        if (!t) return Fail(cmd, name + " has no switch");
-        if (!o->ActiveInHierarchy()) return Fail(cmd, name + " is inactive");
-        if (!t->interactable) return Fail(cmd, name + " is not interactable");
+        if (!t)
+            return d.Fail(cmd, name + " has no switch");
+        if (!o->ActiveInHierarchy())
+            return d.Fail(cmd, name + " is inactive");
+        if (!t->interactable)
+            return d.Fail(cmd, name + " is not interactable");
         t->Flip();
-        out_ << "toggle " << name << " " << (t->isOn ? "on" : "off") << "\n";
+        d.out_ << "toggle " << name << " " << (t->isOn ? "on" : "off") << "\n";
         return true;
     }
-    if (cmd == "type") {
+    static bool DoType(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string text;
         std::string name = FirstWord(rest, text);
-        Object* o = Lookup(cmd, name);
-        if (!o) return false;
+        Object* o = d.Lookup(cmd, name);
+        if (!o)
+            return false;
         InputField* f = o->Get<InputField>();
-        if (!f) return Fail(cmd, name + " has no text input");
-        if (!o->ActiveInHierarchy()) return Fail(cmd, name + " is inactive");
-        if (!f->interactable) return Fail(cmd, name + " is not interactable");
+        if (!f)
+            return d.Fail(cmd, name + " has no text input");
+        if (!o->ActiveInHierarchy())
+            return d.Fail(cmd, name + " is inactive");
+        if (!f->interactable)
+            return d.Fail(cmd, name + " is not interactable");
         f->SetTextFromPlayer(text);
-        out_ << "type " << name << " " << f->text << "\n";
+        d.out_ << "type " << name << " " << f->text << "\n";
         return true;
     }
-    if (cmd == "scene") {
-        out_ << "scene " << runtime_.Scenes().ActiveSceneName() << "\n";
+    static bool DoScene(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
+        d.out_ << "scene " << d.runtime_.Scenes().ActiveSceneName() << "\n";
         return true;
     }
-    if (cmd == "show") {
-        Object* o = Lookup(cmd, Trim(rest));
-        if (!o) return false;
-        out_ << "show " << ShowJson(*o) << "\n";
+    static bool DoShow(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        Object* o = d.Lookup(cmd, Trim(rest));
+        if (!o)
+            return false;
+        d.out_ << "show " << d.ShowJson(*o) << "\n";
         return true;
     }
-    if (cmd == "tree") {
-        if (!scene) return Fail(cmd, "no scene is open");
-        scene->ForEachObject([&](Object& o) { out_ << "show " << ShowJson(o) << "\n"; });
+    static bool DoTree(ScriptDriver& d, const std::string& cmd, const std::string& /*rest*/) {
+        dh::Scene* scene = d.runtime_.Scenes().ActiveScene();
+        if (!scene)
+            return d.Fail(cmd, "no scene is open");
+        scene->ForEachObject([&](Object& o) { d.out_ << "show " << d.ShowJson(o) << "\n"; });
         return true;
     }
-    if (cmd == "pref") {
+    static bool DoPref(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string key = Trim(rest);
-        if (key.empty()) return Fail(cmd, "needs a key");
-        PreferenceStore& prefs = runtime_.Prefs();
+        if (key.empty())
+            return d.Fail(cmd, "needs a key");
+        PreferenceStore& prefs = d.runtime_.Prefs();
         switch (prefs.TypeOf(key)) {
-            case PreferenceStore::KeyType::Int: out_ << "pref " << key << " int " << prefs.ReadInt(key) << "\n"; break;
-            case PreferenceStore::KeyType::String:
-                out_ << "pref " << key << " string " << prefs.ReadString(key) << "\n";
+            case PreferenceStore::KeyType::Int:
+                d.out_ << "pref " << key << " int " << prefs.ReadInt(key) << "\n";
                 break;
-            case PreferenceStore::KeyType::Absent: out_ << "pref " << key << " absent\n"; break;
+            case PreferenceStore::KeyType::String:
+                d.out_ << "pref " << key << " string " << prefs.ReadString(key) << "\n";
+                break;
+            case PreferenceStore::KeyType::Absent:
+                d.out_ << "pref " << key << " absent\n";
+                break;
         }
         return true;
     }
-    if (cmd == "prefset") {
+    static bool DoPrefset(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string afterKey, afterType;
         std::string key = FirstWord(rest, afterKey);
         std::string type = FirstWord(afterKey, afterType);
-        if (key.empty() || afterKey.empty()) return Fail(cmd, "needs KEY int|string VALUE");
+        if (key.empty() || afterKey.empty())
+            return d.Fail(cmd, "needs KEY int|string VALUE");
         if (type == "int") {
             long long v = 0;
-            if (!ParseInt(Trim(afterType), v) || v < INT32_MIN || v > INT32_MAX) return Fail(cmd, "needs a 32-bit integer");
-            runtime_.Prefs().WriteInt(key, int(v));
+            if (!ParseInt(Trim(afterType), v) || v < INT32_MIN || v > INT32_MAX)
+                return d.Fail(cmd, "needs a 32-bit integer");
+            d.runtime_.Prefs().WriteInt(key, int(v));
         } else if (type == "string") {
-            runtime_.Prefs().WriteString(key, afterType);
+            d.runtime_.Prefs().WriteString(key, afterType);
         } else {
-            return Fail(cmd, "type must be int or string");
+            return d.Fail(cmd, "type must be int or string");
         }
-        out_ << "prefset " << key << "\n";
+        d.out_ << "prefset " << key << "\n";
         return true;
     }
-    if (cmd == "prefs") {
+    static bool DoPrefs(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
-        for (const auto& e : runtime_.Prefs().All()) {
-            if (e.type == PreferenceStore::KeyType::Int) j[e.key] = e.intValue;
-            else j[e.key] = e.stringValue;
+        for (const auto& e : d.runtime_.Prefs().All()) {
+            if (e.type == PreferenceStore::KeyType::Int)
+                j[e.key] = e.intValue;
+            else
+                j[e.key] = e.stringValue;
         }
-        out_ << "prefs " << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        d.out_ << "prefs " << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return true;
     }
-    if (cmd == "wait-scene") {
+    static bool DoWaitScene(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string secondsText;
         std::string name = FirstWord(rest, secondsText);
         double limit = 30;
-        if (name.empty()) return Fail(cmd, "needs a scene name");
-        if (!Trim(secondsText).empty() && !ParseNumber(Trim(secondsText), limit)) return Fail(cmd, "bad seconds");
-        long maxFrames = long(std::ceil(limit / host_.frameStep));
-        for (long i = 0; i < maxFrames && runtime_.Scenes().ActiveSceneName() != name && !quit_; ++i) host_.stepFrame();
-        if (runtime_.Scenes().ActiveSceneName() != name) {
-            return Fail(cmd, name + " did not open within " + Trim(secondsText.empty() ? "30" : secondsText) +
-                                 " s (open: " + runtime_.Scenes().ActiveSceneName() + ")");
+        if (name.empty())
+            return d.Fail(cmd, "needs a scene name");
+        if (!Trim(secondsText).empty() && !ParseNumber(Trim(secondsText), limit))
+            return d.Fail(cmd, "bad seconds");
+        long maxFrames = long(std::ceil(limit / d.host_.frameStep));
+        for (long i = 0; i < maxFrames && d.runtime_.Scenes().ActiveSceneName() != name && !d.quit_; ++i)
+            d.host_.stepFrame();
+        if (d.runtime_.Scenes().ActiveSceneName() != name) {
+            return d.Fail(cmd, name + " did not open within " +
+                                   Trim(secondsText.empty() ? "30" : secondsText) +
+                                   " s (open: " + d.runtime_.Scenes().ActiveSceneName() + ")");
         }
-        out_ << "scene " << name << "\n";
+        d.out_ << "scene " << name << "\n";
         return true;
     }
-    if (cmd == "shot") {
+    static bool DoShot(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string path = Trim(rest);
-        if (path.empty()) return Fail(cmd, "needs a file");
+        if (path.empty())
+            return d.Fail(cmd, "needs a file");
         std::string error = "no renderer";
-        if (!host_.screenshot || !host_.screenshot(path, error)) return Fail(cmd, error);
-        out_ << "shot " << path << "\n";
+        if (!d.host_.screenshot || !d.host_.screenshot(path, error))
+            return d.Fail(cmd, error);
+        d.out_ << "shot " << path << "\n";
         return true;
     }
-    if (cmd == "quit") {
-        quit_ = true;
-        out_ << "quit\n";
+    static bool DoQuit(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
+        d.quit_ = true;
+        d.out_ << "quit\n";
         return true;
     }
-
-    // Checks for scenario tests.
-    if (cmd == "expect-pref") {
+    static bool DoExpectPref(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string afterKey, afterType;
         std::string key = FirstWord(rest, afterKey);
         std::string type = FirstWord(afterKey, afterType);
-        PreferenceStore& prefs = runtime_.Prefs();
+        PreferenceStore& prefs = d.runtime_.Prefs();
         std::string want = Trim(afterType);
         std::string got;
         if (type == "int") {
-            if (prefs.TypeOf(key) != PreferenceStore::KeyType::Int) got = "(not an int)";
-            else got = std::to_string(prefs.ReadInt(key));
+            if (prefs.TypeOf(key) != PreferenceStore::KeyType::Int)
+                got = "(not an int)";
+            else
+                got = std::to_string(prefs.ReadInt(key));
         } else if (type == "string") {
-            if (prefs.TypeOf(key) != PreferenceStore::KeyType::String) got = "(not a string)";
-            else got = prefs.ReadString(key);
+            if (prefs.TypeOf(key) != PreferenceStore::KeyType::String)
+                got = "(not a string)";
+            else
+                got = prefs.ReadString(key);
             want = afterType;
         } else if (type == "absent") {
             got = prefs.TypeOf(key) == PreferenceStore::KeyType::Absent ? "" : "(present)";
             want = "";
         } else {
-            return Fail(cmd, "type must be int, string or absent");
+            return d.Fail(cmd, "type must be int, string or absent");
         }
-        if (got != want) return Fail("expect", "pref " + key + " is " + got + ", expected " + want);
-        out_ << "expect-pref " << key << " ok\n";
+        if (got != want)
+            return d.Fail("expect", "pref " + key + " is " + got + ", expected " + want);
+        d.out_ << "expect-pref " << key << " ok\n";
         return true;
     }
-    if (cmd == "expect-text") {
+    // The text a player reads on the object: an input's text, else its (or a child's) plain text.
+    static bool ShownText(ScriptDriver& d, const std::string& cmd, const std::string& name,
+                          std::string& got) {
+        Object* o = d.Lookup(cmd, name);
+        if (!o)
+            return false;
+        if (const InputField* f = o->Get<InputField>())
+            got = f->text;
+        else if (const Text* t = TextOf(*o))
+            got = t->PlainText();
+        else
+            return d.Fail(cmd, name + " has no text");
+        return true;
+    }
+
+    static bool DoExpectText(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string want;
         std::string name = FirstWord(rest, want);
-        Object* o = Lookup(cmd, name);
-        if (!o) return false;
         std::string got;
-        if (const InputField* f = o->Get<InputField>()) got = f->text;
-        else if (const Text* t = TextOf(*o)) got = t->PlainText();
-        else return Fail(cmd, name + " has no text");
-        if (got != want) return Fail("expect", "text of " + name + " is \"" + got + "\", expected \"" + want + "\"");
-        out_ << "expect-text " << name << " ok\n";
+        if (!ShownText(d, cmd, name, got))
+            return false;
+        if (got != want)
+            return d.Fail("expect", "text of " + name + " is \"" + got + "\", expected \"" + want + "\"");
+        d.out_ << "expect-text " << name << " ok\n";
         return true;
     }
-    if (cmd == "expect-active" || cmd == "expect-interactable") {
+
+    // The whole text matches a regular expression (ECMAScript), so that a check can say "a full
+    // bar", (\d+) / \1, without the numbers of the content.
+    static bool DoExpectMatch(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string pattern;
+        std::string name = FirstWord(rest, pattern);
+        std::regex expression;
+        try {
+            expression = std::regex(pattern, std::regex::ECMAScript);
+        } catch (const std::regex_error&) {
+            return d.Fail(cmd, "bad pattern " + pattern);
+        }
+        std::string got;
+        if (!ShownText(d, cmd, name, got))
+            return false;
+        if (!std::regex_match(got, expression))
+            return d.Fail("expect", "text of " + name + " is \"" + got + "\", expected to match " + pattern);
+        d.out_ << "expect-match " << name << " ok\n";
+        return true;
+    }
+    static bool DoExpectActiveOrInteractable(ScriptDriver& d, const std::string& cmd,
+                                             const std::string& rest) {
         std::string wantText;
         std::string name = FirstWord(rest, wantText);
         wantText = Trim(wantText);
-        if (wantText != "true" && wantText != "false") return Fail(cmd, "needs true or false");
-        Object* o = Lookup(cmd, name);
-        if (!o) return false;
+        if (wantText != "true" && wantText != "false")
+            return d.Fail(cmd, "needs true or false");
+        Object* o = d.Lookup(cmd, name);
+        if (!o)
+            return false;
         bool got;
         if (cmd == "expect-active") {
             got = o->ActiveInHierarchy();
@@ -372,48 +475,95 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
         } else if (const Toggle* t = o->Get<Toggle>()) {
             got = t->interactable;
         } else {
-            return Fail(cmd, name + " has no button or switch");
+            return d.Fail(cmd, name + " has no button or switch");
         }
         if (got != (wantText == "true")) {
-            return Fail("expect", name + (cmd == "expect-active" ? " active" : " interactable") + " is " +
-                                      (got ? "true" : "false"));
+            return d.Fail("expect", name + (cmd == "expect-active" ? " active" : " interactable") + " is " +
+                                        (got ? "true" : "false"));
         }
-        out_ << cmd << " " << name << " ok\n";
+        d.out_ << cmd << " " << name << " ok\n";
         return true;
     }
-    if (cmd == "expect-fill") {
+    static bool DoExpectFill(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         std::string afterName, afterOp;
         std::string name = FirstWord(rest, afterName);
         std::string op = FirstWord(afterName, afterOp);
         double want = 0;
-        if (!ParseNumber(Trim(afterOp), want)) return Fail(cmd, "needs NAME OP VALUE");
-        Object* o = Lookup(cmd, name);
-        if (!o) return false;
+        if (!ParseNumber(Trim(afterOp), want))
+            return d.Fail(cmd, "needs NAME OP VALUE");
+        Object* o = d.Lookup(cmd, name);
+        if (!o)
+            return false;
         const Image* image = o->Get<Image>();
-        if (!image) return Fail(cmd, name + " has no image");
+        if (!image)
+            return d.Fail(cmd, name + " has no image");
         double got = image->fillAmount;
         constexpr double eps = 1e-4;
         bool ok;
-        if (op == "==") ok = std::fabs(got - want) <= eps;
-        else if (op == "<") ok = got < want - eps;
-        else if (op == ">") ok = got > want + eps;
-        else if (op == "<=") ok = got <= want + eps;
-        else if (op == ">=") ok = got >= want - eps;
-        else return Fail(cmd, "OP must be one of == < > <= >=");
+        if (op == "==")
+            ok = std::fabs(got - want) <= eps;
+        else if (op == "<")
+            ok = got < want - eps;
+        else if (op == ">")
+            ok = got > want + eps;
+        else if (op == "<=")
+            ok = got <= want + eps;
+        else if (op == ">=")
+            ok = got >= want - eps;
+        else
+            return d.Fail(cmd, "OP must be one of == < > <= >=");
         if (!ok) {
             std::ostringstream why;
             why << "fill of " << name << " is " << got << ", expected " << op << " " << want;
-            return Fail("expect", why.str());
+            return d.Fail("expect", why.str());
         }
-        out_ << "expect-fill " << name << " ok\n";
+        d.out_ << "expect-fill " << name << " ok\n";
         return true;
     }
-    if (cmd == "expect-scene") {
+    static bool DoExpectScene(ScriptDriver& d, const std::string& /*cmd*/, const std::string& rest) {
         std::string want = Trim(rest);
-        if (runtime_.Scenes().ActiveSceneName() != want)
-            return Fail("expect", "open scene is " + runtime_.Scenes().ActiveSceneName() + ", expected " + want);
-        out_ << "expect-scene " << want << " ok\n";
+        if (d.runtime_.Scenes().ActiveSceneName() != want)
+            return d.Fail("expect",
+                          "open scene is " + d.runtime_.Scenes().ActiveSceneName() + ", expected " + want);
+        d.out_ << "expect-scene " << want << " ok\n";
         return true;
+    }
+
+    // Every command of the script language, by its first word.
+    static constexpr Entry kTable[] = {
+        {"advance", &DoAdvance},
+        {"frames", &DoFrames},
+        {"click", &DoClick},
+        {"toggle", &DoToggle},
+        {"type", &DoType},
+        {"scene", &DoScene},
+        {"show", &DoShow},
+        {"tree", &DoTree},
+        {"pref", &DoPref},
+        {"prefset", &DoPrefset},
+        {"prefs", &DoPrefs},
+        {"wait-scene", &DoWaitScene},
+        {"shot", &DoShot},
+        {"quit", &DoQuit},
+        {"expect-pref", &DoExpectPref},
+        {"expect-text", &DoExpectText},
+        {"expect-match", &DoExpectMatch},
+        {"expect-active", &DoExpectActiveOrInteractable},
+        {"expect-interactable", &DoExpectActiveOrInteractable},
+        {"expect-fill", &DoExpectFill},
+        {"expect-scene", &DoExpectScene},
+    };
+};
+
+bool ScriptDriver::Execute(const std::string& rawLine) {
+    std::string line = Trim(rawLine);
+    if (line.empty() || line[0] == '#')
+        return true;
+    std::string rest;
+    std::string cmd = FirstWord(line, rest);
+    for (const Commands::Entry& entry : Commands::kTable) {
+        if (cmd == entry.word)
+            return entry.handler(*this, cmd, rest);
     }
     return Fail(cmd, "unknown command");
 }

@@ -34,8 +34,10 @@ public:
     }
 
     void operator()() const {
-        if (target_ && call_) call_(target_);
-        else if (plain_) plain_();
+        if (target_ && call_)
+            call_(target_);
+        else if (plain_)
+            plain_();
     }
     explicit operator bool() const { return (target_ && call_) || plain_; }
     Component* Target() const { return target_; }

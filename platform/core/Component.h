@@ -2,11 +2,9 @@
 // Base of every behaviour the game attaches to an object. The runtime calls the four hooks
 // below at fixed moments; a component keeps plain references to what it finds and owns the
 // timed sequences it starts, which end when the component does.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "platform/core/Sequence.h"
@@ -88,54 +86,14 @@ private:
     bool startQueued_ = false;
     bool updating_ = true;
     int runningSequences_ = 0;
-    int typeIndex_ = -1;    // dense number of the concrete class, for cheap type lookups
-    int updateSlot_ = -1;   // place in its scene's update list, -1 when not on it
-    int typeSlot_ = -1;     // place in its scene's list of components of its class
+    // Bookkeeping of the fast lookups (detail/ComponentTypes.h): the class number, the place in
+    // its scene's update list and in its scene's list of its class, -1 when not on them.
+    int typeIndex_ = -1;
+    int updateSlot_ = -1;
+    int typeSlot_ = -1;
 };
-
-namespace detail {
-// Each concrete component class gets a small dense number the first time it is added; type
-// lookups remember per number whether that class is a T, so a Get<T>() costs no dynamic_cast once
-// warm.
-int NewComponentTypeIndex();
-// How many classes have been numbered so far.
-int ComponentTypeCount();
-template <class T>
-int ComponentTypeIndex() {
-    static const int index = NewComponentTypeIndex();
-    return index;
-}
-
-constexpr int kCastCacheSize = 512;
-// Per looked-up type T: for each concrete class number, 0 not yet known, 1 a T, 2 not a T.
-template <class T>
-struct CastCache {
-    static inline std::atomic<std::uint8_t> known[kCastCacheSize];
-};
-
-// Whether components of concrete class number `index` (one of them: `sample`) are T's.
-template <class T>
-bool ClassIsA(int index, Component* sample) {
-    if (index < 0 || index >= kCastCacheSize) return dynamic_cast<T*>(sample) != nullptr;
-    std::atomic<std::uint8_t>& slot = CastCache<T>::known[index];
-    std::uint8_t known = slot.load(std::memory_order_relaxed);
-    if (known == 0) {
-        known = dynamic_cast<T*>(sample) ? 1 : 2;
-        slot.store(known, std::memory_order_relaxed);
-    }
-    return known == 1;
-}
-
-template <class T>
-T* ComponentAs(Component* c) {
-    if constexpr (std::is_same_v<T, Component>) {
-        return c;
-    } else if constexpr (std::is_base_of_v<Component, T>) {
-        return ClassIsA<T>(c->TypeIndex(), c) ? static_cast<T*>(c) : nullptr;
-    } else {
-        return dynamic_cast<T*>(c);  // an interface beside Component
-    }
-}
-}  // namespace detail
 
 }  // namespace dh
+
+// How Get<T>() and Find<T>() tell a component's class cheaply.
+#include "platform/core/detail/ComponentTypes.h"

@@ -10,7 +10,8 @@ std::vector<Log::Entry>& Log::Sinks() {
 }
 
 void Log::Write(std::string_view line) {
-    for (const Entry& e : Sinks()) e.sink(line);
+    for (const Entry& e : Sinks())
+        e.sink(line);
 }
 
 int Log::AddSink(Sink sink) {
@@ -24,6 +25,8 @@ void Log::RemoveSink(int id) {
     s.erase(std::remove_if(s.begin(), s.end(), [id](const Entry& e) { return e.id == id; }), s.end());
 }
 
-void Log::ClearSinks() { Sinks().clear(); }
+void Log::ClearSinks() {
+    Sinks().clear();
+}
 
 }  // namespace dh

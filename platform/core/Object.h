@@ -126,29 +126,37 @@ T& Object::Add(Args&&... args) {
 template <class T>
 T* Object::Get() const {
     for (const auto& c : components_) {
-        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get()))
+            return t;
     }
     return nullptr;
 }
 
 template <class T>
 T* Object::GetInChildren(bool includeInactive) const {
-    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
-    if (T* t = Get<T>()) return t;
+    if (!includeInactive && !ActiveInHierarchy())
+        return nullptr;
+    if (T* t = Get<T>())
+        return t;
     for (const auto& child : children_) {
-        if (!includeInactive && !child->active_) continue;
-        if (T* t = child->GetInChildren<T>(includeInactive)) return t;
+        if (!includeInactive && !child->active_)
+            continue;
+        if (T* t = child->GetInChildren<T>(includeInactive))
+            return t;
     }
     return nullptr;
 }
 
 template <class T>
 void Object::GetAllInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !active_) return;
+    if (!includeInactive && !active_)
+        return;
     for (const auto& c : components_) {
-        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get()))
+            out.push_back(t);
     }
-    for (const auto& child : children_) child->GetAllInChildren<T>(out, includeInactive);
+    for (const auto& child : children_)
+        child->GetAllInChildren<T>(out, includeInactive);
 }
 
 // Maps objects and components of a template to those of its copy while a tree is copied.
@@ -159,7 +167,8 @@ public:
     Component* Map(Component* original) const;
     template <class T>
     void Remap(T*& pointer) const {
-        if (!pointer) return;
+        if (!pointer)
+            return;
         if constexpr (std::is_base_of_v<Object, T>) {
             pointer = static_cast<T*>(Map(static_cast<Object*>(pointer)));
         } else {
@@ -168,7 +177,8 @@ public:
     }
     template <class T>
     void Remap(std::vector<T*>& pointers) const {
-        for (auto*& p : pointers) Remap(p);
+        for (auto*& p : pointers)
+            Remap(p);
     }
 
 private:

@@ -6,10 +6,13 @@
 
 namespace dh {
 
-std::uint64_t RandomGenerator::Next64() { return engine_(); }
+std::uint64_t RandomGenerator::Next64() {
+    return engine_();
+}
 
 int RandomGenerator::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     std::uint64_t span = std::uint64_t(std::int64_t(maxExclusive) - std::int64_t(minInclusive));
     // Rejection keeps every value equally likely.
     std::uint64_t limit = UINT64_MAX - (UINT64_MAX % span);
@@ -37,7 +40,8 @@ Vec3 RandomGenerator::InsideUnitSphere() {
         std::uint64_t r = Next64();
         Vec3 p{float(r & mask) * step - 1.0f, float((r >> 21) & mask) * step - 1.0f,
                float((r >> 42) & mask) * step - 1.0f};
-        if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
+        if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f)
+            return p;
     }
 }
 
@@ -47,6 +51,8 @@ int Random::Range(int minInclusive, int maxExclusive) {
 float Random::Range(float minInclusive, float maxInclusive) {
     return Runtime::Current().Rng().Range(minInclusive, maxInclusive);
 }
-Vec3 Random::InsideUnitSphere() { return Runtime::Current().Rng().InsideUnitSphere(); }
+Vec3 Random::InsideUnitSphere() {
+    return Runtime::Current().Rng().InsideUnitSphere();
+}
 
 }  // namespace dh

@@ -13,7 +13,9 @@
 
 namespace dh {
 
-Runtime::Runtime() : previous_(current_), previousClock_(Time::Install(&clock_)) { current_ = this; }
+Runtime::Runtime() : previous_(current_), previousClock_(Time::Install(&clock_)) {
+    current_ = this;
+}
 
 Runtime::~Runtime() {
     // Scenes and templates go before the services their components may still call.
@@ -29,39 +31,50 @@ void Runtime::NoRuntime() {
 }
 
 PreferenceStore& Runtime::Prefs() {
-    if (prefs_) return *prefs_;
-    if (!nullPrefs_) nullPrefs_ = std::make_unique<MemoryPreferenceStore>();
+    if (prefs_)
+        return *prefs_;
+    if (!nullPrefs_)
+        nullPrefs_ = std::make_unique<MemoryPreferenceStore>();
     return *nullPrefs_;
 }
 
 HttpClient& Runtime::Http() {
-    if (http_) return *http_;
-    if (!nullHttp_) nullHttp_ = std::make_shared<NullHttpClient>();
+    if (http_)
+        return *http_;
+    if (!nullHttp_)
+        nullHttp_ = std::make_shared<NullHttpClient>();
     return *nullHttp_;
 }
 
-
 AudioOutput& Runtime::Audio() {
-    if (audio_) return *audio_;
-    if (!nullAudio_) nullAudio_ = std::make_unique<NullAudioOutput>();
+    if (audio_)
+        return *audio_;
+    if (!nullAudio_)
+        nullAudio_ = std::make_unique<NullAudioOutput>();
     return *nullAudio_;
 }
 
 AudioClipLibrary& Runtime::Clips() {
-    if (clips_) return *clips_;
-    if (!nullClips_) nullClips_ = std::make_unique<AudioClipLibrary>();
+    if (clips_)
+        return *clips_;
+    if (!nullClips_)
+        nullClips_ = std::make_unique<AudioClipLibrary>();
     return *nullClips_;
 }
 
 PictureLibrary& Runtime::Pictures() {
-    if (pictures_) return *pictures_;
-    if (!nullPictures_) nullPictures_ = std::make_unique<PictureLibrary>();
+    if (pictures_)
+        return *pictures_;
+    if (!nullPictures_)
+        nullPictures_ = std::make_unique<PictureLibrary>();
     return *nullPictures_;
 }
 
 TextFiles& Runtime::Texts() {
-    if (texts_) return *texts_;
-    if (!nullTexts_) nullTexts_ = std::make_unique<TextFiles>(DUELHALL_SOURCE_CONTENT_DIR);
+    if (texts_)
+        return *texts_;
+    if (!nullTexts_)
+        nullTexts_ = std::make_unique<TextFiles>(DUELHALL_SOURCE_CONTENT_DIR);
     return *nullTexts_;
 }
 
@@ -70,11 +83,14 @@ void Runtime::Frame(double delta) {
     sequences_.SetClock(clock_.Now(), clock_.Frame());
     Http().Poll();
     Scene* scene = scenes_.ActiveScene();
-    if (scene) scene->Update();
+    if (scene)
+        scene->Update();
     sequences_.ResumeDue(clock_.Now(), clock_.Frame());
-    for (auto& hook : frameHooks_) hook();
+    for (auto& hook : frameHooks_)
+        hook();
     scene = scenes_.ActiveScene();
-    if (scene) scene->EndOfFrame(clock_.Now());
+    if (scene)
+        scene->EndOfFrame(clock_.Now());
     scenes_.ApplyPendingSwitch();
 }
 

@@ -34,7 +34,8 @@ public:
 
     // The runtime the static accessors use; the newest live runtime is current.
     static Runtime& Current() {
-        if (!current_) NoRuntime();
+        if (!current_)
+            NoRuntime();
         return *current_;
     }
     static Runtime* CurrentOrNull() { return current_; }

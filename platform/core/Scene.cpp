@@ -28,7 +28,9 @@ thread_local SpareLists spare;
 
 // Components in the order of their execution-order numbers, keeping the order among equals. When
 // the numbers are all the same, as in most scenes, nothing moves and nothing is allocated.
-int OrderOf(const Component* c) { return c ? c->ExecutionOrder() : 0; }
+int OrderOf(const Component* c) {
+    return c ? c->ExecutionOrder() : 0;
+}
 
 void SortByExecutionOrder(std::vector<Component*>& components) {
     if (components.size() < 2)
@@ -43,7 +45,8 @@ void SortByExecutionOrder(std::vector<Component*>& components) {
     keyed.reserve(components.size());
     for (Component* c : components)
         keyed.emplace_back(OrderOf(c), c);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         components[i] = keyed[i].second;
 }
@@ -134,20 +137,20 @@ void ObjectIdTable::Grow() {
 }  // namespace detail
 
 Scene::Scene(std::string name, int buildIndex)
-    : name_(std::move(name)), buildIndex_(buildIndex), typesGeneration_(typesGenerations++),
-      removals_(removalCounts++) {
+    : name_(std::move(name)), buildIndex_(buildIndex), removals_(removalCounts++) {
+    byType_.generation = typesGenerations++;
     if (spare.filled) {
-        byType_ = std::move(spare.byType);
-        presentAt_ = std::move(spare.presentAt);
+        byType_.lists = std::move(spare.byType);
+        byType_.presentAt = std::move(spare.presentAt);
         byId_ = std::move(spare.byId);
         updateList_ = std::move(spare.updateList);
         spare = SpareLists{};
     }
     // Room for every component class the game has used so far.
     std::size_t classes = std::size_t(detail::ComponentTypeCount()) + 16;
-    if (byType_.size() < classes) {
-        byType_.resize(classes);
-        presentAt_.resize(classes, -1);
+    if (byType_.lists.size() < classes) {
+        byType_.lists.resize(classes);
+        byType_.presentAt.resize(classes, -1);
     }
 }
 
@@ -162,16 +165,16 @@ Scene::~Scene() {
         roots_.pop_back();
         last.reset();
     }
-    for (int k : presentTypes_) {
-        byType_[std::size_t(k)].clear();
-        presentAt_[std::size_t(k)] = -1;
+    for (int k : byType_.present) {
+        byType_.lists[std::size_t(k)].clear();
+        byType_.presentAt[std::size_t(k)] = -1;
     }
-    presentTypes_.clear();
+    byType_.present.clear();
     byId_.Clear();
     updateList_.clear();
-    if (!spare.filled || spare.byType.size() < byType_.size()) {
-        spare.byType = std::move(byType_);
-        spare.presentAt = std::move(presentAt_);
+    if (!spare.filled || spare.byType.size() < byType_.lists.size()) {
+        spare.byType = std::move(byType_.lists);
+        spare.presentAt = std::move(byType_.presentAt);
         spare.byId = std::move(byId_);
         spare.updateList = std::move(updateList_);
         spare.filled = true;
@@ -191,20 +194,20 @@ void Scene::IndexComponent(Component& c) {
         return;
     if (c.typeIndex_ < 0) {
         c.typeSlot_ = -2;
-        ++untypedComponents_;
+        ++byType_.untyped;
         return;
     }
     const std::size_t k = std::size_t(c.typeIndex_);
-    if (k >= byType_.size()) {
-        std::size_t size = std::max({k + 1, byType_.size() * 2, std::size_t(64)});
-        byType_.resize(size);
-        presentAt_.resize(size, -1);
+    if (k >= byType_.lists.size()) {
+        std::size_t size = std::max({k + 1, byType_.lists.size() * 2, std::size_t(64)});
+        byType_.lists.resize(size);
+        byType_.presentAt.resize(size, -1);
     }
-    std::vector<Component*>& list = byType_[k];
+    std::vector<Component*>& list = byType_.lists[k];
     if (list.empty()) {
-        presentAt_[k] = int(presentTypes_.size());
-        presentTypes_.push_back(c.typeIndex_);
-        typesGeneration_ = typesGenerations++;
+        byType_.presentAt[k] = int(byType_.present.size());
+        byType_.present.push_back(c.typeIndex_);
+        byType_.generation = typesGenerations++;
     }
     c.typeSlot_ = int(list.size());
     list.push_back(&c);
@@ -212,21 +215,21 @@ void Scene::IndexComponent(Component& c) {
 
 void Scene::UnindexComponent(Component& c) {
     if (c.typeSlot_ == -2) {
-        --untypedComponents_;
+        --byType_.untyped;
     } else if (c.typeSlot_ >= 0) {
         const std::size_t k = std::size_t(c.typeIndex_);
-        std::vector<Component*>& list = byType_[k];
+        std::vector<Component*>& list = byType_.lists[k];
         Component* last = list.back();
         list[std::size_t(c.typeSlot_)] = last;
         last->typeSlot_ = c.typeSlot_;
         list.pop_back();
         if (list.empty()) {
-            int at = presentAt_[k];
-            int moved = presentTypes_.back();
-            presentTypes_[std::size_t(at)] = moved;
-            presentAt_[std::size_t(moved)] = at;
-            presentTypes_.pop_back();
-            presentAt_[k] = -1;
+            int at = byType_.presentAt[k];
+            int moved = byType_.present.back();
+            byType_.present[std::size_t(at)] = moved;
+            byType_.presentAt[std::size_t(moved)] = at;
+            byType_.present.pop_back();
+            byType_.presentAt[k] = -1;
         }
     }
     c.typeSlot_ = -1;
@@ -422,7 +425,9 @@ Object* Scene::FindObject(const std::string& nameOrPath) const {
     return inactiveMatch;
 }
 
-Object* Scene::ObjectById(std::uint64_t id) const { return byId_.Find(id); }
+Object* Scene::ObjectById(std::uint64_t id) const {
+    return byId_.Find(id);
+}
 
 namespace {
 // Where a component sits in its scene's hierarchy: the place of each object from the root down,
@@ -462,7 +467,8 @@ void Scene::InHierarchyOrder(Component** components, std::size_t count) const {
     keyed.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         keyed.emplace_back(HierarchyKey(roots_, components[i]), components[i]);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return ComesFirst(a.first, b.first); });
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return ComesFirst(a.first, b.first); });
     for (std::size_t i = 0; i < count; ++i)
         components[i] = keyed[i].second;
 }

@@ -9,34 +9,9 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/detail/SceneIndex.h"
 
 namespace dh {
-
-namespace detail {
-// The objects of a scene by id: open addressing with linear probing, so that an object joining or
-// leaving a scene costs no allocation of its own. Id 0 is never given to an object.
-class ObjectIdTable {
-public:
-    Object* Find(std::uint64_t id) const;
-    void Insert(std::uint64_t id, Object* object);  // replaces an entry of the same id
-    void Erase(std::uint64_t id);
-    std::size_t Size() const { return size_; }
-    // Empties the table, keeping its room.
-    void Clear();
-
-private:
-    struct Slot {
-        std::uint64_t id = 0;
-        Object* object = nullptr;
-    };
-    std::size_t Home(std::uint64_t id) const;
-    void Grow();
-
-    std::vector<Slot> slots_;  // a power of two long, at most half full
-    std::size_t size_ = 0;
-    int shift_ = 64;
-};
-}  // namespace detail
 
 class Scene {
 public:
@@ -133,96 +108,14 @@ private:
     // component that leaves during a frame leaves a hole, closed before the next frame's walk.
     std::vector<Component*> updateList_;
     std::size_t updateHoles_ = 0;
-    // The components of this scene's objects by concrete class number (in no particular order),
-    // so that looking up the one component of a type need not walk the tree.
-    std::vector<std::vector<Component*>> byType_;
-    std::vector<int> presentTypes_;  // class numbers whose list is not empty
-    std::vector<int> presentAt_;     // by class number: place in presentTypes_, -1 if absent
-    // Changes (to a number no scene has used) whenever a class's list stops being empty.
-    std::uint64_t typesGeneration_;
-    int untypedComponents_ = 0;  // components made outside Object::Add, found only by walking
+    // The components by class, so that a lookup by type need not walk the tree.
+    detail::ComponentsByType byType_;
     std::uint64_t removals_ = 0;
     std::vector<PendingDestroy> pendingDestroys_;
     double nextDestroyDue_ = 0;  // no pending removal is due before this game time
 };
 
-template <class T, class Visit>
-void Scene::ForEachOfType(bool includeInactive, Visit visit) const {
-    // The classes that are T's among those present, worked out again only when a class arrives.
-    struct Memo {
-        std::uint64_t generation = 0;
-        std::vector<int> classes;
-    };
-    static thread_local Memo memo;
-    if (memo.generation != typesGeneration_) {
-        memo.classes.clear();
-        for (int k : presentTypes_) {
-            if (detail::ClassIsA<T>(k, byType_[std::size_t(k)].front())) memo.classes.push_back(k);
-        }
-        memo.generation = typesGeneration_;
-    }
-    for (int k : memo.classes) {
-        for (Component* c : byType_[std::size_t(k)]) {
-            if (!includeInactive && !c->ObjectPtr()->ActiveInHierarchy()) continue;
-            if (!visit(c)) return;
-        }
-    }
-}
-
-template <class T>
-T* Scene::Find(bool includeInactive) const {
-    if (untypedComponents_ == 0) {
-        // Usually there is just one: then no walk is needed to know it comes first.
-        Component* only = nullptr;
-        int matches = 0;
-        ForEachOfType<T>(includeInactive, [&](Component* c) {
-            only = c;
-            return ++matches < 2;
-        });
-        if (matches == 0) return nullptr;
-        if (matches == 1) return detail::ComponentAs<T>(only);
-    }
-    for (const auto& root : roots_) {
-        if (T* t = root->GetInChildren<T>(includeInactive))
-            return t;
-    }
-    return nullptr;
-}
-
-template <class T>
-int Scene::Count(bool includeInactive) const {
-    if (untypedComponents_ > 0) return int(FindAll<T>(includeInactive).size());
-    int count = 0;
-    ForEachOfType<T>(includeInactive, [&](Component*) {
-        ++count;
-        return true;
-    });
-    return count;
-}
-
-template <class T>
-std::vector<T*> Scene::FindAll(bool includeInactive) const {
-    std::vector<T*> out;
-    if (untypedComponents_ == 0) {
-        // A few matches are put in hierarchy order without walking the whole tree.
-        Component* found[kFewMatches];
-        std::size_t matches = 0;
-        ForEachOfType<T>(includeInactive, [&](Component* c) {
-            if (matches < kFewMatches)
-                found[matches] = c;
-            return ++matches <= kFewMatches;
-        });
-        if (matches <= kFewMatches) {
-            InHierarchyOrder(found, matches);
-            out.reserve(matches);
-            for (std::size_t i = 0; i < matches; ++i)
-                out.push_back(detail::ComponentAs<T>(found[i]));
-            return out;
-        }
-    }
-    for (const auto& root : roots_)
-        root->GetAllInChildren<T>(out, includeInactive);
-    return out;
-}
-
 }  // namespace dh
+
+// The lookups by type above, through the scene's index of components by class.
+#include "platform/core/detail/SceneLookups.h"

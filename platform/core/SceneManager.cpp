@@ -9,11 +9,14 @@ void SceneManager::Register(std::string name, Builder builder) {
     buildList_.push_back({std::move(name), std::move(builder)});
 }
 
-void SceneManager::ClearBuildList() { buildList_.clear(); }
+void SceneManager::ClearBuildList() {
+    buildList_.clear();
+}
 
 int SceneManager::IndexOf(const std::string& name) const {
     for (std::size_t i = 0; i < buildList_.size(); ++i) {
-        if (buildList_[i].name == name) return int(i);
+        if (buildList_[i].name == name)
+            return int(i);
     }
     return -1;
 }
@@ -47,7 +50,8 @@ bool SceneManager::OpenNow(const std::string& name) {
 }
 
 bool SceneManager::ApplyPendingSwitch() {
-    if (!pending_) return false;
+    if (!pending_)
+        return false;
     int index = *pending_;
     pending_.reset();
     SwitchTo(index);
@@ -72,17 +76,22 @@ void SceneManager::SwitchTo(int index) {
                 Object* hit = k->id_ == pd.id ? k.get() : nullptr;
                 if (!hit) {
                     std::function<bool(Object&)> contains = [&](Object& o) {
-                        if (o.id_ == pd.id) return true;
+                        if (o.id_ == pd.id)
+                            return true;
                         for (auto& c : o.children_)
-                            if (contains(*c)) return true;
+                            if (contains(*c))
+                                return true;
                         return false;
                     };
-                    if (contains(*k)) hit = k.get();
+                    if (contains(*k))
+                        hit = k.get();
                 }
-                if (hit) keptDestroys.push_back(pd);
+                if (hit)
+                    keptDestroys.push_back(pd);
             }
         }
-        for (auto& k : kept) k->SetSceneRecursive(nullptr);
+        for (auto& k : kept)
+            k->SetSceneRecursive(nullptr);
         active_.reset();
     }
     active_ = std::make_unique<Scene>(buildList_[index].name, index);
@@ -94,7 +103,8 @@ void SceneManager::SwitchTo(int index) {
         ref.SetSceneRecursive(active_.get());
     }
     active_->pendingDestroys_ = std::move(keptDestroys);
-    if (buildList_[index].builder) buildList_[index].builder(*active_);
+    if (buildList_[index].builder)
+        buildList_[index].builder(*active_);
     active_->Begin();
 }
 

@@ -25,14 +25,17 @@ struct FramePool {
     ~FramePool() {
         framePoolGone = true;
         for (auto& list : free) {
-            for (void* frame : list) ::operator delete(frame);
+            for (void* frame : list)
+                ::operator delete(frame);
         }
     }
 };
 
 thread_local FramePool framePool;
 
-std::size_t FrameClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+std::size_t FrameClassOf(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass;
+}
 
 }  // namespace
 
@@ -45,7 +48,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
             list.pop_back();
             return frame;
         }
-        return ::operator new(k * kFrameClass);
+        return ::operator new(k* kFrameClass);
     }
     return ::operator new(k < kFrameClasses ? k * kFrameClass : size);
 }
@@ -71,14 +74,16 @@ void Sequence::promise_type::unhandled_exception() {
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
     if (this != &other) {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = std::exchange(other.handle_, {});
     }
     return *this;
 }
 
 Sequence::~Sequence() {
-    if (handle_) handle_.destroy();
+    if (handle_)
+        handle_.destroy();
 }
 
 namespace detail {
@@ -94,20 +99,23 @@ void SuspendUntil(Sequence::Handle h, std::function<bool()> condition) {
 
 SequenceScheduler::~SequenceScheduler() {
     for (auto& t : tasks_) {
-        if (t->handle) t->handle.destroy();
+        if (t->handle)
+            t->handle.destroy();
     }
 }
 
 void SequenceScheduler::Resume(SequenceTask& task) {
     task.wait = SequenceTask::Wait::None;
     wakes_[task.slot].Clear();
-    if (task.condition) task.condition = nullptr;
+    if (task.condition)
+        task.condition = nullptr;
     task.running = true;
     ++resumeDepth_;
     task.handle.resume();
     --resumeDepth_;
     task.running = false;
-    if (task.handle.done() || task.cancelled) [[unlikely]] Finish(task);
+    if (task.handle.done() || task.cancelled) [[unlikely]]
+        Finish(task);
 }
 
 void SequenceScheduler::Finish(SequenceTask& task) {
@@ -123,7 +131,8 @@ void SequenceScheduler::Finish(SequenceTask& task) {
 
 void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     Sequence::Handle h = sequence.Release();
-    if (!h) return;
+    if (!h)
+        return;
     std::unique_ptr<SequenceTask> task;
     if (spareTasks_.empty()) {
         task = std::make_unique<SequenceTask>();
@@ -136,7 +145,8 @@ void SequenceScheduler::Start(Component* owner, Sequence sequence) {
     task->owner = owner;
     task->scheduler = this;
     h.promise().task = task.get();
-    if (owner) ++owner->runningSequences_;
+    if (owner)
+        ++owner->runningSequences_;
     SequenceTask& ref = *task;
     ref.slot = tasks_.size();
     tasks_.push_back(std::move(task));
@@ -151,18 +161,23 @@ void SequenceScheduler::ResumeDue(double now, std::uint64_t frame) {
     // and are not due before the next frame.
     for (std::size_t i = 0; i < wakes_.size(); ++i) {
         const Wake& w = wakes_[i];
-        if (!((frame >= w.frame) & (now + 1e-7 >= w.time))) continue;
+        if (!((frame >= w.frame) & (now + 1e-7 >= w.time)))
+            continue;
         SequenceTask& t = *tasks_[i];
-        if (t.cancelled || t.running) continue;
-        if (t.wait == SequenceTask::Wait::Condition && t.condition && !t.condition()) continue;
+        if (t.cancelled || t.running)
+            continue;
+        if (t.wait == SequenceTask::Wait::Condition && t.condition && !t.condition())
+            continue;
         Resume(t);
     }
-    if (resumeDepth_ == 0) Compact();
+    if (resumeDepth_ == 0)
+        Compact();
 }
 
 void SequenceScheduler::CancelOwner(Component* owner) {
     for (auto& t : tasks_) {
-        if (t->owner != owner || t->cancelled) continue;
+        if (t->owner != owner || t->cancelled)
+            continue;
         t->cancelled = true;
         wakes_[t->slot].Clear();
         --owner->runningSequences_;
@@ -173,16 +188,19 @@ void SequenceScheduler::CancelOwner(Component* owner) {
         }
         needsCompact_ = true;
     }
-    if (resumeDepth_ == 0) Compact();
+    if (resumeDepth_ == 0)
+        Compact();
 }
 
 void SequenceScheduler::Compact() {
-    if (!needsCompact_) return;
+    if (!needsCompact_)
+        return;
     needsCompact_ = false;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         if (tasks_[i]->cancelled && !tasks_[i]->running) {
-            if (spareTasks_.size() < 64) spareTasks_.push_back(std::move(tasks_[i]));
+            if (spareTasks_.size() < 64)
+                spareTasks_.push_back(std::move(tasks_[i]));
             continue;
         }
         if (kept != i) {
@@ -198,7 +216,8 @@ void SequenceScheduler::Compact() {
 
 int SequenceScheduler::Count() const {
     int n = 0;
-    for (const auto& t : tasks_) n += t->cancelled ? 0 : 1;
+    for (const auto& t : tasks_)
+        n += t->cancelled ? 0 : 1;
     return n;
 }
 

@@ -89,9 +89,9 @@ struct WaitUntil {
 
 // Awaiting a shared request (an HTTP request, say) resumes once it reports IsDone().
 template <class T>
-    requires requires(const T& t) {
-        { t.IsDone() } -> std::convertible_to<bool>;
-    }
+requires requires(const T& t) {
+    { t.IsDone() } -> std::convertible_to<bool>;
+}
 auto operator co_await(const std::shared_ptr<T>& request) {
     struct Awaiter {
         std::shared_ptr<T> request;

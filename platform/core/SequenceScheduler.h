@@ -63,7 +63,7 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<SequenceTask>> tasks_;
-    std::vector<Wake> wakes_;  // beside tasks_
+    std::vector<Wake> wakes_;                                // beside tasks_
     std::vector<std::unique_ptr<SequenceTask>> spareTasks_;  // ended, kept for the next start
     double now_ = 0;
     std::uint64_t frame_ = 0;

@@ -9,7 +9,8 @@ Object& TemplateStore::NewTemplate(std::string name) {
 
 Object* TemplateStore::Find(const std::string& name) const {
     for (const auto& t : templates_) {
-        if (t->name == name) return t.get();
+        if (t->name == name)
+            return t.get();
     }
     return nullptr;
 }

@@ -45,7 +45,8 @@ public:
 
 private:
     static GameClock& Clock() {
-        if (!current_) NoClock();
+        if (!current_)
+            NoClock();
         return *current_;
     }
     [[noreturn]] static void NoClock();

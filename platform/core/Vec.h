@@ -40,20 +40,27 @@ struct Color {
 };
 
 inline bool Color::FromHex(const char* text, Color& out) {
-    if (!text || text[0] != '#') return false;
+    if (!text || text[0] != '#')
+        return false;
     auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     int len = 0;
-    while (text[1 + len] && len < 9) ++len;
-    if (len != 6 && len != 8) return false;
+    while (text[1 + len] && len < 9)
+        ++len;
+    if (len != 6 && len != 8)
+        return false;
     float ch[4] = {0, 0, 0, 1};
     for (int i = 0; i < len / 2; ++i) {
         int hi = nibble(text[1 + 2 * i]), lo = nibble(text[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return false;
+        if (hi < 0 || lo < 0)
+            return false;
         ch[i] = float(hi * 16 + lo) / 255.0f;
     }
     out = {ch[0], ch[1], ch[2], ch[3]};

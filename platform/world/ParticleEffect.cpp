@@ -70,7 +70,8 @@ std::vector<Particle> ParticleEffect::Particles() const {
         for (int i = 0; i < b.count; ++i) {
             ParticleDraws draws{b.seed * 0x100000001B3ull + std::uint64_t(i) * 0xD1B54A32D192ED03ull};
             Particle p;
-            float angle = (direction + draws.Range(-spread * 0.5f, spread * 0.5f)) * 3.14159265358979f / 180.0f;
+            float angle =
+                (direction + draws.Range(-spread * 0.5f, spread * 0.5f)) * 3.14159265358979f / 180.0f;
             float speed = draws.Range(lo, hi);
             p.lifetime = std::max(0.01f, lifetime * draws.Range(0.8f, 1.0f));
             p.spin = draws.Range(-180.0f, 180.0f);
@@ -80,7 +81,8 @@ std::vector<Particle> ParticleEffect::Particles() const {
             p.age = age;
             Vec2 thrown{std::cos(angle) * speed, std::sin(angle) * speed};
             p.velocity = {thrown.x, thrown.y - gravity * age};
-            p.position = {b.origin.x + thrown.x * age, b.origin.y + thrown.y * age - 0.5f * gravity * age * age};
+            p.position = {b.origin.x + thrown.x * age,
+                          b.origin.y + thrown.y * age - 0.5f * gravity * age * age};
             p.rotation = turn + p.spin * age;
             out.push_back(p);
         }

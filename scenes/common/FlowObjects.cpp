@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "game/common/SoundManager.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SoundManager.h"
+#include "game/common/ThatLanguage.h"
 #include "game/flow/MusicManager.h"
 #include "game/flow/MusicTransition.h"
 #include "game/localisation/LanguageAutoDetect.h"
 #include "game/localisation/LanguageSystem.h"
-#include "game/common/ThatLanguage.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/ClipBuilder.h"

@@ -84,6 +84,18 @@ Text& UiFactory::AddText(Object& parent, const std::string& name, Vec2 anchor, V
     return t;
 }
 
+Text& UiFactory::AddFilledText(Object& parent, const std::string& name, const std::string& text,
+                               float fontSize, Align alignment, Color color, float margin) {
+    Object& o = parent.AddChild(name);
+    o.Add<RectTransform>().Stretch(margin, margin, margin, margin);
+    Text& t = o.Add<Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.alignment = alignment;
+    t.color = color;
+    return t;
+}
+
 Button& UiFactory::AddButton(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                              const std::string& labelKey, std::vector<Action> onClick, Color color,
                              const std::string& picture, float fontSize, Color labelColor) {

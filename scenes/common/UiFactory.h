@@ -55,6 +55,10 @@ public:
     static Text& AddText(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                          const std::string& text = "", float fontSize = 28, Align alignment = Align::Center,
                          Color color = Color::White());
+    // A text that code fills in, covering its parent less the margin.
+    static Text& AddFilledText(Object& parent, const std::string& name, const std::string& text = "",
+                               float fontSize = 28, Align alignment = Align::Center,
+                               Color color = Color::White(), float margin = 0);
     // A button with a translated label ("" for none) that runs `onClick` in order when pressed.
     static Button& AddButton(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                              const std::string& labelKey, std::vector<Action> onClick,

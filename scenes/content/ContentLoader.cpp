@@ -29,7 +29,8 @@ void ReadIntRange(const EntryReader& entry, std::string_view key, int least, int
     }
     int a = v[0].get<int>(), b = v[1].get<int>();
     if (a < least || b < a) {
-        range->Bad(std::string("\"").append(key) + "\" must have " + std::to_string(least) + " <= low <= high");
+        range->Bad(std::string("\"").append(key) + "\" must have " + std::to_string(least) +
+                   " <= low <= high");
         return;
     }
     low = a;
@@ -97,8 +98,8 @@ void ContentLoader::LoadSkillsText(std::string_view text, const std::string& fil
     for (std::size_t i = 0; list && i < list->Size(); ++i) {
         EntryReader entry = list->At(i);
         std::size_t before = entry.ProblemCount();
-        if (!entry.Members({"key", "waitToPlay", "waitToHit", "particlesTime", "cameraShake", "damage", "reload",
-                            "manaPrice", "motion", "particles"})) {
+        if (!entry.Members({"key", "waitToPlay", "waitToHit", "particlesTime", "cameraShake", "damage",
+                            "reload", "manaPrice", "motion", "particles"})) {
             continue;
         }
         SkillDefinition skill;
@@ -116,15 +117,16 @@ void ContentLoader::LoadSkillsText(std::string_view text, const std::string& fil
         entry.Integer("reload", skill.reload, Range::AtLeast(0), Need::Required);
         entry.Integer("manaPrice", skill.manaPrice, Range::AtLeast(0), Need::Required);
         std::string motion;
-        if (entry.Text("motion", motion, Need::Required) && !motion.empty() && !ParseMotion(motion, skill.motion))
+        if (entry.Text("motion", motion, Need::Required) && !motion.empty() &&
+            !ParseMotion(motion, skill.motion))
             entry.At("motion").Bad("unknown motion \"" + motion + "\"");
         auto particles = entry.List("particles", "a list");
         for (std::size_t p = 0; particles && p < particles->Size(); ++p) {
             EntryReader burst = particles->At(p);
             std::size_t burstBefore = burst.ProblemCount();
             SkillParticlesDefinition fx;
-            if (burst.Members({"sprite", "count", "startColor", "endColor", "speed", "gravity", "lifetime", "size",
-                               "direction", "spread", "at"})) {
+            if (burst.Members({"sprite", "count", "startColor", "endColor", "speed", "gravity", "lifetime",
+                               "size", "direction", "spread", "at"})) {
                 burst.Text("sprite", fx.sprite);
                 burst.Integer("count", fx.count, Range::AtLeast(1), Need::Required);
                 burst.Colour("startColor", fx.startColor);
@@ -182,14 +184,15 @@ void ContentLoader::LoadCharactersText(std::string_view text, const std::string&
         ReadIntRange(entry, "heal", 0, character.healMin, character.healMax);
         entry.Integer("healManaPrice", character.healManaPrice, Range::AtLeast(0), Need::Required);
         if (auto skills = entry.List("skills", "a list of skill key codes", 0, Need::Required)) {
-            skills->EachText("a skill key code is a text", [&](const EntryReader& at, const std::string& key) {
-                if (!FindSkill(key))
-                    at.Bad("no skill \"" + key + "\" in the skill catalogue");
-                else if (std::count(character.skills.begin(), character.skills.end(), key))
-                    at.Bad("skill \"" + key + "\" is listed twice");
-                else
-                    character.skills.push_back(key);
-            });
+            skills->EachText("a skill key code is a text",
+                             [&](const EntryReader& at, const std::string& key) {
+                                 if (!FindSkill(key))
+                                     at.Bad("no skill \"" + key + "\" in the skill catalogue");
+                                 else if (std::count(character.skills.begin(), character.skills.end(), key))
+                                     at.Bad("skill \"" + key + "\" is listed twice");
+                                 else
+                                     character.skills.push_back(key);
+                             });
             if (character.skills.size() < kLeastSkills)
                 skills->Bad("a character needs at least three skills");
         }

@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "platform/assets/EntryReader.h"
-#include "platform/assets/TextFiles.h"
 #include "platform/assets/PictureLibrary.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/core/Log.h"
 
 namespace dh {
@@ -95,8 +95,8 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
 
     for (std::size_t i = 0; i < list->Size(); ++i) {
         EntryReader entry = list->At(i);
-        if (!entry.Members({"id", "name", "picture", "backgrounds", "characters", "strength", "default", "previous",
-                            "at"})) {
+        if (!entry.Members({"id", "name", "picture", "backgrounds", "characters", "strength", "default",
+                            "previous", "at"})) {
             continue;
         }
         LevelDefinition level;
@@ -146,8 +146,8 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
         int count = int(level.characters.size());
         if (count < LeastCharacters || count > MostCharacters)
             entry.At("characters")
-                .Bad("a level has " + std::to_string(LeastCharacters) + " or " + std::to_string(MostCharacters) +
-                     " characters, not " + std::to_string(count));
+                .Bad("a level has " + std::to_string(LeastCharacters) + " or " +
+                     std::to_string(MostCharacters) + " characters, not " + std::to_string(count));
 
         entry.Integer("strength", level.strength, EntryReader::Range::Between(0, 100), Need::Required);
         entry.Flag("default", level.isDefault);

@@ -1,9 +1,9 @@
 #include "scenes/simulation/BattleSimulation.h"
 
 #include "game/autoplay/BattlePilot.h"
-#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -18,7 +18,8 @@ constexpr double kStep = 1.0 / 60.0;
 
 BattleSimulation::BattleSimulation(Runtime& runtime) : runtime_(runtime) {
     SceneManager& scenes = runtime_.Scenes();
-    if (scenes.IndexOf("GameScene") < 0) scenes.Register("GameScene", BuildGameScene);
+    if (scenes.IndexOf("GameScene") < 0)
+        scenes.Register("GameScene", BuildGameScene);
     if (scenes.IndexOf(kSetupScene) < 0) {
         // The boxes live on a set-up scene and are kept across the switch, as the map's and the
         // pre-battle screen's are; the battle scene's own copies then step aside.
@@ -29,14 +30,16 @@ BattleSimulation::BattleSimulation(Runtime& runtime) : runtime_(runtime) {
     }
 }
 
-BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::string& enemyKey, int strength) {
+BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::string& enemyKey,
+                                     int strength) {
     SceneManager& scenes = runtime_.Scenes();
     scenes.OpenNow(kSetupScene);
     Scene& setup = *scenes.ActiveScene();
     DataBox* box = setup.Find<DataBox>();
     LevelToPreSceneDataBox* level = setup.Find<LevelToPreSceneDataBox>();
     BattleOutcome outcome;
-    if (!box || !level) return outcome;
+    if (!box || !level)
+        return outcome;
     box->PlayerCharacterKeyCode = playerKey;
     box->EnemyCharacterKeyCode = enemyKey;
     level->EnemyMultiCoefLevel = strength;
@@ -45,7 +48,8 @@ BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::st
     Scene& battle = *scenes.ActiveScene();
     PlayerController* pc = battle.Find<PlayerController>();
     EnemyController* ec = battle.Find<EnemyController>();
-    if (!pc || !ec) return outcome;
+    if (!pc || !ec)
+        return outcome;
     BattlePilot& pilot = battle.NewObject("BattlePilot").Add<BattlePilot>();
     pilot.ReactionTime = reactionTime;
 
@@ -61,7 +65,8 @@ BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::st
         runtime_.Frame(kStep);
         // Leaving the scene (a missing fighter sends the battle back to the menu) ends the run;
         // the fighters and the pilot are gone with it.
-        if (scenes.Openings() != opening) break;
+        if (scenes.Openings() != opening)
+            break;
     }
     outcome.seconds = runtime_.Clock().Now() - start;
     return outcome;

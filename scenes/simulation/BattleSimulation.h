@@ -10,10 +10,10 @@ namespace dh {
 class Runtime;
 
 struct BattleOutcome {
-    bool finished = false;   // one side died within the time limit
+    bool finished = false;  // one side died within the time limit
     bool playerWon = false;
-    double seconds = 0;      // game time from the scene's start to the death
-    int presses = 0;         // buttons the pilot pressed
+    double seconds = 0;  // game time from the scene's start to the death
+    int presses = 0;     // buttons the pilot pressed
 };
 
 class BattleSimulation {

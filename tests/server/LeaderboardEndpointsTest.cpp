@@ -260,7 +260,8 @@ TEST_P(LeaderboardEndpointsTest, NicknamesAreStoredAsSentAndAnsweredSafely) {
     }
     std::string expected;
     for (size_t i = 0; i < cases.size(); ++i) {
-        if (i) expected += "\n";
+        if (i)
+            expected += "\n";
         expected += std::to_string(i + 1);
         expected += "=0=";
         expected += std::to_string(1000 - i);

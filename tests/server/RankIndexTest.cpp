@@ -93,8 +93,8 @@ TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
     for (int i = 0; i < 3000; ++i) {
         std::string name = "n";
         name += std::to_string(i);
-        rows.push_back({PlayerRecord{std::to_string(i), name,
-                                     static_cast<int32_t>(random() % 50), static_cast<int>(random() % 9)},
+        rows.push_back({PlayerRecord{std::to_string(i), name, static_cast<int32_t>(random() % 50),
+                                     static_cast<int>(random() % 9)},
                         static_cast<uint64_t>(random() % 100000) * 4096 + i});  // unique, as in a store
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {

@@ -46,9 +46,11 @@ bool Parse(int argc, char** argv, Options& o) {
                 std::size_t comma = all.find(',');
                 part = all.substr(0, comma);
                 all = comma == std::string::npos ? "" : all.substr(comma + 1);
-                if (int l = std::atoi(part.c_str()); l >= 1) o.characterLevels.push_back(l);
+                if (int l = std::atoi(part.c_str()); l >= 1)
+                    o.characterLevels.push_back(l);
             }
-            if (o.characterLevels.empty()) return false;
+            if (o.characterLevels.empty())
+                return false;
         } else if (a == "--character" && (v = next())) {
             o.character = v;
         } else if (a == "--seed" && (v = next())) {
@@ -77,16 +79,19 @@ int main(int argc, char** argv) {
     runtime.SetPrefs(&prefs);
     runtime.Rng().Seed(options.seed);
     const dh::LevelsContent& levels = dh::LevelsContent::Get();
-    for (const std::string& w : levels.Warnings()) std::cerr << w << "\n";
+    for (const std::string& w : levels.Warnings())
+        std::cerr << w << "\n";
     dh::BattleSimulation simulation(runtime);
     simulation.reactionTime = 0.1f;
 
-    std::printf("Win rate and median battle length of %s over %d battles a level\n\n", options.character.c_str(),
-                options.battles);
+    std::printf("Win rate and median battle length of %s over %d battles a level\n\n",
+                options.character.c_str(), options.battles);
     std::printf("| level (strength) |");
-    for (int l : options.characterLevels) std::printf(" char. level %d |", l);
+    for (int l : options.characterLevels)
+        std::printf(" char. level %d |", l);
     std::printf("\n|---|");
-    for (std::size_t i = 0; i < options.characterLevels.size(); ++i) std::printf("---|");
+    for (std::size_t i = 0; i < options.characterLevels.size(); ++i)
+        std::printf("---|");
     std::printf("\n");
     int mapIndex = 0;
     for (const dh::LevelDefinition& level : levels.Levels()) {
@@ -99,14 +104,18 @@ int main(int argc, char** argv) {
                 // Opponents come from the level, as the pre-battle screen draws them.
                 std::vector<std::string> foes;
                 for (const std::string& c : level.characters) {
-                    if (c != options.character) foes.push_back(c);
+                    if (c != options.character)
+                        foes.push_back(c);
                 }
-                if (foes.empty()) break;
+                if (foes.empty())
+                    break;
                 const std::string& foe = foes[std::size_t(runtime.Rng().Range(0, int(foes.size())))];
                 prefs.ClearAll();
                 prefs.WriteInt(options.character + "_lvl", characterLevel - 1);
-                dh::BattleOutcome outcome = simulation.Play(options.character, EnemyKeyOf(foe), level.strength);
-                if (!outcome.finished) continue;
+                dh::BattleOutcome outcome =
+                    simulation.Play(options.character, EnemyKeyOf(foe), level.strength);
+                if (!outcome.finished)
+                    continue;
                 ++played;
                 wins += outcome.playerWon;
                 lengths.push_back(outcome.seconds);

@@ -130,8 +130,8 @@ TEST_F(AttackButtonTest, ButtonsStartReadyOrReloadingAsAuthored) {
 
 TEST_F(AttackButtonTest, NoManaOverlayFollowsTheManaWhateverTheReload) {
     Open();
-    Object& healOverlay = *world->GetScene().FindObject("HealButton/NoMana");
-    Object& skillOverlay = *world->GetScene().FindObject("SkillButton2/NoMana");  // skill_b: 30
+    Object& healOverlay = *world->GetScene().FindObject("HealButton/NoManaOverlay");
+    Object& skillOverlay = *world->GetScene().FindObject("SkillButton2/NoManaOverlay");  // skill_b: 30
     world->Frames(1);
     EXPECT_FALSE(healOverlay.ActiveSelf());
     EXPECT_FALSE(skillOverlay.ActiveSelf());  // reloading, but affordable

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/common/CameraShake.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
+#include "game/common/CameraShake.h"
 #include "game/common/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioOutput.h"

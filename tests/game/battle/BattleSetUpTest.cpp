@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/battle/AttackButton.h"
-#include "game/common/CharactersData.h"
-#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/HealthBar.h"
 #include "game/battle/PlayerController.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "game/support/BattleTestWorld.h"
 #include "platform/core/Log.h"
@@ -42,7 +44,7 @@ TEST(BattleSetUpTest, BothFightersStartFromTheBoxWithBackgroundAndAvatars) {
     EXPECT_EQ(scene.Count<PlayerController>(), 1);
     EXPECT_EQ(scene.Count<EnemyController>(), 1);
     EXPECT_EQ(world.Player().GetObject().localPosition, Vec3(-3, -2, 0));
-    EXPECT_EQ(world.ImageOn("BG").sprite, world.rt.Pictures().Get("bg_test"));
+    EXPECT_EQ(world.ImageOn("BGImage").sprite, world.rt.Pictures().Get("bg_test"));
     EXPECT_EQ(world.ImageOn("PlayerAvatar").sprite, world.rt.Pictures().Get("hero_icon"));
     EXPECT_EQ(world.ImageOn("EnemyAvatar").sprite, world.rt.Pictures().Get("foe_icon"));
     EXPECT_EQ(world.TextOf("EnemyHB"), "100 / 100");
@@ -67,7 +69,11 @@ TEST(BattleSetUpTest, UnknownKeyCodesStartNoFighterAndLeaveForTheMenu) {
             world.Open();
             EXPECT_EQ(world.GetScene().Count<PlayerController>(), 0) << which;
             EXPECT_EQ(world.GetScene().Count<EnemyController>(), 0) << which;
-            EXPECT_EQ(log.lines.size(), 1u) << which;
+            EXPECT_EQ(std::count_if(
+                          log.lines.begin(), log.lines.end(),
+                          [](const std::string& line) { return line.rfind("Battle cannot start", 0) == 0; }),
+                      1)
+                << which;
             world.Frames(2);
             EXPECT_EQ(world.rt.Scenes().ActiveSceneName(), menuExists ? "MainMenu" : "Battle");
             if (!menuExists) {

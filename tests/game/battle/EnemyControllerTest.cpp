@@ -172,6 +172,7 @@ TEST(EnemyControllerTest, DeathGivesACardThenTheFullAwardToThePlayersCharacter) 
         world.rt.Rng().Seed(seed);
         world.Open();
         world.Enemy().GetHit(119);
+        store.writes.clear();  // what the scene's start wrote
         world.Enemy().GetHit(1);
         EXPECT_EQ(world.Enemy().PlayerHealth, 0);
         EXPECT_EQ(world.TextOf("EnemyHB"), "0 / 120");
@@ -179,9 +180,14 @@ TEST(EnemyControllerTest, DeathGivesACardThenTheFullAwardToThePlayersCharacter) 
         int award = store.ReadInt("hero_player_xp");
         EXPECT_GE(award, 8);
         EXPECT_LE(award, 11);
-        ASSERT_EQ(store.writes.size(), 2u);
+        // The card and then the award; after them only the outcome windows' counts.
+        ASSERT_GE(store.writes.size(), 2u);
         EXPECT_EQ(store.writes[0], "foe_player");
         EXPECT_EQ(store.writes[1], "hero_player_xp");
+        for (std::size_t i = 2; i < store.writes.size(); ++i) {
+            const std::string& key = store.writes[i];
+            EXPECT_TRUE(key == "_allBattlesCount" || key == "_winBattlesCount" || key == "_caseCount") << key;
+        }
         EXPECT_TRUE(world.Enemy().GetObject().Get<Animator>()->IsTriggerSet("death"));
         EXPECT_FALSE(world.Enemy().EnemyBodyAnimator->Enabled());
         EXPECT_EQ(world.Played("sfx_lasthit"), 1);

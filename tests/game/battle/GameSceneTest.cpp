@@ -64,6 +64,17 @@ struct GameSceneTest : ::testing::Test {
     std::string TextOf(const char* name) {
         return rt.Scenes().ActiveScene()->FindObject(name)->GetInChildren<Text>()->text;
     }
+    // The character as content/characters.json has it.
+    static const CharacterDefinition& Character(const std::string& stem) {
+        for (const CharacterDefinition& c : GameContent::Get().Definitions().Characters()) {
+            if (c.name == stem)
+                return c;
+        }
+        ADD_FAILURE() << stem << " is not in the content";
+        static const CharacterDefinition none;
+        return none;
+    }
+    static std::string Full(int value) { return std::to_string(value) + " / " + std::to_string(value); }
 };
 
 TEST_F(GameSceneTest, ObjectsCarryTheNamesAndTagsTheDriverUses) {
@@ -91,8 +102,9 @@ TEST_F(GameSceneTest, OpenedDirectlyTheStarterMeetsALevelOneOpponent) {
     EnemyController& ec = *scene.Find<EnemyController>();
     EXPECT_EQ(pc.CharacterKeyCode, "char42_player");
     EXPECT_EQ(ec.CharacterKeyCode, "char01_enemy");
-    EXPECT_EQ(TextOf("PlayerHB"), "500 / 500");
-    EXPECT_EQ(TextOf("PlayerManaBar"), "100 / 100");
+    // A fresh starter is at level 1: its authored stats.
+    EXPECT_EQ(TextOf("PlayerHB"), Full(Character("char42").health));
+    EXPECT_EQ(TextOf("PlayerManaBar"), Full(Character("char42").mana));
     EXPECT_EQ(TextOf("EnemyHB"), std::to_string(ec.PlayerHealth) + " / " + std::to_string(ec.PlayerHealth));
     EXPECT_EQ(scene.FindObject("BGImage")->Get<Image>()->sprite, rt.Pictures().Get("bg_arena_01"));
     EXPECT_EQ(scene.FindTagged("PlayerAvatar")->Get<Image>()->sprite, rt.Pictures().Get("char42_icon"));
@@ -163,7 +175,7 @@ TEST_F(GameSceneTest, AWholeBattlePlayedByButtonsEndsWithOneDeathAndItsRewards) 
         EXPECT_EQ(pc.PlayerHealth, 0);
         EXPECT_EQ(prefs.ReadInt("char01_player"), 0);
         EXPECT_TRUE(xp == 2 || xp == 3) << xp;
-        EXPECT_EQ(TextOf("PlayerHB"), "0 / 500");
+        EXPECT_EQ(TextOf("PlayerHB"), "0 / " + std::to_string(Character("char42").health));
     }
     EXPECT_GT(audio.History().size(), 20u);
     // The outcome window shows 1.8 s later with the award and card count already stored.

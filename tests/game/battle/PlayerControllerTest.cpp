@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/AttackButton.h"
-#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/CameraShake.h"
 #include "game/support/BattleTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Image.h"

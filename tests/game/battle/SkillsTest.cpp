@@ -4,12 +4,12 @@
 #include <set>
 
 #include "game/battle/AttackButton.h"
-#include "game/common/CameraShake.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
+#include "game/common/CameraShake.h"
+#include "game/common/SkillData.h"
 #include "game/support/BattleTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Image.h"

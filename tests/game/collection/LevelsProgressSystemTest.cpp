@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/LevelsProgressSystem.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/support/RoadMapBuilder.h"
 #include "game/support/RoadTestWorld.h"
 #include "platform/anim/Animator.h"

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SkillData.h"
-#include "game/common/CharacterAvatarFiller.h"
-#include "game/collection/CharacterPrefabLoadForShow.h"
 #include "game/collection/LoadMyCharacter.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/SavedData.h"
+#include "game/common/SkillData.h"
 #include "game/common/ThatLanguage.h"
-#include "game/progression/StartDataLoad.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/assets/PictureLibrary.h"
@@ -182,7 +182,7 @@ TEST_F(PanelTest, ASelectionThatNamesNoCharacterShowsTheStartingOne) {
     world.prefs.WriteString("_myPlayer", "retired_player");
     world.Open("MainMenu");
     EXPECT_EQ(SpriteOf("CharIcon"), "char42_player_icon");
-    EXPECT_EQ(Panel().requestKeyCodeTrans, StartDataLoad::StartingCharacter);
+    EXPECT_EQ(Panel().requestKeyCodeTrans, saved::kStartingCharacter);
     EXPECT_EQ(world.prefs.ReadInt("_currentCharAvatarNumber"), 0);
     EXPECT_EQ(world.LogCount("The selected character 'retired_player' does not exist; showing char42_player"),
               1);

@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "game/collection/PreSceneBGs.h"
 #include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
-#include "game/collection/PreSceneBGs.h"
 #include "game/support/RoadTestWorld.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Object.h"

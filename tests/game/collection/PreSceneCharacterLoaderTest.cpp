@@ -3,11 +3,11 @@
 #include <map>
 #include <set>
 
-#include "game/common/DataBox.h"
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/PreSceneBGs.h"
 #include "game/collection/PreSceneCharacterLoader.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/support/RoadTestWorld.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Object.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/support/RoadMapBuilder.h"
 #include "game/support/RoadTestWorld.h"
 #include "platform/core/Object.h"
@@ -18,8 +18,8 @@ Image& CoverOf(Image& icon) {
 
 struct ThatLevelInfoTest : ::testing::Test {
     test::RoadTestWorld world;
-    test::RoadMapBuilder map{world,
-                             {{{"char01", "char02", "char03"}, true, {}}, {{"char04", "char05"}, false, {0}}}};
+    test::RoadMapBuilder map{
+        world, {{{"char01", "char02", "char03"}, true, {}}, {{"char04", "char05"}, false, {0}}}};
 
     void SetUp() override { map.Register(); }
 };

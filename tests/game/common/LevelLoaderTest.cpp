@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "game/common/LevelLoader.h"
-#include "game/flow/MusicTransition.h"
 #include "game/common/ThatLanguage.h"
+#include "game/flow/MusicTransition.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"

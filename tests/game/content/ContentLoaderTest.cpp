@@ -129,7 +129,8 @@ TEST_F(ContentLoaderTest, BadSkillsAreReportedOnTheirOwnLine) {
 
 TEST_F(ContentLoaderTest, AFieldMayTakeItsLeastValue) {
     ContentLoader least;
-    least.LoadSkillsText(Swapped(kSkills, "\"count\": 10", "\"count\": 1, \"lifetime\": 0.05"), "skills.json");
+    least.LoadSkillsText(Swapped(kSkills, "\"count\": 10", "\"count\": 1, \"lifetime\": 0.05"),
+                         "skills.json");
     EXPECT_TRUE(least.Warnings().empty()) << least.Warnings().front();
     ASSERT_EQ(least.Skills().size(), 3u);
     EXPECT_FLOAT_EQ(least.Skills()[1].particles[0].lifetime, 0.05f);

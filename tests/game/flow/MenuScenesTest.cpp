@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/PlayerController.h"
-#include "game/collection/CharacterPrefabLoadForShow.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/common/ThatLanguage.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/ui/Button.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "game/common/LevelLoader.h"
 #include "game/flow/ApplicationTargetFrameRate.h"
 #include "game/flow/HelpSceneManager.h"
-#include "game/common/LevelLoader.h"
 #include "game/flow/MusicManager.h"
 #include "game/flow/MusicTransition.h"
 #include "game/support/FlowTestWorld.h"

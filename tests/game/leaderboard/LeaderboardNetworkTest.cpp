@@ -8,8 +8,8 @@
 #include <chrono>
 #include <set>
 
-#include "game/leaderboard/DataSend.h"
 #include "common/LoopbackHttpServer.h"
+#include "game/leaderboard/DataSend.h"
 #include "game/support/LeaderboardTestWorld.h"
 #include "platform/backend/curl/CurlHttpClient.h"
 #include "platform/net/UrlEncoding.h"

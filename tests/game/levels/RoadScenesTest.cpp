@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "game/common/DataBox.h"
 #include "game/collection/CharacterCard.h"
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/DataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/support/RoadTestWorld.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/common/LevelLoader.h"
+#include "game/common/ThatLanguage.h"
 #include "game/localisation/LanguageAutoDetect.h"
 #include "game/localisation/LanguageSystem.h"
-#include "game/common/ThatLanguage.h"
 #include "game/localisation/TranslateMe.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/prefs/PreferenceStore.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/EnemyController.h"
+#include "game/common/CharactersData.h"
 #include "game/progression/CaseOpenSystem.h"
 #include "game/support/RewardsTestWorld.h"
 #include "platform/anim/Animator.h"

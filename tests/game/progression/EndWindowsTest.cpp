@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/progression/EndWindows.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/EndWindows.h"
 #include "game/support/RewardsTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/PictureLibrary.h"

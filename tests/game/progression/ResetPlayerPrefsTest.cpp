@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "game/common/ThatLanguage.h"
 #include "game/flow/SettingsSystem.h"
 #include "game/localisation/LanguageAutoDetect.h"
 #include "game/localisation/LanguageSystem.h"
-#include "game/common/ThatLanguage.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
 #include "game/support/FlowTestWorld.h"

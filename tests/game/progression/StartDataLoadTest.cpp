@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/CharactersData.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
 #include "game/support/FlowTestWorld.h"

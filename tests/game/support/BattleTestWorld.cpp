@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "game/battle/AttackButton.h"
-#include "game/common/CameraShake.h"
-#include "game/common/CharactersData.h"
-#include "game/common/DataBox.h"
 #include "game/battle/DataBoxCollect.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/EnemySkillsFiller.h"
@@ -15,9 +12,12 @@
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsFiller.h"
 #include "game/battle/SkillsManager.h"
-#include "game/common/SoundManager.h"
+#include "game/common/CameraShake.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/assets/PictureLibrary.h"
@@ -26,6 +26,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/world/ParticleEffect.h"
+#include "scenes/GameScene.h"
 
 namespace dh::test {
 
@@ -123,108 +124,55 @@ void BattleTestWorld::BuildTemplates() {
     }
 }
 
+std::vector<Object*> BattleTestWorld::CreateSkills(Scene& scene, Object& manager) {
+    // The opponent's copies are priced out of reach unless the test lowers the extra.
+    bool enemySide = manager.name == "EnemySM";
+    std::vector<Object*> objects;
+    for (std::size_t i = 0; i < setup_.skills.size(); ++i) {
+        const BattleTestSkill& s = setup_.skills[i];
+        Object& o = scene.NewObject(s.key, &manager);
+        SkillPlayer& skill = o.Add<SkillPlayer>();
+        skill.SkillKeyCode = s.key;
+        skill.SkillDamageMin = s.damageMin;
+        skill.SkillDamageMax = s.damageMax;
+        skill.SkillReloadTime = s.reload;
+        skill.SkillManaPrice = s.price + (enemySide ? setup_.enemySkillPriceExtra : 0);
+        skill.WaitToPlaySkillTime = s.waitToPlay;
+        skill.WaitToHitDamage = s.waitToHit;
+        skill.ParticlesSpawnTime = s.particlesTime;
+        skill.CameraShakeDuration = s.shake;
+        skill.SkillIconImage = rt.Pictures().Define(s.key);
+        if (s.particles)
+            skill.SkillParticles = {particleTemplates_[i]};
+        o.Add<Animator>(RestOnly());
+        objects.push_back(&o);
+    }
+    return objects;
+}
+
 void BattleTestWorld::Author(Scene& scene) {
-    Object& box = scene.NewObject("DataBox");
-    DataBox& data = box.Add<DataBox>();
+    // The game's own battle scene, around this world's characters and skills.
+    BattleSceneContent content;
+    content.addCharactersData = [this](Object& host) {
+        CharactersData& characters = host.Add<CharactersData>();
+        characters.AllPlayerCharactersPrefabs = {playerTemplate_};
+        characters.AllEnemyCharactersPrefabs = {enemyTemplate_};
+    };
+    content.createSkillObjects = [this](Scene& s, Object& manager) { return CreateSkills(s, manager); };
+    BuildBattleScene(scene, content);
+
+    DataBox& data = *scene.Find<DataBox>(true);
     data.PlayerCharacterKeyCode = setup_.playerKey;
     data.EnemyCharacterKeyCode = setup_.enemyKey;
     data.BGSprite = rt.Pictures().Define("bg_test");
-    scene.NewObject("LevelBox").Add<LevelToPreSceneDataBox>().EnemyMultiCoefLevel = setup_.enemyLevel;
-    scene.NewObject("Camera").Add<CameraShake>();
-
-    for (const char* tag : {"PlayerHB", "EnemyHB", "PlayerManaBar", "EnemyManaBar"}) {
-        Object& bar = scene.NewObject(tag);
-        bar.tag = tag;
-        Image& fill = bar.Add<Image>();
-        Text& text = scene.NewObject("Value", &bar).Add<Text>();
-        if (std::string(tag).find("HB") != std::string::npos) {
-            HealthBar& hb = bar.Add<HealthBar>();
-            hb.BarSprite = &fill;
-            hb.BarValueText = &text;
-        } else {
-            ManaBar& mb = bar.Add<ManaBar>();
-            mb.BarSprite = &fill;
-            mb.BarValueText = &text;
-        }
-    }
-    for (const char* tag : {"PlayerAvatar", "EnemyAvatar"}) {
-        Object& avatar = scene.NewObject(tag);
-        avatar.tag = tag;
-        avatar.Add<Image>();
-    }
-
-    auto addButton = [&](const std::string& name, const char* job, bool onStart, float reload) -> Object& {
-        Object& o = scene.NewObject(name);
-        o.Add<Image>();
-        o.Add<Button>();
-        AttackButton& action = o.Add<AttackButton>();
-        action.SkillJob = job;
-        action.OnStartAttack = onStart;
-        action.ButtonReloadTime = reload;
-        action.ReloadImage = &scene.NewObject("Reload", &o).Add<Image>();
-        if (std::string(job) != "attack")
-            action.NoManaSkillImage = &scene.NewObject("NoMana", &o);
-        return o;
-    };
-    addButton("AttackButton", "attack", true, setup_.attackReload);
-    addButton("HealButton", "heal", true, setup_.healReload);
-    std::vector<Object*> skillButtons;
-    for (int i = 1; i <= 3; ++i)
-        skillButtons.push_back(&addButton("SkillButton" + std::to_string(i), "skill", false, 0));
-
-    auto addManager = [&](const char* tag, bool enemySide) -> Object& {
-        Object& manager = scene.NewObject(tag);
-        manager.tag = tag;
-        SkillsManager& skills = manager.Add<SkillsManager>();
-        for (std::size_t i = 0; i < setup_.skills.size(); ++i) {
-            const BattleTestSkill& s = setup_.skills[i];
-            Object& o = scene.NewObject(s.key, &manager);
-            SkillPlayer& skill = o.Add<SkillPlayer>();
-            skill.SkillKeyCode = s.key;
-            skill.SkillDamageMin = s.damageMin;
-            skill.SkillDamageMax = s.damageMax;
-            skill.SkillReloadTime = s.reload;
-            skill.SkillManaPrice = s.price + (enemySide ? setup_.enemySkillPriceExtra : 0);
-            skill.WaitToPlaySkillTime = s.waitToPlay;
-            skill.WaitToHitDamage = s.waitToHit;
-            skill.ParticlesSpawnTime = s.particlesTime;
-            skill.CameraShakeDuration = s.shake;
-            skill.SkillIconImage = rt.Pictures().Define(s.key);
-            if (s.particles)
-                skill.SkillParticles = {particleTemplates_[i]};
-            o.Add<Animator>(RestOnly());
-            skills.AllSkillsObjects.push_back(&o);
-        }
-        return manager;
-    };
-    addManager("PlayerSM", false).Add<SkillsFiller>().SkillAttackButtons = skillButtons;
-    addManager("EnemySM", true).Add<EnemySkillsFiller>();
-
-    Object& sounds = scene.NewObject("Sounds");
-    SoundManager& sm = sounds.Add<SoundManager>();
-    auto pair = [&](AudioSource*& source, std::vector<const AudioClip*>& list, const char* clip) {
-        source = &scene.NewObject(clip, &sounds).Add<AudioSource>();
-        list.push_back(clips.Get(clip));
-    };
-    pair(sm.BaseAttackAudioSource, sm.BaseAttackSFX, "sfx_attack_1");
-    pair(sm.LastHitAudioSource, sm.LastHitSFX, "sfx_lasthit_1");
-    pair(sm.HealAudioSource, sm.HealSFX, "sfx_heal_1");
-    pair(sm.SkillAudioSource, sm.SkillSFX, "sfx_skill_1");
-    pair(sm.EndWindowAudioSource, sm.EndWindowSFX, "sfx_endwindow_1");
-    pair(sm.RollSuccessAudioSource, sm.RollSuccessSFX, "sfx_rollsuccess_1");
-    pair(sm.RollAudioSource, sm.RollSFX, "sfx_roll_1");
-    pair(sm.ClickAudioSource, sm.ClickSFX, "sfx_click_1");
-    pair(sm.HeavyDamageAudioSource, sm.HeavyDamageSFX, "sfx_heavy_1");
-
-    Object& system = scene.NewObject("System");
-    CharactersData& characters = system.Add<CharactersData>();
-    characters.AllPlayerCharactersPrefabs = {playerTemplate_};
-    characters.AllEnemyCharactersPrefabs = {enemyTemplate_};
-    system.Add<XPLevelLoader>();
-    Image& background = scene.NewObject("BG").Add<Image>();
+    LevelToPreSceneDataBox& level = *scene.Find<LevelToPreSceneDataBox>(true);
+    level.EnemyMultiCoefLevel = setup_.enemyLevel;
+    level.EnemyCharacterKeyCode = {};
+    level.BGSprites = {};
+    scene.FindObject("AttackButton")->Get<AttackButton>()->ButtonReloadTime = setup_.attackReload;
+    scene.FindObject("HealButton")->Get<AttackButton>()->ButtonReloadTime = setup_.healReload;
     if (setup_.author)
         setup_.author(scene);
-    system.Add<DataBoxCollect>().BGImage = &background;
 }
 
 PlayerController& BattleTestWorld::Player() const {

@@ -1,9 +1,8 @@
 #pragma once
-// A small battle scene built by hand for the battle tests: one player template and one opponent
-// template with round numbers, a few test skills on both sides, the four bars, the avatars, the
-// action buttons, a camera with its shake and a sound manager with one clip per effect. The
-// runtime uses an in-memory store and a silent audio output that records what played; frames
-// run at the game's fixed step of 1/60 s.
+// The game's battle scene (its own builder) around small content of the tests' own: one player
+// template and one opponent template with round numbers and a few test skills on both sides, and
+// one clip per sound effect. The runtime uses an in-memory store and a silent audio output that
+// records what played; frames run at the game's fixed step of 1/60 s.
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +108,7 @@ public:
 private:
     void BuildTemplates();
     void Author(Scene& scene);
+    std::vector<Object*> CreateSkills(Scene& scene, Object& manager);
 
     BattleSetup setup_;
     Object* playerTemplate_ = nullptr;

@@ -4,23 +4,22 @@
 #include <stdexcept>
 #include <thread>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/PlayerController.h"
 #include "game/common/CharacterAvatarFiller.h"
-#include "game/collection/CharacterPrefabLoadForShow.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
+#include "game/common/CharactersData.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/ThatLanguage.h"
+#include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/DataReceive.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBMarkupEscape.h"
 #include "game/leaderboard/LBSceneFill.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/leaderboard/LBSlot.h"
-#include "scenes/common/LeaderboardSystems.h"
 #include "game/leaderboard/NickNameSystem.h"
-#include "game/common/ThatLanguage.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
-#include "game/common/XPLevelLoader.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/net/UrlEncoding.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMarkup.h"
+#include "scenes/common/LeaderboardSystems.h"
 
 namespace dh::test {
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/common/CharactersData.h"
-#include "game/common/DataBox.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
-#include "game/common/SoundManager.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
-#include "game/progression/EndWindows.h"
+#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/progression/EndWindows.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "game/common/LevelToPreSceneDataBox.h"
 #include "game/collection/LevelsProgressSystem.h"
 #include "game/collection/ThatLevelInfo.h"
+#include "game/common/LevelToPreSceneDataBox.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/ClipBuilder.h"

@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "game/common/CharactersData.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
+#include "game/common/CharacterAvatarFiller.h"
+#include "game/common/CharactersData.h"
 #include "game/common/SkillData.h"
 #include "game/common/SoundManager.h"
-#include "game/common/CharacterAvatarFiller.h"
 #include "game/common/ThatLanguage.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/assets/PictureLibrary.h"

@@ -35,7 +35,9 @@ Read NumberOf(const char* key, Range range = Range::Any(), Need need = Need::Opt
         return Shown(out);
     };
 }
-Read Number(Range range = Range::Any()) { return NumberOf("f", range); }
+Read Number(Range range = Range::Any()) {
+    return NumberOf("f", range);
+}
 Read Integer(Range range) {
     return [=](const EntryReader& root) {
         int out = -7;
@@ -119,7 +121,8 @@ TEST(EntryReaderTest, ReadsGoodFieldsAndReportsBadOnesWithTheirLine) {
         {Doc("\"x\""), E, Number(), "-7", "doc.json:4: expected a number (at /e/f)"},
         {Doc("\"x\""), F, Number(), "-7", "doc.json:4: \"f\" must be a number (at /e/f)"},
         {Doc("0.95"), E, Number(Range::Between(0, 0.95f)), "0.95", ""},
-        {Doc("1.5"), E, Number(Range::Between(0, 1)), "-7", "doc.json:4: f must lie between 0 and 1 (at /e/f)"},
+        {Doc("1.5"), E, Number(Range::Between(0, 1)), "-7",
+         "doc.json:4: f must lie between 0 and 1 (at /e/f)"},
         {Doc("0.05"), F, Number(Range::AtLeast(0.05f)), "0.05", ""},
         {Doc("2000000"), F, Number(Range::AtLeast(0)), "-7", "doc.json:4: \"f\" is out of range (at /e/f)"},
         {Doc("3"), E, Integer(Range::Between(1, 8)), "3", ""},
@@ -127,7 +130,8 @@ TEST(EntryReaderTest, ReadsGoodFieldsAndReportsBadOnesWithTheirLine) {
          "doc.json:4: expected a whole number from 1 to 8 (at /e/f)"},
         {Doc("2.5"), F, Integer(Range::Between(0, 100)), "-7",
          "doc.json:4: \"f\" must be a whole number from 0 to 100 (at /e/f)"},
-        {Doc("2.5"), F, Integer(Range::AtLeast(1)), "-7", "doc.json:4: \"f\" must be a whole number (at /e/f)"},
+        {Doc("2.5"), F, Integer(Range::AtLeast(1)), "-7",
+         "doc.json:4: \"f\" must be a whole number (at /e/f)"},
         {Doc("0"), F, Integer(Range::AtLeast(1)), "-7", "doc.json:4: \"f\" is out of range (at /e/f)"},
         {Doc("4294967296"), E, Integer(Range::Any()), "-7", "doc.json:4: \"f\" is out of range (at /e/f)"},
         {Doc("true"), E, Flag(), "1", ""},

@@ -15,8 +15,10 @@ TEST(LocatedJsonTest, ANameGivenTwiceInOneObjectIsRefusedWithItsLine) {
     };
     const Case cases[] = {
         {"{\n  \"a\": {\"x\": 1},\n  \"b\": {\"x\": 2}\n}\n", true, ""},  // same name, other objects
-        {"{\n  \"a\": 1,\n  \"b\": 2,\n  \"a\": 3\n}\n", false, "skills.json:4: malformed JSON: \"a\" is given twice"},
-        {"[\n  {\"hp\": 1},\n  {\"hp\": 2,\n   \"hp\": 3}\n]\n", false, "skills.json:4: malformed JSON: \"hp\" is given twice"},
+        {"{\n  \"a\": 1,\n  \"b\": 2,\n  \"a\": 3\n}\n", false,
+         "skills.json:4: malformed JSON: \"a\" is given twice"},
+        {"[\n  {\"hp\": 1},\n  {\"hp\": 2,\n   \"hp\": 3}\n]\n", false,
+         "skills.json:4: malformed JSON: \"hp\" is given twice"},
         {"{\n  \"a\": [1,\n  2\n}\n", false, "skills.json:4: malformed JSON: "},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/automation/ScriptDriver.h"
 #include "platform/core/Action.h"
@@ -22,7 +23,8 @@ class Counter : public Component {
 public:
     void Pressed() {
         ++*presses;
-        if (label) label->text = "<color=#ff0000>" + std::to_string(*presses) + "</color> presses";
+        if (label)
+            label->text = "<color=#ff0000>" + std::to_string(*presses) + "</color> presses";
     }
     int* presses = nullptr;
     Text* label = nullptr;
@@ -72,30 +74,34 @@ struct ScriptDriverTest : ::testing::Test {
     }
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST_F(ScriptDriverTest, PlaysAsAPlayerAndAnswersEachCommand) {
-    int errors = Run(
-        "# a comment\n"
-        "show PlayButton\n"
-        "toggle Sound\n"
-        "type Name Анна-Мария\n"
-        "prefset _xp int 42\n"
-        "prefset _name string a b\n"
-        "pref _xp\n"
-        "pref _name\n"
-        "pref _nothing\n"
-        "click PlayButton\n"
-        "expect-text PlayButton 1 presses\n"
-        "scene\n"
-        "frames 1\n"
-        "scene\n"
-        "prefs\n"
-        "shot /tmp/x.png\n");
+    int errors =
+        Run("# a comment\n"
+            "show PlayButton\n"
+            "toggle Sound\n"
+            "type Name Анна-Мария\n"
+            "prefset _xp int 42\n"
+            "prefset _name string a b\n"
+            "pref _xp\n"
+            "pref _name\n"
+            "pref _nothing\n"
+            "click PlayButton\n"
+            "expect-text PlayButton 1 presses\n"
+            "scene\n"
+            "frames 1\n"
+            "scene\n"
+            "prefs\n"
+            "shot /tmp/x.png\n");
     std::string o = out.str();
     EXPECT_EQ(errors, 0) << o;
-    EXPECT_TRUE(Has(o, "show {\"name\":\"PlayButton\",\"path\":\"Canvas/PlayButton\",\"active\":true,\"text\":\"Play\","
-                       "\"interactable\":true,\"children\":[\"Label\"]}\n"))
+    EXPECT_TRUE(
+        Has(o,
+            "show {\"name\":\"PlayButton\",\"path\":\"Canvas/PlayButton\",\"active\":true,\"text\":\"Play\","
+            "\"interactable\":true,\"children\":[\"Label\"]}\n"))
         << o;
     EXPECT_TRUE(Has(o, "toggle Sound off\n"));
     EXPECT_TRUE(Has(o, "type Name Анна-\n")) << o;  // the limit counts characters, not bytes
@@ -134,12 +140,69 @@ TEST_F(ScriptDriverTest, RefusesWhatAPlayerCouldNotDo) {
 }
 
 TEST_F(ScriptDriverTest, AdvancesGameTimeAndRepeatsBlocks) {
-    EXPECT_EQ(Run("advance 0.5\nrepeat 3\nclick PlayButton\nframes 0\nend\nrepeat 0\nclick Nowhere\nend\n"), 0)
+    EXPECT_EQ(Run("advance 0.5\nrepeat 3\nclick PlayButton\nframes 0\nend\nrepeat 0\nclick Nowhere\nend\n"),
+              0)
         << out.str();
     EXPECT_EQ(rt.Clock().Frame(), 30u);
     // The first press asks for the battle scene; it opens at the end of the next frame, so the
     // repeated presses all land on the menu's button before any frame runs.
     EXPECT_EQ(presses, 3);
+}
+
+// A host that hands over one line at a time (the browser's console) gets what a whole script
+// gets: a repeat block, nested ones included, runs once its end has arrived.
+TEST_F(ScriptDriverTest, LinesFedOneByOneRunNestedBlocksAtTheirEnd) {
+    ScriptDriver::Host host;
+    host.stepFrame = [this] { rt.Frame(1.0 / 60); };
+    ScriptDriver driver(rt, host, out);
+    const std::vector<std::string> lines = {"repeat 2", "repeat 3", "toggle Sound", "end", "frames 1"};
+    for (const std::string& line : lines)
+        driver.Feed(line);
+    EXPECT_TRUE(driver.InsideRepeat());
+    EXPECT_EQ(out.str(), "") << "nothing runs before the block is complete";
+    driver.Feed("end");
+    EXPECT_FALSE(driver.InsideRepeat());
+    std::string answers = out.str();
+    std::size_t toggles = 0;
+    for (std::size_t at = answers.find("toggle Sound"); at != std::string::npos;
+         at = answers.find("toggle Sound", at + 1))
+        ++toggles;
+    EXPECT_EQ(toggles, 6u) << answers;
+    EXPECT_EQ(rt.Clock().Frame(), 2u);
+    EXPECT_EQ(driver.Errors(), 0);
+}
+
+TEST_F(ScriptDriverTest, UnbalancedBlocksAreErrors) {
+    EXPECT_EQ(Run("end\n"), 1);
+    EXPECT_TRUE(Has(out.str(), "error end without repeat"));
+    out.str("");
+    EXPECT_EQ(Run("repeat 2\ntoggle Sound\n"), 1);
+    EXPECT_TRUE(Has(out.str(), "error repeat without end"));
+    EXPECT_FALSE(Has(out.str(), "toggle Sound")) << "an unfinished block never runs";
+    out.str("");
+    EXPECT_EQ(Run("repeat many\n"), 1);
+    EXPECT_TRUE(Has(out.str(), "error repeat needs a count"));
+}
+
+TEST_F(ScriptDriverTest, ExpectMatchTakesTheWholeTextAgainstAPattern) {
+    struct Case {
+        const char* pattern;
+        bool matches;
+    };
+    // The button's label reads "Play".
+    const Case cases[] = {
+        {"Play", true}, {"P\\w+", true}, {"la", false}, {"(P)lay|x", true}, {"play", false}};
+    for (const Case& c : cases) {
+        out.str("");
+        EXPECT_EQ(Run(std::string("expect-match PlayButton ") + c.pattern + "\n"), c.matches ? 0 : 1)
+            << c.pattern << ": " << out.str();
+    }
+    out.str("");
+    EXPECT_EQ(Run("expect-match PlayButton (\n"), 1);
+    EXPECT_TRUE(Has(out.str(), "error expect-match bad pattern")) << out.str();
+    out.str("");
+    EXPECT_EQ(Run("expect-match Bar .*\n"), 1);
+    EXPECT_TRUE(Has(out.str(), "Bar has no text")) << out.str();
 }
 
 TEST_F(ScriptDriverTest, QuitStopsTheScriptAndWaitSceneFollowsASwitch) {

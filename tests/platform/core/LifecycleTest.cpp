@@ -118,7 +118,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndAfterDelay) {
     rt.Frame(1.0 / 60);
     EXPECT_EQ(s.FindObject("now"), nullptr);
     s.Destroy(s.FindObject("later"), 0.5f);
-    for (int i = 0; i < 29; ++i) rt.Frame(1.0 / 60);
+    for (int i = 0; i < 29; ++i)
+        rt.Frame(1.0 / 60);
     EXPECT_NE(s.FindObject("child"), nullptr);
     rt.Frame(1.0 / 60);
     EXPECT_EQ(s.FindObject("child"), nullptr);
@@ -178,8 +179,10 @@ public:
     Component* target = nullptr;
     Object* targetObject = nullptr;
     void Update() override {
-        if (target) target->SetEnabled(false);
-        if (targetObject) targetObject->SetActive(false);
+        if (target)
+            target->SetEnabled(false);
+        if (targetObject)
+            targetObject->SetActive(false);
     }
 };
 

@@ -32,7 +32,8 @@ TEST(ObjectIdTableTest, FindsWhatIsLeftAfterInsertsAndErasesInAnyOrder) {
     std::map<std::uint64_t, Object*> expected;
     std::mt19937_64 rng(5);
     std::vector<std::uint64_t> ids;
-    for (std::uint64_t id = 1; id <= 2047; ++id) ids.push_back(id % 3 == 0 ? id * 977 : id);
+    for (std::uint64_t id = 1; id <= 2047; ++id)
+        ids.push_back(id % 3 == 0 ? id * 977 : id);
     for (std::uint64_t id : ids) {
         table.Insert(id, p(id));
         expected[id] = p(id);
@@ -88,7 +89,8 @@ TEST(SceneListsTest, NextSceneStartsEmptyAndTracksItsOwnObjects) {
     EXPECT_EQ(small.ObjectCount(), 2u);
     EXPECT_EQ(small.Find<Marker>(true), nullptr);
     EXPECT_EQ(small.Count<Ticking>(true), 1);
-    for (std::uint64_t id : oldIds) ASSERT_EQ(small.ObjectById(id), nullptr);
+    for (std::uint64_t id : oldIds)
+        ASSERT_EQ(small.ObjectById(id), nullptr);
     Object* ticker = small.FindObject("ticker");
     ASSERT_NE(ticker, nullptr);
     EXPECT_EQ(small.ObjectById(ticker->Id()), ticker);
@@ -125,7 +127,8 @@ TEST(SceneListsTest, FindAllGivesAFewMatchesInHierarchyOrder) {
             Object& late = s.NewObject("late", &b);
             // Components arrive deepest and last first.
             std::vector<Object*> hosts = {&late, &deep, &b, &a, &deep, &b};
-            for (int i = 0; i < matches; ++i) hosts[std::size_t(i)]->Add<Marker>();
+            for (int i = 0; i < matches; ++i)
+                hosts[std::size_t(i)]->Add<Marker>();
             s.NewObject("off", &a).Add<Marker>();
             s.FindObject("off")->SetActive(false);
             // Objects move after their components arrived.
@@ -136,8 +139,10 @@ TEST(SceneListsTest, FindAllGivesAFewMatchesInHierarchyOrder) {
         Scene& scene = *rt.Scenes().ActiveScene();
         for (bool includeInactive : {false, true}) {
             std::vector<Marker*> walked;
-            for (const auto& root : scene.Roots()) root->GetAllInChildren<Marker>(walked, includeInactive);
-            EXPECT_EQ(scene.FindAll<Marker>(includeInactive), walked) << "inactive included: " << includeInactive;
+            for (const auto& root : scene.Roots())
+                root->GetAllInChildren<Marker>(walked, includeInactive);
+            EXPECT_EQ(scene.FindAll<Marker>(includeInactive), walked)
+                << "inactive included: " << includeInactive;
             EXPECT_EQ(scene.Count<Marker>(includeInactive), int(walked.size()));
         }
     }

@@ -50,7 +50,8 @@ struct SequenceTest : ::testing::Test {
         rt.Scenes().OpenNow("S");
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt.Frame(kStep);
+        for (int i = 0; i < n; ++i)
+            rt.Frame(kStep);
     }
 };
 
@@ -141,7 +142,8 @@ TEST(RandomTest, DrawsStayInTheirBounds) {
     EXPECT_EQ(g.Range(5, 5), 5);
     EXPECT_EQ(g.Range(2.0f, 2.0f), 2.0f);
     RandomGenerator a(99), b(99);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
 }
 
 }  // namespace

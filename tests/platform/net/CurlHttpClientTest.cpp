@@ -4,10 +4,10 @@
 
 #include <chrono>
 
+#include "common/LoopbackHttpServer.h"
 #include "platform/backend/curl/CurlHttpClient.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/support/CapturedLog.h"
-#include "common/LoopbackHttpServer.h"
 #include "platform/support/TlsTestServer.h"
 
 namespace dh {

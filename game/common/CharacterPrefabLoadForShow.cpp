@@ -1,4 +1,4 @@
-#include "game/collection/CharacterPrefabLoadForShow.h"
+#include "game/common/CharacterPrefabLoadForShow.h"
 
 #include "game/common/CharactersData.h"
 #include "platform/core/Object.h"

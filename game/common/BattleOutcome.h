@@ -1,0 +1,29 @@
+#pragma once
+// What the end of a battle is told, so that the battle needs nothing of the code that shows and
+// rewards its outcome: the fighters tell the outcome windows, the windows start the server ping.
+// Each is implemented by one component of the battle scene and found there by this interface.
+#include <string>
+
+namespace dh {
+
+class BattleOutcomeWindows {
+public:
+    // Fills the player-character widgets of both windows with the values stored after the award.
+    virtual void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP) = 0;
+    virtual void WinWindowOpen(const std::string& enemyKeyCode) = 0;
+    virtual void LoseWindowOpen() = 0;
+
+protected:
+    ~BattleOutcomeWindows() = default;
+};
+
+class BattleEndPing {
+public:
+    // Starts the end-of-battle ping; waits for nothing.
+    virtual void StartBattleEndPing() = 0;
+
+protected:
+    ~BattleEndPing() = default;
+};
+
+}  // namespace dh

@@ -1,0 +1,67 @@
+#pragma once
+// Everything the game keeps in the preference store, in one place: the names of the keys, how a
+// character's keys are made from its key code, and the few numbers whose meaning is stored. These
+// names are on players' disks: renaming one silently loses every player's value, so a key is
+// only ever added. The test that lists every key the game writes guards them.
+//
+// The order of characters is saved data too: a character's avatar number (stored under
+// kCurrentCharAvatarNumber and sent to the leaderboard) is its place in the player list of
+// content/characters.json, so that list only ever grows at its end.
+#include <string>
+#include <string_view>
+
+namespace dh::saved {
+
+// --- keys of the whole game
+inline constexpr const char* kAllDataClearFlag = "_allDataClearFlag";  // 1 once the first-run wipe ran
+inline constexpr const char* kFirstTimeSetSettings = "_firstTimeSetSettings";
+inline constexpr const char* kSoundsIsOn = "_soundsIsOn";  // 1: sound effects play
+inline constexpr const char* kMusicIsOn = "_musicIsOn";    // 1: music plays
+inline constexpr const char* kFirstTimeLanguageDetecting = "_firstTimeLanguageDetecting";
+inline constexpr const char* kLanguage = "_language";          // "en" or "ru"
+inline constexpr const char* kPlayerGuided = "_playerGuided";  // 1 once the help was seen
+inline constexpr const char* kMyPlayer = "_myPlayer";          // key code of the selected fighter
+inline constexpr const char* kCurrentCharAvatarNumber = "_currentCharAvatarNumber";
+inline constexpr const char* kCaseCount = "_caseCount";  // unopened cases
+inline constexpr const char* kWinBattlesCount = "_winBattlesCount";
+inline constexpr const char* kAllBattlesCount = "_allBattlesCount";
+inline constexpr const char* kId = "_id";  // leaderboard identity
+inline constexpr const char* kNickName = "_nickName";
+inline constexpr const char* kLbScore = "_lbScore";
+
+// --- characters
+// A character has two key codes, "<stem>_player" for its player template and "<stem>_enemy" for
+// its opponent template. All of its saved values live under the player key code.
+inline constexpr std::string_view kPlayerSuffix = "_player";
+inline constexpr std::string_view kEnemySuffix = "_enemy";
+
+// The character every store starts with, opened and selected.
+inline constexpr const char* kStartingCharacter = "char42_player";
+
+// A character's card count is stored under its player key code itself; at this many cards the
+// character is opened (playable, and its cards no longer drop).
+inline constexpr int kOpenedCardCount = 4;
+inline constexpr bool IsOpened(int cardCount) {
+    return cardCount >= kOpenedCardCount;
+}
+// How much of a character's cover one card takes away.
+inline constexpr float kCoverPerCard = 1.0f / float(kOpenedCardCount);
+
+// "char07_enemy" -> "char07_player". "" for anything that is not an opponent key code, so that a
+// damaged key code never reads or writes a stray key.
+std::string PlayerKeyOf(std::string_view enemyKeyCode);
+// "char07_player" -> "char07_enemy"; "" for anything that is not a player key code.
+std::string EnemyKeyOf(std::string_view playerKeyCode);
+
+// The keys of a character, from its player key code.
+inline std::string CardCountKey(std::string_view playerKeyCode) {
+    return std::string(playerKeyCode);
+}
+inline std::string XpKey(std::string_view playerKeyCode) {
+    return std::string(playerKeyCode) + "_xp";
+}
+inline std::string LevelKey(std::string_view playerKeyCode) {
+    return std::string(playerKeyCode) + "_lvl";
+}
+
+}  // namespace dh::saved

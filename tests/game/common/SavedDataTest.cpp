@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/common/SavedData.h"
+#include "game/support/BattleSensiblePlayer.h"
+#include "game/support/FlowTestWorld.h"
+#include "scenes/SceneList.h"
+
+namespace dh {
+namespace {
+
+// The keys are spelled out here on purpose, not taken from the game's constants: they are what
+// players' stores hold, and a renamed key must fail this test.
+TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
+    test::FlowTestWorld world;
+    world.rt.SetSystemLanguage("English");
+    RegisterGameScenes(world.rt.Scenes());
+    world.Open("MainMenu");
+    world.Advance(1.0);
+    const std::vector<std::string> freshInstall = {"_allDataClearFlag",
+                                                   "_currentCharAvatarNumber",
+                                                   "_firstTimeLanguageDetecting",
+                                                   "_firstTimeSetSettings",
+                                                   "_id",
+                                                   "_language",
+                                                   "_lbScore",
+                                                   "_musicIsOn",
+                                                   "_myPlayer",
+                                                   "_soundsIsOn",
+                                                   "char42_player"};
+    EXPECT_EQ(world.StoredKeys(), freshInstall);
+
+    test::BattleResult result = test::PlaySensibleBattle(world.rt, "char42_player", "char01_enemy");
+    ASSERT_TRUE(result.finished);
+    world.Advance(3.0);  // the outcome window and what it stores
+    std::vector<std::string> afterBattle = {"_allBattlesCount",
+                                            "_allDataClearFlag",
+                                            "_currentCharAvatarNumber",
+                                            "_firstTimeLanguageDetecting",
+                                            "_firstTimeSetSettings",
+                                            "_id",
+                                            "_language",
+                                            "_lbScore",
+                                            "_musicIsOn",
+                                            "_myPlayer",
+                                            "_soundsIsOn",
+                                            "char42_player",
+                                            "char42_player_xp"};
+    if (result.playerWon) {
+        afterBattle.insert(afterBattle.begin() + 1, "_winBattlesCount");
+        afterBattle.insert(afterBattle.end() - 2, "char01_player");
+    }
+    std::sort(afterBattle.begin(), afterBattle.end());
+    EXPECT_EQ(world.StoredKeys(), afterBattle) << (result.playerWon ? "won" : "lost");
+}
+
+TEST(SavedDataTest, KeyCodesOfBothSidesOfACharacter) {
+    struct Case {
+        const char* from;
+        const char* player;  // PlayerKeyOf(from)
+        const char* enemy;   // EnemyKeyOf(from)
+    };
+    const Case cases[] = {
+        {"char03_enemy", "char03_player", ""},
+        {"char03_player", "", "char03_enemy"},
+        {"x_enemy", "x_player", ""},
+        // Too short or without the ending: no key at all, never a stray "player" key.
+        {"_enemy", "", ""},
+        {"_player", "", ""},
+        {"enemy", "", ""},
+        {"", "", ""},
+        {"char03enemy", "", ""},
+        {"char03_boss", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(saved::PlayerKeyOf(c.from), c.player) << c.from;
+        EXPECT_EQ(saved::EnemyKeyOf(c.from), c.enemy) << c.from;
+    }
+    EXPECT_EQ(saved::XpKey("char03_player"), "char03_player_xp");
+    EXPECT_EQ(saved::LevelKey("char03_player"), "char03_player_lvl");
+    EXPECT_EQ(saved::CardCountKey("char03_player"), "char03_player");
+}
+
+}  // namespace
+}  // namespace dh
