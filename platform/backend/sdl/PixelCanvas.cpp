@@ -73,7 +73,8 @@ inline U32 OverPremultiplied(U32 d, U32 r, U32 g, U32 b, U32 a) {
 struct Premultiplied {
     U32 r, g, b, a;
 };
-inline Premultiplied Sample(const PixelSource& src, float fx, float fy, int loX, int hiX, int loY, int hiY) {
+[[gnu::always_inline]] inline Premultiplied Sample(const PixelSource& src, float fx, float fy, int loX,
+                                                   int hiX, int loY, int hiY) {
     int x0, y0, x1, y1;
     U32 wx, wy;
     if (fx >= float(loX) && fy >= float(loY) && fx < float(hiX) && fy < float(hiY)) {
