@@ -194,5 +194,39 @@ TEST(Backend, AFrameWithNoChangePresentsNothing) {
     }
 }
 
+TEST(Backend, TheSoftwareWindowFollowsItsSize) {
+    EnvGuard env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    RenderHarness h(640, 360);  // for the scene and its pictures
+    ASSERT_TRUE(h.Opened());
+    h.Open([&](Scene& s) {
+        Object& root = s.NewObject("Canvas");
+        root.Add<Canvas>();
+        Object& panel = s.NewObject("Panel", &root);
+        panel.Add<RectTransform>().SetRect({0.5f, 0.5f}, {0, 0}, {500, 300});
+        panel.Add<Image>().sprite = h.Pictures().Get("panel");
+    });
+    SdlBackend window;
+    BackendOptions options;
+    options.width = 640;
+    options.height = 360;
+    ASSERT_TRUE(window.Open(options));
+    window.Render(h.Rt());
+    EXPECT_EQ(window.OutputWidth(), 640);
+    window.SetSize(800, 450);
+    EXPECT_TRUE(window.ProcessEvents(h.Rt()));
+    window.Render(h.Rt());
+    EXPECT_EQ(window.OutputWidth(), 800);
+    EXPECT_EQ(window.OutputHeight(), 450);
+    EXPECT_EQ(window.RedrawnPixels(), 800 * 450);  // a new size is drawn whole
+    EXPECT_EQ(window.Counts().presented, 2);
+    std::vector<std::uint32_t> pixels;
+    int w = 0, hgt = 0;
+    ASSERT_TRUE(window.ReadPixels(pixels, w, hgt));
+    EXPECT_EQ(w, 800);
+    // The panel sits in the middle of the new size.
+    EXPECT_NE(pixels[std::size_t(225) * 800 + 400], pixels[0]);
+}
+
 }  // namespace
 }  // namespace dh::test
