@@ -128,6 +128,24 @@ TEST(Backend, TapsReachTheSceneThroughTheBackendsInput) {
     EXPECT_EQ(presses, 1);
 }
 
+TEST(Backend, OnlyARealGraphicsCardCountsAsOne) {
+    struct Case {
+        const char* probe;
+        bool card;
+    } cases[] = {{"opengl: llvmpipe (LLVM 15.0.6, 256 bits)", false},
+                 {"opengles2: softpipe", false},
+                 {"opengl: Software Rasterizer", false},
+                 {"opengl: swrast", false},
+                 {"opengl: Google SwiftShader", false},
+                 {"software", false},
+                 {"", false},
+                 {"opengl: AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", true},
+                 {"opengl: Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+                 {"direct3d11", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlBackend::IsHardwareGpu(c.probe), c.card) << c.probe;
+}
+
 TEST(Backend, AFrameWithNoChangePresentsNothing) {
     EnvGuard env;
     env.Set("SDL_VIDEODRIVER", "offscreen");
