@@ -149,8 +149,12 @@ void GameApp::OpenScreen(SdlBackend& backend, Runtime& runtime) {
         Log::Write(choice.why);
         backendOptions.gpu = choice.gpu;
     }
-    if (!backend.Open(backendOptions))
+    if (!backend.Open(backendOptions)) {
         Log::Write("The screen could not be opened; running without drawing");
+        if (!backendOptions.headless)  // a player waiting for a window needs to know
+            std::cerr
+                << "duelhall: the window could not be opened (see duelhall.log, or run with --verbose)\n";
+    }
     sound_ = std::make_shared<Sound>();
     if (!backendOptions.headless) {
         std::string why;
