@@ -1,10 +1,13 @@
 #include "app/GameApp.h"
 
 #include <atomic>
+#include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -24,6 +27,7 @@
 #include "platform/backend/sqlite/SqlitePreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/system/DataPaths.h"
 #include "platform/system/DeviceLanguage.h"
 #include "platform/system/FileLogSink.h"
@@ -199,10 +203,19 @@ int GameApp::RunScript(Runtime& runtime, SdlBackend& backend) {
 void GameApp::RunWindow(Runtime& runtime, SdlBackend& backend) {
     const auto started = std::chrono::steady_clock::now();
     long long run = 0;
+    const Scene* shown = nullptr;
     while (!stopRequested && backend.ProcessEvents(runtime)) {
         if (!backend.Paused()) {
             runtime.Frame(backend.TakeFrameDelta());
             ++run;
+        }
+        if (const Scene* open = runtime.Scenes().ActiveScene(); open != shown) {
+            shown = open;
+#ifdef __GLIBC__
+            // What the closed scene freed goes back to the system, so that each new screen
+            // starts from the same size rather than from the last one's high-water mark.
+            malloc_trim(0);
+#endif
         }
         backend.Render(runtime);
         backend.WaitForNextFrame(runtime);
