@@ -23,6 +23,19 @@ bool CommandLine::Parse(const std::vector<std::string>& args, CommandLine& out, 
             out.version = true;
         } else if (a == "--autoplay") {
             out.autoplay = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
+        } else if (a == "--fast") {
+            out.fast = true;
+        } else if (a == "--probe-gpu") {
+            out.probeGpu = true;
+        } else if (a == "--renderer") {
+            if (!value(out.renderer))
+                return false;
+            if (out.renderer != "software" && out.renderer != "gpu" && out.renderer != "auto") {
+                error = "--renderer takes software, gpu or auto";
+                return false;
+            }
         } else if (a == "--script") {
             std::string v;
             if (!value(v))
@@ -66,7 +79,11 @@ std::string CommandLine::Usage() {
     return "Usage: duelhall [options]\n"
            "  --headless              no window and no sound card, fixed 1/60 s step\n"
            "  --script FILE           run the automation commands of FILE (- for standard input), then exit\n"
-           "  --autoplay              the game plays itself\n"
+           "  --autoplay              the game plays itself (headless: at real speed)\n"
+           "  --fast                  headless: run frames as fast as the machine allows\n"
+           "  --renderer KIND         window drawing: software, gpu or auto (default: gpu only\n"
+           "                          on a real graphics card, not on GL emulated in software)\n"
+           "  --verbose               the game's log lines on the console too (always in duelhall.log)\n"
            "  --data-dir DIR          where the saved game lives (default: $XDG_DATA_HOME/duelhall)\n"
            "  --seed N                seed of the random generator, for repeatable runs\n"
            "  --system-language CODE  the device language the game sees (e.g. en, ru)\n"

@@ -13,6 +13,12 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool autoplay = false;
+    bool verbose = false;  // the game's log lines on the console too
+    bool fast = false;     // headless: frames as fast as the machine allows, not at real speed
+    // How a window is drawn: "software" (only what changed), "gpu" (the graphics card's
+    // renderer) or "auto" (the card when it is a real one).
+    std::string renderer = "auto";
+    bool probeGpu = false;              // internal: print what the accelerated renderer runs on, then exit
     std::optional<std::string> script;  // a file, or "-" for standard input
     std::string dataDir;
     std::optional<std::uint64_t> seed;

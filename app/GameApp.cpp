@@ -1,12 +1,19 @@
 #include "app/GameApp.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <thread>
 
+#include "app/RendererChoice.h"
 #include "game/autoplay/AttractMode.h"
 #include "platform/assets/PictureLibrary.h"
 #include "platform/assets/TextFiles.h"
@@ -20,6 +27,7 @@
 #include "platform/backend/sqlite/SqlitePreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/system/DataPaths.h"
 #include "platform/system/DeviceLanguage.h"
 #include "platform/system/FileLogSink.h"
@@ -37,18 +45,87 @@ void OnStopSignal(int) {
 
 constexpr double kFixedStep = 1.0 / 60.0;
 
+// The attract mode's own lines: what a person watching it needs on the console.
+bool ForWatchers(std::string_view line) {
+    return line.starts_with("autoplay: ");
+}
+
+// Under a script every answer is one line: line breaks inside a log line are shown escaped.
+std::string OneLine(std::string_view line) {
+    std::string flat;
+    flat.reserve(line.size());
+    for (char c : line) {
+        if (c == '\n')
+            flat += "\\n";
+        else if (c == '\r')
+            flat += "\\r";
+        else
+            flat += c;
+    }
+    return flat;
+}
+
+// The services the runtime hands to the game, alive for the whole run.
+struct Services {
+    std::unique_ptr<PreferenceStore> prefs;
+    CurlHttpClient http;
+    std::unique_ptr<TextFiles> texts;
+    PictureLibrary pictures;
+    AudioClipLibrary clips;
+
+    void Wire(Runtime& runtime, const CommandLine& options, const std::filesystem::path& dataDir,
+              const std::string& argv0) {
+        prefs = SqlitePreferenceStore::Open(dataDir);
+        runtime.SetPrefs(prefs.get());
+        // A self-hosted server may sign with its own authority, trusted on top of the system's.
+        std::string leaderboardCa = options.leaderboardCa;
+        if (leaderboardCa.empty()) {
+            if (const char* env = std::getenv("DUELHALL_LEADERBOARD_CA"))
+                leaderboardCa = env;
+        }
+        if (!leaderboardCa.empty())
+            http.SetExtraCaFile(leaderboardCa);
+        runtime.SetHttp(&http);
+
+        std::filesystem::path contentDir = TextFiles::FindContentDir(argv0.c_str());
+        texts = std::make_unique<TextFiles>(contentDir);
+        runtime.SetTexts(texts.get());
+        pictures.ScanFolder((contentDir / "art").string());
+        runtime.SetPictures(&pictures);
+        SoundRecipes recipes;
+        recipes.LoadFolder(contentDir / "sounds");
+        recipes.RenderInto(clips);
+        runtime.SetClips(&clips);
+
+        runtime.SetSystemLanguage(options.systemLanguage.empty()
+                                      ? DeviceLanguage::FromEnvironment()
+                                      : DeviceLanguage::FromCode(options.systemLanguage));
+        std::string leaderboard = options.leaderboardUrl;
+        if (leaderboard.empty()) {
+            if (const char* env = std::getenv("DUELHALL_LEADERBOARD_URL"))
+                leaderboard = env;
+        }
+        runtime.SetLeaderboardUrl(leaderboard);
+        runtime.Rng().Seed(options.seed ? *options.seed : std::random_device{}());
+    }
+};
+
 }  // namespace
+
+struct GameApp::Sound {
+    NullAudioOutput silent;
+    std::unique_ptr<SdlAudioOutput> device;
+};
 
 GameApp::GameApp(CommandLine options, std::string argv0)
     : options_(std::move(options)), argv0_(std::move(argv0)) {}
 
-int GameApp::Run() {
-    const bool scripted = options_.script.has_value();
-    if (options_.headless && !scripted && !options_.autoplay) {
+int GameApp::RefuseToStart() const {
+    if (options_.headless && !Scripted() && !options_.autoplay) {
         std::cout << "duelhall: --headless needs --script FILE or --autoplay (see --help)\n";
         return 2;
     }
-    if (!options_.headless && !scripted && !SdlBackend::DisplayAvailable()) {
+    if (!options_.headless && !Scripted() && !SdlBackend::DisplayAvailable()) {
         std::cout << "duelhall: no display found, so there is no window to open.\n"
                   << "Play it headless instead, driven by a script of automation commands:\n"
                   << "  duelhall --headless --script FILE   (or --script - to type commands)\n"
@@ -57,86 +134,143 @@ int GameApp::Run() {
                   << "See the README for the commands; `duelhall --help` lists the options.\n";
         return 0;
     }
+    return -1;
+}
 
-    // Log lines go to the terminal (as "log ..." answers under a script) and to the log file.
-    const bool headless = options_.headless || scripted;
-    int consoleSink = Log::AddSink([scripted, headless](std::string_view line) {
-        if (scripted) {
-            // One answer a line: line breaks inside a log line are shown escaped.
-            std::string flat;
-            for (char c : line) {
-                if (c == '\n')
-                    flat += "\\n";
-                else if (c == '\r')
-                    flat += "\\r";
-                else
-                    flat += c;
-            }
-            std::cout << "log " << flat << "\n";
-        } else if (headless)
+int GameApp::AddConsoleLog() const {
+    // Every line goes to duelhall.log. The console gets the log as "log ..." answers under a
+    // script, everything with --verbose, and otherwise only the attract mode's own lines.
+    const bool scripted = Scripted(), verbose = options_.verbose, headless = Headless();
+    return Log::AddSink([scripted, verbose, headless](std::string_view line) {
+        if (scripted)
+            std::cout << "log " << OneLine(line) << "\n";
+        else if (!verbose && !ForWatchers(line))
+            return;
+        else if (headless)
             std::cout << line << std::endl;
         else
             std::cerr << line << "\n";
     });
+}
 
-    Runtime runtime;
-    std::filesystem::path dataDir = DataPaths::UserDataDir(options_.dataDir);
-    int fileSink = FileLogSink::Install(dataDir);
-
-    std::unique_ptr<PreferenceStore> prefs = SqlitePreferenceStore::Open(dataDir);
-    runtime.SetPrefs(prefs.get());
-    CurlHttpClient http;
-    std::string leaderboardCa = options_.leaderboardCa;
-    if (leaderboardCa.empty()) {
-        if (const char* env = std::getenv("DUELHALL_LEADERBOARD_CA"))
-            leaderboardCa = env;
-    }
-    if (!leaderboardCa.empty())
-        http.SetExtraCaFile(leaderboardCa);
-    runtime.SetHttp(&http);
-
-    std::filesystem::path contentDir = TextFiles::FindContentDir(argv0_.c_str());
-    TextFiles texts(contentDir);
-    runtime.SetTexts(&texts);
-    PictureLibrary pictures;
-    pictures.ScanFolder((contentDir / "art").string());
-    runtime.SetPictures(&pictures);
-    AudioClipLibrary clips;
-    {
-        SoundRecipes recipes;
-        recipes.LoadFolder(contentDir / "sounds");
-        recipes.RenderInto(clips);
-    }
-    runtime.SetClips(&clips);
-
-    runtime.SetSystemLanguage(options_.systemLanguage.empty()
-                                  ? DeviceLanguage::FromEnvironment()
-                                  : DeviceLanguage::FromCode(options_.systemLanguage));
-    std::string leaderboard = options_.leaderboardUrl;
-    if (leaderboard.empty()) {
-        if (const char* env = std::getenv("DUELHALL_LEADERBOARD_URL"))
-            leaderboard = env;
-    }
-    runtime.SetLeaderboardUrl(leaderboard);
-    runtime.Rng().Seed(options_.seed ? *options_.seed : std::random_device{}());
-
-    SdlBackend backend;
+void GameApp::OpenScreen(SdlBackend& backend, Runtime& runtime) {
     BackendOptions backendOptions;
-    backendOptions.headless = headless;
+    backendOptions.headless = Headless();
+    if (!backendOptions.headless) {
+        RendererChoice choice = ChooseRenderer(options_.renderer);
+        Log::Write(choice.why);
+        backendOptions.gpu = choice.gpu;
+    }
     if (!backend.Open(backendOptions)) {
         Log::Write("The screen could not be opened; running without drawing");
+        if (!backendOptions.headless)  // a player waiting for a window needs to know
+            std::cerr
+                << "duelhall: the window could not be opened (see duelhall.log, or run with --verbose)\n";
     }
     // Leaderboard rows fit server names by drawn width; the scenes close before the backend goes.
     runtime.SetMetrics(backend.Metrics());
-    NullAudioOutput silent;
-    std::unique_ptr<SdlAudioOutput> sound;
+    sound_ = std::make_shared<Sound>();
     if (!backendOptions.headless) {
         std::string why;
-        sound = SdlAudioOutput::Open(why);
-        if (!sound)
+        sound_->device = SdlAudioOutput::Open(why);
+        if (!sound_->device)
             Log::Write("No sound: " + why);
     }
-    runtime.SetAudio(sound ? static_cast<AudioOutput*>(sound.get()) : &silent);
+    runtime.SetAudio(sound_->device ? static_cast<AudioOutput*>(sound_->device.get()) : &sound_->silent);
+}
+
+int GameApp::RunScript(Runtime& runtime, SdlBackend& backend) {
+    ScriptDriver::Host host;
+    host.stepFrame = [&] { runtime.Frame(kFixedStep); };
+    host.screenshot = [&](const std::string& path, std::string& error) {
+        if (!backend.IsOpen()) {
+            error = "no renderer";
+            return false;
+        }
+        backend.RenderSettled(runtime);
+        if (!backend.SaveScreenshot(path)) {
+            error = "could not write " + path;
+            return false;
+        }
+        return true;
+    };
+    host.textMetrics = [&] { return backend.Metrics(); };
+    ScriptDriver driver(runtime, host, std::cout);
+    int errors = 0;
+    if (*options_.script == "-") {
+        errors = driver.Run(std::cin);
+    } else {
+        std::ifstream file(*options_.script);
+        if (!file) {
+            std::cout << "error script cannot read " << *options_.script << "\n";
+            errors = 1;
+        } else {
+            errors = driver.Run(file);
+        }
+    }
+    return errors > 0 ? 1 : 0;
+}
+
+void GameApp::RunWindow(Runtime& runtime, SdlBackend& backend) {
+    const auto started = std::chrono::steady_clock::now();
+    long long run = 0;
+    const Scene* shown = nullptr;
+    while (!stopRequested && backend.ProcessEvents(runtime)) {
+        if (!backend.Paused()) {
+            runtime.Frame(backend.TakeFrameDelta());
+            ++run;
+        }
+        if (const Scene* open = runtime.Scenes().ActiveScene(); open != shown) {
+            shown = open;
+#ifdef __GLIBC__
+            // What the closed scene freed goes back to the system, so that each new screen
+            // starts from the same size rather than from the last one's high-water mark.
+            malloc_trim(0);
+#endif
+        }
+        backend.Render(runtime);
+        backend.WaitForNextFrame(runtime);
+    }
+    // What the loop cost, for the window benchmark and for a player's report.
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    SdlBackend::FrameCounts counts = backend.Counts();
+    char line[160];
+    std::snprintf(line, sizeof line, "frame stats: %.1f s, %lld run, %lld drawn, %lld presented", seconds,
+                  run, counts.drawn, counts.presented);
+    Log::Write(line);
+}
+
+void GameApp::RunHeadless(Runtime& runtime) {
+    // At real speed a person can follow it; --fast runs it as fast as the machine allows.
+    using Clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFixedStep));
+    auto due = Clock::now();
+    while (!stopRequested) {
+        runtime.Frame(kFixedStep);
+        if (options_.fast)
+            continue;
+        due += step;
+        auto now = Clock::now();
+        if (now > due + 10 * step)
+            due = now;  // fell far behind (a slow machine, a stopped process): do not race to catch up
+        else if (due > now)
+            std::this_thread::sleep_until(due);
+    }
+}
+
+int GameApp::Run() {
+    if (int refused = RefuseToStart(); refused >= 0)
+        return refused;
+
+    int consoleSink = AddConsoleLog();
+    Runtime runtime;
+    std::filesystem::path dataDir = DataPaths::UserDataDir(options_.dataDir);
+    int fileSink = FileLogSink::Install(dataDir);
+    Services services;
+    services.Wire(runtime, options_, dataDir, argv0_);
+
+    SdlBackend backend;
+    OpenScreen(backend, runtime);
 
     RegisterGameScenes(runtime.Scenes());
     std::string first = options_.scene.empty() ? "MainMenu" : options_.scene;
@@ -150,55 +284,17 @@ int GameApp::Run() {
             runtime.Scenes().ActiveScene()->NewObject("AttractMode").Add<AttractMode>();
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
-
-        if (scripted) {
-            ScriptDriver::Host host;
-            host.stepFrame = [&] { runtime.Frame(kFixedStep); };
-            host.screenshot = [&](const std::string& path, std::string& error) {
-                if (!backend.IsOpen()) {
-                    error = "no renderer";
-                    return false;
-                }
-                backend.Render(runtime);
-                if (!backend.SaveScreenshot(path)) {
-                    error = "could not write " + path;
-                    return false;
-                }
-                return true;
-            };
-            host.textMetrics = [&] { return backend.Metrics(); };
-            ScriptDriver driver(runtime, host, std::cout);
-            int errors = 0;
-            if (*options_.script == "-") {
-                errors = driver.Run(std::cin);
-            } else {
-                std::ifstream file(*options_.script);
-                if (!file) {
-                    std::cout << "error script cannot read " << *options_.script << "\n";
-                    errors = 1;
-                } else {
-                    errors = driver.Run(file);
-                }
-            }
-            status = errors > 0 ? 1 : 0;
-        } else {
-            const bool windowed = !backendOptions.headless;
-            while (!stopRequested && (!windowed || backend.ProcessEvents(runtime))) {
-                if (windowed) {
-                    if (!backend.Paused())
-                        runtime.Frame(backend.TakeFrameDelta());
-                    backend.Render(runtime);
-                    backend.WaitForNextFrame();
-                } else {
-                    // Headless runs as fast as the machine allows, at the fixed step.
-                    runtime.Frame(kFixedStep);
-                }
-            }
-        }
+        if (Scripted())
+            status = RunScript(runtime, backend);
+        else if (Headless())
+            RunHeadless(runtime);
+        else
+            RunWindow(runtime, backend);
     }
 
-    http.CancelAll();
+    services.http.CancelAll();
     runtime.Scenes().CloseAll();
+    sound_.reset();
     std::cout.flush();
     if (fileSink)
         Log::RemoveSink(fileSink);

@@ -7,8 +7,19 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The browser version: built, then served with the leaderboard to phones on this network.
 [ "${1:-}" = "--web" ] && exec "$root/scripts/web/serve.sh" "${@:2}"
 build="$root/build/play"
+# The first build takes a few minutes: show how far it has come (cmake's own [ NN%] lines).
+if [ ! -x "$build/app/duelhall" ]; then
+    echo "Building the game in $build (the first time takes a few minutes)..."
+fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target duelhall duelhall-leaderboard duelhall-balance >/dev/null
+set +e
+cmake --build "$build" -j "$(nproc)" --target duelhall duelhall-leaderboard duelhall-balance 2>&1 |
+    grep --line-buffered -E '^\[ *[0-9]+%\]|error|warning'
+built=${PIPESTATUS[0]}
+set -e
+[ "$built" -eq 0 ] || { echo "The build failed (see above)." >&2; exit 1; }
+[ -x "$build/app/duelhall" ] || { echo "The build made no game at $build/app/duelhall." >&2; exit 1; }
+echo "Built. Starting the game..."
 
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null || true; }

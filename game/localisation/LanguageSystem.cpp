@@ -44,9 +44,9 @@ std::vector<std::string> LanguageSystem::SplitIntoPieces(const std::string& text
 }
 
 void LanguageSystem::GetAllFromFile(const TextAsset& textAsset) {
-    std::string logged;
-    std::vector<std::string> pieces = SplitIntoPieces(textAsset.text, &logged);
-    Log::Write(logged);
+    // One line of what was loaded, not the file itself: it is read on every scene load.
+    std::vector<std::string> pieces = SplitIntoPieces(textAsset.text);
+    Log::Write("Language file loaded, translations: " + std::to_string(pieces.size() / 2));
     std::vector<std::string> keys, translations;
     keys.reserve(pieces.size() / 2 + 1);
     translations.reserve(pieces.size() / 2);

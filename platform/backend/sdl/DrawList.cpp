@@ -219,4 +219,15 @@ bool DrawList::Same(const DrawCommand& a, const DrawList& other, const DrawComma
     return true;
 }
 
+bool DrawList::SameAs(const DrawList& other) const {
+    if (width_ != other.width_ || height_ != other.height_ || commands_.size() != other.commands_.size() ||
+        commands_.empty())
+        return false;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        if (!Same(commands_[i], other, other.commands_[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace dh

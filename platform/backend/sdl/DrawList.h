@@ -82,6 +82,8 @@ public:
     static PixelRect CornerBounds(const CanvasVertex* corners, std::size_t count);
     // Whether two commands (of this list and of `other`) draw the same pixels.
     bool Same(const DrawCommand& mine, const DrawList& other, const DrawCommand& theirs) const;
+    // Whether the whole list draws what `other` draws: same target, same commands in order.
+    bool SameAs(const DrawList& other) const;
 
     void Swap(DrawList& other) noexcept;
 

@@ -78,17 +78,40 @@ inline U32 OverPremultiplied(U32 d, U32 r, U32 g, U32 b, U32 a) {
 struct Premultiplied {
     U32 r, g, b, a;
 };
-inline Premultiplied Sample(const PixelSource& src, float fx, float fy, int loX, int hiX, int loY, int hiY) {
-    float flx = std::floor(fx), fly = std::floor(fy);
-    int x0 = int(flx), y0 = int(fly);
-    U32 wx = U32(std::clamp(int((fx - flx) * 256.0f), 0, 256));
-    U32 wy = U32(std::clamp(int((fy - fly) * 256.0f), 0, 256));
-    int x1 = std::clamp(x0 + 1, loX, hiX), y1 = std::clamp(y0 + 1, loY, hiY);
-    x0 = std::clamp(x0, loX, hiX), y0 = std::clamp(y0, loY, hiY);
+[[gnu::always_inline]] inline Premultiplied Sample(const PixelSource& src, float fx, float fy, int loX,
+                                                   int hiX, int loY, int hiY) {
+    int x0, y0, x1, y1;
+    U32 wx, wy;
+    if (fx >= float(loX) && fy >= float(loY) && fx < float(hiX) && fy < float(hiY)) {
+        // Inside (the usual case): truncation is the floor and both neighbours exist.
+        x0 = int(fx), y0 = int(fy);
+        wx = U32(int((fx - float(x0)) * 256.0f));
+        wy = U32(int((fy - float(y0)) * 256.0f));
+        x1 = x0 + 1, y1 = y0 + 1;
+    } else {
+        float flx = std::floor(fx), fly = std::floor(fy);
+        x0 = int(flx), y0 = int(fly);
+        wx = U32(std::clamp(int((fx - flx) * 256.0f), 0, 256));
+        wy = U32(std::clamp(int((fy - fly) * 256.0f), 0, 256));
+        x1 = std::clamp(x0 + 1, loX, hiX), y1 = std::clamp(y0 + 1, loY, hiY);
+        x0 = std::clamp(x0, loX, hiX), y0 = std::clamp(y0, loY, hiY);
+    }
     const U32* row0 = src.pixels + std::size_t(y0) * std::size_t(src.width);
     const U32* row1 = src.pixels + std::size_t(y1) * std::size_t(src.width);
     U32 p[4] = {row0[x0], row0[x1], row1[x0], row1[x1]};
+    if (((p[0] | p[1] | p[2] | p[3]) >> 24) == 0)
+        return {0, 0, 0, 0};
     U32 w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+    if ((p[0] & p[1] & p[2] & p[3]) >> 24 == 0xFFu) {
+        // All four opaque (most of a picture): nothing to premultiply.
+        U32 r = 0, g = 0, b = 0;
+        for (int i = 0; i < 4; ++i) {
+            r += ((p[i] >> 16) & 0xFFu) * w[i];
+            g += ((p[i] >> 8) & 0xFFu) * w[i];
+            b += (p[i] & 0xFFu) * w[i];
+        }
+        return {(r + 32768) >> 16, (g + 32768) >> 16, (b + 32768) >> 16, 255};
+    }
     U32 r = 0, g = 0, b = 0, a = 0;
     for (int i = 0; i < 4; ++i) {
         U32 pa = p[i] >> 24;
@@ -250,6 +273,7 @@ void PixelCanvas::Triangles(const CanvasVertex* corners, std::size_t count, cons
         }
         double invArea = 1.0 / double(area);
         float tw = textured ? float(src->width) : 0, th = textured ? float(src->height) : 0;
+        const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
         for (int y = box.y0; y < box.y1; ++y) {
             long long py = (long long)y * kSub + kSub / 2, px = (long long)box.x0 * kSub + kSub / 2;
             // The span of the row inside all three edges, worked out from the edge functions
@@ -283,15 +307,25 @@ void PixelCanvas::Triangles(const CanvasVertex* corners, std::size_t count, cons
             }
             for (int i = 0; i < 3; ++i)
                 w[i] += stepX[i] * (from - box.x0);
-            for (int x = from; x < to; ++x) {
-                double l0 = double(w[0]) * invArea, l1 = double(w[1]) * invArea, l2 = double(w[2]) * invArea;
-                float u = float(l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u);
-                float vv = float(l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v);
+            // Along a row the texture position moves by a fixed step: work it out once.
+            double l0 = double(w[0]) * invArea, l1 = double(w[1]) * invArea, l2 = double(w[2]) * invArea;
+            double u = (l0 * v[0]->u + l1 * v[1]->u + l2 * v[2]->u) * tw - 0.5;
+            double vv = (l0 * v[0]->v + l1 * v[1]->v + l2 * v[2]->v) * th - 0.5;
+            const double du =
+                (double(stepX[0]) * v[0]->u + double(stepX[1]) * v[1]->u + double(stepX[2]) * v[2]->u) *
+                invArea * tw;
+            const double dv =
+                (double(stepX[0]) * v[0]->v + double(stepX[1]) * v[1]->v + double(stepX[2]) * v[2]->v) *
+                invArea * th;
+            for (int x = from; x < to; ++x, u += du, vv += dv) {
                 Premultiplied sample =
-                    Sample(*src, u * tw - 0.5f, vv * th - 0.5f, 0, src->width - 1, 0, src->height - 1);
-                out[x] = OverTinted(out[x], sample, color);
-                for (int i = 0; i < 3; ++i)
-                    w[i] += stepX[i];
+                    Sample(*src, float(u), float(vv), 0, src->width - 1, 0, src->height - 1);
+                if (sample.a == 0 && sample.r == 0 && sample.g == 0 && sample.b == 0)
+                    continue;  // a clear part of the picture changes nothing
+                if (sample.a == 255 && plain)
+                    out[x] = 0xFF000000u | (sample.r << 16) | (sample.g << 8) | sample.b;
+                else
+                    out[x] = OverTinted(out[x], sample, color);
             }
         }
     }

@@ -15,14 +15,15 @@ namespace dh {
 
 namespace {
 
-// Our mono float clip as 16-bit stereo frames at the device's rate.
-std::vector<std::int16_t> ToDeviceFormat(const AudioClip& clip) {
+// Our mono float clip as 16-bit frames at the device's rate, stereo (for the mixer's chunks)
+// or mono (music, mixed by our own callback: half the memory of a track).
+std::vector<std::int16_t> ToDeviceFormat(const AudioClip& clip, int channels = 2) {
     std::vector<std::int16_t> out;
     if (clip.samples.empty() || clip.sampleRate <= 0)
         return out;
     const double step = double(clip.sampleRate) / SdlAudioOutput::kSampleRate;
     const std::size_t frames = std::size_t(std::floor((clip.samples.size() - 1) / step)) + 1;
-    out.resize(frames * 2);
+    out.resize(frames * std::size_t(channels));
     for (std::size_t i = 0; i < frames; ++i) {
         double at = i * step;
         std::size_t k = std::size_t(at);
@@ -31,8 +32,8 @@ std::vector<std::int16_t> ToDeviceFormat(const AudioClip& clip) {
         float b = k + 1 < clip.samples.size() ? clip.samples[k + 1] : a;
         float v = std::clamp(float(a + (b - a) * t), -1.0f, 1.0f);
         auto s = std::int16_t(std::lround(v * 32767.0f));
-        out[2 * i] = s;
-        out[2 * i + 1] = s;
+        for (int ch = 0; ch < channels; ++ch)
+            out[std::size_t(channels) * i + std::size_t(ch)] = s;
     }
     return out;
 }
@@ -102,7 +103,11 @@ struct SdlAudioOutput::Impl {
         auto it = musicCache.find(&clip);
         if (it != musicCache.end() && musicCacheKeys[&clip] == key)
             return it->second;
-        auto pcm = std::make_shared<const std::vector<std::int16_t>>(ToDeviceFormat(clip));
+        auto pcm = std::make_shared<const std::vector<std::int16_t>>(ToDeviceFormat(clip, 1));
+        // A track in the device's format is megabytes: only the one that plays now is kept
+        // (the mixer holds its own reference until the new one takes over).
+        musicCache.clear();
+        musicCacheKeys.clear();
         musicCache[&clip] = pcm;
         musicCacheKeys[&clip] = key;
         return pcm;
@@ -117,7 +122,7 @@ struct SdlAudioOutput::Impl {
         if (!impl.music || impl.musicEnded)
             return;
         const std::vector<std::int16_t>& pcm = *impl.music;
-        const std::size_t total = pcm.size() / 2;
+        const std::size_t total = pcm.size();  // mono frames
         const float glide = 1.0f / (kGlideSeconds * kSampleRate);
         for (int i = 0; i < frames; ++i) {
             if (impl.musicFrame >= total) {
@@ -133,8 +138,9 @@ struct SdlAudioOutput::Impl {
                 impl.gain = std::min(target, impl.gain + glide);
             else if (impl.gain > target)
                 impl.gain = std::max(target, impl.gain - glide);
+            const int sample = int(std::lround(pcm[impl.musicFrame] * impl.gain));
             for (int ch = 0; ch < 2; ++ch) {
-                int mixed = out[2 * i + ch] + int(std::lround(pcm[2 * impl.musicFrame + ch] * impl.gain));
+                int mixed = out[2 * i + ch] + sample;
                 out[2 * i + ch] = std::int16_t(std::clamp(mixed, -32768, 32767));
             }
             ++impl.musicFrame;

@@ -4,11 +4,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "platform/backend/sdl/FramePacer.h"
 #include "platform/backend/sdl/PngFile.h"
 #include "platform/backend/sdl/SdlSceneRenderer.h"
 #include "platform/backend/sdl/SdlTextCache.h"
@@ -30,7 +32,13 @@ struct SdlBackend::Impl {
     bool ttfStarted = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Surface* target = nullptr;  // the software renderer's canvas when there is no window
+    // Our own software drawing's picture: offscreen when headless, else copied into the window.
+    SDL_Surface* target = nullptr;
+    bool windowSurface = false;  // a window drawn by our software drawing (no SDL renderer of its own)
+    bool wholePresent = true;    // the shown picture is lost (exposed, resized): present it all
+    bool quit = false;
+    FrameCounts counts;
+    std::vector<SDL_Rect> rects;
     std::unique_ptr<SvgRasterCache> pictures;
     std::unique_ptr<SdlTextCache> texts;
     std::unique_ptr<SdlSceneRenderer> sceneRenderer;
@@ -42,12 +50,21 @@ struct SdlBackend::Impl {
     WindowPause pause;
     bool textInputOn = false;
     bool fullscreen = false;
-    Uint64 lastTick = 0;
-    Uint64 nextFrameDue = 0;
+    FramePacer pacer;
+    // Seconds on the performance counter.
+    static double Now() {
+        return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    }
 
     bool StartVideo(const char* driver);
     bool CreateAccelerated();
-    bool CreateSoftware();
+    bool CreateSoftware(int width, int height);
+    bool CreateSoftwareWindow();
+    // The software picture follows the window's size.
+    void MatchWindowSurface();
+    // Shows the parts of the picture the last draw changed (or all of it after a loss).
+    void Present();
+    void HandleEvent(const SDL_Event& e, Runtime& runtime);
     void Destroy();
     Scene* ActiveScene(Runtime& rt) { return rt.Scenes().ActiveScene(); }
     Letterbox Box() const;
@@ -60,6 +77,9 @@ struct SdlBackend::Impl {
 };
 
 namespace {
+constexpr std::size_t kPictureBudget = 4u << 20;
+constexpr std::size_t kTextBudget = 2u << 20;
+
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -73,6 +93,45 @@ SdlBackend::~SdlBackend() {
 
 bool SdlBackend::DisplayAvailable() {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER");
+}
+
+std::string SdlBackend::ProbeGpu() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return "";
+    std::string answer;
+    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name) {
+        answer = info.name;
+        // GL names what draws it; other accelerated renderers (Direct3D, Metal) are cards.
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto getString = SDL_GL_GetCurrentContext()
+                             ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))
+                             : nullptr;
+        const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+        if (name)
+            answer += std::string(": ") + reinterpret_cast<const char*>(name);
+    }
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (window)
+        SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return answer;
+}
+
+bool SdlBackend::IsHardwareGpu(const std::string& probe) {
+    if (probe.empty() || probe == "software")
+        return false;
+    std::string lower;
+    for (char c : probe)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* emulated : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader", "lavapipe"}) {
+        if (lower.find(emulated) != std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 bool SdlBackend::Impl::StartVideo(const char* driver) {
@@ -99,7 +158,11 @@ bool SdlBackend::Impl::CreateAccelerated() {
         Log::Write(std::string("Window could not be opened: ") + SDL_GetError());
         return false;
     }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Presenting waits for the screen's refresh where the driver offers it.
+    renderer = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | (options.headless ? 0 : SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer && !options.headless)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer && !options.headless)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
@@ -114,8 +177,8 @@ bool SdlBackend::Impl::CreateAccelerated() {
     return true;
 }
 
-bool SdlBackend::Impl::CreateSoftware() {
-    target = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+bool SdlBackend::Impl::CreateSoftware(int width, int height) {
+    target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!target) {
         Log::Write(std::string("Offscreen surface could not be made: ") + SDL_GetError());
         return false;
@@ -128,6 +191,90 @@ bool SdlBackend::Impl::CreateSoftware() {
         return false;
     }
     return true;
+}
+
+bool SdlBackend::Impl::CreateSoftwareWindow() {
+    // The window's own pixels, updated a rectangle at a time (shared memory on X11, a canvas on
+    // the web): no GL context, so no emulated GL driver in the process either.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+    if (!window) {
+        Log::Write(std::string("Window could not be opened: ") + SDL_GetError());
+        return false;
+    }
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown) {
+        Log::Write(std::string("The window's pixels could not be reached: ") + SDL_GetError());
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    if (!CreateSoftware(shown->w, shown->h)) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, 320, 180);
+    fullscreen = options.fullscreen;
+    windowSurface = true;
+    wholePresent = true;
+    return true;
+}
+
+void SdlBackend::Impl::MatchWindowSurface() {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown || (shown->w == target->w && shown->h == target->h))
+        return;
+    // A new size needs a new picture, and the software renderer is bound to its surface.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* software = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!software) {
+        if (surface)
+            SDL_FreeSurface(surface);
+        return;
+    }
+    sceneRenderer.reset();
+    texts.reset();
+    pictures.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+    target = surface;
+    renderer = software;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    MakeDrawing();
+    wholePresent = true;
+}
+
+void SdlBackend::Impl::Present() {
+    const std::vector<PixelRect>& parts = sceneRenderer->ChangedParts();
+    if (parts.empty() && !wholePresent)
+        return;
+    ++counts.presented;
+    if (!windowSurface) {
+        SDL_RenderPresent(renderer);
+        wholePresent = false;
+        return;
+    }
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown)
+        return;
+    rects.clear();
+    if (wholePresent || !sceneRenderer) {
+        rects.push_back({0, 0, target->w, target->h});
+    } else {
+        for (const PixelRect& p : parts)
+            rects.push_back({p.x0, p.y0, p.Width(), p.Height()});
+    }
+    SDL_SetSurfaceBlendMode(target, SDL_BLENDMODE_NONE);
+    for (SDL_Rect r : rects) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(target, &r, shown, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
+    wholePresent = false;
 }
 
 bool SdlBackend::Open(const BackendOptions& options) {
@@ -149,14 +296,21 @@ bool SdlBackend::Open(const BackendOptions& options) {
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
                 d.videoStarted = false;
             }
-            ok = d.StartVideo("dummy") && d.CreateSoftware();
+            ok = d.StartVideo("dummy") && d.CreateSoftware(d.options.width, d.options.height);
         }
     } else {
         if (!DisplayAvailable()) {
             Log::Write("No display: set DISPLAY or WAYLAND_DISPLAY, or run headless");
             return false;
         }
-        ok = d.StartVideo(nullptr) && d.CreateAccelerated();
+        ok = d.StartVideo(nullptr);
+        if (ok && options.gpu) {
+            ok = d.CreateAccelerated();
+            if (!ok)
+                Log::Write("The graphics card's renderer could not start; drawing in software");
+        }
+        if (d.videoStarted && !d.window)
+            ok = d.CreateSoftwareWindow();
     }
     if (!ok) {
         d.Destroy();
@@ -176,16 +330,20 @@ bool SdlBackend::Open(const BackendOptions& options) {
     if (!d.texts->FontsAvailable())
         Log::Write("Texts will not show: no font at " + options.fontPath);
     d.open = true;
-    d.lastTick = SDL_GetPerformanceCounter();
-    d.nextFrameDue = 0;
+    d.pacer.Start(Impl::Now());
+    d.counts = {};
+    d.quit = false;
+    d.wholePresent = true;
     return true;
 }
 
 void SdlBackend::Impl::MakeDrawing() {
     // The software target copies rasters and texts itself: they stay pixels.
     bool keepPixels = target != nullptr;
-    pictures = std::make_unique<SvgRasterCache>(renderer, 64u << 20, keepPixels);
-    texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, 24u << 20,
+    // A screen's pictures and texts take well under these; what another screen used goes
+    // first, so that the game stays small however long it runs.
+    pictures = std::make_unique<SvgRasterCache>(renderer, kPictureBudget, keepPixels);
+    texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, kTextBudget,
                                            keepPixels);
     sceneRenderer =
         std::make_unique<SdlSceneRenderer>(renderer, *pictures, *texts, target, options.redrawEverything);
@@ -204,6 +362,7 @@ void SdlBackend::Impl::Destroy() {
     if (window)
         SDL_DestroyWindow(window);
     window = nullptr;
+    windowSurface = false;
     if (ttfStarted)
         TTF_Quit();
     ttfStarted = false;
@@ -328,20 +487,35 @@ void SdlBackend::Impl::UpdatePause() {
     if (options.headless)
         return;
     if (pause.Update(minimised, focused) && !pause.Paused())
-        lastTick = SDL_GetPerformanceCounter();
+        pacer.Resume(Now());
 }
 
 bool SdlBackend::ProcessEvents(Runtime& runtime) {
     Impl& d = *impl_;
     if (!d.open)
         return false;
-    bool keepRunning = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PollEvent(&e))
+        d.HandleEvent(e, runtime);
+    Scene* scene = d.ActiveScene(runtime);
+    bool wantText = scene && d.input.Focused(*scene);
+    if (wantText != d.textInputOn) {
+        d.textInputOn = wantText;
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    return !d.quit;
+}
+
+void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
+    Impl& d = *this;
+    {
         Scene* scene = d.ActiveScene(runtime);
         switch (e.type) {
             case SDL_QUIT:
-                keepRunning = false;
+                d.quit = true;
                 break;
             case SDL_WINDOWEVENT:
                 if (!d.window || e.window.windowID != SDL_GetWindowID(d.window))
@@ -363,8 +537,15 @@ bool SdlBackend::ProcessEvents(Runtime& runtime) {
                         d.focused = true;
                         d.minimised = false;
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // The window system did not keep the picture: show it whole again.
+                        d.wholePresent = true;
+                        if (!d.windowSurface && d.sceneRenderer)
+                            d.sceneRenderer->Invalidate();
+                        break;
                     case SDL_WINDOWEVENT_CLOSE:
-                        keepRunning = false;
+                        d.quit = true;
                         break;
                     default:
                         break;
@@ -455,28 +636,13 @@ bool SdlBackend::ProcessEvents(Runtime& runtime) {
                 break;
         }
     }
-    Scene* scene = d.ActiveScene(runtime);
-    bool wantText = scene && d.input.Focused(*scene);
-    if (wantText != d.textInputOn) {
-        d.textInputOn = wantText;
-        if (wantText)
-            SDL_StartTextInput();
-        else
-            SDL_StopTextInput();
-    }
-    return keepRunning;
 }
 
 double SdlBackend::TakeFrameDelta() {
     Impl& d = *impl_;
     if (d.options.headless)
         return 1.0 / 60.0;
-    Uint64 now = SDL_GetPerformanceCounter();
-    double delta = double(now - d.lastTick) / double(SDL_GetPerformanceFrequency());
-    d.lastTick = now;
-    if (d.pause.Paused())
-        return 0;
-    return std::clamp(delta, 0.0, 0.1);
+    return d.pacer.TakeDelta(Impl::Now(), d.pause.Paused());
 }
 
 bool SdlBackend::Impl::CaretOn() const {
@@ -499,15 +665,33 @@ void SdlBackend::Render(Runtime& runtime) {
     if (!d.open)
         return;
     d.lastRuntime = &runtime;
+    if (d.windowSurface)
+        d.MatchWindowSurface();
     d.DrawFrame(&runtime);
-    SDL_RenderPresent(d.renderer);
-    if (d.options.headless && d.window) {
+    bool changed = !d.sceneRenderer->ChangedParts().empty();
+    if (changed)
+        ++d.counts.drawn;
+    d.pacer.Drawn(changed, Impl::Now());
+    d.Present();
+    if (changed && d.options.headless && d.window) {
         // Nothing paces an offscreen GL context: without waiting for each frame, the driver
         // queues frames as fast as they are sent and holds gigabytes of them. Reading one pixel
         // back waits for the frame to be finished.
         Uint32 pixel = 0;
         SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(d.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+}
+
+void SdlBackend::RenderSettled(Runtime& runtime) {
+    Impl& d = *impl_;
+    if (!d.open)
+        return;
+    // Each drawn frame brings a settling size one frame nearer to its own raster.
+    for (int i = 0; i <= SvgRasterCache::SettleFrames + 1; ++i) {
+        Render(runtime);
+        if (d.pictures->StandIns() == 0)
+            break;
     }
 }
 
@@ -518,6 +702,9 @@ bool SdlBackend::ReadPixels(std::vector<std::uint32_t>& pixels, int& width, int&
     // What the screen shows is the last frame; draw it again so that it can be read back
     // before it is presented (after presenting, a GL back buffer's content is undefined).
     Runtime* runtime = d.lastRuntime && d.lastRuntime == Runtime::CurrentOrNull() ? d.lastRuntime : nullptr;
+    // A renderer keeps no copy of what it showed; our software picture is the copy.
+    if (!d.target)
+        d.sceneRenderer->Invalidate();
     d.DrawFrame(runtime);
     SDL_GetRendererOutputSize(d.renderer, &width, &height);
     pixels.assign(std::size_t(width) * std::size_t(height), 0);
@@ -525,7 +712,7 @@ bool SdlBackend::ReadPixels(std::vector<std::uint32_t>& pixels, int& width, int&
         SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
     if (!ok)
         Log::Write(std::string("Screen could not be read: ") + SDL_GetError());
-    SDL_RenderPresent(d.renderer);
+    d.Present();
     for (std::uint32_t& p : pixels)
         p |= 0xFF000000u;
     return ok;
@@ -543,31 +730,55 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     return true;
 }
 
-void SdlBackend::WaitForNextFrame() {
+namespace {
+// Input that a sleeping still screen answers at once.
+bool IsInput(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+        case SDL_QUIT:
+        case SDL_WINDOWEVENT:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void SdlBackend::WaitForNextFrame(Runtime& runtime) {
     Impl& d = *impl_;
     if (!d.open || d.options.headless)
         return;
-    int fps = Runtime::CurrentOrNull() ? Time::TargetFrameRate() : 60;
-    if (fps <= 0)
-        fps = 60;
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 period = freq / Uint64(fps);
-    if (d.pause.Paused())
-        period = std::max(period, freq / 20);  // nothing moves; spare the machine
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (d.nextFrameDue == 0 || now > d.nextFrameDue + period)
-        d.nextFrameDue = now;
-    d.nextFrameDue += period;
+    const bool paused = d.pause.Paused();
+    const bool still = d.pacer.Still(Impl::Now(), paused);
+    const double due =
+        d.pacer.NextDue(Impl::Now(), Runtime::CurrentOrNull() ? Time::TargetFrameRate() : 60, paused);
     for (;;) {
-        now = SDL_GetPerformanceCounter();
-        if (now >= d.nextFrameDue)
-            break;
-        double remainingMs = double(d.nextFrameDue - now) * 1000.0 / double(freq);
-        if (remainingMs > 2)
-            SDL_Delay(Uint32(remainingMs - 1.5));
-        else
-            SDL_Delay(0);
+        // Less than a millisecond to go is not worth a sleep: the frame starts that much early
+        // and its delta says so; the schedule keeps its step.
+        int ms = int((due - Impl::Now()) * 1000.0);
+        if (ms < 1)
+            return;
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms) == 0)
+            continue;
+        d.HandleEvent(e, runtime);
+        if (d.quit || (still && IsInput(e))) {
+            d.pacer.Wake(Impl::Now());
+            return;
+        }
     }
+}
+
+SdlBackend::FrameCounts SdlBackend::Counts() const {
+    return impl_->counts;
 }
 
 }  // namespace dh

@@ -1,8 +1,10 @@
 #pragma once
 // The game's window on the desktop: opens the SDL window and renderer (or renders offscreen
 // when headless), turns mouse, touch and keyboard events into presses, drags and typing on the
-// open scene, draws the scene each frame, paces frames to the target frame rate, stops game
-// time while the window is minimised or unfocused, and saves screenshots as PNG. This header
+// open scene, draws the scene each frame (in a window either with our own software drawing,
+// which draws and presents only what changed, or with the graphics card's renderer), paces
+// frames to the target frame rate and sleeps while nothing is due, stops game time while the
+// window is minimised or unfocused, and saves screenshots as PNG. This header
 // stays free of SDL so that the app can include it.
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,11 @@ struct BackendOptions {
     // card GL is emulated on the processor and is slower, bigger and slower to start than the
     // software renderer, whose pixels are also the same on every machine.
     bool offscreenGl = false;
+    // Window only: draw with the graphics card's renderer (GL, vsync where offered) instead of
+    // our own software drawing into the window's pixels. Without a real graphics card GL is
+    // emulated on the processor and redraws the whole window each frame, which costs far more
+    // than drawing only what changed; see ProbeGpu() for telling the two apart.
+    bool gpu = false;
     // The software renderer keeps the last frame and draws again only what changed; this
     // draws every frame whole instead (for comparing the two).
     bool redrawEverything = false;
@@ -44,6 +51,13 @@ public:
 
     // False when neither DISPLAY nor WAYLAND_DISPLAY is set and no SDL_VIDEODRIVER is forced.
     static bool DisplayAvailable();
+    // Opens a hidden window with the accelerated renderer and answers what draws it, e.g.
+    // "opengl: llvmpipe (LLVM 15.0.6, 256 bits)" or "opengl: AMD Radeon …"; "" when there is
+    // none. Loads the graphics driver into the process for good: run it in a process of its own.
+    static std::string ProbeGpu();
+    // Whether a ProbeGpu() answer names a real graphics card rather than GL emulated on the
+    // processor (llvmpipe, softpipe, swrast, …).
+    static bool IsHardwareGpu(const std::string& probe);
 
     // Opens the window (or the offscreen target). False, with a log line, when it cannot.
     bool Open(const BackendOptions& options);
@@ -54,19 +68,31 @@ public:
     bool ProcessEvents(Runtime& runtime);
     // Minimised or unfocused: the app runs no game frames meanwhile.
     bool Paused() const;
-    // Seconds of game time for the next frame: 1/60 when headless, else the time since the last
-    // call (at most 0.1 s), never counting time spent paused.
+    // Seconds of game time for the next frame: 1/60 when headless, else the wall time since the
+    // last call at whatever rate frames come (see FramePacer), never counting time paused.
     double TakeFrameDelta();
 
-    // Lays out and draws the open scene and shows it.
+    // Lays out and draws the open scene and shows what changed; a frame that looks like the
+    // one before draws and presents nothing.
     void Render(Runtime& runtime);
+    // Renders until the pictures have settled (a size that just changed is first drawn with a
+    // stand-in raster for a few frames), without running game frames; for screenshots.
+    void RenderSettled(Runtime& runtime);
     // Saves what the screen shows now (the last rendered scene) as PNG.
     bool SaveScreenshot(const std::string& path);
     // What the screen shows now, as 0xAARRGGBB rows (alpha 255).
     bool ReadPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
-    // Sleeps until the next frame is due at Time::TargetFrameRate() (60 when unset). Does not
+    // Sleeps until the next frame is due at Time::TargetFrameRate() (60 when unset), handling
+    // the events that come meanwhile. A still screen (nothing changed for a while) or a paused
+    // game has few frames a second, and input ends its wait at once (see FramePacer). Does not
     // sleep when headless.
-    void WaitForNextFrame();
+    void WaitForNextFrame(Runtime& runtime);
+
+    // Frames drawn (something changed) and presented since the backend opened.
+    struct FrameCounts {
+        long long drawn = 0, presented = 0;
+    };
+    FrameCounts Counts() const;
 
     // The fonts texts are drawn with, for measuring how much room a text needs; unusable while
     // the backend is closed.

@@ -219,18 +219,27 @@ void SdlSceneRenderer::Draw(Scene* scene, int outputWidth, int outputHeight, boo
         list_.Fill(output_, Snap({v.x, v.y}, {v.x + v.w, v.y + v.h}), bg);
     }
 
-    if (Software()) {
-        if (redrawEverything_ || !damage_.Between(previous_, list_, parts_))
+    const bool software = Software();
+    if (software) {
+        // A picture not drawn by DrawParts is not one this frame can build on.
+        if (redrawEverything_ || !previousInTarget_ || !damage_.Between(previous_, list_, parts_))
             parts_.assign(1, output_);
         DrawParts(parts_);
+    } else if (!redrawEverything_ && list_.SameAs(previous_)) {
+        // The picture shown already is this frame's: nothing to draw, nothing to present.
+        parts_.clear();
+        redrawn_ = 0;
     } else {
         DrawWithRenderer();
+        parts_.assign(1, output_);
         redrawn_ = output_.Area();
     }
+    previousInTarget_ = software;
     previous_.Swap(list_);
-    // A picture not drawn by DrawParts is not one the next frame can build on.
-    if (!Software())
-        previous_.Clear();
+}
+
+void SdlSceneRenderer::Invalidate() {
+    previous_.Clear();
 }
 
 void SdlSceneRenderer::List(Scene& scene, const Letterbox& box) {

@@ -9,7 +9,7 @@
 // previous frame's picture stays in the target and only the parts where this frame's list
 // differs from the previous one are drawn again, through our own pixel loops (PixelCanvas),
 // which give the same pixels as drawing the whole frame. A renderer (GL) draws every command
-// of every frame.
+// of a frame, and nothing in a frame whose list is the previous one's.
 #include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
@@ -60,6 +60,12 @@ public:
 
     // Pixels the last Draw() drew again (all of them when it drew the whole output).
     long long RedrawnPixels() const { return redrawn_; }
+    // Where the last Draw() changed the picture: not overlapping, inside the output; empty
+    // when the frame looks exactly like the one before (then there is nothing to present).
+    const std::vector<PixelRect>& ChangedParts() const { return parts_; }
+    // Forgets the last frame, so that the next Draw() draws everything (the shown picture was
+    // lost, or is about to be read back from a renderer that keeps no copy).
+    void Invalidate();
 
 private:
     struct Look {
@@ -126,6 +132,7 @@ private:
     PixelRect clip_;
     PixelRect output_;
     DrawList list_, previous_;
+    bool previousInTarget_ = false;  // the previous frame was drawn by DrawParts
     DamageRegion damage_;
     std::vector<PixelRect> parts_;
     std::vector<PixelRect> covers_;  // of each command, while drawing

@@ -44,6 +44,18 @@ void SdlTextCache::Clear() {
     bytes_ = 0;
 }
 
+void SdlTextCache::BeginFrame() {
+    ++frame_;
+    if (fonts_.size() <= MaxOpenFonts)
+        return;
+    // Between frames no font is in use; the sizes still drawn open again on demand.
+    for (auto& [key, font] : fonts_) {
+        if (font)
+            TTF_CloseFont(font);
+    }
+    fonts_.clear();
+}
+
 TTF_Font* SdlTextCache::Font(int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, 1, 1000);
     auto key = std::make_pair(pixelSize, bold);

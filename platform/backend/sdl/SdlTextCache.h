@@ -56,14 +56,17 @@ public:
     bool FontsAvailable();
     // The block for a request; valid until the next BeginFrame().
     const Block& Get(const Request& request);
-    // Marks the start of a drawn frame.
-    void BeginFrame() { ++frame_; }
+    // Marks the start of a drawn frame; closes the fonts when too many sizes are open (a text
+    // whose size animates opens one per size).
+    void BeginFrame();
+    static constexpr std::size_t MaxOpenFonts = 16;
     // Width in pixels of a piece of text.
     float Measure(std::string_view text, bool bold, int pixelSize);
     // Line spacing and glyph height of the regular font, pixels (0 without fonts).
     float LineSkip(int pixelSize);
     float FontHeight(int pixelSize);
     std::size_t BytesUsed() const { return bytes_; }
+    std::size_t OpenFonts() const { return fonts_.size(); }
     void Clear();
 
 private:

@@ -33,8 +33,26 @@ void SvgRasterCache::Clear() {
     bytes_ = 0;
 }
 
+std::size_t SvgRasterCache::ParsedFiles() const {
+    std::size_t parsed = 0;
+    for (const auto& [path, handle] : handles_)
+        parsed += handle != nullptr;
+    return parsed;
+}
+
 void SvgRasterCache::BeginFrame() {
     ++frame_;
+    standIns_ = 0;
+    // A parsed file is only needed to draw a raster of a new size; no drawing is under way
+    // between frames, so past the cap they all go (those still in use are parsed again).
+    if (ParsedFiles() > MaxParsedFiles) {
+        std::erase_if(handles_, [](auto& entry) {
+            if (!entry.second)
+                return false;  // unreadable: remembered so that it is not tried again
+            g_object_unref(entry.second);
+            return true;
+        });
+    }
     if (frame_ % 120 == 0) {
         std::erase_if(pending_, [this](const auto& kv) { return kv.second.last < frame_ - 2; });
     }
@@ -210,6 +228,11 @@ std::size_t SvgRasterCache::DrawDeferred() {
     keys.swap(deferred_);
     if (keys.empty())
         return 0;
+    // Room first: the old screen's rasters go before the new screen's are drawn, not after.
+    std::size_t needed = 0;
+    for (const Key& key : keys)
+        needed += std::size_t(key.w) * std::size_t(key.h) * 4;
+    EvictTo(budget_ > needed ? budget_ - needed : 0);
     // One job per file: a handle is used by one thread at a time. The files are read here, on
     // this thread (the SVG reader sets itself up on first use); only drawing
     // goes to the workers.
@@ -315,6 +338,7 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
         if (frame_ - p.first < SettleFrames - 1) {
             Entry* stand = const_cast<Entry*>(near);
             stand->usedInFrame = frame_;
+            ++standIns_;
             return stand;
         }
     }

@@ -56,6 +56,11 @@ public:
     void DeferMisses(bool on) { defer_ = on; }
     // Draws the noted rasters, several at a time; returns how many were noted.
     std::size_t DrawDeferred();
+    // Rasters of another size that stood in for a settling one since BeginFrame().
+    int StandIns() const { return standIns_; }
+    // Parsed files kept for drawing new sizes.
+    static constexpr std::size_t MaxParsedFiles = 24;
+    std::size_t ParsedFiles() const;
     // Frames a new size must hold before it gets a raster of its own.
     static constexpr int SettleFrames = 3;
 
@@ -109,6 +114,7 @@ private:
     long frame_ = 0;
     std::uint64_t serials_ = 0;
     bool defer_ = false;
+    int standIns_ = 0;
     std::vector<Key> deferred_;
 };
 

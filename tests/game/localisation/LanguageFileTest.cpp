@@ -85,9 +85,11 @@ TEST(LanguageLookupTest, AStoreThatWasNeverLoadedAnswersEmpty) {
     EXPECT_EQ(store.FindTranslateByKey(""), "");
 }
 
-TEST(LanguageLookupTest, TheLoadedFileIsWrittenToTheLogBeforeTheSplit) {
+TEST(LanguageLookupTest, ALoadedFileIsOneShortLogLineNotTheFileItself) {
+    // Loaded on every scene load: the whole file in the log each time buried everything else.
     LoadedFile loaded("a\r\nA/r/nB\nb");
-    EXPECT_EQ(loaded.world.LogCount("a$A\nB$b"), 1);
+    EXPECT_EQ(loaded.world.LogCount("a$A\nB$b"), 0);
+    EXPECT_EQ(loaded.world.LogCount("Language file loaded, translations: 1"), 1);
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include "platform/core/Scene.h"
 #include "platform/support/CapturedLog.h"
 #include "platform/support/RenderHarness.h"
+#include "platform/support/RenderTestScreen.h"
 #include "platform/support/ScratchDir.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace dh::test {
 namespace {
@@ -124,6 +126,130 @@ TEST(Backend, TapsReachTheSceneThroughTheBackendsInput) {
     h.Backend().Input().Down(scene, 0, {640, 360});
     h.Backend().Input().Up(scene, 0, {640, 360});
     EXPECT_EQ(presses, 1);
+}
+
+TEST(Backend, OnlyARealGraphicsCardCountsAsOne) {
+    struct Case {
+        const char* probe;
+        bool card;
+    } cases[] = {{"opengl: llvmpipe (LLVM 15.0.6, 256 bits)", false},
+                 {"opengles2: softpipe", false},
+                 {"opengl: Software Rasterizer", false},
+                 {"opengl: swrast", false},
+                 {"opengl: Google SwiftShader", false},
+                 {"software", false},
+                 {"", false},
+                 {"opengl: AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", true},
+                 {"opengl: Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+                 {"direct3d11", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlBackend::IsHardwareGpu(c.probe), c.card) << c.probe;
+}
+
+TEST(Backend, AFrameWithNoChangePresentsNothing) {
+    EnvGuard env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    // The window drawn by our software drawing (into the window's pixels, here the offscreen
+    // video driver's), the graphics card's renderer in a window, and the headless target.
+    struct Case {
+        const char* name;
+        bool headless, gpu;
+    } cases[] = {{"software window", false, false}, {"gpu window", false, true}, {"headless", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+        // The GL driver keeps allocations for the life of the process; the optimised suite
+        // covers this case.
+        if (c.gpu)
+            continue;
+#endif
+        Runtime runtime;
+        PictureLibrary pictures;
+        pictures.ScanFolder(RenderTestScreen::ArtDir());
+        runtime.SetPictures(&pictures);
+        SdlBackend backend;
+        BackendOptions options;
+        options.headless = c.headless;
+        options.gpu = c.gpu;
+        options.width = 640;
+        options.height = 360;
+        ASSERT_TRUE(backend.Open(options));
+        if (c.gpu && backend.RendererName() == "software")
+            continue;  // no accelerated renderer on this machine: it fell back to software
+        // A still screen: a picture, a bar and a text on a canvas.
+        runtime.Scenes().Register("Screen", [&](Scene& s) {
+            Object& root = s.NewObject("Canvas");
+            root.Add<Canvas>();
+            Object& panel = s.NewObject("Panel", &root);
+            panel.Add<RectTransform>().SetRect({0.5f, 0.5f}, {0, 0}, {500, 300});
+            panel.Add<Image>().sprite = pictures.Get("panel");
+            Object& bar = s.NewObject("Bar", &panel);
+            bar.Add<RectTransform>().SetRect({0.5f, 0.3f}, {0, 0}, {400, 30});
+            Image& fill = bar.Add<Image>();
+            fill.type = Image::Type::Filled;
+            fill.fillAmount = 0.8f;
+            Object& title = s.NewObject("Title", &panel);
+            title.Add<RectTransform>().SetRect({0.5f, 0.7f}, {0, 0}, {400, 60});
+            title.Add<Text>().text = "Still";
+        });
+        runtime.Scenes().OpenNow("Screen");
+        Scene& scene = *runtime.Scenes().ActiveScene();
+
+        backend.Render(runtime);
+        SdlBackend::FrameCounts first = backend.Counts();
+        EXPECT_EQ(first.drawn, 1);
+        EXPECT_EQ(first.presented, 1);
+        EXPECT_GT(backend.RedrawnPixels(), 0);
+        for (int i = 0; i < 3; ++i) {
+            runtime.Frame(1.0 / 60);
+            backend.Render(runtime);
+        }
+        EXPECT_EQ(backend.Counts().drawn, 1);
+        EXPECT_EQ(backend.Counts().presented, 1);
+        EXPECT_EQ(backend.RedrawnPixels(), 0);
+
+        // A change is drawn and presented once, then the screen is still again.
+        scene.FindObject("Bar")->Get<Image>()->fillAmount = 0.37f;
+        backend.Render(runtime);
+        backend.Render(runtime);
+        EXPECT_EQ(backend.Counts().drawn, 2);
+        EXPECT_EQ(backend.Counts().presented, 2);
+        runtime.Scenes().CloseAll();
+    }
+}
+
+TEST(Backend, TheSoftwareWindowFollowsItsSize) {
+    EnvGuard env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    RenderHarness h(640, 360);  // for the scene and its pictures
+    ASSERT_TRUE(h.Opened());
+    h.Open([&](Scene& s) {
+        Object& root = s.NewObject("Canvas");
+        root.Add<Canvas>();
+        Object& panel = s.NewObject("Panel", &root);
+        panel.Add<RectTransform>().SetRect({0.5f, 0.5f}, {0, 0}, {500, 300});
+        panel.Add<Image>().sprite = h.Pictures().Get("panel");
+    });
+    SdlBackend window;
+    BackendOptions options;
+    options.width = 640;
+    options.height = 360;
+    ASSERT_TRUE(window.Open(options));
+    window.Render(h.Rt());
+    EXPECT_EQ(window.OutputWidth(), 640);
+    window.SetSize(800, 450);
+    EXPECT_TRUE(window.ProcessEvents(h.Rt()));
+    window.Render(h.Rt());
+    EXPECT_EQ(window.OutputWidth(), 800);
+    EXPECT_EQ(window.OutputHeight(), 450);
+    EXPECT_EQ(window.RedrawnPixels(), 800 * 450);  // a new size is drawn whole
+    EXPECT_EQ(window.Counts().presented, 2);
+    std::vector<std::uint32_t> pixels;
+    int w = 0, hgt = 0;
+    ASSERT_TRUE(window.ReadPixels(pixels, w, hgt));
+    EXPECT_EQ(w, 800);
+    // The panel sits in the middle of the new size.
+    EXPECT_NE(pixels[std::size_t(225) * 800 + 400], pixels[0]);
 }
 
 }  // namespace
