@@ -49,7 +49,7 @@ void SvgRasterCache::BeginFrame() {
         std::erase_if(handles_, [](auto& entry) {
             if (!entry.second)
                 return false;  // unreadable: remembered so that it is not tried again
-            g_object_unref(entry.second);
+            PictureSource::Release(entry.second);
             return true;
         });
     }
