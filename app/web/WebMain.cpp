@@ -216,6 +216,9 @@ int main() {
     options.height = h >= 1 ? int(h) : 390;
     options.fontPath = "/fonts/DejaVuSans.ttf";
     options.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
+    // The page draws through WebGL at the device's pixels; a window surface would be the size of
+    // the canvas in CSS pixels and blurred on a phone's screen.
+    options.gpu = true;
     if (!game->backend.Open(options))
         dh::Log::Write("The screen could not be opened");
     // Leaderboard rows fit server names by drawn width, as in the desktop game.
