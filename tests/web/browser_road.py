@@ -53,9 +53,14 @@ def start_server(binary, web_root, work):
 def open_browser(profile):
     opts = webdriver.ChromeOptions()
     opts.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    for a in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--use-angle=swiftshader",
-              "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--mute-audio",
-              "--user-data-dir=" + profile]:
+    flags = ["--headless=new", "--disable-dev-shm-usage", "--use-angle=swiftshader",
+             "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--mute-audio",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--no-first-run", "--user-data-dir=" + profile]
+    # Chromium refuses to start as root inside its sandbox; a normal user keeps the sandbox.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    for a in flags:
         opts.add_argument(a)
     opts.add_experimental_option("mobileEmulation", {
         "deviceMetrics": {"width": 844, "height": 390, "pixelRatio": 3.0, "touch": True}})
