@@ -50,21 +50,6 @@ bool ForWatchers(std::string_view line) {
     return line.starts_with("autoplay: ");
 }
 
-// Under a script every answer is one line: line breaks inside a log line are shown escaped.
-std::string OneLine(std::string_view line) {
-    std::string flat;
-    flat.reserve(line.size());
-    for (char c : line) {
-        if (c == '\n')
-            flat += "\\n";
-        else if (c == '\r')
-            flat += "\\r";
-        else
-            flat += c;
-    }
-    return flat;
-}
-
 // The services the runtime hands to the game, alive for the whole run.
 struct Services {
     std::unique_ptr<PreferenceStore> prefs;
@@ -143,7 +128,7 @@ int GameApp::AddConsoleLog() const {
     const bool scripted = Scripted(), verbose = options_.verbose, headless = Headless();
     return Log::AddSink([scripted, verbose, headless](std::string_view line) {
         if (scripted)
-            std::cout << "log " << OneLine(line) << "\n";
+            std::cout << "log " << Log::OneLine(line) << "\n";
         else if (!verbose && !ForWatchers(line))
             return;
         else if (headless)

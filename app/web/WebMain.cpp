@@ -67,19 +67,6 @@ std::string TakeJsString(char* text) {
     return s;
 }
 
-std::string Flatten(std::string_view line) {
-    std::string flat;
-    for (char c : line) {
-        if (c == '\n')
-            flat += "\\n";
-        else if (c == '\r')
-            flat += "\\r";
-        else
-            flat += c;
-    }
-    return flat;
-}
-
 // Everything lives for the life of the page.
 struct WebGame {
     dh::Runtime runtime;
@@ -183,7 +170,7 @@ int main() {
     game = new WebGame();
     dh::Log::AddSink([](std::string_view line) {
         if (game->scripted)
-            game->answers << "log " << Flatten(line) << "\n";
+            game->answers << "log " << dh::Log::OneLine(line) << "\n";
         else
             emscripten_log(EM_LOG_CONSOLE, "%s", std::string(line).c_str());
     });

@@ -29,4 +29,18 @@ void Log::ClearSinks() {
     Sinks().clear();
 }
 
+std::string Log::OneLine(std::string_view line) {
+    std::string flat;
+    flat.reserve(line.size());
+    for (char c : line) {
+        if (c == '\n')
+            flat += "\\n";
+        else if (c == '\r')
+            flat += "\\r";
+        else
+            flat += c;
+    }
+    return flat;
+}
+
 }  // namespace dh

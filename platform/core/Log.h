@@ -20,6 +20,8 @@ public:
     static void RemoveSink(int id);
     // Removes every sink (tests start from a clean log).
     static void ClearSinks();
+    // The line with its line breaks written as \n and \r, for sinks that keep one entry a line.
+    static std::string OneLine(std::string_view line);
 
 private:
     struct Entry {

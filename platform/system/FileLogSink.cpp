@@ -44,17 +44,7 @@ void FileLogSink::Rotate() {
 void FileLogSink::Write(std::string_view line) {
     if (!file_)
         return;
-    std::string entry = UtcClock::IsoStamp(UtcClock::Now()) + " ";
-    entry.reserve(entry.size() + line.size() + 1);
-    for (char c : line) {
-        if (c == '\n')
-            entry += "\\n";
-        else if (c == '\r')
-            entry += "\\r";
-        else
-            entry += c;
-    }
-    entry += '\n';
+    std::string entry = UtcClock::IsoStamp(UtcClock::Now()) + " " + Log::OneLine(line) + "\n";
     if (size_ > 0 && size_ + entry.size() > maxBytes_)
         Rotate();
     if (!file_)
