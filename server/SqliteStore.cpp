@@ -170,9 +170,18 @@ bool SqliteStore::Prepare(const char* sql, sqlite3_stmt** statement, std::string
 }
 
 bool SqliteStore::LoadRecords(std::string& error) {
+    // The rows are read in the file's own order and the index sorts them once at the end:
+    // asking SQLite for board order would make it sort millions of rows in a temporary b-tree.
     sqlite3_stmt* select = nullptr;
-    if (!Prepare("SELECT id, username, score, avatar, seq FROM players ORDER BY score DESC, seq ASC", &select,
-                 error)) {
+    if (!Prepare("SELECT count(*) FROM players", &select, error)) {
+        return false;
+    }
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        index_.Reserve(static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select, 0))));
+    }
+    sqlite3_finalize(select);
+    select = nullptr;
+    if (!Prepare("SELECT id, username, score, avatar, seq FROM players", &select, error)) {
         return false;
     }
     size_t skipped = 0;
@@ -197,7 +206,7 @@ bool SqliteStore::LoadRecords(std::string& error) {
         }
         record.score = static_cast<int32_t>(score);
         record.profileImageNumber = static_cast<int>(avatar);
-        index_.AppendInOrder(record, static_cast<uint64_t>(sequence));
+        index_.Load(record, static_cast<uint64_t>(sequence));
         nextSequence = std::max(nextSequence, static_cast<uint64_t>(sequence) + 1);
     }
     sqlite3_finalize(select);
