@@ -41,11 +41,40 @@ void ParallelSort(std::vector<T>& items, Before before) {
         }
     };
     run(1, [&](size_t i) { std::sort(items.begin() + bounds[i], items.begin() + bounds[i + 1], before); });
+    // Merges go back and forth between the items and one buffer made here: scratch that worker
+    // threads allocated would stay with their allocator arenas after they end.
+    std::vector<T> buffer(items.size());
+    std::vector<T>* from = &items;
+    std::vector<T>* to = &buffer;
     for (size_t width = 2; width <= parts; width *= 2) {
         run(width, [&](size_t i) {
-            std::inplace_merge(items.begin() + bounds[i], items.begin() + bounds[i + width / 2],
-                               items.begin() + bounds[i + width], before);
+            std::merge(from->begin() + bounds[i], from->begin() + bounds[i + width / 2],
+                       from->begin() + bounds[i + width / 2], from->begin() + bounds[i + width],
+                       to->begin() + bounds[i], before);
         });
+        std::swap(from, to);
+    }
+    if (from != &items) {
+        items.swap(buffer);
+    }
+}
+
+// Runs job(begin, end) over [0, count) in shares on several threads.
+template <typename Job>
+void ParallelFor(size_t count, Job job) {
+    constexpr size_t MinShare = 1 << 16;
+    size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
+    threads = std::max<size_t>(1, std::min(threads, count / MinShare));
+    if (threads == 1) {
+        job(size_t{0}, count);
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] { job(count * t / threads, count * (t + 1) / threads); });
+    }
+    for (auto& worker : workers) {
+        worker.join();
     }
 }
 
@@ -109,7 +138,7 @@ void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
     FinishLoad();
     uint32_t node = Lookup(record.id);
     if (node == Nil) {
-        node = NewNode(record, sequence);
+        node = NewNode(record, sequence, true);
         linked_ = count_;
     } else {
         Unlink(node);
@@ -156,30 +185,14 @@ void RankIndex::Link(uint32_t node) {
     *link = node;
 }
 
-void RankIndex::Reserve(size_t expected) {
-    size_t size = table_.size();
-    while (expected * 4 > size * 3) {
-        size *= 2;
-    }
-    if (size != table_.size() && nextTable_.empty()) {
-        nextTable_.assign(size, Nil);
-        nextFilled_ = 0;
-        GrowTable(count_);
-    }
-}
-
 void RankIndex::Load(const PlayerRecord& record, uint64_t sequence) {
     if (!loading_ && count_ != 0) {
         Upsert(record, sequence);
         return;
     }
+    // Stored only: FinishLoad() finds repeated ids, ranks and hashes everything in bulk.
     loading_ = true;
-    uint32_t node = Lookup(record.id);
-    if (node == Nil) {
-        NewNode(record, sequence);
-    } else {
-        SetFields(node, record, sequence);  // not linked yet
-    }
+    NewNode(record, sequence, false);
 }
 
 void RankIndex::FinishLoad() {
@@ -187,76 +200,146 @@ void RankIndex::FinishLoad() {
         return;
     }
     loading_ = false;
-    std::vector<uint32_t> order(count_ - linked_);
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        order[i] = linked_ + i;
+    const uint32_t loaded = count_;
+
+    // Every id's hash, sorted by the slot it starts from in the new table (and then by the whole
+    // hash, so that a repeated id sits next to its twin).
+    size_t tableSize = 1024;
+    while (static_cast<size_t>(loaded) * 4 > tableSize * 3) {
+        tableSize *= 2;
     }
-    // Sort on copies of the keys: comparing through the node chunks would miss the cache at
-    // every step.
+    const uint64_t mask = tableSize - 1;
+    struct Hashed {
+        uint64_t hash;
+        uint32_t node;
+    };
+    std::vector<Hashed> hashed(loaded);
+    ParallelFor(loaded, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            hashed[i] = Hashed{HashOf(static_cast<uint32_t>(i)), static_cast<uint32_t>(i)};
+        }
+    });
+    ParallelSort(hashed, [mask](const Hashed& a, const Hashed& b) {
+        if ((a.hash & mask) != (b.hash & mask)) {
+            return (a.hash & mask) < (b.hash & mask);
+        }
+        return a.hash != b.hash ? a.hash < b.hash : a.node < b.node;
+    });
+    // An id loaded twice keeps its last row.
+    std::vector<bool> dropped(loaded, false);
+    for (size_t i = 0; i + 1 < hashed.size(); ++i) {
+        for (size_t j = i + 1; j < hashed.size() && hashed[j].hash == hashed[i].hash; ++j) {
+            if (UnpackId(Text(TextOf(hashed[i].node))) == UnpackId(Text(TextOf(hashed[j].node)))) {
+                dropped[hashed[i].node] = true;
+                break;
+            }
+        }
+    }
+
+    // The kept nodes in board order.
     struct Key {
         int32_t score;
         uint32_t node;
         uint64_t sequence;
     };
-    std::vector<Key> keys(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        keys[i] = Key{At(order[i]).score, order[i], At(order[i]).Sequence()};
+    std::vector<Key> keys;
+    keys.reserve(loaded);
+    for (uint32_t i = 0; i < loaded; ++i) {
+        if (!dropped[i]) {
+            keys.push_back(Key{At(i).score, i, At(i).Sequence()});
+        }
     }
-    order = {};
+    dropped = {};
     ParallelSort(keys, [](const Key& a, const Key& b) {
         if (a.score != b.score) {
             return a.score > b.score;
         }
         return a.sequence != b.sequence ? a.sequence < b.sequence : a.node < b.node;
     });
-    // The sorted run becomes a treap along its right spine (highest priority at the top): each
-    // node, the greatest key yet, goes below the last spine node that outranks it.
-    std::vector<uint32_t> spine;
-    for (const Key& key : keys) {
-        uint32_t node = key.node;
+
+    // Nodes are numbered anew in board order, so that building the treap and the top list walk
+    // memory in sequence.
+    const auto kept = static_cast<uint32_t>(keys.size());
+    std::vector<uint32_t> renumbered(loaded, Nil);
+    std::vector<std::unique_ptr<Node[]>> chunks((kept + ChunkSize - 1) / ChunkSize);
+    std::vector<std::unique_ptr<uint32_t[]>> texts(chunks.size());
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        chunks[c] = std::make_unique<Node[]>(ChunkSize);
+        texts[c] = std::make_unique<uint32_t[]>(ChunkSize);
+    }
+    ParallelFor(kept, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            uint32_t old = keys[i].node;
+            chunks[i >> ChunkBits][i & (ChunkSize - 1)] = At(old);
+            texts[i >> ChunkBits][i & (ChunkSize - 1)] = TextOf(old);
+            renumbered[old] = static_cast<uint32_t>(i);
+        }
+    });
+    keys = {};
+    chunks_.swap(chunks);
+    texts_.swap(texts);
+    chunks.clear();
+    texts.clear();
+    count_ = kept;
+
+    // The treap over the run 0..kept-1 along its right spine (highest priority at the top): each
+    // node, the greatest key yet, goes below the last spine node that outranks it. A node's
+    // subtree is the stretch of the run from where it begins to where a later node takes it off
+    // the spine, so its size is known then.
+    struct OnSpine {
+        uint32_t node;
+        uint32_t first;  // where its subtree begins in the run
+    };
+    std::vector<OnSpine> spine;
+    for (uint32_t node = 0; node < kept; ++node) {
         uint32_t priority = Priority(node);
         uint32_t below = Nil;
-        while (!spine.empty() && Priority(spine.back()) < priority) {
-            below = spine.back();
+        uint32_t first = node;
+        while (!spine.empty() && Priority(spine.back().node) < priority) {
+            below = spine.back().node;
+            first = spine.back().first;
+            At(below).size = node - first;
             spine.pop_back();
         }
-        At(node).left = below;
-        At(node).right = Nil;
+        Node& fresh = At(node);
+        fresh.left = below;
+        fresh.right = Nil;
         if (!spine.empty()) {
-            At(spine.back()).right = node;
+            At(spine.back().node).right = node;
         }
-        spine.push_back(node);
+        spine.push_back({node, first});
     }
-    keys = {};
-    if (!spine.empty()) {
-        // Only a load into an empty index comes here with nodes to link, so the spine is the tree.
-        root_ = spine.front();
-        FixSizes(root_);
+    for (const OnSpine& on : spine) {
+        At(on.node).size = kept - on.first;
+    }
+    root_ = spine.empty() ? Nil : spine.front().node;
+    spine = {};
+
+    // The id table, filled in the order of the slots ids start from: each probe lands on or just
+    // past the last one, in memory already at hand.
+    ParallelFor(hashed.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            hashed[i].node = renumbered[hashed[i].node];
+        }
+    });
+    renumbered = {};
+    nextTable_ = {};
+    nextFilled_ = 0;
+    table_.assign(tableSize, Nil);
+    for (const Hashed& entry : hashed) {
+        if (entry.node == Nil) {
+            continue;
+        }
+        size_t slot = entry.hash & mask;
+        while (table_[slot] != Nil) {
+            slot = (slot + 1) & mask;
+        }
+        table_[slot] = SlotValue(entry.node, entry.hash);
     }
     linked_ = count_;
 }
 
-uint32_t RankIndex::FixSizes(uint32_t node) {
-    // Iterative post-order: a sorted run of millions can make a deep left or right path.
-    std::vector<std::pair<uint32_t, bool>> stack{{node, false}};
-    while (!stack.empty()) {
-        auto [current, childrenDone] = stack.back();
-        stack.pop_back();
-        if (current == Nil) {
-            continue;
-        }
-        if (childrenDone) {
-            Resize(current);
-        } else {
-            stack.push_back({current, true});
-            stack.push_back({At(current).left, false});
-            stack.push_back({At(current).right, false});
-        }
-    }
-    return SizeOf(node);
-}
-
-uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence) {
+uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence, bool addToTable) {
     if (record.id.empty() || record.id.size() > 20) {
         throw std::invalid_argument("RankIndex: id must hold 1 to 20 characters");
     }
@@ -278,7 +361,9 @@ uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence) {
     TextOf(node) = offset;
     ++count_;
     SetFields(node, record, sequence);
-    AddToTable(node, Hash(record.id));
+    if (addToTable) {
+        AddToTable(node, Hash(record.id));
+    }
     return node;
 }
 
@@ -493,7 +578,19 @@ uint64_t RankIndex::Hash(std::string_view id) const {
 }
 
 uint64_t RankIndex::HashOf(uint32_t node) const {
-    return Hash(UnpackId(Text(TextOf(node))));
+    // Unpacked on the stack: this runs on loading threads, which should not allocate.
+    const uint8_t* entry = Text(TextOf(node));
+    size_t length = entry[0] & 0x1f;
+    std::array<char, 20> id{};
+    if (entry[0] & DigitsFlag) {
+        for (size_t i = 0; i < length; ++i) {
+            uint8_t byte = entry[1 + i / 2];
+            id[i] = static_cast<char>('0' + (i % 2 == 0 ? byte >> 4 : byte & 0x0f) - 1);
+        }
+    } else {
+        std::memcpy(id.data(), entry + 1, length);
+    }
+    return Hash(std::string_view(id.data(), length));
 }
 
 uint32_t RankIndex::SlotValue(uint32_t node, uint64_t hash) const {

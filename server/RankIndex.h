@@ -32,11 +32,10 @@ public:
     // Inserts or replaces the record of record.id, ranked with the given sequence number.
     void Upsert(const PlayerRecord& record, uint64_t sequence);
 
-    // Start-up loading: records in any order are only stored, and FinishLoad() sorts them once
-    // (on several threads for a big board) and builds the treap from the sorted run in O(n).
-    // Answers are valid only after FinishLoad(). A record already present replaces the stored
-    // one; after FinishLoad() Load() is an Upsert(). `expected` sizes the id table up front.
-    void Reserve(size_t expected);
+    // Start-up loading into an empty index: records in any order are only stored, and
+    // FinishLoad() sorts them once (on several threads for a big board), builds the treap from
+    // the sorted run in O(n) and fills the id table. Answers are valid only after FinishLoad().
+    // An id loaded twice keeps its last record; once the index holds records, Load() is Upsert().
     void Load(const PlayerRecord& record, uint64_t sequence);
     void FinishLoad();
 
@@ -125,13 +124,12 @@ private:
     uint64_t CountHigher(int32_t score) const;
     bool ValidSubtree(uint32_t node, uint32_t& size) const;
 
-    uint32_t NewNode(const PlayerRecord& record, uint64_t sequence);
+    uint32_t NewNode(const PlayerRecord& record, uint64_t sequence, bool addToTable);
     void SetFields(uint32_t node, const PlayerRecord& record, uint64_t sequence);
     void SetName(uint32_t node, std::string_view name);
     uint32_t AllocateText(size_t bytes);
     std::string_view Name(uint32_t node) const;
     PlayerRecord RecordOf(uint32_t node) const;
-    uint32_t FixSizes(uint32_t node);
     uint32_t Lookup(std::string_view id) const;
     uint32_t SlotValue(uint32_t node, uint64_t hash) const;
     void AddToTable(uint32_t node, uint64_t hash);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -173,14 +176,6 @@ bool SqliteStore::LoadRecords(std::string& error) {
     // The rows are read in the file's own order and the index sorts them once at the end:
     // asking SQLite for board order would make it sort millions of rows in a temporary b-tree.
     sqlite3_stmt* select = nullptr;
-    if (!Prepare("SELECT count(*) FROM players", &select, error)) {
-        return false;
-    }
-    if (sqlite3_step(select) == SQLITE_ROW) {
-        index_.Reserve(static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select, 0))));
-    }
-    sqlite3_finalize(select);
-    select = nullptr;
     if (!Prepare("SELECT id, username, score, avatar, seq FROM players", &select, error)) {
         return false;
     }
@@ -219,6 +214,11 @@ bool SqliteStore::LoadRecords(std::string& error) {
         ServerLog::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
     }
     loadedAtStart_ = index_.Count();
+#ifdef __GLIBC__
+    // Building the index freed hundreds of megabytes of scratch between the chunks it keeps; the
+    // allocator would hold on to them for ever.
+    malloc_trim(0);
+#endif
     places_ = PlaceBook(nextSequence);
 
     sqlite3_stmt* pings = nullptr;
