@@ -166,6 +166,39 @@ TEST(RankIndexTest, RecordsStayIntactAcrossManyNameChunks) {
     EXPECT_FALSE(index.Record("1"));
 }
 
+// A board big enough that loading sorts and hashes on several threads, with repeated ids, must come
+// out as the same board as one built by single uploads.
+TEST(RankIndexTest, ABigLoadSortedOnSeveralThreadsMatchesTheModel) {
+    std::mt19937 random(3);
+    const size_t rows = 700000;
+    std::vector<std::pair<PlayerRecord, uint64_t>> loaded;
+    loaded.reserve(rows);
+    for (size_t i = 0; i < rows; ++i) {
+        // One row in 50 repeats an earlier id: the later row is the one kept.
+        size_t id = i % 50 == 49 ? random() % i : i;
+        loaded.push_back({PlayerRecord{std::to_string(id * 7 + 1), "p", static_cast<int32_t>(random() % 5000),
+                                       static_cast<int>(i % 200)},
+                          i + 1});
+    }
+    RankIndex index;
+    for (const auto& [record, sequence] : loaded) {
+        index.Load(record, sequence);
+    }
+    index.FinishLoad();
+    std::map<std::string, ModelEntry> model;
+    for (const auto& [record, sequence] : loaded) {
+        model[record.id] = ModelEntry{record, sequence};
+    }
+    auto sorted = Sorted(model);
+    ASSERT_EQ(index.Count(), sorted.size());
+    ASSERT_TRUE(index.Valid());
+    auto top = index.Top(sorted.size());
+    ASSERT_EQ(top.size(), sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        ASSERT_EQ(top[i].record, sorted[i].record) << "row " << i;
+    }
+}
+
 // Growing the id table a share at a time, with uploads in between, must find every id the way a
 // table grown at once does, including when the growth is cut short by a big batch.
 TEST(RankIndexTest, TheIdTableGrowsStepByStepWithoutLosingIds) {
