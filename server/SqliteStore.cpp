@@ -175,6 +175,7 @@ bool SqliteStore::Prepare(const char* sql, sqlite3_stmt** statement, std::string
 bool SqliteStore::LoadRecords(std::string& error) {
     // The rows are read in the file's own order and the index sorts them once at the end:
     // asking SQLite for board order would make it sort millions of rows in a temporary b-tree.
+    auto started = std::chrono::steady_clock::now();
     sqlite3_stmt* select = nullptr;
     if (!Prepare("SELECT id, username, score, avatar, seq FROM players", &select, error)) {
         return false;
@@ -205,6 +206,7 @@ bool SqliteStore::LoadRecords(std::string& error) {
         nextSequence = std::max(nextSequence, static_cast<uint64_t>(sequence) + 1);
     }
     sqlite3_finalize(select);
+    auto read = std::chrono::steady_clock::now();
     index_.FinishLoad();
     if (status != SQLITE_DONE) {
         error = path_.string() + ": " + sqlite3_errmsg(db_);
@@ -214,6 +216,12 @@ bool SqliteStore::LoadRecords(std::string& error) {
         ServerLog::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
     }
     loadedAtStart_ = index_.Count();
+    auto seconds = [](auto from, auto to) {
+        return std::to_string(std::chrono::duration<double>(to - from).count());
+    };
+    ServerLog::Info("loaded " + std::to_string(loadedAtStart_) + " players: rows read in " +
+                    seconds(started, read) + " s, index built in " +
+                    seconds(read, std::chrono::steady_clock::now()) + " s");
 #ifdef __GLIBC__
     // Building the index freed hundreds of megabytes of scratch between the chunks it keeps; the
     // allocator would hold on to them for ever.
