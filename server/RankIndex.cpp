@@ -665,7 +665,7 @@ void RankIndex::FillNextTable(uint32_t end) {
 
 bool RankIndex::GrowTableStep(size_t added) {
     if (nextTable_.empty()) {
-        if (static_cast<size_t>(count_) * 16 <= table_.size() * 9) {
+        if (static_cast<size_t>(count_) * 8 <= table_.size() * 5) {
             return false;
         }
         nextTable_.assign(table_.size() * 2, Nil);

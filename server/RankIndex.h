@@ -52,7 +52,7 @@ public:
 
     // The id table doubles when it is three quarters full, and rehashing millions of ids at once
     // would hold the index for a long pause. An owner that shares the index between threads can
-    // instead grow it step by step: from 9/16 full on, each GrowTableStep() copies a share of the ids
+    // instead grow it step by step: from 5/8 full on, each GrowTableStep() copies a share of the ids
     // into the bigger table, sized so that it is done well before the old one fills up. A step
     // only reads what readers read, so readers may use the index meanwhile (but no other
     // change may run). True once the bigger table holds every id; InstallGrownTable() then
