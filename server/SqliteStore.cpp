@@ -241,9 +241,14 @@ void ReadStretch(const std::filesystem::path& path, const std::string* from, con
     sqlite3_stmt* select = nullptr;
     std::string sql = "SELECT id, username, score, avatar, seq FROM players";
     sql += from && to ? " WHERE id >= ?1 AND id < ?2" : from ? " WHERE id >= ?1" : to ? " WHERE id < ?2" : "";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) {
+    bool opened =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (opened) {
+        // Several connections opening at once may meet a lock for a moment, as after a crash,
+        // when the first one to read rebuilds the WAL index.
+        sqlite3_busy_timeout(db, 5000);
+    }
+    if (!opened || sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) {
         failure = db ? sqlite3_errmsg(db) : "out of memory";
     } else {
         if (from) {
