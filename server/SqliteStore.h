@@ -22,13 +22,10 @@ namespace dh {
 // When the embedded store's writer rewinds the WAL, in WAL frames (pages of 4 KiB): once it holds
 // `restartFrames` and at most `restMaxFrames` are left to copy into the file, or once it holds
 // `hardLimitFrames`, whatever is left. The defaults suit production; tests make them small.
-// Each rewind holds the writer for tens of milliseconds on a big board (the rest of the copy and
-// a sync of the database file), so rewinds are kept rare: with updates of random players spread
-// over millions of rows nearly every row is a frame of its own.
 struct SqliteWalLimits {
-    int restartFrames = 32768;    // 128 MiB
+    int restartFrames = 8192;     // 32 MiB
     int restMaxFrames = 1024;     // 4 MiB
-    int hardLimitFrames = 65536;  // 256 MiB
+    int hardLimitFrames = 32768;  // 128 MiB
 };
 
 // The embedded board: a SQLite file in WAL mode holds the records, and a RankIndex rebuilt from
