@@ -4,32 +4,146 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace dh {
+
+namespace {
+
+constexpr uint8_t DigitsFlag = 0x80;
+
+// Sorts `items` with `before`, on several threads when there are many: each sorts a share, then
+// the sorted shares are merged pairwise (also in parallel).
+template <typename T, typename Before>
+void ParallelSort(std::vector<T>& items, Before before) {
+    constexpr size_t MinShare = 1 << 18;
+    size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
+    size_t parts = 1;
+    while (parts * 2 <= threads && items.size() / (parts * 2) >= MinShare) {
+        parts *= 2;
+    }
+    if (parts == 1) {
+        std::sort(items.begin(), items.end(), before);
+        return;
+    }
+    std::vector<size_t> bounds(parts + 1);
+    for (size_t i = 0; i <= parts; ++i) {
+        bounds[i] = items.size() * i / parts;
+    }
+    auto run = [&](size_t width, auto job) {
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i + width <= parts; i += width) {
+            workers.emplace_back([&, i] { job(i); });
+        }
+        for (auto& worker : workers) {
+            worker.join();
+        }
+    };
+    run(1, [&](size_t i) { std::sort(items.begin() + bounds[i], items.begin() + bounds[i + 1], before); });
+    // Merges go back and forth between the items and one buffer made here: scratch that worker
+    // threads allocated would stay with their allocator arenas after they end.
+    std::vector<T> buffer(items.size());
+    std::vector<T>* from = &items;
+    std::vector<T>* to = &buffer;
+    for (size_t width = 2; width <= parts; width *= 2) {
+        run(width, [&](size_t i) {
+            std::merge(from->begin() + bounds[i], from->begin() + bounds[i + width / 2],
+                       from->begin() + bounds[i + width / 2], from->begin() + bounds[i + width],
+                       to->begin() + bounds[i], before);
+        });
+        std::swap(from, to);
+    }
+    if (from != &items) {
+        items.swap(buffer);
+    }
+}
+
+// Runs job(begin, end) over [0, count) in shares on several threads.
+template <typename Job>
+void ParallelFor(size_t count, Job job) {
+    constexpr size_t MinShare = 1 << 16;
+    size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
+    threads = std::max<size_t>(1, std::min(threads, count / MinShare));
+    if (threads == 1) {
+        job(size_t{0}, count);
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] { job(count * t / threads, count * (t + 1) / threads); });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+}
+
+}  // namespace
 
 RankIndex::RankIndex() : table_(1024, Nil) {
     // A seed per process keeps crafted ids from piling up in one probe chain.
     std::random_device device;
     hashSeed_ ^= (static_cast<uint64_t>(device()) << 32) | device();
-    randomState_ ^= (static_cast<uint64_t>(device()) << 32) | device();
-    if (randomState_ == 0) {
-        randomState_ = 1;
+    prioritySeed_ ^= (static_cast<uint64_t>(device()) << 32) | device();
+}
+
+RankIndex::PackedId RankIndex::Pack(std::string_view id) {
+    PackedId packed;
+    bool digits = !id.empty() && id.size() <= 20 &&
+                  std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    size_t length = std::min<size_t>(id.size(), 20);
+    packed.bytes[0] = static_cast<uint8_t>(length | (digits ? DigitsFlag : 0));
+    if (digits) {
+        // Nibbles of digit + 1, so that a zero nibble never stands for a digit.
+        for (size_t i = 0; i < length; ++i) {
+            uint8_t nibble = static_cast<uint8_t>(id[i] - '0' + 1);
+            packed.bytes[1 + i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? nibble << 4 : nibble);
+        }
+        packed.size = static_cast<uint8_t>(1 + (length + 1) / 2);
+    } else {
+        std::memcpy(packed.bytes.data() + 1, id.data(), length);
+        packed.size = static_cast<uint8_t>(1 + length);
     }
+    return packed;
+}
+
+size_t RankIndex::IdBytes(const uint8_t* entry) {
+    size_t length = entry[0] & 0x1f;
+    return 1 + ((entry[0] & DigitsFlag) ? (length + 1) / 2 : length);
+}
+
+std::string RankIndex::UnpackId(const uint8_t* entry) {
+    size_t length = entry[0] & 0x1f;
+    std::string id(length, '0');
+    if (entry[0] & DigitsFlag) {
+        for (size_t i = 0; i < length; ++i) {
+            uint8_t byte = entry[1 + i / 2];
+            id[i] = static_cast<char>('0' + (i % 2 == 0 ? byte >> 4 : byte & 0x0f) - 1);
+        }
+    } else {
+        std::memcpy(id.data(), entry + 1, length);
+    }
+    return id;
+}
+
+uint32_t RankIndex::Priority(uint32_t node) const {
+    // A hash of the index: as good as a random priority for the treap's balance, and stored nowhere.
+    uint64_t x = (node ^ prioritySeed_) * 0x9e3779b97f4a7c15ull;
+    x ^= x >> 29;
+    x *= 0xbf58476d1ce4e5b9ull;
+    return static_cast<uint32_t>(x >> 32);
 }
 
 void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
+    FinishLoad();
     uint32_t node = Lookup(record.id);
     if (node == Nil) {
-        node = NewNode(record, sequence);
+        node = NewNode(record, sequence, true);
+        linked_ = count_;
     } else {
         Unlink(node);
-        Entry& info = Info(node);
-        info.username = record.username;
-        info.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
+        SetFields(node, record, sequence);
         Node& target = At(node);
-        target.score = record.score;
-        target.sequence = sequence;
         target.left = Nil;
         target.right = Nil;
         target.size = 1;
@@ -54,9 +168,9 @@ void RankIndex::Unlink(uint32_t node) {
 void RankIndex::Link(uint32_t node) {
     // One walk down to where the node's priority belongs, one larger on the way; the subtree
     // found there is split around the node and hung below it.
-    Node& fresh = At(node);
+    uint32_t priority = Priority(node);
     uint32_t* link = &root_;
-    while (*link != Nil && At(*link).priority > fresh.priority) {
+    while (*link != Nil && Priority(*link) > priority) {
         Node& above = At(*link);
         ++above.size;
         link = Before(node, *link) ? &above.left : &above.right;
@@ -64,82 +178,248 @@ void RankIndex::Link(uint32_t node) {
     uint32_t less = Nil;
     uint32_t rest = Nil;
     Split(*link, node, less, rest);
+    Node& fresh = At(node);
     fresh.left = less;
     fresh.right = rest;
     Resize(node);
     *link = node;
 }
 
-void RankIndex::AppendInOrder(const PlayerRecord& record, uint64_t sequence) {
-    bool loading = !rightSpine_.empty() || count_ == 0;
-    bool inOrder = loading;
-    if (inOrder && !rightSpine_.empty()) {
-        const Node& last = At(rightSpine_.back());
-        inOrder = last.score > record.score || (last.score == record.score && last.sequence < sequence);
-    }
-    if (!inOrder || Lookup(record.id) != Nil) {
-        FinishLoad();
+void RankIndex::Load(const PlayerRecord& record, uint64_t sequence) {
+    if (!loading_ && count_ != 0) {
         Upsert(record, sequence);
         return;
     }
-    uint32_t node = NewNode(record, sequence);
-    // The right spine of the tree built so far, highest priority at the bottom: the new node,
-    // the greatest key yet, goes below the last spine node that outranks it.
-    uint32_t below = Nil;
-    while (!rightSpine_.empty() && At(rightSpine_.back()).priority < At(node).priority) {
-        below = rightSpine_.back();
-        rightSpine_.pop_back();
-    }
-    At(node).left = below;
-    if (!rightSpine_.empty()) {
-        At(rightSpine_.back()).right = node;
-    }
-    rightSpine_.push_back(node);
+    // Stored only: FinishLoad() finds repeated ids, ranks and hashes everything in bulk.
+    loading_ = true;
+    NewNode(record, sequence, false);
 }
 
 void RankIndex::FinishLoad() {
-    if (rightSpine_.empty()) {
+    if (!loading_) {
         return;
     }
-    root_ = rightSpine_.front();
-    rightSpine_.clear();
-    rightSpine_.shrink_to_fit();
-    FixSizes(root_);
-}
+    loading_ = false;
+    const uint32_t loaded = count_;
 
-uint32_t RankIndex::FixSizes(uint32_t node) {
-    if (node == Nil) {
-        return 0;
+    // Every id's hash, sorted by the slot it starts from in the new table (and then by the whole
+    // hash, so that a repeated id sits next to its twin).
+    size_t tableSize = 1024;
+    while (static_cast<size_t>(loaded) * 4 > tableSize * 3) {
+        tableSize *= 2;
     }
-    Node& n = At(node);
-    n.size = FixSizes(n.left) + FixSizes(n.right) + 1;
-    return n.size;
+    const uint64_t mask = tableSize - 1;
+    struct Hashed {
+        uint64_t hash;
+        uint32_t node;
+    };
+    std::vector<Hashed> hashed(loaded);
+    ParallelFor(loaded, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            hashed[i] = Hashed{HashOf(static_cast<uint32_t>(i)), static_cast<uint32_t>(i)};
+        }
+    });
+    ParallelSort(hashed, [mask](const Hashed& a, const Hashed& b) {
+        if ((a.hash & mask) != (b.hash & mask)) {
+            return (a.hash & mask) < (b.hash & mask);
+        }
+        return a.hash != b.hash ? a.hash < b.hash : a.node < b.node;
+    });
+    // An id loaded twice keeps its last row.
+    std::vector<bool> dropped(loaded, false);
+    for (size_t i = 0; i + 1 < hashed.size(); ++i) {
+        for (size_t j = i + 1; j < hashed.size() && hashed[j].hash == hashed[i].hash; ++j) {
+            if (UnpackId(Text(TextOf(hashed[i].node))) == UnpackId(Text(TextOf(hashed[j].node)))) {
+                dropped[hashed[i].node] = true;
+                break;
+            }
+        }
+    }
+
+    // The kept nodes in board order.
+    struct Key {
+        int32_t score;
+        uint32_t node;
+        uint64_t sequence;
+    };
+    std::vector<Key> keys;
+    keys.reserve(loaded);
+    for (uint32_t i = 0; i < loaded; ++i) {
+        if (!dropped[i]) {
+            keys.push_back(Key{At(i).score, i, At(i).Sequence()});
+        }
+    }
+    dropped = {};
+    ParallelSort(keys, [](const Key& a, const Key& b) {
+        if (a.score != b.score) {
+            return a.score > b.score;
+        }
+        return a.sequence != b.sequence ? a.sequence < b.sequence : a.node < b.node;
+    });
+
+    // Nodes are numbered anew in board order, so that building the treap and the top list walk
+    // memory in sequence.
+    const auto kept = static_cast<uint32_t>(keys.size());
+    std::vector<uint32_t> renumbered(loaded, Nil);
+    std::vector<std::unique_ptr<Node[]>> chunks((kept + ChunkSize - 1) / ChunkSize);
+    std::vector<std::unique_ptr<uint32_t[]>> texts(chunks.size());
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        chunks[c] = std::make_unique<Node[]>(ChunkSize);
+        texts[c] = std::make_unique<uint32_t[]>(ChunkSize);
+    }
+    ParallelFor(kept, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            uint32_t old = keys[i].node;
+            chunks[i >> ChunkBits][i & (ChunkSize - 1)] = At(old);
+            texts[i >> ChunkBits][i & (ChunkSize - 1)] = TextOf(old);
+            renumbered[old] = static_cast<uint32_t>(i);
+        }
+    });
+    keys = {};
+    chunks_.swap(chunks);
+    texts_.swap(texts);
+    chunks.clear();
+    texts.clear();
+    count_ = kept;
+
+    // The treap over the run 0..kept-1 along its right spine (highest priority at the top): each
+    // node, the greatest key yet, goes below the last spine node that outranks it. A node's
+    // subtree is the stretch of the run from where it begins to where a later node takes it off
+    // the spine, so its size is known then.
+    struct OnSpine {
+        uint32_t node;
+        uint32_t first;  // where its subtree begins in the run
+    };
+    std::vector<OnSpine> spine;
+    for (uint32_t node = 0; node < kept; ++node) {
+        uint32_t priority = Priority(node);
+        uint32_t below = Nil;
+        uint32_t first = node;
+        while (!spine.empty() && Priority(spine.back().node) < priority) {
+            below = spine.back().node;
+            first = spine.back().first;
+            At(below).size = node - first;
+            spine.pop_back();
+        }
+        Node& fresh = At(node);
+        fresh.left = below;
+        fresh.right = Nil;
+        if (!spine.empty()) {
+            At(spine.back().node).right = node;
+        }
+        spine.push_back({node, first});
+    }
+    for (const OnSpine& on : spine) {
+        At(on.node).size = kept - on.first;
+    }
+    root_ = spine.empty() ? Nil : spine.front().node;
+    spine = {};
+
+    // The id table, filled in the order of the slots ids start from: each probe lands on or just
+    // past the last one, in memory already at hand.
+    ParallelFor(hashed.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            hashed[i].node = renumbered[hashed[i].node];
+        }
+    });
+    renumbered = {};
+    nextTable_ = {};
+    nextFilled_ = 0;
+    table_.assign(tableSize, Nil);
+    for (const Hashed& entry : hashed) {
+        if (entry.node == Nil) {
+            continue;
+        }
+        size_t slot = entry.hash & mask;
+        while (table_[slot] != Nil) {
+            slot = (slot + 1) & mask;
+        }
+        table_[slot] = SlotValue(entry.node, entry.hash);
+    }
+    linked_ = count_;
 }
 
-uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence) {
+uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence, bool addToTable) {
     if (record.id.empty() || record.id.size() > 20) {
         throw std::invalid_argument("RankIndex: id must hold 1 to 20 characters");
     }
-    if (count_ >= Nil - ChunkSize) {
+    if (count_ >= NodeMask - ChunkSize) {
         throw std::length_error("RankIndex: full");
     }
     uint32_t node = count_;
     if ((node & (ChunkSize - 1)) == 0) {
         chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
-        entries_.push_back(std::make_unique<Entry[]>(ChunkSize));
+        texts_.push_back(std::make_unique<uint32_t[]>(ChunkSize));
     }
+    PackedId packed = Pack(record.id);
+    size_t nameRoom = std::min<size_t>(record.username.size(), 255);
+    uint32_t offset = AllocateText(packed.size + 2 + nameRoom);
+    uint8_t* entry = Text(offset);
+    std::memcpy(entry, packed.bytes.data(), packed.size);
+    entry[packed.size] = static_cast<uint8_t>(nameRoom);
+    entry[packed.size + 1] = 0;
+    TextOf(node) = offset;
     ++count_;
-    Entry& info = Info(node);
-    info.idLength = static_cast<uint8_t>(record.id.size());
-    std::memcpy(info.id.data(), record.id.data(), record.id.size());
-    info.username = record.username;
-    info.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
-    Node& fresh = At(node);
-    fresh.priority = NextPriority();
-    fresh.score = record.score;
-    fresh.sequence = sequence;
-    AddToTable(node);
+    SetFields(node, record, sequence);
+    if (addToTable) {
+        AddToTable(node, Hash(record.id));
+    }
     return node;
+}
+
+void RankIndex::SetFields(uint32_t node, const PlayerRecord& record, uint64_t sequence) {
+    if (sequence > MaxSequence) {
+        throw std::length_error("RankIndex: sequence number too large");
+    }
+    Node& target = At(node);
+    target.score = record.score;
+    target.SetSequence(sequence);
+    target.profileImageNumber = static_cast<uint8_t>(record.profileImageNumber);
+    SetName(node, record.username);
+}
+
+void RankIndex::SetName(uint32_t node, std::string_view name) {
+    name = name.substr(0, 255);
+    uint8_t* entry = Text(TextOf(node));
+    size_t idBytes = IdBytes(entry);
+    if (name.size() > entry[idBytes]) {
+        // The name outgrew its room: the entry moves to a roomier place, and the old bytes stay
+        // unused. Rooms only grow, so a player can move only a few times in all.
+        uint32_t offset = AllocateText(idBytes + 2 + name.size());
+        uint8_t* moved = Text(offset);
+        std::memcpy(moved, entry, idBytes);
+        moved[idBytes] = static_cast<uint8_t>(name.size());
+        TextOf(node) = offset;
+        entry = moved;
+    }
+    entry[idBytes + 1] = static_cast<uint8_t>(name.size());
+    std::memcpy(entry + idBytes + 2, name.data(), name.size());
+}
+
+uint32_t RankIndex::AllocateText(size_t bytes) {
+    // An entry never straddles two chunks: one that does not fit starts the next chunk.
+    uint64_t end = static_cast<uint64_t>(arena_.size()) << ArenaChunkBits;
+    if (arenaUsed_ + bytes > end) {
+        if (arena_.size() >= (1u << (32 - ArenaChunkBits))) {
+            throw std::length_error("RankIndex: names full");
+        }
+        arena_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t{1} << ArenaChunkBits));
+        arenaUsed_ = static_cast<uint32_t>((arena_.size() - 1) << ArenaChunkBits);
+    }
+    uint32_t offset = arenaUsed_;
+    arenaUsed_ += static_cast<uint32_t>(bytes);
+    return offset;
+}
+
+std::string_view RankIndex::Name(uint32_t node) const {
+    const uint8_t* entry = Text(TextOf(node));
+    size_t idBytes = IdBytes(entry);
+    return {reinterpret_cast<const char*>(entry + idBytes + 2), entry[idBytes + 1]};
+}
+
+PlayerRecord RankIndex::RecordOf(uint32_t node) const {
+    const Node& n = At(node);
+    return PlayerRecord{UnpackId(Text(TextOf(node))), std::string(Name(node)), n.score, n.profileImageNumber};
 }
 
 std::optional<RankIndex::Stored> RankIndex::Find(std::string_view id) const {
@@ -147,7 +427,7 @@ std::optional<RankIndex::Stored> RankIndex::Find(std::string_view id) const {
     if (node == Nil) {
         return std::nullopt;
     }
-    return Stored{At(node).score, At(node).sequence};
+    return Stored{At(node).score, At(node).Sequence()};
 }
 
 std::optional<PlayerRecord> RankIndex::Record(std::string_view id) const {
@@ -155,8 +435,7 @@ std::optional<PlayerRecord> RankIndex::Record(std::string_view id) const {
     if (node == Nil) {
         return std::nullopt;
     }
-    const Entry& found = Info(node);
-    return PlayerRecord{std::string(found.Id()), found.username, At(node).score, found.profileImageNumber};
+    return RecordOf(node);
 }
 
 std::optional<uint64_t> RankIndex::Position(std::string_view id) const {
@@ -183,9 +462,7 @@ std::vector<TopEntry> RankIndex::Top(size_t count) const {
         TopEntry entry;
         bool tied = !out.empty() && out.back().record.score == node.score;
         entry.position = tied ? out.back().position : out.size() + 1;
-        const Entry& info = Info(current);
-        entry.record =
-            PlayerRecord{std::string(info.Id()), info.username, node.score, info.profileImageNumber};
+        entry.record = RecordOf(current);
         out.push_back(std::move(entry));
         current = node.right;
     }
@@ -194,11 +471,11 @@ std::vector<TopEntry> RankIndex::Top(size_t count) const {
 
 bool RankIndex::Valid() const {
     uint32_t size = 0;
-    if (!ValidSubtree(root_, size) || size != count_) {
+    if (loading_ || !ValidSubtree(root_, size) || size != count_) {
         return false;
     }
     for (uint32_t i = 0; i < count_; ++i) {
-        if (Lookup(Info(i).Id()) != i) {
+        if (Lookup(UnpackId(Text(TextOf(i)))) != i) {
             return false;
         }
     }
@@ -216,10 +493,10 @@ bool RankIndex::ValidSubtree(uint32_t node, uint32_t& size) const {
     if (!ValidSubtree(n.left, leftSize) || !ValidSubtree(n.right, rightSize)) {
         return false;
     }
-    if (n.left != Nil && (!Before(n.left, node) || At(n.left).priority > n.priority)) {
+    if (n.left != Nil && (!Before(n.left, node) || Priority(n.left) > Priority(node))) {
         return false;
     }
-    if (n.right != Nil && (!Before(node, n.right) || At(n.right).priority > n.priority)) {
+    if (n.right != Nil && (!Before(node, n.right) || Priority(n.right) > Priority(node))) {
         return false;
     }
     size = leftSize + rightSize + 1;
@@ -232,7 +509,7 @@ bool RankIndex::Before(uint32_t a, uint32_t b) const {
     if (x.score != y.score) {
         return x.score > y.score;
     }
-    return x.sequence < y.sequence;
+    return x.Sequence() < y.Sequence();
 }
 
 void RankIndex::Resize(uint32_t node) {
@@ -261,7 +538,7 @@ uint32_t RankIndex::Merge(uint32_t a, uint32_t b) {
         return b;
     if (b == Nil)
         return a;
-    if (At(a).priority > At(b).priority) {
+    if (Priority(a) > Priority(b)) {
         At(a).right = Merge(At(a).right, b);
         Resize(a);
         return a;
@@ -300,29 +577,65 @@ uint64_t RankIndex::Hash(std::string_view id) const {
     return hash ^ (hash >> 33);
 }
 
+uint64_t RankIndex::HashOf(uint32_t node) const {
+    // Unpacked on the stack: this runs on loading threads, which should not allocate.
+    const uint8_t* entry = Text(TextOf(node));
+    size_t length = entry[0] & 0x1f;
+    std::array<char, 20> id{};
+    if (entry[0] & DigitsFlag) {
+        for (size_t i = 0; i < length; ++i) {
+            uint8_t byte = entry[1 + i / 2];
+            id[i] = static_cast<char>('0' + (i % 2 == 0 ? byte >> 4 : byte & 0x0f) - 1);
+        }
+    } else {
+        std::memcpy(id.data(), entry + 1, length);
+    }
+    return Hash(std::string_view(id.data(), length));
+}
+
+uint32_t RankIndex::SlotValue(uint32_t node, uint64_t hash) const {
+    // The top hash bits; the slot number comes from the low ones.
+    return node | static_cast<uint32_t>(hash >> (64 - (32 - NodeBits))) << NodeBits;
+}
+
 uint32_t RankIndex::Lookup(std::string_view id) const {
+    if (id.empty() || id.size() > 20) {
+        return Nil;
+    }
+    uint64_t hash = Hash(id);
+    uint32_t tag = SlotValue(0, hash);
+    PackedId packed;
+    bool packedYet = false;
     size_t mask = table_.size() - 1;
-    for (size_t slot = Hash(id) & mask;; slot = (slot + 1) & mask) {
-        uint32_t node = table_[slot];
-        if (node == Nil) {
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        uint32_t value = table_[slot];
+        if (value == Nil) {
             return Nil;
         }
-        if (Info(node).Id() == id) {
+        if ((value & ~NodeMask) != tag) {
+            continue;
+        }
+        if (!packedYet) {
+            packed = Pack(id);
+            packedYet = true;
+        }
+        uint32_t node = value & NodeMask;
+        if (std::memcmp(Text(TextOf(node)), packed.bytes.data(), packed.size) == 0) {
             return node;
         }
     }
 }
 
-void RankIndex::AddToTable(uint32_t node) {
-    if (static_cast<size_t>(count_) * 2 > table_.size()) {
+void RankIndex::AddToTable(uint32_t node, uint64_t hash) {
+    if (static_cast<size_t>(count_) * 4 > table_.size() * 3) {
         GrowTable(node);  // every node before this one is in the table
     }
     size_t mask = table_.size() - 1;
-    size_t slot = Hash(Info(node).Id()) & mask;
+    size_t slot = hash & mask;
     while (table_[slot] != Nil) {
         slot = (slot + 1) & mask;
     }
-    table_[slot] = node;
+    table_[slot] = SlotValue(node, hash);
 }
 
 void RankIndex::GrowTable(uint32_t filledUpTo) {
@@ -340,18 +653,19 @@ void RankIndex::FillNextTable(uint32_t end) {
     // the table needs; the ones added meanwhile come after.
     size_t mask = nextTable_.size() - 1;
     for (uint32_t node = nextFilled_; node < end; ++node) {
-        size_t slot = Hash(Info(node).Id()) & mask;
+        uint64_t hash = HashOf(node);
+        size_t slot = hash & mask;
         while (nextTable_[slot] != Nil) {
             slot = (slot + 1) & mask;
         }
-        nextTable_[slot] = node;
+        nextTable_[slot] = SlotValue(node, hash);
     }
     nextFilled_ = std::max(nextFilled_, end);
 }
 
 bool RankIndex::GrowTableStep(size_t added) {
     if (nextTable_.empty()) {
-        if (static_cast<size_t>(count_) * 8 <= table_.size() * 3) {
+        if (static_cast<size_t>(count_) * 8 <= table_.size() * 5) {
             return false;
         }
         nextTable_.assign(table_.size() * 2, Nil);
@@ -359,7 +673,8 @@ bool RankIndex::GrowTableStep(size_t added) {
     }
     // Copy at a pace that finishes with at least half of the room left, if later changes add
     // no more ids than this one did.
-    size_t room = table_.size() / 2 > count_ ? table_.size() / 2 - count_ : 1;
+    size_t limit = table_.size() * 3 / 4;
+    size_t room = limit > count_ ? limit - count_ : 1;
     size_t left = count_ - nextFilled_;
     size_t steps = std::max<size_t>(1, room / std::max<size_t>(1, added) / 2);
     size_t share = std::max<size_t>(MinGrowStep, left / steps + 1);
@@ -373,14 +688,6 @@ std::vector<uint32_t> RankIndex::InstallGrownTable() {
     }
     table_.swap(nextTable_);
     return std::exchange(nextTable_, {});
-}
-
-uint32_t RankIndex::NextPriority() {
-    // xorshift64*: the treap needs only well spread priorities, not secure ones.
-    randomState_ ^= randomState_ >> 12;
-    randomState_ ^= randomState_ << 25;
-    randomState_ ^= randomState_ >> 27;
-    return static_cast<uint32_t>((randomState_ * 0x2545f4914f6cdd1dull) >> 32);
 }
 
 }  // namespace dh

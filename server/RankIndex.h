@@ -15,8 +15,10 @@ namespace dh {
 // The in-memory ranking of the embedded store: every record in a treap ordered by score
 // (highest first) and then by the sequence number of the upload that set the score (earlier
 // first), with subtree sizes so that a position and the top list cost O(log n). Nodes live in
-// fixed chunks that never move and are addressed by 32-bit indices, and ids are found through an
-// open-addressing table of those indices: at a million players about 100 MiB in all.
+// fixed chunks that never move and are addressed by 32-bit indices; a node's treap priority is a
+// hash of its index, so it is not stored. Ids and names sit in a byte arena (digit ids two to a
+// byte), found through an open-addressing table of node indices that also carries a few hash
+// bits, so that most probes never touch the arena: at ten million players under 60 bytes each.
 // Not thread-safe; the store guards it.
 class RankIndex {
 public:
@@ -30,10 +32,11 @@ public:
     // Inserts or replaces the record of record.id, ranked with the given sequence number.
     void Upsert(const PlayerRecord& record, uint64_t sequence);
 
-    // Start-up loading in O(n): records handed over already in board order (score descending,
-    // then sequence ascending) are linked straight into place. Answers are valid only after
-    // FinishLoad(). A record out of order or already present falls back to Upsert().
-    void AppendInOrder(const PlayerRecord& record, uint64_t sequence);
+    // Start-up loading into an empty index: records in any order are only stored, and
+    // FinishLoad() sorts them once (on several threads for a big board), builds the treap from
+    // the sorted run in O(n) and fills the id table. Answers are valid only after FinishLoad().
+    // An id loaded twice keeps its last record; once the index holds records, Load() is Upsert().
+    void Load(const PlayerRecord& record, uint64_t sequence);
     void FinishLoad();
 
     std::optional<Stored> Find(std::string_view id) const;
@@ -47,9 +50,9 @@ public:
 
     size_t Count() const { return count_; }
 
-    // The id table doubles when it is half full, and rehashing a million ids at once would hold
-    // the index for a long pause. An owner that shares the index between threads can instead
-    // grow it step by step: from 3/8 full on, each GrowTableStep() copies a share of the ids
+    // The id table doubles when it is three quarters full, and rehashing millions of ids at once
+    // would hold the index for a long pause. An owner that shares the index between threads can
+    // instead grow it step by step: from 5/8 full on, each GrowTableStep() copies a share of the ids
     // into the bigger table, sized so that it is done well before the old one fills up. A step
     // only reads what readers read, so readers may use the index meanwhile (but no other
     // change may run). True once the bigger table holds every id; InstallGrownTable() then
@@ -63,35 +66,57 @@ public:
 
 private:
     static constexpr uint32_t Nil = 0xffffffffu;
+    // A table slot holds a node index in its low bits and hash bits above them.
+    static constexpr uint32_t NodeBits = 27;
+    static constexpr uint32_t NodeMask = (1u << NodeBits) - 1;
+    static constexpr uint64_t MaxSequence = (1ull << 48) - 1;
 
-    // A record is kept in two parts with the same index: what a walk down the treap reads
-    // (32 bytes, two to a cache line) and the rest, so that walks touch as little memory as they can.
+    // What a walk down the treap reads, 24 bytes; the avatar rides in the padding.
     struct Node {
-        uint64_t sequence = 0;
-        int32_t score = 0;
         uint32_t left = Nil;
         uint32_t right = Nil;
         uint32_t size = 1;
-        uint32_t priority = 0;
-    };
-    struct Entry {
-        std::string username;
+        int32_t score = 0;
+        uint32_t sequenceLow = 0;
+        uint16_t sequenceHigh = 0;
         uint8_t profileImageNumber = 0;
-        uint8_t idLength = 0;
-        std::array<char, 20> id{};
+        uint8_t spare = 0;
 
-        std::string_view Id() const { return {id.data(), idLength}; }
+        uint64_t Sequence() const { return (static_cast<uint64_t>(sequenceHigh) << 32) | sequenceLow; }
+        void SetSequence(uint64_t sequence) {
+            sequenceLow = static_cast<uint32_t>(sequence);
+            sequenceHigh = static_cast<uint16_t>(sequence >> 32);
+        }
     };
+    static_assert(sizeof(Node) == 24);
+
+    // A packed id: one header byte (length, and whether it is digits two to a byte) and the bytes.
+    struct PackedId {
+        std::array<uint8_t, 21> bytes{};
+        uint8_t size = 0;
+    };
+    static PackedId Pack(std::string_view id);
+    // The arena entry of a node: packed id, then the name's room, its length and the name.
+    static size_t IdBytes(const uint8_t* entry);
+    static std::string UnpackId(const uint8_t* entry);
 
     bool Before(uint32_t a, uint32_t b) const;
     static constexpr uint32_t ChunkBits = 12;
     static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+    static constexpr uint32_t ArenaChunkBits = 20;
     static constexpr size_t MinGrowStep = 4096;
 
     Node& At(uint32_t node) { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     const Node& At(uint32_t node) const { return chunks_[node >> ChunkBits][node & (ChunkSize - 1)]; }
-    Entry& Info(uint32_t node) { return entries_[node >> ChunkBits][node & (ChunkSize - 1)]; }
-    const Entry& Info(uint32_t node) const { return entries_[node >> ChunkBits][node & (ChunkSize - 1)]; }
+    uint32_t& TextOf(uint32_t node) { return texts_[node >> ChunkBits][node & (ChunkSize - 1)]; }
+    uint32_t TextOf(uint32_t node) const { return texts_[node >> ChunkBits][node & (ChunkSize - 1)]; }
+    uint8_t* Text(uint32_t offset) {
+        return arena_[offset >> ArenaChunkBits].get() + (offset & ((1u << ArenaChunkBits) - 1));
+    }
+    const uint8_t* Text(uint32_t offset) const {
+        return arena_[offset >> ArenaChunkBits].get() + (offset & ((1u << ArenaChunkBits) - 1));
+    }
+    uint32_t Priority(uint32_t node) const;
     uint32_t SizeOf(uint32_t node) const { return node == Nil ? 0 : At(node).size; }
     void Resize(uint32_t node);
     void Split(uint32_t tree, uint32_t key, uint32_t& less, uint32_t& rest);
@@ -99,26 +124,34 @@ private:
     uint64_t CountHigher(int32_t score) const;
     bool ValidSubtree(uint32_t node, uint32_t& size) const;
 
-    uint32_t NewNode(const PlayerRecord& record, uint64_t sequence);
-    uint32_t FixSizes(uint32_t node);
+    uint32_t NewNode(const PlayerRecord& record, uint64_t sequence, bool addToTable);
+    void SetFields(uint32_t node, const PlayerRecord& record, uint64_t sequence);
+    void SetName(uint32_t node, std::string_view name);
+    uint32_t AllocateText(size_t bytes);
+    std::string_view Name(uint32_t node) const;
+    PlayerRecord RecordOf(uint32_t node) const;
     uint32_t Lookup(std::string_view id) const;
-    void AddToTable(uint32_t node);
+    uint32_t SlotValue(uint32_t node, uint64_t hash) const;
+    void AddToTable(uint32_t node, uint64_t hash);
     void GrowTable(uint32_t filledUpTo);
     void FillNextTable(uint32_t end);
     void Unlink(uint32_t node);
     void Link(uint32_t node);
     uint64_t Hash(std::string_view id) const;
-    uint32_t NextPriority();
+    uint64_t HashOf(uint32_t node) const;
 
     std::vector<std::unique_ptr<Node[]>> chunks_;
-    std::vector<std::unique_ptr<Entry[]>> entries_;
+    std::vector<std::unique_ptr<uint32_t[]>> texts_;  // arena offset of each node's id and name
+    std::vector<std::unique_ptr<uint8_t[]>> arena_;
+    uint64_t arenaUsed_ = 0;  // offset of the next free arena byte
     uint32_t count_ = 0;
     std::vector<uint32_t> table_;
     std::vector<uint32_t> nextTable_;  // the bigger table while it is being filled
     uint32_t nextFilled_ = 0;          // nodes [0, nextFilled_) are in nextTable_
     uint32_t root_ = Nil;
-    std::vector<uint32_t> rightSpine_;  // while loading in order
-    uint64_t randomState_ = 0x9e3779b97f4a7c15ull;
+    bool loading_ = false;  // nodes stored by Load() wait for FinishLoad()
+    uint32_t linked_ = 0;   // nodes [0, linked_) are in the treap
+    uint64_t prioritySeed_ = 0x9e3779b97f4a7c15ull;
     uint64_t hashSeed_ = 0xcbf29ce484222325ull;
 };
 

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -169,47 +172,241 @@ bool SqliteStore::Prepare(const char* sql, sqlite3_stmt** statement, std::string
     return true;
 }
 
-bool SqliteStore::LoadRecords(std::string& error) {
-    sqlite3_stmt* select = nullptr;
-    if (!Prepare("SELECT id, username, score, avatar, seq FROM players ORDER BY score DESC, seq ASC", &select,
-                 error)) {
-        return false;
+namespace {
+
+// Start-up reading on several connections at once, each over its own stretch of ids. The stretches
+// are cut between the lowest and the highest id as if ids were evenly spread, which fits ids
+// handed out in sequence; whatever the ids, the stretches together cover every row once.
+std::vector<std::string> SplitKeys(const std::string& lowest, const std::string& highest, size_t parts) {
+    size_t common = 0;
+    while (common < lowest.size() && common < highest.size() && lowest[common] == highest[common]) {
+        ++common;
     }
-    size_t skipped = 0;
-    uint64_t nextSequence = 1;
-    int status;
-    while ((status = sqlite3_step(select)) == SQLITE_ROW) {
-        auto text = [&](int column) {
-            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
-            return std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(select, column)));
-        };
-        PlayerRecord record;
-        record.id = text(0);
-        record.username = text(1);
-        sqlite3_int64 score = sqlite3_column_int64(select, 2);
-        sqlite3_int64 avatar = sqlite3_column_int64(select, 3);
-        sqlite3_int64 sequence = sqlite3_column_int64(select, 4);
-        // A row edited by hand into something no upload could make is left out, not trusted.
-        if (!UploadDecoder::IsValidId(record.id) || score < 0 || score > UploadDecoder::MaxScore ||
-            avatar < 0 || avatar > UploadDecoder::MaxProfileImageNumber || sequence < 0) {
-            ++skipped;
-            continue;
+    constexpr size_t Digits = 15;
+    auto fraction = [&](const std::string& id) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < Digits; ++i) {
+            char c = common + i < id.size() ? id[common + i] : '0';
+            value = value * 10 + static_cast<uint64_t>(std::clamp(c - '0', 0, 9));
         }
-        record.score = static_cast<int32_t>(score);
-        record.profileImageNumber = static_cast<int>(avatar);
-        index_.AppendInOrder(record, static_cast<uint64_t>(sequence));
-        nextSequence = std::max(nextSequence, static_cast<uint64_t>(sequence) + 1);
+        return value;
+    };
+    uint64_t low = fraction(lowest);
+    uint64_t high = fraction(highest);
+    std::vector<std::string> keys;
+    for (size_t i = 1; high > low && i < parts; ++i) {
+        uint64_t value = low + static_cast<uint64_t>(static_cast<long double>(high - low) * i / parts);
+        std::string digits(Digits, '0');
+        for (size_t d = Digits; d-- > 0; value /= 10) {
+            digits[d] = static_cast<char>('0' + value % 10);
+        }
+        std::string key = highest.substr(0, common) + digits;
+        if (keys.empty() || key > keys.back()) {
+            keys.push_back(std::move(key));
+        }
+    }
+    return keys;
+}
+
+// Rows travel from the reading threads to the index in blocks of a fixed pool, made by the loading
+// thread: threads that allocated their own would leave their memory with their allocator arenas.
+struct RowBlocks {
+    static constexpr size_t BlockBytes = 256 * 1024;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::vector<char>*> free;
+    std::vector<std::vector<char>*> full;
+    size_t readersLeft = 0;
+    std::string error;
+};
+
+void PutText(std::vector<char>& block, const unsigned char* text, int bytes) {
+    uint32_t length = static_cast<uint32_t>(std::max(0, bytes));
+    const char* data = reinterpret_cast<const char*>(&length);
+    block.insert(block.end(), data, data + sizeof length);
+    if (text != nullptr) {
+        block.insert(block.end(), text, text + length);
+    }
+}
+
+void PutNumber(std::vector<char>& block, sqlite3_int64 value) {
+    const char* data = reinterpret_cast<const char*>(&value);
+    block.insert(block.end(), data, data + sizeof value);
+}
+
+void ReadStretch(const std::filesystem::path& path, const std::string* from, const std::string* to,
+                 RowBlocks& blocks) {
+    std::string failure;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    std::string sql = "SELECT id, username, score, avatar, seq FROM players";
+    sql += from && to ? " WHERE id >= ?1 AND id < ?2" : from ? " WHERE id >= ?1" : to ? " WHERE id < ?2" : "";
+    bool opened =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (opened) {
+        // Several connections opening at once may meet a lock for a moment, as after a crash,
+        // when the first one to read rebuilds the WAL index.
+        sqlite3_busy_timeout(db, 5000);
+    }
+    if (!opened || sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) {
+        failure = db ? sqlite3_errmsg(db) : "out of memory";
+    } else {
+        if (from) {
+            sqlite3_bind_text(select, 1, from->data(), static_cast<int>(from->size()), SQLITE_STATIC);
+        }
+        if (to) {
+            sqlite3_bind_text(select, 2, to->data(), static_cast<int>(to->size()), SQLITE_STATIC);
+        }
+        std::vector<char>* block = nullptr;
+        int status;
+        for (;;) {
+            if (block == nullptr) {
+                std::unique_lock lock(blocks.mutex);
+                blocks.changed.wait(lock, [&] { return !blocks.free.empty(); });
+                block = blocks.free.back();
+                blocks.free.pop_back();
+            }
+            status = sqlite3_step(select);
+            if (status == SQLITE_ROW) {
+                PutText(*block, sqlite3_column_text(select, 0), sqlite3_column_bytes(select, 0));
+                PutText(*block, sqlite3_column_text(select, 1), sqlite3_column_bytes(select, 1));
+                for (int column = 2; column < 5; ++column) {
+                    PutNumber(*block, sqlite3_column_int64(select, column));
+                }
+            }
+            if (status != SQLITE_ROW || block->size() + 512 > RowBlocks::BlockBytes) {
+                std::lock_guard lock(blocks.mutex);
+                blocks.full.push_back(block);
+                block = nullptr;
+                blocks.changed.notify_all();
+            }
+            if (status != SQLITE_ROW) {
+                break;
+            }
+        }
+        if (status != SQLITE_DONE) {
+            failure = sqlite3_errmsg(db);
+        }
     }
     sqlite3_finalize(select);
+    sqlite3_close(db);
+    std::lock_guard lock(blocks.mutex);
+    if (!failure.empty() && blocks.error.empty()) {
+        blocks.error = failure;
+    }
+    --blocks.readersLeft;
+    blocks.changed.notify_all();
+}
+
+}  // namespace
+
+bool SqliteStore::LoadRecords(std::string& error) {
+    // The rows are read in the file's own order, on several connections at once, and the index
+    // sorts them once at the end: asking SQLite for board order would make it sort millions of
+    // rows in a temporary b-tree.
+    auto started = std::chrono::steady_clock::now();
+    sqlite3_stmt* select = nullptr;
+    if (!Prepare("SELECT min(id), max(id) FROM players", &select, error)) {
+        return false;
+    }
+    std::vector<std::string> keys;
+    if (sqlite3_step(select) == SQLITE_ROW && sqlite3_column_type(select, 0) == SQLITE_TEXT &&
+        sqlite3_column_type(select, 1) == SQLITE_TEXT) {
+        size_t readers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        keys = SplitKeys(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(select, 1)), readers);
+    }
+    sqlite3_finalize(select);
+
+    RowBlocks blocks;
+    std::vector<std::vector<char>> pool((keys.size() + 1) * 4);
+    for (auto& block : pool) {
+        block.reserve(RowBlocks::BlockBytes);
+        blocks.free.push_back(&block);
+    }
+    blocks.readersLeft = keys.size() + 1;
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i <= keys.size(); ++i) {
+        const std::string* from = i == 0 ? nullptr : &keys[i - 1];
+        const std::string* to = i == keys.size() ? nullptr : &keys[i];
+        readers.emplace_back([&, from, to] { ReadStretch(path_, from, to, blocks); });
+    }
+
+    size_t skipped = 0;
+    uint64_t nextSequence = 1;
+    PlayerRecord record;
+    for (;;) {
+        std::vector<char>* block = nullptr;
+        {
+            std::unique_lock lock(blocks.mutex);
+            blocks.changed.wait(lock, [&] { return !blocks.full.empty() || blocks.readersLeft == 0; });
+            if (blocks.full.empty()) {
+                break;
+            }
+            block = blocks.full.back();
+            blocks.full.pop_back();
+        }
+        const char* at = block->data();
+        const char* end = at + block->size();
+        auto text = [&](std::string& out) {
+            uint32_t length;
+            std::memcpy(&length, at, sizeof length);
+            at += sizeof length;
+            out.assign(at, length);
+            at += length;
+        };
+        auto number = [&] {
+            sqlite3_int64 value;
+            std::memcpy(&value, at, sizeof value);
+            at += sizeof value;
+            return value;
+        };
+        while (at < end) {
+            text(record.id);
+            text(record.username);
+            sqlite3_int64 score = number();
+            sqlite3_int64 avatar = number();
+            sqlite3_int64 sequence = number();
+            // A row edited by hand into something no upload could make is left out, not trusted.
+            if (!UploadDecoder::IsValidId(record.id) || score < 0 || score > UploadDecoder::MaxScore ||
+                avatar < 0 || avatar > UploadDecoder::MaxProfileImageNumber || sequence < 0) {
+                ++skipped;
+                continue;
+            }
+            record.score = static_cast<int32_t>(score);
+            record.profileImageNumber = static_cast<int>(avatar);
+            index_.Load(record, static_cast<uint64_t>(sequence));
+            nextSequence = std::max(nextSequence, static_cast<uint64_t>(sequence) + 1);
+        }
+        block->clear();
+        std::lock_guard lock(blocks.mutex);
+        blocks.free.push_back(block);
+        blocks.changed.notify_all();
+    }
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    auto read = std::chrono::steady_clock::now();
     index_.FinishLoad();
-    if (status != SQLITE_DONE) {
-        error = path_.string() + ": " + sqlite3_errmsg(db_);
+    if (!blocks.error.empty()) {
+        error = path_.string() + ": " + blocks.error;
         return false;
     }
     if (skipped > 0) {
         ServerLog::Warn("ignored " + std::to_string(skipped) + " malformed rows in " + path_.string());
     }
     loadedAtStart_ = index_.Count();
+    auto seconds = [](auto from, auto to) {
+        return std::to_string(std::chrono::duration<double>(to - from).count());
+    };
+    ServerLog::Info("loaded " + std::to_string(loadedAtStart_) + " players: rows read in " +
+                    seconds(started, read) + " s, index built in " +
+                    seconds(read, std::chrono::steady_clock::now()) + " s");
+#ifdef __GLIBC__
+    // Building the index freed hundreds of megabytes of scratch between the chunks it keeps; the
+    // allocator would hold on to them for ever.
+    malloc_trim(0);
+#endif
     places_ = PlaceBook(nextSequence);
 
     sqlite3_stmt* pings = nullptr;

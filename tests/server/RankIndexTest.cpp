@@ -87,7 +87,7 @@ TEST(RankIndexTest, IdsThatLookAlikeStayApart) {
 namespace dh {
 namespace {
 
-TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
+TEST(RankIndexTest, LoadingInAnyOrderBuildsTheSameBoard) {
     std::mt19937 random(11);
     std::vector<std::pair<PlayerRecord, uint64_t>> rows;
     for (int i = 0; i < 3000; ++i) {
@@ -105,8 +105,12 @@ TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
     RankIndex loaded;
     RankIndex upserted;
     for (const auto& [record, sequence] : rows) {
-        loaded.AppendInOrder(record, sequence);
         upserted.Upsert(record, sequence);
+    }
+    // A store hands rows over in its own order (by id), not in board order.
+    std::shuffle(rows.begin(), rows.end(), random);
+    for (const auto& [record, sequence] : rows) {
+        loaded.Load(record, sequence);
     }
     loaded.FinishLoad();
     ASSERT_TRUE(loaded.Valid());
@@ -119,16 +123,80 @@ TEST(RankIndexTest, LoadingInBoardOrderBuildsTheSameBoard) {
     }
     EXPECT_EQ(loaded.Position("17"), upserted.Position("17"));
 
-    // A row out of order (a hand-edited file) ends the fast path without losing anything.
+    // An id loaded twice (a hand-edited file) keeps the later row; uploads after the load are
+    // ranked among the loaded rows.
     RankIndex mixed;
-    mixed.AppendInOrder({"1", "a", 10, 0}, 1);
-    mixed.AppendInOrder({"2", "b", 30, 0}, 2);
-    mixed.AppendInOrder({"1", "a again", 5, 0}, 3);
+    mixed.Load({"1", "a", 10, 0}, 1);
+    mixed.Load({"2", "b", 30, 0}, 2);
+    mixed.Load({"1", "a again", 5, 0}, 3);
     mixed.FinishLoad();
     ASSERT_TRUE(mixed.Valid());
     EXPECT_EQ(mixed.Count(), 2u);
     EXPECT_EQ(mixed.Top(5)[0].record.id, "2");
     EXPECT_EQ(mixed.Top(5)[1].record.username, "a again");
+    mixed.Upsert({"3", "c", 20, 0}, 4);
+    mixed.Load({"1", "a, a much longer name than before", 25, 7}, 5);
+    ASSERT_TRUE(mixed.Valid());
+    EXPECT_EQ(mixed.Position("1"), 2u);
+    EXPECT_EQ(mixed.Position("3"), 3u);
+    EXPECT_EQ(*mixed.Record("1"), (PlayerRecord{"1", "a, a much longer name than before", 25, 7}));
+}
+
+// Ids and names live in a chunked byte arena: entries that end exactly at a chunk's end, names
+// that outgrow their room and move, and lookups across many chunks must all keep every record.
+TEST(RankIndexTest, RecordsStayIntactAcrossManyNameChunks) {
+    RankIndex index;
+    auto nameOf = [](size_t i, size_t extra) { return std::string(1 + (i * 7 + extra) % 60, 'a' + i % 26); };
+    const size_t players = 150000;  // several arena chunks of names
+    for (size_t i = 0; i < players; ++i) {
+        index.Upsert({std::to_string(i * 31), nameOf(i, 0), static_cast<int32_t>(i % 1000), 1}, i + 1);
+    }
+    for (size_t i = 0; i < players; i += 3) {  // longer names move, shorter ones stay
+        index.Upsert({std::to_string(i * 31), nameOf(i, i % 2 ? 40 : 1), static_cast<int32_t>(i % 999), 2},
+                     players + i + 1);
+    }
+    ASSERT_TRUE(index.Valid());
+    for (size_t i = 0; i < players; ++i) {
+        auto record = index.Record(std::to_string(i * 31));
+        ASSERT_TRUE(record) << i;
+        bool moved = i % 3 == 0;
+        ASSERT_EQ(record->username, nameOf(i, moved ? (i % 2 ? 40 : 1) : 0)) << i;
+        ASSERT_EQ(record->profileImageNumber, moved ? 2 : 1) << i;
+    }
+    EXPECT_FALSE(index.Record("1"));
+}
+
+// A board big enough that loading sorts and hashes on several threads, with repeated ids, must come
+// out as the same board as one built by single uploads.
+TEST(RankIndexTest, ABigLoadSortedOnSeveralThreadsMatchesTheModel) {
+    std::mt19937 random(3);
+    const size_t rows = 700000;
+    std::vector<std::pair<PlayerRecord, uint64_t>> loaded;
+    loaded.reserve(rows);
+    for (size_t i = 0; i < rows; ++i) {
+        // One row in 50 repeats an earlier id: the later row is the one kept.
+        size_t id = i % 50 == 49 ? random() % i : i;
+        loaded.push_back({PlayerRecord{std::to_string(id * 7 + 1), "p", static_cast<int32_t>(random() % 5000),
+                                       static_cast<int>(i % 200)},
+                          i + 1});
+    }
+    RankIndex index;
+    for (const auto& [record, sequence] : loaded) {
+        index.Load(record, sequence);
+    }
+    index.FinishLoad();
+    std::map<std::string, ModelEntry> model;
+    for (const auto& [record, sequence] : loaded) {
+        model[record.id] = ModelEntry{record, sequence};
+    }
+    auto sorted = Sorted(model);
+    ASSERT_EQ(index.Count(), sorted.size());
+    ASSERT_TRUE(index.Valid());
+    auto top = index.Top(sorted.size());
+    ASSERT_EQ(top.size(), sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        ASSERT_EQ(top[i].record, sorted[i].record) << "row " << i;
+    }
 }
 
 // Growing the id table a share at a time, with uploads in between, must find every id the way a
