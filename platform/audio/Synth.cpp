@@ -423,6 +423,8 @@ AudioClip Synth::Render(const EffectRecipe& recipe) const {
         }
     }
     Finish(clip.samples, recipe.gain, recipe.peak, true);
+    // Grown note by note, the buffer may hold up to twice its samples; clips stay for the whole run.
+    clip.samples.shrink_to_fit();
     return clip;
 }
 

@@ -103,11 +103,15 @@ struct SdlAudioOutput::Impl {
         auto it = musicCache.find(&clip);
         if (it != musicCache.end() && musicCacheKeys[&clip] == key)
             return it->second;
-        auto pcm = std::make_shared<const std::vector<std::int16_t>>(ToDeviceFormat(clip, 1));
-        // A track in the device's format is megabytes: only the one that plays now is kept
-        // (the mixer holds its own reference until the new one takes over).
+        // A track in the device's format is megabytes: only the one that plays now is kept, and
+        // the old one goes before the new one is made (the new one replaces it at once anyway).
         musicCache.clear();
         musicCacheKeys.clear();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            music.reset();
+        }
+        auto pcm = std::make_shared<const std::vector<std::int16_t>>(ToDeviceFormat(clip, 1));
         musicCache[&clip] = pcm;
         musicCacheKeys[&clip] = key;
         return pcm;

@@ -35,7 +35,11 @@ struct SdlBackend::Impl {
     // Our own software drawing's picture: offscreen when headless, else copied into the window.
     SDL_Surface* target = nullptr;
     bool windowSurface = false;  // a window drawn by our software drawing (no SDL renderer of its own)
-    bool wholePresent = true;    // the shown picture is lost (exposed, resized): present it all
+    // The window's own surface is the picture (owned by the window, never freed here): a second
+    // full-window copy would cost megabytes and a copy per frame.
+    bool targetIsWindow = false;
+    void* targetPixels = nullptr;
+    bool wholePresent = true;  // the shown picture is lost (exposed, resized): present it all
     bool quit = false;
     FrameCounts counts;
     std::vector<SDL_Rect> rects;
@@ -60,6 +64,8 @@ struct SdlBackend::Impl {
     bool CreateAccelerated();
     bool CreateSoftware(int width, int height);
     bool CreateSoftwareWindow();
+    // Binds the software renderer to the window's surface itself where our drawing can write it.
+    bool DrawIntoWindow(SDL_Surface* shown);
     // The software picture follows the window's size.
     void MatchWindowSurface();
     // Shows the parts of the picture the last draw changed (or all of it after a loss).
@@ -211,7 +217,7 @@ bool SdlBackend::Impl::CreateSoftwareWindow() {
         window = nullptr;
         return false;
     }
-    if (!CreateSoftware(shown->w, shown->h)) {
+    if (!DrawIntoWindow(shown) && !CreateSoftware(shown->w, shown->h)) {
         SDL_DestroyWindow(window);
         window = nullptr;
         return false;
@@ -223,8 +229,42 @@ bool SdlBackend::Impl::CreateSoftwareWindow() {
     return true;
 }
 
+bool SdlBackend::Impl::DrawIntoWindow(SDL_Surface* shown) {
+    // Our pixel drawing writes opaque 32-bit pixels, alpha on top, which an X-R-G-B surface takes as is.
+    const Uint32 format = shown->format->format;
+    if ((format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) || SDL_MUSTLOCK(shown))
+        return false;
+    SDL_Renderer* software = SDL_CreateSoftwareRenderer(shown);
+    if (!software)
+        return false;
+    renderer = software;
+    target = shown;
+    targetIsWindow = true;
+    targetPixels = shown->pixels;
+    return true;
+}
+
 void SdlBackend::Impl::MatchWindowSurface() {
     SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (targetIsWindow) {
+        // A resize replaces the window's surface: the renderer bound to the old one goes with it.
+        if (!shown || (shown == target && shown->pixels == targetPixels && shown->w == target->w &&
+                       shown->h == target->h))
+            return;
+        sceneRenderer.reset();
+        texts.reset();
+        pictures.reset();
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        target = nullptr;
+        targetIsWindow = false;
+        if (!DrawIntoWindow(shown) && !CreateSoftware(shown->w, shown->h))
+            return;
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        MakeDrawing();
+        wholePresent = true;
+        return;
+    }
     if (!shown || (shown->w == target->w && shown->h == target->h))
         return;
     // A new size needs a new picture, and the software renderer is bound to its surface.
@@ -268,10 +308,12 @@ void SdlBackend::Impl::Present() {
         for (const PixelRect& p : parts)
             rects.push_back({p.x0, p.y0, p.Width(), p.Height()});
     }
-    SDL_SetSurfaceBlendMode(target, SDL_BLENDMODE_NONE);
-    for (SDL_Rect r : rects) {
-        SDL_Rect to = r;
-        SDL_BlitSurface(target, &r, shown, &to);
+    if (!targetIsWindow) {
+        SDL_SetSurfaceBlendMode(target, SDL_BLENDMODE_NONE);
+        for (SDL_Rect r : rects) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(target, &r, shown, &to);
+        }
     }
     SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
     wholePresent = false;
@@ -356,9 +398,11 @@ void SdlBackend::Impl::Destroy() {
     if (renderer)
         SDL_DestroyRenderer(renderer);
     renderer = nullptr;
-    if (target)
+    if (target && !targetIsWindow)
         SDL_FreeSurface(target);
     target = nullptr;
+    targetIsWindow = false;
+    targetPixels = nullptr;
     if (window)
         SDL_DestroyWindow(window);
     window = nullptr;

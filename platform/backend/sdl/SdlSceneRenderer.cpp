@@ -89,8 +89,10 @@ SdlSceneRenderer::~SdlSceneRenderer() {
 }
 
 bool SdlSceneRenderer::Software() const {
-    return target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888 && target_->w == output_.x1 &&
-           target_->h == output_.y1 && !SDL_MUSTLOCK(target_);
+    // X-R-G-B (a window's own surface) too: every pixel we write is opaque.
+    const bool argb = target_ && (target_->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                  target_->format->format == SDL_PIXELFORMAT_RGB888);
+    return argb && target_->w == output_.x1 && target_->h == output_.y1 && !SDL_MUSTLOCK(target_);
 }
 
 // ---- listing a frame ------------------------------------------------------------------------
