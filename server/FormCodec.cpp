@@ -4,9 +4,7 @@
 
 namespace dh {
 
-namespace {
-
-int HexValue(char c) {
+int FormCodec::HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -15,8 +13,6 @@ int HexValue(char c) {
         return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 std::optional<std::string> FormCodec::Decode(std::string_view text) {
     std::string out;

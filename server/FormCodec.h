@@ -21,6 +21,9 @@ public:
         std::string error;
     };
 
+    // The value of one hex digit, or -1 for any other character.
+    static int HexValue(char c);
+
     // "%XX" escapes and "+" as space; nullopt for a "%" not followed by two hex digits.
     static std::optional<std::string> Decode(std::string_view text);
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FormCodec.h"
+
 namespace dh {
 
 namespace {
@@ -71,16 +73,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Opens relative (no leading slash) below dirFd without ever resolving outside it: the kernel
@@ -257,8 +249,8 @@ std::optional<std::string> WebRoot::RelativePath(std::string_view target) {
     for (size_t i = 0; i < path.size(); ++i) {
         char c = path[i];
         if (c == '%') {
-            int high = i + 2 < path.size() ? HexValue(path[i + 1]) : -1;
-            int low = i + 2 < path.size() ? HexValue(path[i + 2]) : -1;
+            int high = i + 2 < path.size() ? FormCodec::HexValue(path[i + 1]) : -1;
+            int low = i + 2 < path.size() ? FormCodec::HexValue(path[i + 2]) : -1;
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }
