@@ -47,7 +47,11 @@ constexpr size_t MaxRowsPerStatement = 64;
 constexpr size_t BatchReserve = 256;
 // The apply thread holds the index to itself for this many uploads at a time.
 constexpr size_t ApplyStretch = 8;
-constexpr auto CheckpointInterval = std::chrono::milliseconds(100);
+// Under a stream of uploads the checkpoint thread copies in short rounds: each brings a few
+// hundred pages to disk, and the WAL syncs that uploads wait for never queue behind megabytes of
+// them. A quiet board is looked at ten times a second.
+constexpr auto CheckpointInterval = std::chrono::milliseconds(5);
+constexpr auto QuietCheckpointInterval = std::chrono::milliseconds(100);
 
 constexpr const char* AddPingsSql =
     "INSERT INTO counters (name, value) VALUES ('pings', ?1) "
@@ -730,11 +734,14 @@ void SqliteStore::CheckpointLoop() {
         // so that what each leaves behind shrinks to what one short round lets the writer add:
         // the rest the writer copies itself before it rewinds (MaybeRestartWal).
         int committed = walFrames_.load(std::memory_order_relaxed);
-        bool rewinding = committed >= walLimits_.restartFrames && committed != lastFrames;
+        bool busy = committed != lastFrames;
+        bool rewinding = busy && committed >= walLimits_.restartFrames;
+        auto pause = rewinding ? std::chrono::milliseconds(0)
+                     : busy    ? CheckpointInterval
+                               : QuietCheckpointInterval;
         {
             std::unique_lock lock(checkpointMutex_);
-            if (checkpointWake_.wait_for(lock, rewinding ? std::chrono::milliseconds(0) : CheckpointInterval,
-                                         [&] { return checkpointStop_; })) {
+            if (checkpointWake_.wait_for(lock, pause, [&] { return checkpointStop_; })) {
                 return;
             }
         }
