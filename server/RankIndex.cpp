@@ -140,6 +140,11 @@ void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
     if (node == Nil) {
         node = NewNode(record, sequence, true);
         linked_ = count_;
+    } else if (At(node).score == record.score && At(node).Sequence() == sequence) {
+        // The same place in the board, as when the game sends its record again: only the name and
+        // the avatar may change, and the ranking is left as it is.
+        SetFields(node, record, sequence);
+        return;
     } else {
         Unlink(node);
         SetFields(node, record, sequence);

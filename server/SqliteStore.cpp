@@ -47,7 +47,11 @@ constexpr size_t MaxRowsPerStatement = 64;
 constexpr size_t BatchReserve = 256;
 // The apply thread holds the index to itself for this many uploads at a time.
 constexpr size_t ApplyStretch = 8;
-constexpr auto CheckpointInterval = std::chrono::milliseconds(100);
+// Under a stream of uploads the checkpoint thread copies in short rounds: each brings a few
+// hundred pages to disk, and the WAL syncs that uploads wait for never queue behind megabytes of
+// them. A quiet board is looked at ten times a second.
+constexpr auto CheckpointInterval = std::chrono::milliseconds(5);
+constexpr auto QuietCheckpointInterval = std::chrono::milliseconds(100);
 
 constexpr const char* AddPingsSql =
     "INSERT INTO counters (name, value) VALUES ('pings', ?1) "
@@ -56,12 +60,14 @@ constexpr const char* AddPingsSql =
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& dataDir, std::string& error,
-                                               WalLimits walLimits) {
+                                               WalLimits walLimits, SyncWal syncWal) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->walLimits_ = walLimits;
+    store->syncWal_ = syncWal ? std::move(syncWal) : [](int fd) { return ::fdatasync(fd) == 0; };
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
     }
+    store->syncer_ = std::thread([raw = store.get()] { raw->SyncLoop(); });
     store->applier_ = std::thread([raw = store.get()] { raw->ApplyLoop(); });
     store->writer_ = std::thread([raw = store.get()] { raw->WriterLoop(); });
     store->checkpointer_ = std::thread([raw = store.get()] { raw->CheckpointLoop(); });
@@ -94,7 +100,10 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=FULL", error) ||
+    // NORMAL: a commit writes its frames to the WAL without waiting for the disk; the sync thread
+    // brings them to disk (SyncLoop) before any upload of the batch is answered, while the writer
+    // already writes the next batch.
+    if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=NORMAL", error) ||
         !Execute("PRAGMA wal_autocheckpoint=0", error) ||
         !Execute("PRAGMA journal_size_limit=67108864", error) || !Execute(Schema, error) ||
         !Prepare(AddPingsSql, &addPings_, error) || !UpsertFor(1)) {
@@ -111,6 +120,18 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     }
     sqlite3_busy_timeout(checkpointDb_, 5000);
     sqlite3_exec(checkpointDb_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    flushFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (flushFd_ < 0) {
+        error = "cannot open " + path_.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // The schema step opened the WAL; it stays the same file while the connection is open.
+    auto walPath = path_.string() + "-wal";
+    walFd_ = ::open(walPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (walFd_ < 0) {
+        error = "cannot open " + walPath + ": " + std::strerror(errno);
+        return false;
+    }
     return LoadRecords(error);
 }
 
@@ -132,6 +153,14 @@ SqliteStore::~SqliteStore() {
         applier_.join();
     }
     {
+        std::lock_guard lock(syncMutex_);
+        syncStop_ = true;
+    }
+    syncWake_.notify_all();
+    if (syncer_.joinable()) {
+        syncer_.join();
+    }
+    {
         std::lock_guard lock(checkpointMutex_);
         checkpointStop_ = true;
     }
@@ -141,6 +170,12 @@ SqliteStore::~SqliteStore() {
     }
     if (checkpointDb_ != nullptr) {
         sqlite3_close(checkpointDb_);
+    }
+    if (flushFd_ >= 0) {
+        ::close(flushFd_);
+    }
+    if (walFd_ >= 0) {
+        ::close(walFd_);
     }
     for (sqlite3_stmt* upsert : upserts_) {
         sqlite3_finalize(upsert);
@@ -450,6 +485,12 @@ void SqliteStore::Batch::Finish(State result) {
 #endif
 }
 
+void SqliteStore::Batch::StepDone() {
+    if (stepsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        Finish(syncFailed.load(std::memory_order_relaxed) ? Failed : Stored);
+    }
+}
+
 int SqliteStore::Batch::Wait() {
     int result;
     while ((result = state.load(std::memory_order_acquire)) == Waiting) {
@@ -583,6 +624,11 @@ void SqliteStore::WriterLoop() {
                 pingsUnwritten_.fetch_add(pings);
             }
             if (batch && ok) {
+                {
+                    std::lock_guard lock(syncMutex_);
+                    toSync_.push_back(batch);
+                }
+                syncWake_.notify_one();
                 HandToApplier(std::move(batch));
                 places_.Committed();
             } else if (batch) {
@@ -638,7 +684,7 @@ void SqliteStore::ApplyLoop() {
             applying_ = false;
         }
         applyDone_.notify_one();
-        batch->Finish(Batch::Stored);
+        batch->StepDone();
         // Only this thread changes the index, so it may grow the id table while readers go on.
         if (index_.GrowTableStep(count)) {
             std::vector<uint32_t> old;
@@ -650,6 +696,32 @@ void SqliteStore::ApplyLoop() {
     }
 }
 
+void SqliteStore::SyncLoop() {
+    std::vector<std::shared_ptr<Batch>> batches;
+    for (;;) {
+        {
+            std::unique_lock lock(syncMutex_);
+            syncWake_.wait(lock, [&] { return syncStop_ || !toSync_.empty(); });
+            if (toSync_.empty()) {
+                return;
+            }
+            batches.swap(toSync_);
+        }
+        // Every batch listed so far is committed into the WAL file: one fdatasync covers them all.
+        if (!syncWal_(walFd_)) {
+            int failure = errno;
+            ServerLog::Error(std::string("store: cannot bring the WAL to disk: ") + std::strerror(failure));
+            for (auto& batch : batches) {
+                batch->syncFailed.store(true, std::memory_order_relaxed);
+            }
+        }
+        for (auto& batch : batches) {
+            batch->StepDone();
+        }
+        batches.clear();
+    }
+}
+
 int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
     static_cast<SqliteStore*>(self)->walFrames_.store(frames, std::memory_order_relaxed);
     return SQLITE_OK;
@@ -658,9 +730,18 @@ int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
 void SqliteStore::CheckpointLoop() {
     int lastFrames = -1;
     for (;;) {
+        // Once the WAL is long enough to start again, rounds follow each other without a pause,
+        // so that what each leaves behind shrinks to what one short round lets the writer add:
+        // the rest the writer copies itself before it rewinds (MaybeRestartWal).
+        int committed = walFrames_.load(std::memory_order_relaxed);
+        bool busy = committed != lastFrames;
+        bool rewinding = busy && committed >= walLimits_.restartFrames;
+        auto pause = rewinding ? std::chrono::milliseconds(0)
+                     : busy    ? CheckpointInterval
+                               : QuietCheckpointInterval;
         {
             std::unique_lock lock(checkpointMutex_);
-            if (checkpointWake_.wait_for(lock, CheckpointInterval, [&] { return checkpointStop_; })) {
+            if (checkpointWake_.wait_for(lock, pause, [&] { return checkpointStop_; })) {
                 return;
             }
         }
@@ -674,6 +755,14 @@ void SqliteStore::CheckpointLoop() {
         // when it began, while the writer goes on appending.
         int status =
             sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
+        if (status == SQLITE_OK && copied > 0 && copied != copiedFrames_.load(std::memory_order_relaxed)) {
+            // SQLite syncs the file only when a checkpoint ends with nothing left in the WAL,
+            // which under a stream of commits is never one of these rounds. So every page they
+            // copy would wait for the round that completes, which the writer runs
+            // (MaybeRestartWal): tens of megabytes written back on the writer's path. Written
+            // back here, they leave the writer only its short rest.
+            ::fdatasync(flushFd_);
+        }
         if (status == SQLITE_OK) {
             copiedFrames_.store(copied, std::memory_order_relaxed);
             lastFrames = frames;

@@ -24,26 +24,31 @@ namespace dh {
 // `hardLimitFrames`, whatever is left. The defaults suit production; tests make them small.
 struct SqliteWalLimits {
     int restartFrames = 8192;     // 32 MiB
-    int restMaxFrames = 1024;     // 4 MiB
+    int restMaxFrames = 256;      // 1 MiB
     int hardLimitFrames = 32768;  // 128 MiB
 };
 
 // The embedded board: a SQLite file in WAL mode holds the records, and a RankIndex rebuilt from
 // it at start answers every read. Uploads wait in one open batch. The writer thread takes the
-// whole batch, writes it in one transaction (synchronous=FULL, so one fsync for the batch) and
-// hands it to the apply thread, which puts it into the index and then releases all its requests
-// together; meanwhile the writer already writes the next batch. So an upload is answered only
-// once it is on disk and in the index, and the cost of an fsync is shared by a whole batch. A
-// third thread with its own connection copies the WAL back into the file (PASSIVE checkpoints,
-// which never hold up the writer); when the WAL has grown and little of it is left to copy, the
-// writer copies that rest itself, so that its next transaction starts the WAL from the top again.
+// whole batch and commits it in one transaction, which writes its pages to the WAL file without
+// waiting for the disk; then the sync thread brings the WAL to disk (one fdatasync for every
+// batch committed meanwhile) while the apply thread puts the batch into the index, and the
+// batch's requests are released together once both are done. Meanwhile the writer already writes
+// the next batch. So an upload is answered only once it is on disk and in the index, and an
+// fsync is shared by whole batches. A fourth thread with its own connection copies the WAL back
+// into the file (PASSIVE checkpoints, which never hold up the writer); when the WAL has grown and
+// little of it is left to copy, the writer copies that rest itself, so that its next transaction
+// starts the WAL from the top again.
 class SqliteStore : public LeaderboardStore {
 public:
     using WalLimits = SqliteWalLimits;
 
     // Opens or creates DIR/leaderboard.db; nullptr with a reason in error on failure.
+    // `syncWal` brings the WAL file (the descriptor it is given) to disk and says whether it could;
+    // fdatasync unless a test holds or fails it.
+    using SyncWal = std::function<bool(int walFd)>;
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir, std::string& error,
-                                             WalLimits walLimits = {});
+                                             WalLimits walLimits = {}, SyncWal syncWal = {});
     ~SqliteStore() override;
 
     SqliteStore(const SqliteStore&) = delete;
@@ -71,7 +76,13 @@ private:
         // Uploads whose requests do not wait on a thread: told the result at Finish().
         std::vector<std::function<void(bool)>> thens;
 
+        // A committed batch is answered once it is on disk and in the index, in either order:
+        // the sync thread and the apply thread each call StepDone().
+        std::atomic<int> stepsLeft{2};
+        std::atomic<bool> syncFailed{false};
+
         void Finish(State result);
+        void StepDone();
         int Wait();  // until Finish(); its result
     };
     static_assert(sizeof(std::atomic<int>) == sizeof(int), "the batch state is waited on as an int");
@@ -85,6 +96,7 @@ private:
     void WriterLoop();
     void ApplyLoop();
     void CheckpointLoop();
+    void SyncLoop();
     bool WriteBatch(Batch* batch, uint64_t pings);
     void HandToApplier(std::shared_ptr<Batch> batch);
     void MaybeRestartWal();
@@ -118,11 +130,23 @@ private:
     bool applyStop_ = false;
     std::thread applier_;
 
+    // Committed batches wait here for the sync thread to bring the WAL to disk.
+    std::mutex syncMutex_;
+    std::condition_variable syncWake_;
+    std::vector<std::shared_ptr<Batch>> toSync_;
+    bool syncStop_ = false;
+    std::thread syncer_;
+
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool checkpointStop_ = false;
     std::thread checkpointer_;
     sqlite3* checkpointDb_ = nullptr;
+    // Our own descriptor of the file, to bring the checkpoint thread's copies to disk (see
+    // CheckpointLoop).
+    int flushFd_ = -1;
+    int walFd_ = -1;
+    SyncWal syncWal_;
     // Frames in the WAL after the writer's last commit, and how many of them the checkpoint
     // thread had copied into the file at its last round.
     std::atomic<int> walFrames_{0};

@@ -7,7 +7,8 @@
 # throw-away redis-server with appendfsync always (durable like the board), and the same HTTP load
 # against the server on that Redis. Updates are of random existing players, as real players send
 # them, with updates of new players as a second figure; memory per player and ready time are
-# printed, and own-rank latency while 64 connections keep updating. Updates are
+# printed, and own-rank latency while 64 connections keep updating (next to Redis ZREVRANK while 64
+# clients keep adding, the same measure on the reference). Updates are
 # measured at CONNECTIONS and again at UPDATE_CONNECTIONS (default 512). For each load it prints
 # requests per second, p50, p99, the slowest answer and how many requests took longer than wrk's
 # 2 s timeout ("stalls"), with the load average of the machine, which is shared: repeat runs and
@@ -130,9 +131,19 @@ zrevrank=$(redis-benchmark -p "$redis_port" -c "$connections" -n 2000000 -r "$pl
     ZREVRANK bench:board member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
 zadd64=$(redis-benchmark -p "$redis_port" -c 64 -n 500000 -r "$players" -q \
     ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
+# The same read-beside-writes measure on Redis: 8 clients asking ZREVRANK while 64 keep adding.
+redis-benchmark -p "$redis_port" -c 64 -n 400000 -r "$players" -q \
+    ZADD bench:board __rand_int__ member:__rand_int__ >/dev/null 2>&1 &
+redis_updater=$!
+sleep 1
+zrevrank_under=$(redis-benchmark -p "$redis_port" -c 8 -n 200000 -r "$players" \
+    ZREVRANK bench:board member:__rand_int__ 2>/dev/null | tr '\r' '\n' |
+    awk '/latency summary/ {getline; getline; print "p99 " $5 "ms max " $6 "ms"; exit}')
+wait "$redis_updater" || true
 echo "ZADD $zadd" | tee -a "$results"
 echo "ZADD-64 $zadd64" | tee -a "$results"
 echo "ZREVRANK $zrevrank" | tee -a "$results"
+echo "ZREVRANK-under-ZADD $zrevrank_under" | tee -a "$results"
 redis-cli -p "$redis_port" flushall >/dev/null
 
 start_server "$work/server-redis.log" --listen 127.0.0.1:0 --store "redis://127.0.0.1:$redis_port"
@@ -155,4 +166,5 @@ awk -v zadd="$zadd" -v zadd64="$zadd64" -v zrevrank="$zrevrank" '
             $1, $2, $7, $4, $3, $5, $6, $8, $2 / ref, refname
     }
     $1 == "ZADD" || $1 == "ZADD-64" || $1 == "ZREVRANK" { printf "%-14s %10.0f req/s\n", $1, $2 }
+    $1 == "ZREVRANK-under-ZADD" { print "ZREVRANK, 8 clients beside 64 adding: " $2 " " $3 " " $4 " " $5 }
 ' "$results"

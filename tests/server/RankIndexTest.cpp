@@ -42,7 +42,15 @@ TEST(RankIndexTest, MatchesASortedModelUnderRandomUploads) {
         // Few distinct scores, so that most comparisons are ties broken by the sequence.
         record.score = static_cast<int32_t>(random() % 40) * (random() % 50 == 0 ? 50000000 : 1);
         record.profileImageNumber = static_cast<int>(random() % 256);
-        uint64_t assigned = sequence++;
+        // Now and then the same score again, with a new name or avatar: as the store does, it
+        // keeps its sequence number and so its place.
+        auto known = model.find(record.id);
+        if (known != model.end() && random() % 5 == 0) {
+            record.score = known->second.record.score;
+        }
+        uint64_t assigned = known != model.end() && known->second.record.score == record.score
+                                ? known->second.sequence
+                                : sequence++;
         index.Upsert(record, assigned);
         model[record.id] = ModelEntry{record, assigned};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -26,9 +27,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::unique_ptr<SqliteStore> Open(SqliteStore::WalLimits limits = {}) {
+    std::unique_ptr<SqliteStore> Open(SqliteStore::WalLimits limits = {}, SqliteStore::SyncWal syncWal = {}) {
         std::string error;
-        auto store = SqliteStore::Open(dir_, error, limits);
+        auto store = SqliteStore::Open(dir_, error, limits, std::move(syncWal));
         EXPECT_TRUE(store) << error;
         return store;
     }
@@ -132,6 +133,45 @@ TEST_F(SqliteStoreTest, TheWalStaysBoundedUnderASteadyStreamOfUploads) {
     ASSERT_TRUE(store);
     EXPECT_EQ(store->LoadedAtStart(), stored) << "every upload is still there after the rewinds";
     EXPECT_GT(stored, static_cast<size_t>(Threads * Uploads * 9 / 10));
+}
+
+TEST_F(SqliteStoreTest, AnUploadIsAnsweredOnlyOnceTheWalIsOnDiskAndAFailedSyncIsAFailure) {
+    // The commit itself does not wait for the disk; the answer must.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool failing = false;
+    auto store = Open({}, [&](int walFd) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+        return !failing && ::fdatasync(walFd) == 0;
+    });
+    ASSERT_TRUE(store);
+    std::atomic<int> answer{-1};
+    std::thread upload([&] {
+        answer = store->Submit(PlayerRecord{"16000000001000", "held", 10, 1}) ? 1 : 0;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(answer.load(), -1) << "answered before the WAL was brought to disk";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    upload.join();
+    EXPECT_EQ(answer.load(), 1);
+
+    {
+        std::lock_guard lock(mutex);
+        failing = true;
+    }
+    EXPECT_FALSE(store->Submit(PlayerRecord{"16000000001001", "lost", 20, 1}));
+    EXPECT_FALSE(store->CheckCommit()) << "the health check must see a disk that does not sync";
+    {
+        std::lock_guard lock(mutex);
+        failing = false;
+    }
+    EXPECT_TRUE(store->Submit(PlayerRecord{"16000000001002", "back", 30, 1}));
 }
 
 }  // namespace
