@@ -246,6 +246,14 @@ void GameApp::RunHeadless(Runtime& runtime) {
 int GameApp::Run() {
     if (int refused = RefuseToStart(); refused >= 0)
         return refused;
+#ifdef __GLIBC__
+    // Pictures and texts are rasters of hundreds of kilobytes to megabytes, made when a screen
+    // opens and freed when it is left. Left to itself, the allocator raises its threshold for
+    // mapping a block on its own to the largest block freed so far, after which such rasters
+    // land in the shared heap, whose holes a closed screen leaves behind. A fixed threshold keeps
+    // every large block mapped alone, handed back to the system the moment it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 
     int consoleSink = AddConsoleLog();
     Runtime runtime;

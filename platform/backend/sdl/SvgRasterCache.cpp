@@ -69,14 +69,18 @@ PictureSource::Handle* SvgRasterCache::HandleFor(const Picture& picture) {
 
 void SvgRasterCache::EvictTo(std::size_t budget) {
     // What this frame draws stays, over budget for a while if need be: its draws are listed
-    // before any is carried out.
-    while (bytes_ > budget && !entries_.empty() && entries_.back().usedInFrame != frame_) {
-        Entry& e = entries_.back();
-        if (e.texture)
-            SDL_DestroyTexture(e.texture);
-        bytes_ -= e.bytes;
-        index_.erase(e.key);
-        entries_.pop_back();
+    // before any is carried out. It is passed over, not stopped at, so that one raster still
+    // in use cannot keep the last screen's older ones alive behind it.
+    auto it = entries_.end();
+    while (bytes_ > budget && it != entries_.begin()) {
+        --it;
+        if (it->usedInFrame == frame_)
+            continue;
+        if (it->texture)
+            SDL_DestroyTexture(it->texture);
+        bytes_ -= it->bytes;
+        index_.erase(it->key);
+        it = entries_.erase(it);
     }
 }
 
@@ -336,10 +340,12 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
             p.first = frame_;
         p.last = frame_;
         if (frame_ - p.first < SettleFrames - 1) {
-            Entry* stand = const_cast<Entry*>(near);
-            stand->usedInFrame = frame_;
+            // In use now: to the front, as a hit goes.
+            auto standing = index_.find(near->key)->second;
+            entries_.splice(entries_.begin(), entries_, standing);
+            standing->usedInFrame = frame_;
             ++standIns_;
-            return stand;
+            return &*standing;
         }
     }
     pending_.erase(key);
