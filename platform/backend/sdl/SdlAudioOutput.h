@@ -1,9 +1,9 @@
 #pragma once
 // Sound through SDL2_mixer. Effects play on 32 mixer channels, so that many can sound over each
 // other (when all are busy the oldest gives way); music is mixed by a hook of its own that loops
-// without a seam and fades and changes volume smoothly. Each clip is converted to the device's
-// 16-bit stereo format once and kept. With no sound card, set SDL_AUDIODRIVER to "disk" (raw
-// S16LE stereo 44.1 kHz written to SDL_DISKAUDIOFILE) or "dummy".
+// without a seam and fades and changes volume smoothly. Each effect is converted to the device's
+// 16-bit stereo format once and kept; music is converted as it plays, from its clip. With no sound card, set
+// SDL_AUDIODRIVER to "disk" (raw S16LE stereo 44.1 kHz written to SDL_DISKAUDIOFILE) or "dummy".
 #include <memory>
 #include <string>
 
