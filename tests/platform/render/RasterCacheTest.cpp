@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/assets/PictureLibrary.h"
 #include "platform/backend/sdl/SvgRasterCache.h"
@@ -62,6 +63,50 @@ TEST(RasterCache, AStandInDoesNotKeepOlderUnusedRastersAlive) {
     ASSERT_TRUE(cache.Get(d, 100, 100, false, out));
     EXPECT_EQ(cache.Entries(), 2u) << "the unused raster of c is still held";
     EXPECT_LE(cache.BytesUsed(), 2 * one);
+}
+
+// A screen of many pictures drawn in one go never holds more parsed files than the cap, not
+// even until the next frame; a file let go is read again for a new size, and an unreadable one
+// is remembered.
+TEST(RasterCache, ManyPicturesAtOnceKeepNoMoreParsedFilesThanTheCap) {
+    ArtFolder art;
+    std::vector<Picture> pictures;
+    for (int i = 0; i < int(SvgRasterCache::MaxParsedFiles) * 3; ++i) {
+        std::string name = "p";
+        name += std::to_string(i);
+        pictures.push_back(art.Square(name, i % 2 ? "#ff0000" : "#00ff00"));
+    }
+    Picture missing{"missing", (art.dir / "missing.svg").string(), 100, 100};
+    SvgRasterCache cache(nullptr, 64u << 20, true);
+    SvgRasterCache::Raster out;
+
+    cache.BeginFrame();
+    cache.DeferMisses(true);
+    for (const Picture& p : pictures)
+        EXPECT_FALSE(cache.Get(p, 50, 50, false, out));
+    EXPECT_FALSE(cache.Get(missing, 50, 50, false, out));
+    EXPECT_EQ(cache.DrawDeferred(), pictures.size() + 1);
+    cache.DeferMisses(false);
+    EXPECT_LE(cache.ParsedFiles(), SvgRasterCache::MaxParsedFiles);
+    for (const Picture& p : pictures) {
+        ASSERT_TRUE(cache.Get(p, 50, 50, false, out)) << p.name;
+        EXPECT_EQ(out.pixels[0], p.name.back() % 2 ? 0xFFFF0000u : 0xFF00FF00u) << p.name;
+    }
+    EXPECT_FALSE(cache.Get(missing, 50, 50, false, out));
+
+    // Every picture at a new size: drawn from its file again, one by one this time.
+    for (int frame = 0; frame < SvgRasterCache::SettleFrames; ++frame) {
+        cache.BeginFrame();
+        for (const Picture& p : pictures)
+            cache.Get(p, 60, 60, false, out);
+        EXPECT_FALSE(cache.Get(missing, 60, 60, false, out));
+    }
+    for (const Picture& p : pictures) {
+        ASSERT_TRUE(cache.Get(p, 60, 60, false, out)) << p.name;
+        EXPECT_EQ(out.width, 60);
+    }
+    cache.BeginFrame();
+    EXPECT_LE(cache.ParsedFiles(), SvgRasterCache::MaxParsedFiles);
 }
 
 }  // namespace
