@@ -200,19 +200,27 @@ void GameApp::RunWindow(Runtime& runtime, SdlBackend& backend) {
     const auto started = std::chrono::steady_clock::now();
     long long run = 0;
     const Scene* shown = nullptr;
+    auto openedAt = started;
+    bool settledTrim = true;
     while (!stopRequested && backend.ProcessEvents(runtime)) {
         if (!backend.Paused()) {
             runtime.Frame(backend.TakeFrameDelta());
             ++run;
         }
+#ifdef __GLIBC__
+        // What the closed scene freed goes back to the system, so that each new screen starts
+        // from the same size rather than from the last one's high-water mark; and once more
+        // when the new screen has opened, for what drawing its pictures needed only meanwhile.
         if (const Scene* open = runtime.Scenes().ActiveScene(); open != shown) {
             shown = open;
-#ifdef __GLIBC__
-            // What the closed scene freed goes back to the system, so that each new screen
-            // starts from the same size rather than from the last one's high-water mark.
             malloc_trim(0);
-#endif
+            openedAt = std::chrono::steady_clock::now();
+            settledTrim = false;
+        } else if (!settledTrim && std::chrono::steady_clock::now() - openedAt > std::chrono::seconds(2)) {
+            malloc_trim(0);
+            settledTrim = true;
         }
+#endif
         backend.Render(runtime);
         backend.WaitForNextFrame(runtime);
     }

@@ -2,7 +2,8 @@
 # What the real windowed game costs the machine: runs it under Xvfb for some seconds on one scene
 # with each renderer and reports the processor share of one core, wake-ups per second (context
 # switches of all its threads), frames run / drawn / presented per second and the peak resident
-# memory. A benchmark to run by hand, never a test.
+# memory (MiB, and MB = 10^6 bytes; in a run of more than a minute also the peak of its first
+# minute). A benchmark to run by hand, never a test.
 #
 #   bench/window-idle.sh [--game PATH] [--seconds N] [--scene menu|battle|attract|all]
 #                        [--renderer software|gpu|all] [--display :N]
@@ -54,7 +55,7 @@ switches() {
         awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print s + 0}'
 }
 
-printf '%-8s %-9s %7s %9s %7s %7s %9s %9s\n' scene renderer "cpu%" "wakeups/s" "run/s" "drawn/s" presented/s "peakMiB"
+printf '%-8s %-9s %7s %9s %7s %7s %9s %9s %8s %10s\n' scene renderer "cpu%" "wakeups/s" "run/s" "drawn/s" presented/s "peakMiB" "peakMB" "1stMinMiB"
 for scene in $scenes; do
     case "$scene" in
         menu) args=() ;;
@@ -79,7 +80,15 @@ for scene in $scenes; do
         t0="$(cpu_ticks "$game_pid")"
         s0="$(switches "$game_pid")"
         start="$(date +%s.%N)"
-        sleep "$seconds"
+        # A run longer than a minute also tells the first minute's peak, to compare the end with.
+        first=""
+        if [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 60 ]; then
+            sleep $((60 - warmup))
+            first="$(awk '/^VmHWM/ {print $2}' "/proc/$game_pid/status")"
+            sleep $((seconds - 60 + warmup))
+        else
+            sleep "$seconds"
+        fi
         t1="$(cpu_ticks "$game_pid")"
         s1="$(switches "$game_pid")"
         end="$(date +%s.%N)"
@@ -89,7 +98,7 @@ for scene in $scenes; do
         game_pid=""
         stats="$(grep -h 'frame stats' "$data"/*.log 2>/dev/null | tail -1 || true)"
         awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v a="$start" -v b="$end" -v hz="$ticks" \
-            -v peak="$peak" -v scene="$scene" -v renderer="$renderer" -v stats="$stats" 'BEGIN {
+            -v peak="$peak" -v first="$first" -v scene="$scene" -v renderer="$renderer" -v stats="$stats" 'BEGIN {
             wall = b - a
             run = "-"; drawn = "-"; shown = "-"
             # "frame stats: S s, R run, D drawn, P presented"
@@ -97,8 +106,9 @@ for scene in $scenes; do
                 split(substr(stats, RSTART, RLENGTH), f, /[ ,]+/)
                 run = sprintf("%.1f", f[5] / f[3]); drawn = sprintf("%.1f", f[7] / f[3]); shown = sprintf("%.1f", f[9] / f[3])
             }
-            printf "%-8s %-9s %7.1f %9.0f %7s %7s %9s %9.1f\n", scene, renderer, 100 * (t1 - t0) / hz / wall,
-                (s1 - s0) / wall, run, drawn, shown, peak / 1024
+            printf "%-8s %-9s %7.1f %9.0f %7s %7s %9s %9.1f %8.1f %10s\n", scene, renderer, 100 * (t1 - t0) / hz / wall,
+                (s1 - s0) / wall, run, drawn, shown, peak / 1024, peak * 1024 / 1e6,
+                first == "" ? "-" : sprintf("%.1f", first / 1024)
         }'
         [ "$renderer" = only ] && break
     done
