@@ -3,7 +3,8 @@
 # with each renderer and reports the processor share of one core, wake-ups per second (context
 # switches of all its threads), frames run / drawn / presented per second and the peak resident
 # memory (MiB, and MB = 10^6 bytes; in a run of more than a minute also the peak of its first
-# minute). A benchmark to run by hand, never a test.
+# minute), from the kernel's high-water mark and from sampling. A benchmark to run by hand, never
+# a test.
 #
 #   bench/window-idle.sh [--game PATH] [--seconds N] [--scene menu|battle|attract|all]
 #                        [--renderer software|gpu|all] [--display :N]
@@ -55,6 +56,19 @@ switches() {
         awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print s + 0}'
 }
 
+# The kernel's high-water mark misses a peak that was handed back with madvise (as a heap trim
+# does), so resident memory is also sampled ten times a second from the start. Writes the highest
+# seen and the highest seen in the first minute.
+sample_rss() {
+    local pid="$1" out="$2" max=0 first=0 started=$SECONDS rss
+    while rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)" && [ -n "$rss" ]; do
+        [ "$rss" -gt "$max" ] && max="$rss"
+        [ $((SECONDS - started)) -lt 60 ] && first="$max"
+        echo "$max $first" >"$out.new" && mv "$out.new" "$out"
+        sleep 0.1
+    done
+}
+
 printf '%-8s %-9s %7s %9s %7s %7s %9s %9s %8s %10s\n' scene renderer "cpu%" "wakeups/s" "run/s" "drawn/s" presented/s "peakMiB" "peakMB" "1stMinMiB"
 for scene in $scenes; do
     case "$scene" in
@@ -76,6 +90,8 @@ for scene in $scenes; do
         DISPLAY="$display" SDL_AUDIODRIVER=dummy "$game" --data-dir "$data" --seed 1 --system-language en --leaderboard http://127.0.0.1:9 \
             "${renderer_args[@]}" "${args[@]}" >/dev/null 2>&1 &
         game_pid=$!
+        sample_rss "$game_pid" "$data/rss" &
+        sampler_pid=$!
         sleep "$warmup"
         t0="$(cpu_ticks "$game_pid")"
         s0="$(switches "$game_pid")"
@@ -96,6 +112,10 @@ for scene in $scenes; do
         kill -TERM "$game_pid"
         wait "$game_pid" 2>/dev/null || true
         game_pid=""
+        wait "$sampler_pid" 2>/dev/null || true
+        read -r sampled sampled_first <"$data/rss" || sampled=0 sampled_first=0
+        [ "$sampled" -gt "$peak" ] && peak="$sampled"
+        [ -n "$first" ] && [ "$sampled_first" -gt "$first" ] && first="$sampled_first"
         stats="$(grep -h 'frame stats' "$data"/*.log 2>/dev/null | tail -1 || true)"
         awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v a="$start" -v b="$end" -v hz="$ticks" \
             -v peak="$peak" -v first="$first" -v scene="$scene" -v renderer="$renderer" -v stats="$stats" 'BEGIN {

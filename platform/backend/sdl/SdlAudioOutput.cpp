@@ -59,9 +59,12 @@ struct SdlAudioOutput::Impl {
         std::size_t size = 0;
         std::vector<std::int16_t> pcm;
         Mix_Chunk* chunk = nullptr;
+        std::uint64_t used = 0;  // play number
     };
 
     std::unordered_map<const AudioClip*, Converted> effects;
+    std::size_t effectBytes = 0;
+    std::uint64_t plays = 0;
     // Shared with the mixer's thread, under `lock`. Music plays straight from its clip's float
     // samples, converted as it is mixed: a track's device copy would be megabytes, and the
     // clips live as long as the game.
@@ -88,23 +91,52 @@ struct SdlAudioOutput::Impl {
         }
     }
 
+    void Forget(Converted& c) {
+        if (c.chunk)
+            Mix_FreeChunk(c.chunk);
+        c.chunk = nullptr;
+        effectBytes -= c.pcm.size() * sizeof(std::int16_t);
+        c.pcm = {};
+    }
+
     Mix_Chunk* ChunkFor(const AudioClip& clip) {
         Converted& c = effects[&clip];
+        c.used = ++plays;
         // A clip freed and another made at its address must not play the old sound.
-        if (c.chunk && (c.data != clip.samples.data() || c.size != clip.samples.size())) {
-            Mix_FreeChunk(c.chunk);
-            c.chunk = nullptr;
-        }
+        if (c.chunk && (c.data != clip.samples.data() || c.size != clip.samples.size()))
+            Forget(c);
         if (!c.chunk) {
             c.pcm = ToDeviceFormat(clip);
             if (c.pcm.empty())
                 return nullptr;
+            effectBytes += c.pcm.size() * sizeof(std::int16_t);
             c.data = clip.samples.data();
             c.size = clip.samples.size();
             c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
                                         Uint32(c.pcm.size() * sizeof(std::int16_t)));
+            KeepEffectsWithin(kEffectBudget, c.chunk);
         }
         return c.chunk;
+    }
+
+    // Converting an effect again costs microseconds, holding every one ever played megabytes:
+    // past the budget the least recently played go, except what sounds now.
+    void KeepEffectsWithin(std::size_t budget, const Mix_Chunk* keep) {
+        while (effectBytes > budget) {
+            Converted* oldest = nullptr;
+            for (auto& [clip, c] : effects) {
+                if (!c.chunk || c.chunk == keep || (oldest && oldest->used <= c.used))
+                    continue;
+                bool sounding = false;
+                for (int ch = 0; ch < kEffectChannels && !sounding; ++ch)
+                    sounding = Mix_Playing(ch) && Mix_GetChunk(ch) == c.chunk;
+                if (!sounding)
+                    oldest = &c;
+            }
+            if (!oldest)
+                return;
+            Forget(*oldest);
+        }
     }
 
     // Runs on the mixer's thread before the effect channels are mixed over the buffer.
@@ -243,6 +275,10 @@ const AudioClip* SdlAudioOutput::MusicClip() const {
 
 int SdlAudioOutput::EffectsPlaying() const {
     return Mix_Playing(-1);
+}
+
+std::size_t SdlAudioOutput::ConvertedEffectBytes() const {
+    return impl_->effectBytes;
 }
 
 }  // namespace dh
