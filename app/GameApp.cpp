@@ -200,19 +200,27 @@ void GameApp::RunWindow(Runtime& runtime, SdlBackend& backend) {
     const auto started = std::chrono::steady_clock::now();
     long long run = 0;
     const Scene* shown = nullptr;
+    auto openedAt = started;
+    bool settledTrim = true;
     while (!stopRequested && backend.ProcessEvents(runtime)) {
         if (!backend.Paused()) {
             runtime.Frame(backend.TakeFrameDelta());
             ++run;
         }
+#ifdef __GLIBC__
+        // What the closed scene freed goes back to the system, so that each new screen starts
+        // from the same size rather than from the last one's high-water mark; and once more
+        // when the new screen has opened, for what drawing its pictures needed only meanwhile.
         if (const Scene* open = runtime.Scenes().ActiveScene(); open != shown) {
             shown = open;
-#ifdef __GLIBC__
-            // What the closed scene freed goes back to the system, so that each new screen
-            // starts from the same size rather than from the last one's high-water mark.
             malloc_trim(0);
-#endif
+            openedAt = std::chrono::steady_clock::now();
+            settledTrim = false;
+        } else if (!settledTrim && std::chrono::steady_clock::now() - openedAt > std::chrono::seconds(2)) {
+            malloc_trim(0);
+            settledTrim = true;
         }
+#endif
         backend.Render(runtime);
         backend.WaitForNextFrame(runtime);
     }
@@ -246,6 +254,14 @@ void GameApp::RunHeadless(Runtime& runtime) {
 int GameApp::Run() {
     if (int refused = RefuseToStart(); refused >= 0)
         return refused;
+#ifdef __GLIBC__
+    // Pictures and texts are rasters of hundreds of kilobytes to megabytes, made when a screen
+    // opens and freed when it is left. Left to itself, the allocator raises its threshold for
+    // mapping a block on its own to the largest block freed so far, after which such rasters
+    // land in the shared heap, whose holes a closed screen leaves behind. A fixed threshold keeps
+    // every large block mapped alone, handed back to the system the moment it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 
     int consoleSink = AddConsoleLog();
     Runtime runtime;

@@ -12,7 +12,9 @@ public:
     virtual ~AudioOutput() = default;
     // Plays the clip once, mixed over whatever already plays.
     virtual void PlayEffect(const AudioClip& clip, float volume) = 0;
-    // Starts music (replacing the current music), fading in over `fadeInSeconds`.
+    // Starts music (replacing the current music), fading in over `fadeInSeconds`. The clip may
+    // be read for as long as it plays: it stays alive and unchanged until other music starts or
+    // the output closes (the game's clips live as long as the game).
     virtual void PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) = 0;
     // Fades the music out over `fadeOutSeconds` and stops it.
     virtual void StopMusic(float fadeOutSeconds) = 0;

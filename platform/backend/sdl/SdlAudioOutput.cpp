@@ -15,26 +15,32 @@ namespace dh {
 
 namespace {
 
-// Our mono float clip as 16-bit frames at the device's rate, stereo (for the mixer's chunks)
-// or mono (music, mixed by our own callback: half the memory of a track).
-std::vector<std::int16_t> ToDeviceFormat(const AudioClip& clip, int channels = 2) {
+// Frames of a clip at the device's rate, and each one as a 16-bit sample (linear between the
+// clip's own samples when its rate differs).
+std::size_t DeviceFrames(std::size_t samples, double step) {
+    return samples == 0 ? 0 : std::size_t(std::floor((samples - 1) / step)) + 1;
+}
+
+std::int16_t DeviceSample(const float* samples, std::size_t count, double step, std::size_t frame) {
+    double at = frame * step;
+    std::size_t k = std::size_t(at);
+    double t = at - double(k);
+    float a = samples[k];
+    float b = k + 1 < count ? samples[k + 1] : a;
+    float v = std::clamp(float(a + (b - a) * t), -1.0f, 1.0f);
+    return std::int16_t(std::lround(v * 32767.0f));
+}
+
+// Our mono float clip as 16-bit stereo frames at the device's rate, for the mixer's chunks.
+std::vector<std::int16_t> ToDeviceFormat(const AudioClip& clip) {
     std::vector<std::int16_t> out;
     if (clip.samples.empty() || clip.sampleRate <= 0)
         return out;
     const double step = double(clip.sampleRate) / SdlAudioOutput::kSampleRate;
-    const std::size_t frames = std::size_t(std::floor((clip.samples.size() - 1) / step)) + 1;
-    out.resize(frames * std::size_t(channels));
-    for (std::size_t i = 0; i < frames; ++i) {
-        double at = i * step;
-        std::size_t k = std::size_t(at);
-        double t = at - double(k);
-        float a = clip.samples[k];
-        float b = k + 1 < clip.samples.size() ? clip.samples[k + 1] : a;
-        float v = std::clamp(float(a + (b - a) * t), -1.0f, 1.0f);
-        auto s = std::int16_t(std::lround(v * 32767.0f));
-        for (int ch = 0; ch < channels; ++ch)
-            out[std::size_t(channels) * i + std::size_t(ch)] = s;
-    }
+    const std::size_t frames = DeviceFrames(clip.samples.size(), step);
+    out.resize(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[2 * i] = out[2 * i + 1] = DeviceSample(clip.samples.data(), clip.samples.size(), step, i);
     return out;
 }
 
@@ -53,15 +59,21 @@ struct SdlAudioOutput::Impl {
         std::size_t size = 0;
         std::vector<std::int16_t> pcm;
         Mix_Chunk* chunk = nullptr;
+        std::uint64_t used = 0;  // play number
     };
 
     std::unordered_map<const AudioClip*, Converted> effects;
-    std::unordered_map<const AudioClip*, std::shared_ptr<const std::vector<std::int16_t>>> musicCache;
-    std::unordered_map<const AudioClip*, std::pair<const float*, std::size_t>> musicCacheKeys;
-
-    // Shared with the mixer's thread, under `lock`.
+    std::size_t effectBytes = 0;
+    std::uint64_t plays = 0;
+    // Shared with the mixer's thread, under `lock`. Music plays straight from its clip's float
+    // samples, converted as it is mixed: a track's device copy would be megabytes, and the
+    // clips live as long as the game.
     std::mutex lock;
-    std::shared_ptr<const std::vector<std::int16_t>> music;
+    bool musicOn = false;
+    const float* musicSamples = nullptr;
+    std::size_t musicCount = 0;
+    double musicStep = 1;         // clip samples per device frame
+    std::size_t musicFrames = 0;  // at the device's rate
     const AudioClip* musicClip = nullptr;
     std::size_t musicFrame = 0;
     bool musicLoop = false;
@@ -79,42 +91,52 @@ struct SdlAudioOutput::Impl {
         }
     }
 
+    void Forget(Converted& c) {
+        if (c.chunk)
+            Mix_FreeChunk(c.chunk);
+        c.chunk = nullptr;
+        effectBytes -= c.pcm.size() * sizeof(std::int16_t);
+        c.pcm = {};
+    }
+
     Mix_Chunk* ChunkFor(const AudioClip& clip) {
         Converted& c = effects[&clip];
+        c.used = ++plays;
         // A clip freed and another made at its address must not play the old sound.
-        if (c.chunk && (c.data != clip.samples.data() || c.size != clip.samples.size())) {
-            Mix_FreeChunk(c.chunk);
-            c.chunk = nullptr;
-        }
+        if (c.chunk && (c.data != clip.samples.data() || c.size != clip.samples.size()))
+            Forget(c);
         if (!c.chunk) {
             c.pcm = ToDeviceFormat(clip);
             if (c.pcm.empty())
                 return nullptr;
+            effectBytes += c.pcm.size() * sizeof(std::int16_t);
             c.data = clip.samples.data();
             c.size = clip.samples.size();
             c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
                                         Uint32(c.pcm.size() * sizeof(std::int16_t)));
+            KeepEffectsWithin(kEffectBudget, c.chunk);
         }
         return c.chunk;
     }
 
-    std::shared_ptr<const std::vector<std::int16_t>> MusicFor(const AudioClip& clip) {
-        auto key = std::make_pair(clip.samples.data(), clip.samples.size());
-        auto it = musicCache.find(&clip);
-        if (it != musicCache.end() && musicCacheKeys[&clip] == key)
-            return it->second;
-        // A track in the device's format is megabytes: only the one that plays now is kept, and
-        // the old one goes before the new one is made (the new one replaces it at once anyway).
-        musicCache.clear();
-        musicCacheKeys.clear();
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            music.reset();
+    // Converting an effect again costs microseconds, holding every one ever played megabytes:
+    // past the budget the least recently played go, except what sounds now.
+    void KeepEffectsWithin(std::size_t budget, const Mix_Chunk* keep) {
+        while (effectBytes > budget) {
+            Converted* oldest = nullptr;
+            for (auto& [clip, c] : effects) {
+                if (!c.chunk || c.chunk == keep || (oldest && oldest->used <= c.used))
+                    continue;
+                bool sounding = false;
+                for (int ch = 0; ch < kEffectChannels && !sounding; ++ch)
+                    sounding = Mix_Playing(ch) && Mix_GetChunk(ch) == c.chunk;
+                if (!sounding)
+                    oldest = &c;
+            }
+            if (!oldest)
+                return;
+            Forget(*oldest);
         }
-        auto pcm = std::make_shared<const std::vector<std::int16_t>>(ToDeviceFormat(clip, 1));
-        musicCache[&clip] = pcm;
-        musicCacheKeys[&clip] = key;
-        return pcm;
     }
 
     // Runs on the mixer's thread before the effect channels are mixed over the buffer.
@@ -123,10 +145,9 @@ struct SdlAudioOutput::Impl {
         auto* out = reinterpret_cast<std::int16_t*>(stream);
         const int frames = bytes / int(2 * sizeof(std::int16_t));
         std::lock_guard<std::mutex> guard(impl.lock);
-        if (!impl.music || impl.musicEnded)
+        if (!impl.musicOn || impl.musicEnded)
             return;
-        const std::vector<std::int16_t>& pcm = *impl.music;
-        const std::size_t total = pcm.size();  // mono frames
+        const std::size_t total = impl.musicFrames;
         const float glide = 1.0f / (kGlideSeconds * kSampleRate);
         for (int i = 0; i < frames; ++i) {
             if (impl.musicFrame >= total) {
@@ -142,7 +163,9 @@ struct SdlAudioOutput::Impl {
                 impl.gain = std::min(target, impl.gain + glide);
             else if (impl.gain > target)
                 impl.gain = std::max(target, impl.gain - glide);
-            const int sample = int(std::lround(pcm[impl.musicFrame] * impl.gain));
+            const std::int16_t pcm =
+                DeviceSample(impl.musicSamples, impl.musicCount, impl.musicStep, impl.musicFrame);
+            const int sample = int(std::lround(pcm * impl.gain));
             for (int ch = 0; ch < 2; ++ch) {
                 int mixed = out[2 * i + ch] + sample;
                 out[2 * i + ch] = std::int16_t(std::clamp(mixed, -32768, 32767));
@@ -207,9 +230,13 @@ void SdlAudioOutput::PlayEffect(const AudioClip& clip, float volume) {
 }
 
 void SdlAudioOutput::PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) {
-    auto pcm = impl_->MusicFor(clip);
+    const bool playable = !clip.samples.empty() && clip.sampleRate > 0;
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->music = std::move(pcm);
+    impl_->musicOn = true;
+    impl_->musicSamples = clip.samples.data();
+    impl_->musicCount = clip.samples.size();
+    impl_->musicStep = playable ? double(clip.sampleRate) / kSampleRate : 1.0;
+    impl_->musicFrames = playable ? DeviceFrames(clip.samples.size(), impl_->musicStep) : 0;
     impl_->musicClip = &clip;
     impl_->musicFrame = 0;
     impl_->musicLoop = loop;
@@ -223,7 +250,7 @@ void SdlAudioOutput::PlayMusic(const AudioClip& clip, bool loop, float volume, f
 
 void SdlAudioOutput::StopMusic(float fadeOutSeconds) {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    if (!impl_->music || impl_->musicEnded)
+    if (!impl_->musicOn || impl_->musicEnded)
         return;
     impl_->stopping = true;
     // Even a stop "at once" takes a few milliseconds, or the cut would click.
@@ -241,13 +268,17 @@ bool SdlAudioOutput::MusicPlaying() const {
 
 const AudioClip* SdlAudioOutput::MusicClip() const {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    if (!impl_->music || impl_->musicEnded || impl_->stopping)
+    if (!impl_->musicOn || impl_->musicEnded || impl_->stopping)
         return nullptr;
     return impl_->musicClip;
 }
 
 int SdlAudioOutput::EffectsPlaying() const {
     return Mix_Playing(-1);
+}
+
+std::size_t SdlAudioOutput::ConvertedEffectBytes() const {
+    return impl_->effectBytes;
 }
 
 }  // namespace dh

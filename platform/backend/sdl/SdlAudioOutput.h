@@ -1,9 +1,10 @@
 #pragma once
 // Sound through SDL2_mixer. Effects play on 32 mixer channels, so that many can sound over each
 // other (when all are busy the oldest gives way); music is mixed by a hook of its own that loops
-// without a seam and fades and changes volume smoothly. Each clip is converted to the device's
-// 16-bit stereo format once and kept. With no sound card, set SDL_AUDIODRIVER to "disk" (raw
-// S16LE stereo 44.1 kHz written to SDL_DISKAUDIOFILE) or "dummy".
+// without a seam and fades and changes volume smoothly. Each effect is converted to the device's
+// 16-bit stereo format and kept, up to a budget; music is converted as it plays, from its clip. With no sound
+// card, set SDL_AUDIODRIVER to "disk" (raw S16LE stereo 44.1 kHz written to SDL_DISKAUDIOFILE) or "dummy".
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
 
     // Effects sounding right now (for tests and the automation driver).
     int EffectsPlaying() const;
+    // Bytes of effects kept converted for the mixer: at most kEffectBudget beyond what sounds
+    // now, the least recently played going first.
+    std::size_t ConvertedEffectBytes() const;
+    static constexpr std::size_t kEffectBudget = 1u << 20;
 
 private:
     struct Impl;

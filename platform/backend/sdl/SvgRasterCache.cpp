@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -19,8 +20,8 @@ SvgRasterCache::SvgRasterCache(SDL_Renderer* renderer, std::size_t byteBudget, b
 
 SvgRasterCache::~SvgRasterCache() {
     Clear();
-    for (auto& [path, handle] : handles_)
-        PictureSource::Release(handle);
+    for (auto& [path, parsed] : handles_)
+        PictureSource::Release(parsed.handle);
 }
 
 void SvgRasterCache::Clear() {
@@ -35,23 +36,30 @@ void SvgRasterCache::Clear() {
 
 std::size_t SvgRasterCache::ParsedFiles() const {
     std::size_t parsed = 0;
-    for (const auto& [path, handle] : handles_)
-        parsed += handle != nullptr;
+    for (const auto& [path, file] : handles_)
+        parsed += file.handle != nullptr;
     return parsed;
 }
 
 void SvgRasterCache::BeginFrame() {
     ++frame_;
     standIns_ = 0;
-    // A parsed file is only needed to draw a raster of a new size; no drawing is under way
-    // between frames, so past the cap they all go (those still in use are parsed again).
-    if (ParsedFiles() > MaxParsedFiles) {
-        std::erase_if(handles_, [](auto& entry) {
-            if (!entry.second)
-                return false;  // unreadable: remembered so that it is not tried again
-            PictureSource::Release(entry.second);
-            return true;
-        });
+    // A parsed file is only needed to draw a raster of a new size, and holds far more memory
+    // than the file; no drawing is under way between frames, so past the cap the least
+    // recently used go (parsed again if they are needed again). Unreadable files stay
+    // remembered, so that they are not tried again.
+    if (std::size_t parsed = ParsedFiles(); parsed > MaxParsedFiles) {
+        std::vector<std::pair<long, std::string>> byUse;
+        for (const auto& [path, file] : handles_) {
+            if (file.handle)
+                byUse.emplace_back(file.used, path);
+        }
+        std::sort(byUse.begin(), byUse.end());
+        for (std::size_t i = 0; i < parsed - MaxParsedFiles; ++i) {
+            auto it = handles_.find(byUse[i].second);
+            PictureSource::Release(it->second.handle);
+            handles_.erase(it);
+        }
     }
     if (frame_ % 120 == 0) {
         std::erase_if(pending_, [this](const auto& kv) { return kv.second.last < frame_ - 2; });
@@ -60,23 +68,29 @@ void SvgRasterCache::BeginFrame() {
 
 PictureSource::Handle* SvgRasterCache::HandleFor(const Picture& picture) {
     auto it = handles_.find(picture.path);
-    if (it != handles_.end())
-        return it->second;
+    if (it != handles_.end()) {
+        it->second.used = frame_;
+        return it->second.handle;
+    }
     PictureSource::Handle* handle = PictureSource::Open(picture);
-    handles_[picture.path] = handle;
+    handles_[picture.path] = Parsed{handle, frame_};
     return handle;
 }
 
 void SvgRasterCache::EvictTo(std::size_t budget) {
     // What this frame draws stays, over budget for a while if need be: its draws are listed
-    // before any is carried out.
-    while (bytes_ > budget && !entries_.empty() && entries_.back().usedInFrame != frame_) {
-        Entry& e = entries_.back();
-        if (e.texture)
-            SDL_DestroyTexture(e.texture);
-        bytes_ -= e.bytes;
-        index_.erase(e.key);
-        entries_.pop_back();
+    // before any is carried out. It is passed over, not stopped at, so that one raster still
+    // in use cannot keep the last screen's older ones alive behind it.
+    auto it = entries_.end();
+    while (bytes_ > budget && it != entries_.begin()) {
+        --it;
+        if (it->usedInFrame == frame_)
+            continue;
+        if (it->texture)
+            SDL_DestroyTexture(it->texture);
+        bytes_ -= it->bytes;
+        index_.erase(it->key);
+        it = entries_.erase(it);
     }
 }
 
@@ -114,7 +128,7 @@ bool SvgRasterCache::EnsureTexture(Entry& e) {
 
 SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     if (defer_) {
-        if (auto known = handles_.find(key.picture->path); known != handles_.end() && !known->second)
+        if (auto known = handles_.find(key.picture->path); known != handles_.end() && !known->second.handle)
             return nullptr;  // unreadable: nothing to wait for
         if (std::find(deferred_.begin(), deferred_.end(), key) == deferred_.end())
             deferred_.push_back(key);
@@ -126,7 +140,7 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     std::vector<std::uint32_t> pixels;
     if (!PictureSource::Draw(handle, *key.picture, key.w, key.h, key.mirrored, pixels)) {
         Log::Write("Picture could not be drawn: " + key.picture->path);
-        handles_[key.picture->path] = nullptr;
+        handles_[key.picture->path] = Parsed{nullptr, frame_};
         PictureSource::Release(handle);
         return nullptr;
     }
@@ -233,12 +247,16 @@ std::size_t SvgRasterCache::DrawDeferred() {
     for (const Key& key : keys)
         needed += std::size_t(key.w) * std::size_t(key.h) * 4;
     EvictTo(budget_ > needed ? budget_ - needed : 0);
-    // One job per file: a handle is used by one thread at a time. The files are read here, on
-    // this thread (the SVG reader sets itself up on first use); only drawing
-    // goes to the workers.
+    // One job per file: a handle is used by one thread at a time. A file not parsed yet is read
+    // by the job that draws from it (one file at a time: reading may log), and past the files
+    // kept for new sizes it goes again once drawn from, so that a screen of many pictures
+    // never holds all of them parsed at once.
     struct Job {
-        std::string path;
+        const Picture* picture = nullptr;
         PictureSource::Handle* handle = nullptr;
+        bool open = false;      // still to be read
+        bool fresh = false;     // read for this draw
+        bool released = false;  // read, drawn from and let go
         std::vector<std::size_t> keys;
         std::vector<std::vector<std::uint32_t>> pixels;
         std::vector<char> drawn;
@@ -250,8 +268,13 @@ std::size_t SvgRasterCache::DrawDeferred() {
         auto [it, added] = byPath.try_emplace(path, jobs.size());
         if (added) {
             Job job;
-            job.path = path;
-            job.handle = HandleFor(*keys[i].picture);
+            job.picture = keys[i].picture;
+            if (auto known = handles_.find(path); known != handles_.end()) {
+                job.handle = known->second.handle;
+                known->second.used = frame_;
+            } else {
+                job.open = job.fresh = true;
+            }
             jobs.push_back(std::move(job));
         }
         jobs[it->second].keys.push_back(i);
@@ -268,9 +291,17 @@ std::size_t SvgRasterCache::DrawDeferred() {
         job.pixels.resize(job.keys.size());
         job.drawn.assign(job.keys.size(), 0);
     }
-    auto run = [&keys](Job& job) {
+    std::mutex reading;
+    std::atomic<long> keep{long(MaxParsedFiles) - long(ParsedFiles())};
+    auto run = [&](Job& job) {
+        if (job.open) {
+            std::lock_guard<std::mutex> one(reading);
+            job.handle = PictureSource::Open(*job.picture);
+            job.open = false;
+        }
         if (!job.handle)
             return;
+        bool all = true;
         for (std::size_t k = 0; k < job.keys.size(); ++k) {
             const Key& key = keys[job.keys[k]];
             try {
@@ -279,8 +310,25 @@ std::size_t SvgRasterCache::DrawDeferred() {
             } catch (const std::bad_alloc&) {
                 job.pixels[k] = {};  // reported as not drawn
             }
+            all = all && job.drawn[k];
+        }
+        if (job.fresh && all && keep.fetch_sub(1) <= 0) {
+            PictureSource::Release(job.handle);
+            job.handle = nullptr;
+            job.released = true;
         }
     };
+    // The SVG reader sets itself up on first use: that happens here, on this thread.
+    if (!readerReady_) {
+        for (Job& job : jobs) {
+            if (job.open) {
+                job.handle = PictureSource::Open(*job.picture);
+                job.open = false;
+                break;
+            }
+        }
+        readerReady_ = true;
+    }
     std::size_t threads =
         !PictureSource::kThreadSafe
             ? 1
@@ -312,9 +360,12 @@ std::size_t SvgRasterCache::DrawDeferred() {
             else if (job.handle)
                 failed = true;
         }
+        const std::string& path = job.picture->path;
+        if (job.fresh && !job.released)
+            handles_[path] = Parsed{job.handle, frame_};  // kept, or remembered as unreadable
         if (failed) {
-            Log::Write("Picture could not be drawn: " + job.path);
-            handles_[job.path] = nullptr;
+            Log::Write("Picture could not be drawn: " + path);
+            handles_[path] = Parsed{nullptr, frame_};
             PictureSource::Release(job.handle);
         }
     }
@@ -336,10 +387,12 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
             p.first = frame_;
         p.last = frame_;
         if (frame_ - p.first < SettleFrames - 1) {
-            Entry* stand = const_cast<Entry*>(near);
-            stand->usedInFrame = frame_;
+            // In use now: to the front, as a hit goes.
+            auto standing = index_.find(near->key)->second;
+            entries_.splice(entries_.begin(), entries_, standing);
+            standing->usedInFrame = frame_;
             ++standIns_;
-            return stand;
+            return &*standing;
         }
     }
     pending_.erase(key);

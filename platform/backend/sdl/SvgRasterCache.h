@@ -58,8 +58,8 @@ public:
     std::size_t DrawDeferred();
     // Rasters of another size that stood in for a settling one since BeginFrame().
     int StandIns() const { return standIns_; }
-    // Parsed files kept for drawing new sizes.
-    static constexpr std::size_t MaxParsedFiles = 24;
+    // Parsed files kept for drawing new sizes (a parsed file holds many times the file's size).
+    static constexpr std::size_t MaxParsedFiles = 8;
     std::size_t ParsedFiles() const;
     // Frames a new size must hold before it gets a raster of its own.
     static constexpr int SettleFrames = 3;
@@ -109,7 +109,12 @@ private:
     std::size_t bytes_ = 0;
     std::list<Entry> entries_;  // most recent first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
-    std::unordered_map<std::string, PictureSource::Handle*> handles_;  // by path; nullptr: unreadable
+    struct Parsed {
+        PictureSource::Handle* handle = nullptr;  // nullptr: unreadable
+        long used = 0;                            // frame
+    };
+    std::unordered_map<std::string, Parsed> handles_;  // by path
+    bool readerReady_ = false;
     std::unordered_map<Key, Pending, KeyHash> pending_;
     long frame_ = 0;
     std::uint64_t serials_ = 0;

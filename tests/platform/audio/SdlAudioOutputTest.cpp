@@ -147,5 +147,35 @@ TEST(SdlAudioOutputTest, EffectsAndMusicReachTheDeviceAsSixteenBitStereo) {
     }
 }
 
+// Effects stay converted up to a budget, the least recently played going first but never one
+// that sounds; one let go plays again when asked.
+TEST(SdlAudioOutputTest, ConvertedEffectsStayWithinTheirBudget) {
+    test::ScratchDir dir;
+    DiskAudio disk((dir / "out.raw").string());
+    std::string error;
+    auto output = SdlAudioOutput::Open(error);
+    if (!output)
+        GTEST_SKIP() << "no disk audio device: " << error;
+    const float seconds = 0.1f;
+    const std::size_t each = std::size_t(seconds * SdlAudioOutput::kSampleRate) * 2 * sizeof(std::int16_t);
+    std::vector<AudioClip> clips;
+    for (std::size_t i = 0; i < 2 * SdlAudioOutput::kEffectBudget / each + 1; ++i)
+        clips.push_back(Level("effect", 0.1f, seconds));
+    for (const AudioClip& clip : clips)
+        output->PlayEffect(clip, 1.0f);
+    EXPECT_LE(output->ConvertedEffectBytes(),
+              SdlAudioOutput::kEffectBudget + SdlAudioOutput::kEffectChannels * each);
+
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output->EffectsPlaying() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(output->EffectsPlaying(), 0);
+    output->PlayEffect(clips.front(), 1.0f);  // long since let go
+    EXPECT_EQ(output->EffectsPlaying(), 1);
+    output->PlayEffect(clips.back(), 1.0f);  // still kept
+    EXPECT_EQ(output->EffectsPlaying(), 2);
+    EXPECT_LE(output->ConvertedEffectBytes(), SdlAudioOutput::kEffectBudget);
+}
+
 }  // namespace
 }  // namespace dh

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/assets/PictureLibrary.h"
+#include "platform/backend/sdl/SvgRasterCache.h"
+
+namespace dh {
+namespace {
+
+struct ArtFolder {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("raster-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ArtFolder() { std::filesystem::create_directories(dir); }
+    ~ArtFolder() { std::filesystem::remove_all(dir); }
+    Picture Square(const std::string& name, const char* colour) {
+        std::filesystem::path path = dir / (name + ".svg");
+        std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                            << "<rect width='100' height='100' fill='" << colour << "'/></svg>";
+        return Picture{name, path.string(), 100, 100};
+    }
+};
+
+// A raster standing in for a size still settling is in use like any other: it must not shield
+// the older, unused rasters behind it from eviction, or a screen switch holds two screens'
+// pictures at once.
+TEST(RasterCache, AStandInDoesNotKeepOlderUnusedRastersAlive) {
+    ArtFolder art;
+    Picture a = art.Square("a", "#ff0000"), b = art.Square("b", "#00ff00"), c = art.Square("c", "#0000ff");
+    const std::size_t one = 100 * 100 * 4 + 100 * 4;  // pixels and the row table
+    SvgRasterCache cache(nullptr, one * 5 / 2, true);
+    SvgRasterCache::Raster out;
+
+    cache.BeginFrame();
+    ASSERT_TRUE(cache.Get(a, 100, 100, false, out));
+    cache.BeginFrame();
+    ASSERT_TRUE(cache.Get(b, 100, 100, false, out));
+    ASSERT_EQ(cache.Entries(), 2u);
+
+    // The next screen: `a` grows (its old raster stands in), `c` is new and fills the budget.
+    cache.BeginFrame();
+    ASSERT_TRUE(cache.Get(a, 120, 120, false, out));
+    EXPECT_EQ(cache.StandIns(), 1);
+    EXPECT_EQ(out.width, 100);
+    ASSERT_TRUE(cache.Get(c, 100, 100, false, out));
+    EXPECT_EQ(cache.Entries(), 2u) << "the unused raster of b is still held";
+    EXPECT_LE(cache.BytesUsed(), 2 * one);
+
+    // The same through the deferred path that a drawn frame takes.
+    Picture d = art.Square("d", "#ffffff");
+    cache.BeginFrame();
+    ASSERT_TRUE(cache.Get(a, 120, 120, false, out));  // still settling: stands in again
+    EXPECT_EQ(cache.StandIns(), 1);
+    cache.DeferMisses(true);
+    EXPECT_FALSE(cache.Get(d, 100, 100, false, out));
+    EXPECT_EQ(cache.DrawDeferred(), 1u);
+    cache.DeferMisses(false);
+    ASSERT_TRUE(cache.Get(d, 100, 100, false, out));
+    EXPECT_EQ(cache.Entries(), 2u) << "the unused raster of c is still held";
+    EXPECT_LE(cache.BytesUsed(), 2 * one);
+}
+
+// A screen of many pictures drawn in one go never holds more parsed files than the cap, not
+// even until the next frame; a file let go is read again for a new size, and an unreadable one
+// is remembered.
+TEST(RasterCache, ManyPicturesAtOnceKeepNoMoreParsedFilesThanTheCap) {
+    ArtFolder art;
+    std::vector<Picture> pictures;
+    for (int i = 0; i < int(SvgRasterCache::MaxParsedFiles) * 3; ++i) {
+        std::string name = "p";
+        name += std::to_string(i);
+        pictures.push_back(art.Square(name, i % 2 ? "#ff0000" : "#00ff00"));
+    }
+    Picture missing{"missing", (art.dir / "missing.svg").string(), 100, 100};
+    SvgRasterCache cache(nullptr, 64u << 20, true);
+    SvgRasterCache::Raster out;
+
+    cache.BeginFrame();
+    cache.DeferMisses(true);
+    for (const Picture& p : pictures)
+        EXPECT_FALSE(cache.Get(p, 50, 50, false, out));
+    EXPECT_FALSE(cache.Get(missing, 50, 50, false, out));
+    EXPECT_EQ(cache.DrawDeferred(), pictures.size() + 1);
+    cache.DeferMisses(false);
+    EXPECT_LE(cache.ParsedFiles(), SvgRasterCache::MaxParsedFiles);
+    for (const Picture& p : pictures) {
+        ASSERT_TRUE(cache.Get(p, 50, 50, false, out)) << p.name;
+        EXPECT_EQ(out.pixels[0], p.name.back() % 2 ? 0xFFFF0000u : 0xFF00FF00u) << p.name;
+    }
+    EXPECT_FALSE(cache.Get(missing, 50, 50, false, out));
+
+    // Every picture at a new size: drawn from its file again, one by one this time.
+    for (int frame = 0; frame < SvgRasterCache::SettleFrames; ++frame) {
+        cache.BeginFrame();
+        for (const Picture& p : pictures)
+            cache.Get(p, 60, 60, false, out);
+        EXPECT_FALSE(cache.Get(missing, 60, 60, false, out));
+    }
+    for (const Picture& p : pictures) {
+        ASSERT_TRUE(cache.Get(p, 60, 60, false, out)) << p.name;
+        EXPECT_EQ(out.width, 60);
+    }
+    cache.BeginFrame();
+    EXPECT_LE(cache.ParsedFiles(), SvgRasterCache::MaxParsedFiles);
+}
+
+}  // namespace
+}  // namespace dh
