@@ -91,6 +91,9 @@ echo "== filling a board with $players players"
 start_fill=$(date +%s.%N)
 "$populate_bin" "$work/data" "$players"
 echo "filled in $(elapsed "$start_fill") s"
+# The ready time is a restart's, on a board at rest: not one racing the kernel's write-back of
+# the freshly filled file.
+sync
 
 start_load=$(date +%s.%N)
 start_server "$work/server.log" --listen 127.0.0.1:0 --data-dir "$work/data"
