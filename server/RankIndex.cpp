@@ -112,17 +112,22 @@ size_t RankIndex::IdBytes(const uint8_t* entry) {
     return 1 + ((entry[0] & DigitsFlag) ? (length + 1) / 2 : length);
 }
 
-std::string RankIndex::UnpackId(const uint8_t* entry) {
+size_t RankIndex::UnpackIdInto(const uint8_t* entry, char* out) {
     size_t length = entry[0] & 0x1f;
-    std::string id(length, '0');
     if (entry[0] & DigitsFlag) {
         for (size_t i = 0; i < length; ++i) {
             uint8_t byte = entry[1 + i / 2];
-            id[i] = static_cast<char>('0' + (i % 2 == 0 ? byte >> 4 : byte & 0x0f) - 1);
+            out[i] = static_cast<char>('0' + (i % 2 == 0 ? byte >> 4 : byte & 0x0f) - 1);
         }
     } else {
-        std::memcpy(id.data(), entry + 1, length);
+        std::memcpy(out, entry + 1, length);
     }
+    return length;
+}
+
+std::string RankIndex::UnpackId(const uint8_t* entry) {
+    std::string id(entry[0] & 0x1f, '0');
+    UnpackIdInto(entry, id.data());
     return id;
 }
 
@@ -584,17 +589,8 @@ uint64_t RankIndex::Hash(std::string_view id) const {
 
 uint64_t RankIndex::HashOf(uint32_t node) const {
     // Unpacked on the stack: this runs on loading threads, which should not allocate.
-    const uint8_t* entry = Text(TextOf(node));
-    size_t length = entry[0] & 0x1f;
-    std::array<char, 20> id{};
-    if (entry[0] & DigitsFlag) {
-        for (size_t i = 0; i < length; ++i) {
-            uint8_t byte = entry[1 + i / 2];
-            id[i] = static_cast<char>('0' + (i % 2 == 0 ? byte >> 4 : byte & 0x0f) - 1);
-        }
-    } else {
-        std::memcpy(id.data(), entry + 1, length);
-    }
+    std::array<char, 32> id{};  // the length field's widest
+    size_t length = UnpackIdInto(Text(TextOf(node)), id.data());
     return Hash(std::string_view(id.data(), length));
 }
 

@@ -99,6 +99,8 @@ private:
     // The arena entry of a node: packed id, then the name's room, its length and the name.
     static size_t IdBytes(const uint8_t* entry);
     static std::string UnpackId(const uint8_t* entry);
+    // The same into `out` (room for 31 characters); its length.
+    static size_t UnpackIdInto(const uint8_t* entry, char* out);
 
     bool Before(uint32_t a, uint32_t b) const;
     static constexpr uint32_t ChunkBits = 12;

@@ -510,20 +510,26 @@ int SqliteStore::Batch::Wait() {
     return result;
 }
 
-bool SqliteStore::Submit(const PlayerRecord& record) {
-    PlayerRecord copy = record;  // the batch owns its records: the writer reads them after we return
+std::shared_ptr<SqliteStore::Batch> SqliteStore::JoinOpenBatch(const PlayerRecord* record,
+                                                               std::function<void(bool)>* done) {
     std::shared_ptr<Batch> batch;
     bool wakeWriter = false;
     {
         std::lock_guard lock(queueMutex_);
         if (stopping_) {
-            return false;
+            return nullptr;
         }
         if (!open_) {
             open_ = std::make_shared<Batch>();
             open_->records.reserve(BatchReserve);
         }
-        open_->records.push_back(std::move(copy));
+        // The batch owns its records: the writer reads them after the caller has returned.
+        if (record) {
+            open_->records.push_back(*record);
+        }
+        if (done) {
+            open_->thens.push_back(std::move(*done));
+        }
         batch = open_;
         wakeWriter = writerWaiting_;
         writerWaiting_ = false;
@@ -531,30 +537,17 @@ bool SqliteStore::Submit(const PlayerRecord& record) {
     if (wakeWriter) {
         queueReady_.notify_one();
     }
-    return batch->Wait() == Batch::Stored;
+    return batch;
+}
+
+bool SqliteStore::Submit(const PlayerRecord& record) {
+    std::shared_ptr<Batch> batch = JoinOpenBatch(&record, nullptr);
+    return batch && batch->Wait() == Batch::Stored;
 }
 
 bool SqliteStore::SubmitThen(const PlayerRecord& record, std::function<void(bool)> done) {
-    bool wakeWriter = false;
-    bool refused = false;
-    {
-        std::lock_guard lock(queueMutex_);
-        refused = stopping_;
-        if (!refused) {
-            if (!open_) {
-                open_ = std::make_shared<Batch>();
-                open_->records.reserve(BatchReserve);
-            }
-            open_->records.push_back(record);
-            open_->thens.push_back(std::move(done));
-        }
-        wakeWriter = writerWaiting_;
-        writerWaiting_ = false;
-    }
-    if (refused) {
+    if (!JoinOpenBatch(&record, &done)) {
         done(false);
-    } else if (wakeWriter) {
-        queueReady_.notify_one();
     }
     return true;
 }
@@ -572,24 +565,8 @@ std::optional<RankAnswer> SqliteStore::Rank(std::string_view id) {
 bool SqliteStore::CheckCommit() {
     // An upload with no records: it joins the open batch, or makes one, and the writer commits it
     // (the ping count row is written even when nothing else is).
-    std::shared_ptr<Batch> batch;
-    bool wakeWriter = false;
-    {
-        std::lock_guard lock(queueMutex_);
-        if (stopping_) {
-            return false;
-        }
-        if (!open_) {
-            open_ = std::make_shared<Batch>();
-        }
-        batch = open_;
-        wakeWriter = writerWaiting_;
-        writerWaiting_ = false;
-    }
-    if (wakeWriter) {
-        queueReady_.notify_one();
-    }
-    return batch->Wait() == Batch::Stored;
+    std::shared_ptr<Batch> batch = JoinOpenBatch(nullptr, nullptr);
+    return batch && batch->Wait() == Batch::Stored;
 }
 
 void SqliteStore::CountPing() {

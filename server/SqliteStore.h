@@ -97,6 +97,9 @@ private:
     void ApplyLoop();
     void CheckpointLoop();
     void SyncLoop();
+    // Adds the record (if any) and the callback (if any) to the open batch, made if need be, and
+    // wakes the writer; nullptr once the store is stopping (nothing is taken then).
+    std::shared_ptr<Batch> JoinOpenBatch(const PlayerRecord* record, std::function<void(bool)>* done);
     bool WriteBatch(Batch* batch, uint64_t pings);
     void HandToApplier(std::shared_ptr<Batch> batch);
     void MaybeRestartWal();
