@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "ServerLog.h"
+#include "ThreadName.h"
 
 namespace dh {
 
@@ -529,7 +530,10 @@ void HttpFront::Run() {
     };
     std::vector<std::thread> threads;
     for (size_t i = 1; i < impl_->contexts.size(); ++i) {
-        threads.emplace_back([&runLoop, context = impl_->contexts[i].get()] { runLoop(*context); });
+        threads.emplace_back([&runLoop, context = impl_->contexts[i].get()] {
+            NameThisThread("lb-connections");
+            runLoop(*context);
+        });
     }
     runLoop(*impl_->contexts[0]);
     for (auto& thread : threads) {
@@ -558,7 +562,15 @@ void HttpFront::Stop() {
 }
 
 void HttpFront::Offload(std::function<void()> task) {
-    net::post(impl_->workers, std::move(task));
+    net::post(impl_->workers, [task = std::move(task)] {
+        // The pool starts its threads itself: each is named by the first task it runs.
+        thread_local bool named = false;
+        if (!named) {
+            NameThisThread("lb-worker");
+            named = true;
+        }
+        task();
+    });
 }
 
 const FrontStats& HttpFront::Stats() const {

@@ -205,6 +205,78 @@ void RankIndex::Load(const PlayerRecord& record, uint64_t sequence) {
     NewNode(record, sequence, false);
 }
 
+namespace {
+// The largest arena entry: a 20-character id that is not all digits, the name's room and length,
+// and a name of 255 bytes.
+constexpr size_t MaxEntryBytes = 21 + 2 + 255;
+}  // namespace
+
+RankIndex::LoadBlock::LoadBlock(size_t records) : capacity_(std::max<size_t>(records, 1)) {
+    nodes_.reserve(capacity_);
+    entryBytes_.reserve(capacity_);
+    // Room for the usual short names; a block of long ones fills up sooner.
+    text_.reserve(capacity_ * 48 + MaxEntryBytes);
+}
+
+bool RankIndex::LoadBlock::Add(std::string_view id, std::string_view name, int32_t score,
+                               uint8_t profileImageNumber, uint64_t sequence) {
+    if (id.empty() || id.size() > 20 || sequence > MaxSequence || Full()) {
+        return false;
+    }
+    PackedId packed = Pack(id);
+    name = name.substr(0, 255);
+    // The entry as NewNode() and SetName() lay it out: packed id, the name's room, its length, the name.
+    size_t at = text_.size();
+    size_t bytes = packed.size + 2 + name.size();
+    text_.resize(at + bytes);
+    uint8_t* entry = text_.data() + at;
+    std::memcpy(entry, packed.bytes.data(), packed.size);
+    entry[packed.size] = static_cast<uint8_t>(name.size());
+    entry[packed.size + 1] = static_cast<uint8_t>(name.size());
+    std::memcpy(entry + packed.size + 2, name.data(), name.size());
+    entryBytes_.push_back(static_cast<uint16_t>(bytes));
+    Node& node = nodes_.emplace_back();
+    node.score = score;
+    node.SetSequence(sequence);
+    node.profileImageNumber = profileImageNumber;
+    return true;
+}
+
+bool RankIndex::LoadBlock::Full() const {
+    return nodes_.size() >= capacity_ || text_.size() + MaxEntryBytes > text_.capacity();
+}
+
+void RankIndex::LoadBlock::Clear() {
+    nodes_.clear();
+    entryBytes_.clear();
+    text_.clear();
+}
+
+void RankIndex::Load(const LoadBlock& block) {
+    if (!loading_ && count_ != 0) {
+        throw std::logic_error("RankIndex: a block loads only into an index being loaded");
+    }
+    loading_ = true;
+    const uint8_t* entry = block.text_.data();
+    for (size_t i = 0; i < block.nodes_.size(); ++i) {
+        if (count_ >= NodeMask - ChunkSize) {
+            throw std::length_error("RankIndex: full");
+        }
+        uint32_t node = count_;
+        if ((node & (ChunkSize - 1)) == 0) {
+            chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
+            texts_.push_back(std::make_unique<uint32_t[]>(ChunkSize));
+        }
+        size_t bytes = block.entryBytes_[i];
+        uint32_t offset = AllocateText(bytes);
+        std::memcpy(Text(offset), entry, bytes);
+        entry += bytes;
+        TextOf(node) = offset;
+        At(node) = block.nodes_[i];
+        ++count_;
+    }
+}
+
 void RankIndex::FinishLoad() {
     if (!loading_) {
         return;

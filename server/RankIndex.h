@@ -39,6 +39,11 @@ public:
     void Load(const PlayerRecord& record, uint64_t sequence);
     void FinishLoad();
 
+    // Records packed for loading by threads of the caller's (LoadBlock, below).
+    class LoadBlock;
+    // Only into an index that holds nothing yet or is being loaded.
+    void Load(const LoadBlock& block);
+
     std::optional<Stored> Find(std::string_view id) const;
     std::optional<PlayerRecord> Record(std::string_view id) const;
 
@@ -155,6 +160,29 @@ private:
     uint32_t linked_ = 0;   // nodes [0, linked_) are in the treap
     uint64_t prioritySeed_ = 0x9e3779b97f4a7c15ull;
     uint64_t hashSeed_ = 0xcbf29ce484222325ull;
+
+public:
+    // Records packed for loading by a thread of the caller's, so that packing ids and names is
+    // spread over the threads that read the rows; Load(block) then only copies them in. A block
+    // never allocates once made: it reports itself full before a record could outgrow it.
+    class LoadBlock {
+    public:
+        explicit LoadBlock(size_t records);
+        // False for a record the index cannot hold (an id of no or more than 20 characters, a
+        // sequence number past its range): the caller leaves it out.
+        bool Add(std::string_view id, std::string_view name, int32_t score, uint8_t profileImageNumber,
+                 uint64_t sequence);
+        bool Full() const;
+        size_t Count() const { return nodes_.size(); }
+        void Clear();
+
+    private:
+        friend class RankIndex;
+        size_t capacity_;
+        std::vector<Node> nodes_;
+        std::vector<uint16_t> entryBytes_;  // the length of each record's entry in text_
+        std::vector<uint8_t> text_;         // arena entries, one after another
+    };
 };
 
 }  // namespace dh

@@ -22,6 +22,7 @@
 #include <shared_mutex>
 
 #include "ServerLog.h"
+#include "ThreadName.h"
 #include "UploadDecoder.h"
 
 namespace dh {
@@ -67,10 +68,22 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& data
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
     }
-    store->syncer_ = std::thread([raw = store.get()] { raw->SyncLoop(); });
-    store->applier_ = std::thread([raw = store.get()] { raw->ApplyLoop(); });
-    store->writer_ = std::thread([raw = store.get()] { raw->WriterLoop(); });
-    store->checkpointer_ = std::thread([raw = store.get()] { raw->CheckpointLoop(); });
+    store->syncer_ = std::thread([raw = store.get()] {
+        NameThisThread("lb-sync");
+        raw->SyncLoop();
+    });
+    store->applier_ = std::thread([raw = store.get()] {
+        NameThisThread("lb-apply");
+        raw->ApplyLoop();
+    });
+    store->writer_ = std::thread([raw = store.get()] {
+        NameThisThread("lb-write");
+        raw->WriterLoop();
+    });
+    store->checkpointer_ = std::thread([raw = store.get()] {
+        NameThisThread("lb-checkpoint");
+        raw->CheckpointLoop();
+    });
     return store;
 }
 
@@ -245,33 +258,44 @@ std::vector<std::string> SplitKeys(const std::string& lowest, const std::string&
 
 // Rows travel from the reading threads to the index in blocks of a fixed pool, made by the loading
 // thread: threads that allocated their own would leave their memory with their allocator arenas.
+// The readers check and pack the rows, so the loading thread only copies them into the index.
 struct RowBlocks {
-    static constexpr size_t BlockBytes = 256 * 1024;
+    static constexpr size_t BlockRecords = 4096;
     std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::vector<char>*> free;
-    std::vector<std::vector<char>*> full;
+    std::condition_variable freed;   // a reader may take a block
+    std::condition_variable filled;  // the loading thread has a block, or the last reader is done
+    std::vector<RankIndex::LoadBlock*> free;
+    std::vector<RankIndex::LoadBlock*> full;
     size_t readersLeft = 0;
+    size_t skipped = 0;
+    uint64_t highestSequence = 0;
     std::string error;
 };
 
-void PutText(std::vector<char>& block, const unsigned char* text, int bytes) {
-    uint32_t length = static_cast<uint32_t>(std::max(0, bytes));
-    const char* data = reinterpret_cast<const char*>(&length);
-    block.insert(block.end(), data, data + sizeof length);
-    if (text != nullptr) {
-        block.insert(block.end(), text, text + length);
+// A row as an upload would have made it; one edited by hand into something else is left out.
+bool AddRow(RankIndex::LoadBlock& block, sqlite3_stmt* select) {
+    auto text = [&](int column) {
+        const char* data = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+        return data ? std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(select, column)))
+                    : std::string_view();
+    };
+    std::string_view id = text(0);
+    sqlite3_int64 score = sqlite3_column_int64(select, 2);
+    sqlite3_int64 avatar = sqlite3_column_int64(select, 3);
+    sqlite3_int64 sequence = sqlite3_column_int64(select, 4);
+    if (!UploadDecoder::IsValidId(id) || score < 0 || score > UploadDecoder::MaxScore || avatar < 0 ||
+        avatar > UploadDecoder::MaxProfileImageNumber || sequence < 0) {
+        return false;
     }
-}
-
-void PutNumber(std::vector<char>& block, sqlite3_int64 value) {
-    const char* data = reinterpret_cast<const char*>(&value);
-    block.insert(block.end(), data, data + sizeof value);
+    return block.Add(id, text(1), static_cast<int32_t>(score), static_cast<uint8_t>(avatar),
+                     static_cast<uint64_t>(sequence));
 }
 
 void ReadStretch(const std::filesystem::path& path, const std::string* from, const std::string* to,
                  RowBlocks& blocks) {
     std::string failure;
+    size_t skipped = 0;
+    uint64_t highestSequence = 0;
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     std::string sql = "SELECT id, username, score, avatar, seq FROM players";
@@ -292,28 +316,31 @@ void ReadStretch(const std::filesystem::path& path, const std::string* from, con
         if (to) {
             sqlite3_bind_text(select, 2, to->data(), static_cast<int>(to->size()), SQLITE_STATIC);
         }
-        std::vector<char>* block = nullptr;
+        RankIndex::LoadBlock* block = nullptr;
         int status;
         for (;;) {
             if (block == nullptr) {
                 std::unique_lock lock(blocks.mutex);
-                blocks.changed.wait(lock, [&] { return !blocks.free.empty(); });
+                blocks.freed.wait(lock, [&] { return !blocks.free.empty(); });
                 block = blocks.free.back();
                 blocks.free.pop_back();
             }
             status = sqlite3_step(select);
             if (status == SQLITE_ROW) {
-                PutText(*block, sqlite3_column_text(select, 0), sqlite3_column_bytes(select, 0));
-                PutText(*block, sqlite3_column_text(select, 1), sqlite3_column_bytes(select, 1));
-                for (int column = 2; column < 5; ++column) {
-                    PutNumber(*block, sqlite3_column_int64(select, column));
+                if (AddRow(*block, select)) {
+                    highestSequence =
+                        std::max(highestSequence, static_cast<uint64_t>(sqlite3_column_int64(select, 4)));
+                } else {
+                    ++skipped;
                 }
             }
-            if (status != SQLITE_ROW || block->size() + 512 > RowBlocks::BlockBytes) {
-                std::lock_guard lock(blocks.mutex);
-                blocks.full.push_back(block);
+            if (status != SQLITE_ROW || block->Full()) {
+                {
+                    std::lock_guard lock(blocks.mutex);
+                    blocks.full.push_back(block);
+                }
+                blocks.filled.notify_one();
                 block = nullptr;
-                blocks.changed.notify_all();
             }
             if (status != SQLITE_ROW) {
                 break;
@@ -325,12 +352,16 @@ void ReadStretch(const std::filesystem::path& path, const std::string* from, con
     }
     sqlite3_finalize(select);
     sqlite3_close(db);
-    std::lock_guard lock(blocks.mutex);
-    if (!failure.empty() && blocks.error.empty()) {
-        blocks.error = failure;
+    {
+        std::lock_guard lock(blocks.mutex);
+        if (!failure.empty() && blocks.error.empty()) {
+            blocks.error = failure;
+        }
+        blocks.skipped += skipped;
+        blocks.highestSequence = std::max(blocks.highestSequence, highestSequence);
+        --blocks.readersLeft;
     }
-    --blocks.readersLeft;
-    blocks.changed.notify_all();
+    blocks.filled.notify_one();
 }
 
 }  // namespace
@@ -341,7 +372,9 @@ bool SqliteStore::LoadRecords(std::string& error) {
     // rows in a temporary b-tree.
     auto started = std::chrono::steady_clock::now();
     sqlite3_stmt* select = nullptr;
-    if (!Prepare("SELECT min(id), max(id) FROM players", &select, error)) {
+    // Two subqueries: SQLite finds a lone min() or max() at one end of the key, but a query
+    // asking for both scans the whole table (seconds at millions of players).
+    if (!Prepare("SELECT (SELECT min(id) FROM players), (SELECT max(id) FROM players)", &select, error)) {
         return false;
     }
     std::vector<std::string> keys;
@@ -354,73 +387,46 @@ bool SqliteStore::LoadRecords(std::string& error) {
     sqlite3_finalize(select);
 
     RowBlocks blocks;
-    std::vector<std::vector<char>> pool((keys.size() + 1) * 4);
-    for (auto& block : pool) {
-        block.reserve(RowBlocks::BlockBytes);
-        blocks.free.push_back(&block);
+    std::vector<RankIndex::LoadBlock> pool;
+    pool.reserve((keys.size() + 1) * 4);
+    for (size_t i = 0; i < (keys.size() + 1) * 4; ++i) {
+        blocks.free.push_back(&pool.emplace_back(RowBlocks::BlockRecords));
     }
     blocks.readersLeft = keys.size() + 1;
     std::vector<std::thread> readers;
     for (size_t i = 0; i <= keys.size(); ++i) {
         const std::string* from = i == 0 ? nullptr : &keys[i - 1];
         const std::string* to = i == keys.size() ? nullptr : &keys[i];
-        readers.emplace_back([&, from, to] { ReadStretch(path_, from, to, blocks); });
+        readers.emplace_back([&, from, to] {
+            NameThisThread("lb-load");
+            ReadStretch(path_, from, to, blocks);
+        });
     }
 
-    size_t skipped = 0;
-    uint64_t nextSequence = 1;
-    PlayerRecord record;
     for (;;) {
-        std::vector<char>* block = nullptr;
+        RankIndex::LoadBlock* block = nullptr;
         {
             std::unique_lock lock(blocks.mutex);
-            blocks.changed.wait(lock, [&] { return !blocks.full.empty() || blocks.readersLeft == 0; });
+            blocks.filled.wait(lock, [&] { return !blocks.full.empty() || blocks.readersLeft == 0; });
             if (blocks.full.empty()) {
                 break;
             }
             block = blocks.full.back();
             blocks.full.pop_back();
         }
-        const char* at = block->data();
-        const char* end = at + block->size();
-        auto text = [&](std::string& out) {
-            uint32_t length;
-            std::memcpy(&length, at, sizeof length);
-            at += sizeof length;
-            out.assign(at, length);
-            at += length;
-        };
-        auto number = [&] {
-            sqlite3_int64 value;
-            std::memcpy(&value, at, sizeof value);
-            at += sizeof value;
-            return value;
-        };
-        while (at < end) {
-            text(record.id);
-            text(record.username);
-            sqlite3_int64 score = number();
-            sqlite3_int64 avatar = number();
-            sqlite3_int64 sequence = number();
-            // A row edited by hand into something no upload could make is left out, not trusted.
-            if (!UploadDecoder::IsValidId(record.id) || score < 0 || score > UploadDecoder::MaxScore ||
-                avatar < 0 || avatar > UploadDecoder::MaxProfileImageNumber || sequence < 0) {
-                ++skipped;
-                continue;
-            }
-            record.score = static_cast<int32_t>(score);
-            record.profileImageNumber = static_cast<int>(avatar);
-            index_.Load(record, static_cast<uint64_t>(sequence));
-            nextSequence = std::max(nextSequence, static_cast<uint64_t>(sequence) + 1);
+        index_.Load(*block);
+        block->Clear();
+        {
+            std::lock_guard lock(blocks.mutex);
+            blocks.free.push_back(block);
         }
-        block->clear();
-        std::lock_guard lock(blocks.mutex);
-        blocks.free.push_back(block);
-        blocks.changed.notify_all();
+        blocks.freed.notify_one();
     }
     for (auto& reader : readers) {
         reader.join();
     }
+    size_t skipped = blocks.skipped;
+    uint64_t nextSequence = blocks.highestSequence + 1;
     auto read = std::chrono::steady_clock::now();
     index_.FinishLoad();
     if (!blocks.error.empty()) {

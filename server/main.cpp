@@ -12,6 +12,7 @@
 #include "ServerLog.h"
 #include "Settings.h"
 #include "StoreFactory.h"
+#include "ThreadName.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     std::promise<void> finished;
     auto finishedFuture = finished.get_future();
     std::thread watcher([&] {
+        dh::NameThisThread("lb-signals");
         timespec tick{0, 200 * 1000 * 1000};
         for (;;) {
             int signal = sigtimedwait(&stopSignals, nullptr, &tick);

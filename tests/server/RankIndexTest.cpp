@@ -188,23 +188,66 @@ TEST(RankIndexTest, ABigLoadSortedOnSeveralThreadsMatchesTheModel) {
                                        static_cast<int>(i % 200)},
                           i + 1});
     }
-    RankIndex index;
-    for (const auto& [record, sequence] : loaded) {
-        index.Load(record, sequence);
-    }
-    index.FinishLoad();
     std::map<std::string, ModelEntry> model;
     for (const auto& [record, sequence] : loaded) {
         model[record.id] = ModelEntry{record, sequence};
     }
     auto sorted = Sorted(model);
-    ASSERT_EQ(index.Count(), sorted.size());
-    ASSERT_TRUE(index.Valid());
-    auto top = index.Top(sorted.size());
-    ASSERT_EQ(top.size(), sorted.size());
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        ASSERT_EQ(top[i].record, sorted[i].record) << "row " << i;
+    // Row by row, and packed in blocks as the store's reading threads hand them over.
+    for (bool inBlocks : {false, true}) {
+        SCOPED_TRACE(inBlocks ? "in blocks" : "row by row");
+        RankIndex index;
+        RankIndex::LoadBlock block(1000);
+        for (const auto& [record, sequence] : loaded) {
+            if (!inBlocks) {
+                index.Load(record, sequence);
+                continue;
+            }
+            ASSERT_TRUE(block.Add(record.id, record.username, record.score,
+                                  static_cast<uint8_t>(record.profileImageNumber), sequence));
+            if (block.Full()) {
+                index.Load(block);
+                block.Clear();
+            }
+        }
+        index.Load(block);
+        index.FinishLoad();
+        ASSERT_EQ(index.Count(), sorted.size());
+        ASSERT_TRUE(index.Valid());
+        auto top = index.Top(sorted.size());
+        ASSERT_EQ(top.size(), sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            ASSERT_EQ(top[i].record, sorted[i].record) << "row " << i;
+        }
     }
+}
+
+// A load block takes what the index can hold, no more than it has room for, and reports itself
+// full before a long name could make it grow.
+TEST(RankIndexTest, ALoadBlockRefusesWhatTheIndexCannotHoldAndFillsUpByRecordsOrBytes) {
+    RankIndex::LoadBlock block(100);
+    EXPECT_FALSE(block.Add("", "empty id", 1, 0, 1));
+    EXPECT_FALSE(block.Add(std::string(21, '7'), "id too long", 1, 0, 1));
+    EXPECT_FALSE(block.Add("5", "sequence past its range", 1, 0, uint64_t{1} << 48));
+    EXPECT_EQ(block.Count(), 0u);
+    size_t added = 0;
+    while (!block.Full()) {
+        ASSERT_TRUE(block.Add("x" + std::to_string(added), std::string(300, 'n'), 1, 0, added + 1));
+        ++added;
+    }
+    EXPECT_LT(added, 100u) << "long names fill the block before its record count";
+    EXPECT_FALSE(block.Add("one more", "n", 1, 0, 999));
+    RankIndex index;
+    index.Load(block);
+    index.FinishLoad();
+    ASSERT_EQ(index.Count(), added);
+    EXPECT_EQ(index.Record("x0")->username, std::string(255, 'n')) << "names are kept to 255 bytes";
+    block.Clear();
+    for (size_t i = 0; i < 100; ++i) {
+        ASSERT_TRUE(block.Add(std::to_string(i), "n", 1, 0, i + 1));
+    }
+    EXPECT_TRUE(block.Full());
+    EXPECT_THROW(index.Load(block), std::logic_error) << "blocks load only into an index being loaded";
 }
 
 // Growing the id table a share at a time, with uploads in between, must find every id the way a

@@ -1,6 +1,7 @@
 // The embedded store under uploads from many request threads at once: what it answers from memory
 // must be what it wrote to the file, and its WAL must not grow without bound.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -88,6 +89,41 @@ TEST_F(SqliteStoreTest, ConcurrentUploadsLeaveTheSameBoardInMemoryAndInTheFile) 
     ASSERT_TRUE(store);
     EXPECT_EQ(store->LoadedAtStart(), latest.size());
     EXPECT_EQ(Rows(*store->Top(100000)), before) << "same records, same order, same positions";
+}
+
+// Rows edited by hand into something no upload could make are left out at start, and new uploads
+// still rank after every row that was kept.
+TEST_F(SqliteStoreTest, RowsNoUploadCouldMakeAreLeftOutAtStart) {
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Submit({"1", "kept", 50, 3}));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "leaderboard.db").c_str(), &db), SQLITE_OK);
+    const char* rows =
+        "INSERT INTO players (id, username, score, avatar, seq) VALUES"
+        " ('2', 'kept too', 50, 0, 900),"
+        " ('not an id!', 'bad id', 10, 0, 901),"
+        " ('3', 'negative score', -1, 0, 902),"
+        " ('4', 'avatar out of range', 10, 256, 903),"
+        " ('5', 'negative sequence', 10, 0, -1),"
+        " ('6', 'sequence past the index', 10, 0, 281474976710656),"
+        " ('123456789012345678901', 'id too long', 10, 0, 904)";
+    ASSERT_EQ(sqlite3_exec(db, rows, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->LoadedAtStart(), 2u);
+    auto top = store->Top(10);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(Rows(*top), "1 1 kept 50 3\n1 2 kept too 50 0\n");
+    // A tie goes to the earlier upload: a new one must come after the highest sequence kept.
+    ASSERT_TRUE(store->Submit({"7", "new", 50, 1}));
+    top = store->Top(10);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->back().record.id, "7");
 }
 
 TEST_F(SqliteStoreTest, TheWalStaysBoundedUnderASteadyStreamOfUploads) {
