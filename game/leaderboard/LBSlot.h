@@ -25,9 +25,6 @@ public:
     void FillLBSlotInfo(const std::string& posText, int profileImageNumber, const std::string& csText,
                         const std::string& profileNameText, const std::string& nameAddon = "");
 
-    // The smallest font a text is shrunk to, as a share of its authored size, before it is cut.
-    static constexpr float kSmallestFontShare = 0.75f;
-
     // An empty row shows nothing but its stripe: no player of the answer is left for it.
     void SetEmpty(bool empty);
 

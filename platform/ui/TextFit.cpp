@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
@@ -98,6 +99,13 @@ void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize,
             high = mid;
     }
     text.text = whole(Utf8::Truncate(part, low) + "\u2026");
+}
+
+void TextFit::Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose) {
+    if (authoredSize <= 0)
+        authoredSize = text.fontSize;
+    ShowFitted(text, Runtime::Current().Metrics(), authoredSize, std::round(authoredSize * kSmallestShare),
+               part, compose);
 }
 
 }  // namespace dh

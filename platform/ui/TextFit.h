@@ -37,6 +37,14 @@ public:
     // usable metrics (no font backend) it is shown whole at `fontSize`.
     static void ShowFitted(Text& text, const TextMetrics& metrics, float fontSize, float smallestSize,
                            std::string_view part, const Compose& compose = {});
+
+    // How far a fitted text may shrink, as a share of the size its screen authored, before it is
+    // cut instead: smaller than that it stops being read at a glance.
+    static constexpr float kSmallestShare = 0.75f;
+    // ShowFitted with the running game's font measures, from `authoredSize` down to its smallest
+    // share. An `authoredSize` of 0 or less is first set to the text's size, so a caller that keeps
+    // it across fills lets a shrunk text grow back when a shorter one comes.
+    static void Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose = {});
 };
 
 }  // namespace dh
