@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/InputField.h"
 #include "platform/ui/LayoutSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -34,13 +32,8 @@ std::vector<TextOverflow> OverflowReport::Find(Scene& scene, const TextMetrics& 
     if (!metrics.Usable())
         return found;
     LayoutSystem::Rebuild(scene);
-    std::set<const Text*> typed;
-    for (InputField* field : scene.FindAll<InputField>()) {
-        typed.insert(field->textComponent);
-        typed.insert(field->placeholder);
-    }
     for (Text* text : scene.FindAll<Text>()) {
-        if (!text->Enabled() || typed.count(text) || text->color.a <= 0.002f || text->text.empty())
+        if (!text->Enabled() || text->color.a <= 0.002f || text->text.empty())
             continue;
         Object& object = text->GetObject();
         if (!object.ActiveInHierarchy())

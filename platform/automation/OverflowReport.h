@@ -1,7 +1,7 @@
 #pragma once
 // Finds the texts of a scene that do not fit their boxes: every text shown (active, enabled,
 // not transparent, not empty) whose laid-out size exceeds its rectangle at the reference size.
-// Texts of text inputs are left out: those scroll what the player types inside their box.
+// Text inputs are no exception: they fit what the player types to their box.
 #include <string>
 #include <vector>
 
