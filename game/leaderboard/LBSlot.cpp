@@ -39,9 +39,11 @@ void LBSlot::FillLBSlotInfo(const std::string& posText, int profileImageNumber, 
     }
     if (ProfileNameText) {
         ProfileNameText->richText = false;
-        TextFit::Show(*ProfileNameText, nameSize_, profileNameText, [&nameAddon](std::string_view shown) {
-            return nameAddon.empty() ? std::string(shown) : std::string(shown) + "\n" + nameAddon;
-        });
+        TextFit::Show(*ProfileNameText, nameSize_, profileNameText);
+    }
+    if (NameAddonText) {
+        NameAddonText->richText = false;
+        NameAddonText->text = nameAddon;
     }
 }
 
@@ -56,6 +58,7 @@ void LBSlot::RemapReferences(const ReferenceMap& map) {
     map.Remap(ProfileImage);
     map.Remap(CSText);
     map.Remap(ProfileNameText);
+    map.Remap(NameAddonText);
 }
 
 }  // namespace dh
