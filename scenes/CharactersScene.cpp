@@ -55,9 +55,12 @@ Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, C
 Text& AddStatRow(Object& face, const std::string& name, float y, const std::string& captionKey,
                  Color accent) {
     UI::AddPanel(face, name + "Dot", {0, 0}, {22, y}, {11, 11}, accent).raycastTarget = false;
-    // Caption and value side by side without touching, even for the longest Russian caption.
+    // Caption and value side by side without touching, even for the longest Russian caption and
+    // a stat with its level bonus; the value ends at the card's inset.
     UI::AddLabel(face, name + "Caption", {0, 0}, {67, y}, {74, 20}, captionKey, 14, Align::Left, UI::Paper);
-    Text& value = UI::AddText(face, name, {0, 0}, {149, y}, {82, 20}, "-", 16, Align::Right, accent);
+    const float valueLeft = 106, valueRight = kCard.x - kCardInset;
+    Text& value = UI::AddText(face, name, {0, 0}, {(valueLeft + valueRight) / 2, y},
+                              {valueRight - valueLeft, 20}, "-", 16, Align::Right, accent);
     value.bold = true;
     value.wrap = false;
     return value;
