@@ -30,6 +30,7 @@ constexpr Vec2 kFigureSize{1.8f, 2.7f};
 constexpr float kStageWidth = 370;
 constexpr float kStageInset = 20;
 constexpr float kContentRight = kStageWidth / 2 - kStageInset;
+constexpr float kBadgeSize = 112;
 // The feat starts right of the badge, its progress right of the badge's "not yet" mark.
 constexpr float kFeatLeft = -50;
 constexpr float kProgressLeft = -30;
@@ -91,7 +92,8 @@ void BuildSecretsScene(Scene& scene) {
             .raycastTarget = false;
 
         Image& badge = UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0},
-                                    {column - kContentRight + 56, 204}, {112, 112}, group.badge);
+                                    {column - kContentRight + kBadgeSize / 2, 204}, {kBadgeSize, kBadgeSize},
+                                    group.badge);
         UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-10, -10}, {56, 56}, "not_yet");
         badges[i] = &badge;
         UI::AddFittedLabel(canvas, "Char" + number + "FeatText", {0.5f, 0},
