@@ -33,6 +33,8 @@ using UI = UiFactory;
 
 constexpr float kTransitionTime = 0.5f;
 constexpr Vec2 kCard{196, 296};
+// How far a card's texts keep from its edges, as its experience bar does.
+constexpr float kCardInset = 10;
 constexpr Vec2 kSpacing{6, 12};
 constexpr int kColumns = 4;
 // Cards and the panel show as many skills as every character has (secret ones have a fourth).
@@ -53,9 +55,12 @@ Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, C
 Text& AddStatRow(Object& face, const std::string& name, float y, const std::string& captionKey,
                  Color accent) {
     UI::AddPanel(face, name + "Dot", {0, 0}, {22, y}, {11, 11}, accent).raycastTarget = false;
-    // Caption and value side by side without touching, even for the longest Russian caption.
+    // Caption and value side by side without touching, even for the longest Russian caption and
+    // a stat with its level bonus; the value ends at the card's inset.
     UI::AddLabel(face, name + "Caption", {0, 0}, {67, y}, {74, 20}, captionKey, 14, Align::Left, UI::Paper);
-    Text& value = UI::AddText(face, name, {0, 0}, {149, y}, {82, 20}, "-", 16, Align::Right, accent);
+    const float valueLeft = 106, valueRight = kCard.x - kCardInset;
+    Text& value = UI::AddText(face, name, {0, 0}, {(valueLeft + valueRight) / 2, y},
+                              {valueRight - valueLeft, 20}, "-", 16, Align::Right, accent);
     value.bold = true;
     value.wrap = false;
     return value;
@@ -80,8 +85,8 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.ClosedCardProgressImage = &cover;
     // A secret character never gets cards: its card names the feat that opens it instead.
     if (const SecretFeat* feat = SecretFeat::Of(keyCode)) {
-        UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, feat->featKey, 15,
-                     Align::Center, feat->accent)
+        UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {kCard.x - 2 * kCardInset, 40},
+                           feat->featKey, 15, Align::Center, feat->accent)
             .bold = true;
     } else {
         Image& pill = UI::AddPanel(closed, "ClosedCardCount", {0.5f, 0}, {0, 172}, {76, 30}, UI::PanelDeep);
@@ -89,8 +94,8 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
         card.ClosedCardCountText = &UI::AddText(pill.GetObject(), "ClosedCardCountText", {0.5f, 0.5f}, {0, 0},
                                                 {72, 28}, "0 / 4", 20, Align::Center, UI::Paper);
         card.ClosedCardCountText->bold = true;
-        UI::AddLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {180, 40}, "3_characters_card_closed", 15,
-                     Align::Center, UI::Paper);
+        UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {kCard.x - 2 * kCardInset, 40},
+                           "3_characters_card_closed", 15, Align::Center, UI::Paper);
     }
 
     Object& opened = UI::AddGroup(cardObject, "OpenedCard", {0.5f, 0.5f}, {0, 0}, kCard);
@@ -127,8 +132,9 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.SelectedMark = &mark;
 
     // Long names take a second line.
-    Text& name = UI::AddLabel(cardObject, "CardName", {0.5f, 1}, {0, -24}, {184, 36}, keyCode + "_name", 14,
-                              Align::Center, UI::Gold);
+    const Vec2 nameBox{kCard.x - 2 * kCardInset, 36};
+    Text& name = UI::AddFittedLabel(cardObject, "CardName", {0.5f, 1}, {0, -kCardInset - nameBox.y / 2},
+                                    nameBox, keyCode + "_name", 14, Align::Center, UI::Gold);
     name.bold = true;
     name.lineSpacing = 0.9f;
 }

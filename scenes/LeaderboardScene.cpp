@@ -14,6 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
@@ -107,8 +108,18 @@ void BuildLeaderboardScene(Scene& scene) {
     }
     UI::AddPanel(board.GetObject(), "YourRowFrame", {0, 0}, {455, 532}, {kRowWidth + 8, 92}, UI::Gold)
         .raycastTarget = false;
-    LBSlot& own = AddRow(board.GetObject(), "YourProfileLBSlot", {455, 532}, 84, UI::PanelDark, 24);
-    own.ProfileNameText->wrap = true;
+    // The own row is two lines tall: the name, fitted like every name, over "(that's you)" at the
+    // row's size.
+    const float ownHeight = 84;
+    LBSlot& own = AddRow(board.GetObject(), "YourProfileLBSlot", {455, 532}, ownHeight, UI::PanelDark, 24);
+    RectTransform* nameRect = own.ProfileNameText->GetObject().Get<RectTransform>();
+    const Vec2 lineBox{nameRect->sizeDelta.x, ownHeight / 2};
+    const float nameCentre = nameRect->anchoredPosition.x;
+    nameRect->SetRect({0, 0.5f}, {nameCentre, -lineBox.y / 2}, lineBox);
+    own.ProfileNameText->alignment = Align::BottomLeft;
+    own.NameAddonText = &UI::AddText(own.GetObject(), "NameAddonText", {0, 0.5f}, {nameCentre, lineBox.y / 2},
+                                     lineBox, "", 24, Align::TopLeft, UI::Paper);
+    own.NameAddonText->wrap = false;
     fill.YourProfileLBSlot = &own.GetObject();
 
     // Left of the board: a badge and the player's position among all players.

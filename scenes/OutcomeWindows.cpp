@@ -106,11 +106,13 @@ CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 
                            UI::Gold);
     b.level->bold = true;
 
+    const Vec2 badgeSize{216, 38};
     Image& badge =
-        UI::AddPanel(block, "LevelUpBadge", kCentre, {86, -12}, {200, 38}, Color::White(), "button");
+        UI::AddPanel(block, "LevelUpBadge", kCentre, {94, -12}, badgeSize, Color::White(), "button");
     badge.raycastTarget = false;
-    UI::AddLabel(badge.GetObject(), "LevelUpText", kCentre, {0, 0}, {192, 32}, "4_level_up_badge", 20,
-                 Align::Center, UI::Ink)
+    // Inset from the pill's edges as a button's label is.
+    UI::AddFittedLabel(badge.GetObject(), "LevelUpText", kCentre, {0, 0}, {badgeSize.x - 16, badgeSize.y - 8},
+                       "4_level_up_badge", 20, Align::Center, UI::Ink)
         .bold = true;
     badge.GetObject().SetActive(false);
     b.levelUp = &badge.GetObject();

@@ -25,6 +25,15 @@ constexpr float kTransitionTime = 0.5f;
 // The figures stand with their feet 1.9 units below the middle of the screen, 2.7 units tall.
 constexpr float kFeetY = -1.9f;
 constexpr Vec2 kFigureSize{1.8f, 2.7f};
+// Each column stands on a stage; its badge, texts and name keep the same distance from the
+// stage's sides, whatever the language.
+constexpr float kStageWidth = 370;
+constexpr float kStageInset = 20;
+constexpr float kContentRight = kStageWidth / 2 - kStageInset;
+constexpr float kBadgeSize = 112;
+// The feat starts right of the badge, its progress right of the badge's "not yet" mark.
+constexpr float kFeatLeft = -50;
+constexpr float kProgressLeft = -30;
 
 using UI = UiFactory;
 
@@ -74,27 +83,31 @@ void BuildSecretsScene(Scene& scene) {
         float column = -410 + 410.0f * float(i);
 
         // The column's stage lies beneath the figure, on the background canvas.
-        Image& stage = UI::AddPanel(background, "Stage" + number, {0.5f, 0}, {column, 400}, {370, 560},
-                                    Color::White(), "panel");
+        Image& stage = UI::AddPanel(background, "Stage" + number, {0.5f, 0}, {column, 400},
+                                    {kStageWidth, 560}, Color::White(), "panel");
         stage.raycastTarget = false;
         UI::AddPanel(stage.GetObject(), "Band", {0.5f, 0}, {0, 26}, {250, 8}, group.accent).raycastTarget =
             false;
         UI::AddPanel(stage.GetObject(), "Floor", {0.5f, 0}, {0, 432}, {330, 6}, UI::PanelLight)
             .raycastTarget = false;
 
-        Image& badge = UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0}, {column - 110, 204},
-                                    {112, 112}, group.badge);
+        Image& badge = UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0},
+                                    {column - kContentRight + kBadgeSize / 2, 204}, {kBadgeSize, kBadgeSize},
+                                    group.badge);
         UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-10, -10}, {56, 56}, "not_yet");
         badges[i] = &badge;
-        UI::AddLabel(canvas, "Char" + number + "FeatText", {0.5f, 0}, {column + 50, 190}, {200, 84},
-                     group.featKey, 22, Align::Left, UI::Paper);
-        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0}, {column + 75, 248},
-                                   {210, 30}, "", 18, Align::Left, group.accent);
+        UI::AddFittedLabel(canvas, "Char" + number + "FeatText", {0.5f, 0},
+                           {column + (kFeatLeft + kContentRight) / 2, 190}, {kContentRight - kFeatLeft, 84},
+                           group.featKey, 22, Align::Left, UI::Paper);
+        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0},
+                                   {column + (kProgressLeft + kContentRight) / 2, 248},
+                                   {kContentRight - kProgressLeft, 30}, "", 18, Align::Left, group.accent);
         progress[i]->bold = true;
 
         figures[i] = &AddFigure(scene, "Char" + number + "Object", group.stem, column / 100.0f);
-        UI::AddLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 582}, {330, 70},
-                     group.stem + "_player_name", 26, Align::Center, group.accent)
+        UI::AddFittedLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 582},
+                           {2 * kContentRight, 70}, group.stem + "_player_name", 26, Align::Center,
+                           group.accent)
             .bold = true;
     }
     secrets.Char01ProgressText = progress[0];

@@ -9,8 +9,8 @@
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
+#include "game/battle/WeaponSwing.h"
 #include "game/common/BattleOutcome.h"
-#include "game/common/CameraShake.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "game/common/SavedData.h"
@@ -26,8 +26,6 @@
 namespace dh {
 
 namespace {
-constexpr double kWeaponHitDelay = 0.225;
-constexpr float kWeaponShake = 0.1f;
 constexpr double kActionAnimationLength = 0.5;
 constexpr float kWeaponWaitMin = 0.6f;
 constexpr float kWeaponWaitMax = 0.75f;
@@ -93,29 +91,13 @@ bool EnemyController::BattleOver() const {
 }
 
 void EnemyController::Attack() {
-    StartSequence(WaitForAttackShaking());
-    StartSequence(WaitForAttackDamage());
+    StartSequence(WeaponSwing::ShakeWhenItLands(*GetScene()));
+    StartSequence(WeaponSwing::HitWhenItLands(*this, PC, &PlayerController::BodyAnimator));
     SetAction("attack_index", 1);
     StartSequence(WaitForAttackAnimationEnd());
     AddManaValue(BaseWeaponAddMana);
     if (SoundManager)
         SoundManager->PlayBasicAttackSFX();
-}
-
-Sequence EnemyController::WaitForAttackShaking() {
-    co_await WaitSeconds(kWeaponHitDelay);
-    if (CameraShake* shake = GetScene()->Find<CameraShake>())
-        shake->AddShakeDuration(kWeaponShake);
-}
-
-Sequence EnemyController::WaitForAttackDamage() {
-    co_await WaitSeconds(kWeaponHitDelay);
-    if (!PC)
-        co_return;
-    if (PC->BodyAnimator)
-        PC->BodyAnimator->SetTrigger("fast_hit");
-    PC->SpawnHitParticle();
-    PC->GetHit(Random::Range(BaseWeaponDamageMin, BaseWeaponDamageMax));
 }
 
 Sequence EnemyController::WaitForAttackAnimationEnd() {

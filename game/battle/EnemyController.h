@@ -49,8 +49,6 @@ private:
     Sequence DefaultWeaponAttacking();
     Sequence DefaultHealing();
     Sequence DefaultSkillsPlay();
-    Sequence WaitForAttackShaking();
-    Sequence WaitForAttackDamage();
     Sequence WaitForAttackAnimationEnd();
     void SetAction(const char* parameter, int value);
     bool BattleOver() const;

@@ -7,8 +7,8 @@
 #include "game/battle/HealthBar.h"
 #include "game/battle/ManaBar.h"
 #include "game/battle/SkillsFiller.h"
+#include "game/battle/WeaponSwing.h"
 #include "game/common/BattleOutcome.h"
-#include "game/common/CameraShake.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
@@ -20,8 +20,6 @@
 namespace dh {
 
 namespace {
-constexpr double kWeaponHitDelay = 0.225;
-constexpr float kWeaponShake = 0.1f;
 constexpr double kActionAnimationLength = 0.5;
 constexpr int kHeavyHitAbove = 14;
 constexpr int kDeathParticles = 10;
@@ -66,28 +64,12 @@ void PlayerController::OwnStart() {
 
 void PlayerController::Attack() {
     ResetAllAnimations();
-    StartSequence(WaitForAttackShaking());
-    StartSequence(WaitForAttackDamage());
+    StartSequence(WeaponSwing::ShakeWhenItLands(*GetScene()));
+    StartSequence(WeaponSwing::HitWhenItLands(*this, EC, &EnemyController::EnemyBodyAnimator));
     SetAction("attack_index", 1);
     AddManaValue(BaseWeaponAddMana);
     if (SoundManager)
         SoundManager->PlayBasicAttackSFX();
-}
-
-Sequence PlayerController::WaitForAttackShaking() {
-    co_await WaitSeconds(kWeaponHitDelay);
-    if (CameraShake* shake = GetScene()->Find<CameraShake>())
-        shake->AddShakeDuration(kWeaponShake);
-}
-
-Sequence PlayerController::WaitForAttackDamage() {
-    co_await WaitSeconds(kWeaponHitDelay);
-    if (!EC)
-        co_return;
-    if (EC->EnemyBodyAnimator)
-        EC->EnemyBodyAnimator->SetTrigger("fast_hit");
-    EC->SpawnHitParticle();
-    EC->GetHit(Random::Range(BaseWeaponDamageMin, BaseWeaponDamageMax));
 }
 
 void PlayerController::Heal() {

@@ -48,8 +48,6 @@ private:
 
     void CheckDeath();
     void ResetAllAnimations();
-    Sequence WaitForAttackShaking();
-    Sequence WaitForAttackDamage();
     Sequence WaitForAttackAnimationEnd();
     void SetAction(const char* parameter, int value);
 

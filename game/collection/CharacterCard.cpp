@@ -13,6 +13,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
 
 namespace dh {
 
@@ -32,8 +33,9 @@ void CharacterCard::FillCardKeyCode(const std::string& keyCode) {
     if (CardXPText) {
         ThatLanguage* language = ThatLanguage::InScene(*GetScene());
         std::string caption = language ? language->FindTranslateByKey("global_xp_bar_text") : std::string();
-        CardXPText->text = caption + std::to_string(xpLevelLoader->GetCurrentXPByKeyCode(cardKeyCode)) +
-                           " / " + std::to_string(xpLevelLoader->GetMaxLevelXPByKeyCode(cardKeyCode));
+        TextFit::Show(*CardXPText, xpSize_,
+                      caption + std::to_string(xpLevelLoader->GetCurrentXPByKeyCode(cardKeyCode)) + " / " +
+                          std::to_string(xpLevelLoader->GetMaxLevelXPByKeyCode(cardKeyCode)));
     }
     if (CardLevelRankImage)
         CardLevelRankImage->sprite = xpLevelLoader->GetLevelRankSpriteByKeyCode(cardKeyCode);
@@ -85,18 +87,19 @@ std::string CharacterCard::StatText(int value) const {
 
 void CharacterCard::FillCharHP(int hp) {
     if (OpenedCardHP)
-        OpenedCardHP->text = StatText(hp);
+        TextFit::Show(*OpenedCardHP, hpSize_, StatText(hp));
 }
 
 void CharacterCard::FillCharMana(int mana) {
     if (OpenedCardMana)
-        OpenedCardMana->text = StatText(mana);
+        TextFit::Show(*OpenedCardMana, manaSize_, StatText(mana));
 }
 
 void CharacterCard::FillCharDamage(int damageMin, int damageMax) {
     int level = xpLevelLoader ? xpLevelLoader->GetCurrentLevelByKeyCode(cardKeyCode) : 1;
     if (OpenedCardDamage)
-        OpenedCardDamage->text = std::to_string(damageMin + level) + "-" + std::to_string(damageMax + level);
+        TextFit::Show(*OpenedCardDamage, damageSize_,
+                      std::to_string(damageMin + level) + "-" + std::to_string(damageMax + level));
 }
 
 void CharacterCard::CardClicked() {

@@ -62,6 +62,10 @@ public:
 
 private:
     std::string StatText(int value) const;
+
+    // The sizes the screen authored for the texts filled here; a stat with its level bonus
+    // ("500 + 250") or a long experience line is fitted to its box from there.
+    float xpSize_ = 0, hpSize_ = 0, manaSize_ = 0, damageSize_ = 0;
 };
 
 }  // namespace dh

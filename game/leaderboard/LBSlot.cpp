@@ -1,13 +1,10 @@
 #include "game/leaderboard/LBSlot.h"
 
-#include <cmath>
-
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/ThatLanguage.h"
 #include "game/leaderboard/LBMarkupEscape.h"
 #include "platform/core/Object.h"
-#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -15,22 +12,13 @@
 
 namespace dh {
 
-namespace {
-void Fit(Text& text, float& authoredSize, std::string_view part, const TextFit::Compose& compose = {}) {
-    if (authoredSize <= 0)
-        authoredSize = text.fontSize;
-    TextFit::ShowFitted(text, Runtime::Current().Metrics(), authoredSize,
-                        std::round(authoredSize * LBSlot::kSmallestFontShare), part, compose);
-}
-}  // namespace
-
 void LBSlot::FillLBSlotInfo(const std::string& posText, int profileImageNumber, const std::string& csText,
                             const std::string& profileNameText, const std::string& nameAddon) {
     Scene* scene = GetScene();
     if (PositionText) {
         PositionText->richText = false;
-        Fit(*PositionText, positionSize_, posText,
-            [](std::string_view shown) { return "#" + std::string(shown); });
+        TextFit::Show(*PositionText, positionSize_, posText,
+                      [](std::string_view shown) { return "#" + std::string(shown); });
     }
     if (ProfileImage && scene) {
         CharactersData* characters = scene->Find<CharactersData>(true);
@@ -45,15 +33,17 @@ void LBSlot::FillLBSlotInfo(const std::string& posText, int profileImageNumber, 
         ThatLanguage* language = scene ? ThatLanguage::InScene(*scene) : nullptr;
         std::string label =
             language ? language->FindTranslateByKey("8_cartoon_strength_text") : std::string();
-        Fit(*CSText, scoreSize_, csText, [&label](std::string_view shown) {
+        TextFit::Show(*CSText, scoreSize_, csText, [&label](std::string_view shown) {
             return "<color=#7ecc49>" + LBMarkupEscape::Escape(std::string(shown)) + "</color> " + label;
         });
     }
     if (ProfileNameText) {
         ProfileNameText->richText = false;
-        Fit(*ProfileNameText, nameSize_, profileNameText, [&nameAddon](std::string_view shown) {
-            return nameAddon.empty() ? std::string(shown) : std::string(shown) + "\n" + nameAddon;
-        });
+        TextFit::Show(*ProfileNameText, nameSize_, profileNameText);
+    }
+    if (NameAddonText) {
+        NameAddonText->richText = false;
+        NameAddonText->text = nameAddon;
     }
 }
 
@@ -68,6 +58,7 @@ void LBSlot::RemapReferences(const ReferenceMap& map) {
     map.Remap(ProfileImage);
     map.Remap(CSText);
     map.Remap(ProfileNameText);
+    map.Remap(NameAddonText);
 }
 
 }  // namespace dh

@@ -8,6 +8,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
 
 namespace dh {
 
@@ -21,14 +22,15 @@ void NickNameSystem::DisplayYourName() {
         if (YourNameText) {
             ThatLanguage* language = ThatLanguage::InScene(*GetScene());
             YourNameText->richText = true;
-            YourNameText->text =
-                language ? language->FindTranslateByKey("9_name_inputfield_placeholder_text") : std::string();
+            TextFit::Show(*YourNameText, nameSize_,
+                          language ? language->FindTranslateByKey("9_name_inputfield_placeholder_text")
+                                   : std::string());
         }
         return;
     }
     if (YourNameText) {
         YourNameText->richText = false;
-        YourNameText->text = nickName;
+        TextFit::Show(*YourNameText, nameSize_, nickName);
     }
     if (NameInputField)
         NameInputField->SetTextWithoutNotify(nickName);

@@ -1,7 +1,7 @@
 #pragma once
 // The player's nickname on the profile screen: shows the stored one, and stores what the player
 // typed when the confirm button is pressed, then returns to the main menu. The nickname is shown
-// as typed, never read as markup.
+// as typed, never read as markup, and fitted to its box by drawn width.
 #include "platform/core/Component.h"
 
 namespace dh {
@@ -23,6 +23,9 @@ public:
 
 private:
     void DisplayYourName();
+
+    // The name's size as the screen authored it; a long name is fitted to its box from there.
+    float nameSize_ = 0;
 };
 
 }  // namespace dh

@@ -16,6 +16,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
 #include "platform/world/SpriteRenderer.h"
 
 namespace dh {
@@ -78,7 +79,8 @@ bool SecretCharsOpenSystem::LevelFeatMet() const {
     return HighestLevel() >= kLevelNeeded;
 }
 
-void SecretCharsOpenSystem::ShowProgress(Text* text, const std::string& key, int done, int needed) const {
+void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const std::string& key, int done,
+                                         int needed) {
     if (!text)
         return;
     ThatLanguage* language = ThatLanguage::InScene(*GetScene());
@@ -89,7 +91,7 @@ void SecretCharsOpenSystem::ShowProgress(Text* text, const std::string& key, int
     };
     replace("{0}", std::to_string(std::clamp(done, 0, needed)));
     replace("{1}", std::to_string(needed));
-    text->text = words;
+    TextFit::Show(*text, authoredSize, words);
 }
 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
@@ -119,19 +121,19 @@ void SecretCharsOpenSystem::Start() {
 
 void SecretCharsOpenSystem::CheckChar01() {
     ShowGroup(WinsFeatMet(), Char01LevelImage, Char01Object, Char01KeyCode);
-    ShowProgress(Char01ProgressText, Char01ProgressKey, Store().ReadInt(saved::kWinBattlesCount),
-                 kWinsNeeded);
+    ShowProgress(Char01ProgressText, char01ProgressSize_, Char01ProgressKey,
+                 Store().ReadInt(saved::kWinBattlesCount), kWinsNeeded);
 }
 
 void SecretCharsOpenSystem::CheckChar02() {
     ShowGroup(LevelFeatMet(), Char02LevelImage, Char02Object, Char02KeyCode);
-    ShowProgress(Char02ProgressText, Char02ProgressKey, HighestLevel(), kLevelNeeded);
+    ShowProgress(Char02ProgressText, char02ProgressSize_, Char02ProgressKey, HighestLevel(), kLevelNeeded);
 }
 
 void SecretCharsOpenSystem::CheckChar03() {
     ShowGroup(BattlesFeatMet(), Char03LevelImage, Char03Object, Char03KeyCode);
-    ShowProgress(Char03ProgressText, Char03ProgressKey, Store().ReadInt(saved::kAllBattlesCount),
-                 kBattlesNeeded);
+    ShowProgress(Char03ProgressText, char03ProgressSize_, Char03ProgressKey,
+                 Store().ReadInt(saved::kAllBattlesCount), kBattlesNeeded);
 }
 
 void SecretCharsOpenSystem::ShowGroup(bool featMet, Image* badge, Object* figure,

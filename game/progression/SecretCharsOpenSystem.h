@@ -26,7 +26,7 @@ public:
     Object* Char03Object = nullptr;
     std::string Char03KeyCode;
     // "12 / 30 wins": filled from the translation of the key, "{0}" the count so far (at most
-    // the feat's) and "{1}" the feat's.
+    // the feat's) and "{1}" the feat's, and fitted to its box by drawn width.
     Text* Char01ProgressText = nullptr;
     Text* Char02ProgressText = nullptr;
     Text* Char03ProgressText = nullptr;
@@ -48,11 +48,14 @@ public:
 
 private:
     int HighestLevel() const;
-    void ShowProgress(Text* text, const std::string& key, int done, int needed) const;
+    void ShowProgress(Text* text, float& authoredSize, const std::string& key, int done, int needed);
     bool WinsFeatMet() const;
     bool LevelFeatMet() const;
     bool BattlesFeatMet() const;
     static void ShowGroup(bool featMet, Image* badge, Object* figure, const std::string& keyCode);
+
+    // The progress texts' sizes as the screen authored them, taken at the first fill.
+    float char01ProgressSize_ = 0, char02ProgressSize_ = 0, char03ProgressSize_ = 0;
 };
 
 }  // namespace dh

@@ -388,22 +388,25 @@ int SoundRecipes::RenderInto(AudioClipLibrary& library, const Synth& synth) cons
     // the game's start-up time, and each recipe renders on its own from const data.
     struct Job {
         const EffectRecipe* effect = nullptr;
-        const MusicRecipe* music = nullptr;
         AudioClip clip;
     };
     std::vector<Job> jobs;
     for (const auto& effect : effects_) {
         if (!library.Contains(effect.name))
-            jobs.push_back({&effect, nullptr, {}});
+            jobs.push_back({&effect, {}});
     }
+    int later = 0;
     for (const auto& music : music_) {
-        if (!library.Contains(music.name))
-            jobs.push_back({nullptr, &music, {}});
+        if (library.Contains(music.name))
+            continue;
+        // The recipe and the synthesiser are copied: the library outlives these recipes.
+        library.AddLater(music.name, [music, synth] { return synth.Render(music); });
+        ++later;
     }
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
-            jobs[i].clip = jobs[i].effect ? synth.Render(*jobs[i].effect) : synth.Render(*jobs[i].music);
+            jobs[i].clip = synth.Render(*jobs[i].effect);
     };
     unsigned workers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u);
     workers = std::min<unsigned>(workers, unsigned(jobs.size()));
@@ -416,7 +419,7 @@ int SoundRecipes::RenderInto(AudioClipLibrary& library, const Synth& synth) cons
     // Added in recipe order, so the library is the same whatever thread finished first.
     for (Job& job : jobs)
         library.Add(std::move(job.clip));
-    return int(jobs.size());
+    return int(jobs.size()) + later;
 }
 
 }  // namespace dh

@@ -1,7 +1,7 @@
 #pragma once
 // The sound recipes of the game, read from content/sounds/*.json, and the clips rendered from
-// them into the clip library. A bad entry is reported with its file and line (and its place in
-// the file) and skipped; the rest of the file still loads.
+// them into the clip library (music when it is first played). A bad entry is reported with its file and line
+// (and its place in the file) and skipped; the rest of the file still loads.
 //
 // A file is an object of named recipes. An effect has "voices"; music has "tempo", "progression"
 // and "tracks":
@@ -45,8 +45,10 @@ public:
     const EffectRecipe* FindEffect(const std::string& name) const;
     const MusicRecipe* FindMusic(const std::string& name) const;
 
-    // Renders every recipe whose name the library does not hold yet into it; returns how many
-    // clips were added.
+    // Renders every effect whose name the library does not hold yet into it, and gives it every
+    // such piece of music to render the first time it is played (a piece is seconds of samples:
+    // the menu's is then never held beside the battle's before a battle); returns how many clips
+    // were added.
     int RenderInto(AudioClipLibrary& library, const Synth& synth = Synth()) const;
 
     // Every problem met so far, as "file:line: message" (also written to the log).

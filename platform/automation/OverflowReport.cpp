@@ -1,11 +1,10 @@
 #include "platform/automation/OverflowReport.h"
 
+#include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/InputField.h"
 #include "platform/ui/LayoutSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -16,6 +15,16 @@ namespace {
 std::string Size(Vec2 size) {
     return std::to_string(long(std::lround(size.x))) + "x" + std::to_string(long(std::lround(size.y)));
 }
+
+UiRect Around(const UiAffine& m, Vec2 from, Vec2 to) {
+    Vec2 corners[4] = {m.Apply(from), m.Apply({to.x, from.y}), m.Apply({from.x, to.y}), m.Apply(to)};
+    Vec2 low = corners[0], high = corners[0];
+    for (Vec2 c : corners) {
+        low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+        high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+    }
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
 }  // namespace
 
 std::vector<TextOverflow> OverflowReport::Find(Scene& scene, const TextMetrics& metrics) {
@@ -23,13 +32,8 @@ std::vector<TextOverflow> OverflowReport::Find(Scene& scene, const TextMetrics& 
     if (!metrics.Usable())
         return found;
     LayoutSystem::Rebuild(scene);
-    std::set<const Text*> typed;
-    for (InputField* field : scene.FindAll<InputField>()) {
-        typed.insert(field->textComponent);
-        typed.insert(field->placeholder);
-    }
     for (Text* text : scene.FindAll<Text>()) {
-        if (!text->Enabled() || typed.count(text) || text->color.a <= 0.002f || text->text.empty())
+        if (!text->Enabled() || text->color.a <= 0.002f || text->text.empty())
             continue;
         Object& object = text->GetObject();
         if (!object.ActiveInHierarchy())
@@ -45,6 +49,20 @@ std::vector<TextOverflow> OverflowReport::Find(Scene& scene, const TextMetrics& 
 
 std::string OverflowReport::Line(const TextOverflow& overflow) {
     return "overflow " + overflow.name + " " + Size(overflow.box) + " needed " + Size(overflow.needed);
+}
+
+UiRect OverflowReport::Drawn(const Text& text, const TextMetrics& metrics) {
+    Vec2 box;
+    UiAffine m = RectTransform::ObjectToCanvas(text.GetObject(), box);
+    Vec2 needed = TextFit::Needed(text, box, metrics);
+    Vec2 at{(box.x - needed.x) * AlignX(text.alignment), (box.y - needed.y) * AlignY(text.alignment)};
+    return Around(m, at, {at.x + needed.x, at.y + needed.y});
+}
+
+UiRect OverflowReport::Bounds(const Object& object) {
+    Vec2 box;
+    UiAffine m = RectTransform::ObjectToCanvas(object, box);
+    return Around(m, {0, 0}, box);
 }
 
 }  // namespace dh

@@ -1,16 +1,19 @@
 #pragma once
 // Finds the texts of a scene that do not fit their boxes: every text shown (active, enabled,
 // not transparent, not empty) whose laid-out size exceeds its rectangle at the reference size.
-// Texts of text inputs are left out: those scroll what the player types inside their box.
+// Text inputs are no exception: they fit what the player types to their box.
 #include <string>
 #include <vector>
 
 #include "platform/core/Vec.h"
 #include "platform/ui/TextFit.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace dh {
 
+class Object;
 class Scene;
+class Text;
 
 struct TextOverflow {
     std::string name;  // the object's path
@@ -23,6 +26,12 @@ public:
     static std::vector<TextOverflow> Find(Scene& scene, const TextMetrics& metrics);
     // "overflow NAME WIDTHxHEIGHT needed WxH"
     static std::string Line(const TextOverflow& overflow);
+
+    // Where on the canvas a text's lines are drawn: the room they need, placed in the text's box
+    // as its alignment places them (reference pixels; an empty text is an empty rectangle).
+    static UiRect Drawn(const Text& text, const TextMetrics& metrics);
+    // The canvas rectangle an object's box covers (the bounds of its corners).
+    static UiRect Bounds(const Object& object);
 };
 
 }  // namespace dh

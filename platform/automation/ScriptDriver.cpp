@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/LayoutSystem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/world/SpriteRenderer.h"
@@ -532,6 +533,48 @@ struct ScriptDriver::Commands {
         d.out_ << "expect-fill " << name << " ok\n";
         return true;
     }
+    static bool DoExpectInside(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string afterName, afterPanel;
+        std::string name = FirstWord(rest, afterName);
+        std::string panelName = FirstWord(afterName, afterPanel);
+        // One margin for every side, or one across and one up and down.
+        std::string afterX;
+        std::string marginX = FirstWord(afterPanel, afterX);
+        std::string marginY = Trim(afterX).empty() ? marginX : Trim(afterX);
+        double mx = 0, my = 0;
+        if (!ParseNumber(marginX, mx) || !ParseNumber(marginY, my) || mx < 0 || my < 0)
+            return d.Fail(cmd, "needs NAME PANEL MARGIN [MARGIN_Y]");
+        TextMetrics metrics = d.host_.textMetrics ? d.host_.textMetrics() : TextMetrics{};
+        if (!metrics.Usable())
+            return d.Fail(cmd, "no fonts to measure with");
+        Object* o = d.Lookup(cmd, name);
+        Object* panel = o ? d.Lookup(cmd, panelName) : nullptr;
+        if (!panel)
+            return false;
+        const Text* text = o->Get<Text>();
+        if (!text)
+            return d.Fail(cmd, name + " has no text");
+        LayoutSystem::Rebuild(*d.runtime_.Scenes().ActiveScene());
+        UiRect drawn = OverflowReport::Drawn(*text, metrics);
+        UiRect room = OverflowReport::Bounds(*panel);
+        // A pixel of rounding is no distance anyone sees (as a fitted text may need it).
+        const float x = float(mx) - 1, y = float(my) - 1;
+        bool inside = drawn.x >= room.x + x && drawn.y >= room.y + y &&
+                      drawn.x + drawn.w <= room.x + room.w - x && drawn.y + drawn.h <= room.y + room.h - y;
+        if (!inside) {
+            auto show = [](const UiRect& r) {
+                std::ostringstream o;
+                o << std::lround(r.x) << "," << std::lround(r.y) << " " << std::lround(r.w) << "x"
+                  << std::lround(r.h);
+                return o.str();
+            };
+            return d.Fail("expect", "text of " + name + " is drawn at " + show(drawn) + ", less than " +
+                                        marginX + (marginY == marginX ? "" : " by " + marginY) + " inside " +
+                                        panelName + " at " + show(room));
+        }
+        d.out_ << "expect-inside " << name << " ok\n";
+        return true;
+    }
     static bool DoExpectScene(ScriptDriver& d, const std::string& /*cmd*/, const std::string& rest) {
         std::string want = Trim(rest);
         if (d.runtime_.Scenes().ActiveSceneName() != want)
@@ -565,6 +608,7 @@ struct ScriptDriver::Commands {
         {"expect-interactable", &DoExpectActiveOrInteractable},
         {"expect-fill", &DoExpectFill},
         {"expect-scene", &DoExpectScene},
+        {"expect-inside", &DoExpectInside},
     };
 };
 

@@ -3,6 +3,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/Utf8.h"
 
 namespace dh {
@@ -79,8 +80,16 @@ void InputField::EndEdit() {
 
 void InputField::SyncDisplay() {
     if (textComponent) {
-        textComponent->text = text;
         textComponent->richText = false;
+        // Fitted to its box again only when what it shows changes. A text too long even at the
+        // smallest size is cut away from the caret: its end stays in view while it is typed.
+        if (fittedFor_ != textComponent || text != fittedText_ || focused_ != fittedFocused_) {
+            TextFit::Show(*textComponent, textSize_, text, {},
+                          focused_ ? TextFit::Keep::End : TextFit::Keep::Start);
+            fittedFor_ = textComponent;
+            fittedText_ = text;
+            fittedFocused_ = focused_;
+        }
     }
     if (placeholder && placeholder->Enabled() != text.empty())
         placeholder->SetEnabled(text.empty());

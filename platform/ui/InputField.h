@@ -2,7 +2,8 @@
 // A one-line text input. It owns the text; its text component shows it (as typed, never as
 // markup) and its placeholder shows while it is empty. The player focuses it with a tap, types
 // at the end (a caret blinks there), deletes with Backspace and ends the edit with Enter or a
-// tap elsewhere. The limit counts code points.
+// tap elsewhere. The limit counts code points. A text wider than its box is shown smaller, then
+// cut (TextFit), keeping its end in view while it is being typed.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ private:
     void Changed(const std::string& before);
 
     bool focused_ = false;
+    // The text component's authored size, and which one was last fitted to show what.
+    float textSize_ = 0;
+    const Text* fittedFor_ = nullptr;
+    std::string fittedText_;
+    bool fittedFocused_ = false;
 };
 
 }  // namespace dh

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
@@ -68,7 +69,7 @@ bool TextFit::Fits(Vec2 needed, Vec2 box) {
 }
 
 void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize, float smallestSize,
-                         std::string_view part, const Compose& compose) {
+                         std::string_view part, const Compose& compose, Keep keep) {
     auto whole = [&](std::string_view shown) { return compose ? compose(shown) : std::string(shown); };
     text.fontSize = fontSize;
     text.text = whole(part);
@@ -88,16 +89,31 @@ void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize,
     text.fontSize = smallestSize;
     // The longest cut that fits: a shorter cut is never wider, so halving the range finds it.
     const std::size_t points = Utf8::CodePointCount(part);
+    auto cut = [&](std::size_t kept) {
+        if (keep == Keep::Start)
+            return Utf8::Truncate(part, kept) + "\u2026";
+        return "\u2026" + std::string(part.substr(Utf8::Truncate(part, points - kept).size()));
+    };
     std::size_t low = 0, high = points;  // a cut of `low` points fits (or is the last resort)
     while (low + 1 < high) {
         std::size_t mid = (low + high) / 2;
-        text.text = whole(Utf8::Truncate(part, mid) + "\u2026");
+        text.text = whole(cut(mid));
         if (fits())
             low = mid;
         else
             high = mid;
     }
-    text.text = whole(Utf8::Truncate(part, low) + "\u2026");
+    text.text = whole(cut(low));
+}
+
+void TextFit::Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose,
+                   Keep keep) {
+    if (authoredSize <= 0)
+        authoredSize = text.fontSize;
+    // Outside a running game there is nothing to measure with: the part is shown whole.
+    Runtime* runtime = Runtime::CurrentOrNull();
+    ShowFitted(text, runtime ? runtime->Metrics() : TextMetrics{}, authoredSize,
+               std::round(authoredSize * kSmallestShare), part, compose, keep);
 }
 
 }  // namespace dh

@@ -31,12 +31,25 @@ public:
 
     // Builds a whole text around the one part of it that may be cut (markup, a second line).
     using Compose = std::function<std::string(std::string_view part)>;
+    // Which end of the part a cut keeps: its start (names), or its end (a text being typed,
+    // whose caret is there).
+    enum class Keep { Start, End };
     // Shows `part` in `text` so that the drawn text fits its own box: at `fontSize` when it fits
     // there, else at the largest whole size down to `smallestSize` that fits, else at
-    // `smallestSize` with `part` cut to the most code points that fit, followed by "…". Without
-    // usable metrics (no font backend) it is shown whole at `fontSize`.
+    // `smallestSize` with `part` cut to the most code points that fit, followed by "…" (or, when
+    // its end is kept, "…" and its last code points). Without usable metrics (no font backend) it
+    // is shown whole at `fontSize`.
     static void ShowFitted(Text& text, const TextMetrics& metrics, float fontSize, float smallestSize,
-                           std::string_view part, const Compose& compose = {});
+                           std::string_view part, const Compose& compose = {}, Keep keep = Keep::Start);
+
+    // How far a fitted text may shrink, as a share of the size its screen authored, before it is
+    // cut instead: smaller than that it stops being read at a glance.
+    static constexpr float kSmallestShare = 0.75f;
+    // ShowFitted with the running game's font measures, from `authoredSize` down to its smallest
+    // share. An `authoredSize` of 0 or less is first set to the text's size, so a caller that keeps
+    // it across fills lets a shrunk text grow back when a shorter one comes.
+    static void Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose = {},
+                     Keep keep = Keep::Start);
 };
 
 }  // namespace dh

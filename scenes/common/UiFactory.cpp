@@ -74,6 +74,14 @@ Text& UiFactory::AddLabel(Object& parent, const std::string& name, Vec2 anchor, 
     return text;
 }
 
+Text& UiFactory::AddFittedLabel(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                                Vec2 size, const std::string& translationKey, float fontSize, Align alignment,
+                                Color color) {
+    Text& text = AddLabel(parent, name, anchor, position, size, translationKey, fontSize, alignment, color);
+    text.GetObject().Get<TranslateMe>()->fit = true;
+    return text;
+}
+
 Text& UiFactory::AddText(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                          const std::string& text, float fontSize, Align alignment, Color color) {
     Text& t = Placed(parent, name, anchor, position, size).Add<Text>();

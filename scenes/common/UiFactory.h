@@ -51,6 +51,10 @@ public:
     static Text& AddLabel(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                           const std::string& translationKey, float fontSize = 28,
                           Align alignment = Align::Center, Color color = Color::White());
+    // The same, fitted to its box in every language (see TranslateMe::fit).
+    static Text& AddFittedLabel(Object& parent, const std::string& name, Vec2 anchor, Vec2 position,
+                                Vec2 size, const std::string& translationKey, float fontSize,
+                                Align alignment = Align::Center, Color color = Color::White());
     // A text that code fills in (numbers, names); it shows `text` until then.
     static Text& AddText(Object& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                          const std::string& text = "", float fontSize = 28, Align alignment = Align::Center,

@@ -160,7 +160,8 @@ TEST(LBSceneFillTest, OwnRankIsShownOnlyForTwoWholeNumbers) {
 TEST(LBSceneFillTest, AnEmptyNicknameGivesAnEmptyFirstLine) {
     Board board;
     board.Open("-", "3=10");
-    EXPECT_EQ(board.world.TextAt("YourProfileLBSlot/ProfileNameText").text, "\n(you)");
+    EXPECT_EQ(board.world.TextAt("YourProfileLBSlot/ProfileNameText").text, "");
+    EXPECT_EQ(board.world.TextAt("YourProfileLBSlot/NameAddonText").text, "(you)");
 }
 
 TEST(LBSceneFillTest, ASavedAvatarNumberOutsideTheCatalogueKeepsTheOwnPlaceholder) {
@@ -198,6 +199,7 @@ TEST(LBSceneFillTest, MarkupFromTheServerIsShownAsSentAndStylesNothing) {
     EXPECT_EQ(name.text, "<b>Evil</b></color>");
     EXPECT_EQ(position.text, "#<b>1</b>");
     EXPECT_FALSE(board.world.TextAt("YourProfileLBSlot/ProfileNameText").richText);
+    EXPECT_FALSE(board.world.TextAt("YourProfileLBSlot/NameAddonText").richText);
 
     // The score and the numbers at the bottom sit inside our own colours: the server's tags stay
     // visible text there, end none of our colours and make nothing bold.

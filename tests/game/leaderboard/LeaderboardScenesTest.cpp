@@ -63,7 +63,8 @@ TEST(LeaderboardScenesTest, TheBoardShowsTenRowsAndAsksTheShippedServerWhenNoneI
     EXPECT_EQ(game.TextOf("LBSlot2/PositionText"), "#2");
     EXPECT_EQ(game.TextOf("LBSlot3/PositionText"), "#-");
     EXPECT_EQ(game.TextOf("YourProfileLBSlot/PositionText"), "#40");
-    EXPECT_EQ(game.TextOf("YourProfileLBSlot/ProfileNameText"), "\n(that's you)");
+    EXPECT_EQ(game.TextOf("YourProfileLBSlot/ProfileNameText"), "");
+    EXPECT_EQ(game.TextOf("YourProfileLBSlot/NameAddonText"), "(that's you)");
     EXPECT_EQ(game.TextOf("LBSlot1/CSText"), "<color=#7ecc49>950</color> power");
     EXPECT_EQ(game.TextOf("MainText"),
               "You are <color=#4dac26>#40</color> on the leaderboard\nPlayers in total: "
@@ -124,8 +125,37 @@ TEST(LeaderboardScenesTest, EveryRowFitsItsBoxesByDrawnWidthShrinkingThenCutting
     }
     EXPECT_EQ(game.TextOf("LBSlot1/ProfileNameText").rfind("WWWWWWWWWW", 0), 0u);
     EXPECT_EQ(game.TextOf("LBSlot2/ProfileNameText").rfind("ЖЖЖЖЖ", 0), 0u);
+    // The own row's name is fitted by itself; the line under it keeps its text and the row's size.
     std::string own = game.TextOf("YourProfileLBSlot/ProfileNameText");
-    EXPECT_EQ(own.substr(own.find('\n')), "\n(that's you)") << "the second line is never cut";
+    EXPECT_EQ(own.rfind("WWWWWWWWWW", 0), 0u) << own;
+    EXPECT_NE(own.find("\u2026"), std::string::npos) << own;
+    const Text& addon = *game.Scene_().FindObject("YourProfileLBSlot/NameAddonText")->Get<Text>();
+    EXPECT_EQ(addon.text, "(that's you)");
+    EXPECT_EQ(addon.fontSize, 24);
+    Vec2 box;
+    RectTransform::ObjectToCanvas(addon.GetObject(), box);
+    EXPECT_TRUE(TextFit::Fits(TextFit::Needed(addon, box, WideLettersFont()), box));
+}
+
+TEST(LeaderboardScenesTest, TheOwnRowShrinksALongNameButNeverTheLineUnderIt) {
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        GameScreens game;
+        game.prefs.WriteString("_language", language);
+        game.rt.SetMetrics(WideLettersFont());
+        // Wide, but short enough to fit once shrunk: it is not cut.
+        game.prefs.WriteString("_nickName", "WWWWWWWWWWWWWWWWWW");
+        game.prefs.WriteString("_id", "5");
+        game.http.SetSuccess(kShippedBase + "/inapp/getrank.php?id=5", "2=9");
+        game.rt.Scenes().OpenNow("LeaderboardScene");
+        game.Frames(2);
+        const Text& name = *game.Scene_().FindObject("YourProfileLBSlot/ProfileNameText")->Get<Text>();
+        const Text& addon = *game.Scene_().FindObject("YourProfileLBSlot/NameAddonText")->Get<Text>();
+        EXPECT_EQ(name.text, "WWWWWWWWWWWWWWWWWW");
+        EXPECT_LT(name.fontSize, 24);
+        EXPECT_EQ(addon.fontSize, 24);
+        EXPECT_EQ(addon.text, std::string(language) == "en" ? "(that's you)" : "(это ты)");
+    }
 }
 
 TEST(LeaderboardScenesTest, BothScreensLeadBackToTheMainMenu) {

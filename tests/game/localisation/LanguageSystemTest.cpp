@@ -7,7 +7,10 @@
 #include "game/localisation/TranslateMe.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
 
 namespace dh {
 namespace {
@@ -178,6 +181,45 @@ TEST_F(LanguageSystemTest, AMissingKeyShowsAsEmptyText) {
     scene.files = {{"lan_en", "other\nOther"}};
     Start("English", scene);
     EXPECT_EQ(Greeting(), "");
+}
+
+TEST_F(LanguageSystemTest, AFittedLabelShrinksThenCutsItsTranslationToItsBoxAndSaysWhenItCuts) {
+    Start("English");
+    TextMetrics halfSizeLetters;
+    halfSizeLetters.measure = [](std::string_view text, bool, int size) {
+        return float(text.size() * size) / 2;
+    };
+    halfSizeLetters.lineSkip = [](int size) { return float(size); };
+    halfSizeLetters.lineHeight = [](int size) { return float(size); };
+    world.rt.SetMetrics(halfSizeLetters);
+    Store().LoadMe({"fits", "long", "huge"}, {"Bye", std::string(24, 'x'), std::string(60, 'x')});
+    Object& canvas = world.Active().NewObject("Canvas");
+    canvas.Add<Canvas>();
+    struct Case {
+        const char* key;
+        bool fit;
+        float size;
+        std::string shown;  // "" for the whole translation
+    };
+    // A 200 x 40 box at 20 px: 20 letters fit, 24 at 16 px, 60 not even at 15 px (the smallest),
+    // where 23 and the ellipsis (three bytes, so three letters wide here) do.
+    const Case cases[] = {{"fits", true, 20, ""},
+                          {"long", true, 16, ""},
+                          {"huge", true, 15, std::string(23, 'x') + "\u2026"},
+                          {"huge", false, 20, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.fit ? " fitted" : " as it is"));
+        Object& label = canvas.AddChild(c.key);
+        label.Add<RectTransform>().SetRect({0, 0}, {100, 20}, {200, 40});
+        Text& text = label.Add<Text>();
+        text.fontSize = 20;
+        text.wrap = false;
+        label.Add<TranslateMe>(c.key).fit = c.fit;
+        world.Frames(1);
+        EXPECT_EQ(text.fontSize, c.size);
+        EXPECT_EQ(text.text, !c.shown.empty() ? c.shown : Store().FindTranslateByKey(c.key));
+    }
+    EXPECT_EQ(world.LogCount("the translation of huge is cut to fit its box"), 1);
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ void LeaderboardTestWorld::AuthorBoard(Scene& scene) {
     LBSceneFill& fill = scene.NewObject("LBSceneFill").Add<LBSceneFill>();
     for (int i = 0; i < rows; ++i)
         fill.LBSlots.push_back(&AddRow(canvas, "LBSlot" + std::to_string(i + 1)).GetObject());
-    fill.YourProfileLBSlot = &AddRow(canvas, "YourProfileLBSlot").GetObject();
+    LBSlot& own = AddRow(canvas, "YourProfileLBSlot");
+    own.NameAddonText = &AddText(own.GetObject(), "NameAddonText");
+    fill.YourProfileLBSlot = &own.GetObject();
     Object& window = canvas.AddChild("LBBottomLeftWindow");
     window.Add<LBBottomLeftWindow>().MainText = &AddText(window, "MainText");
     scene.NewObject("DataReceive").Add<DataReceive>();
@@ -204,8 +206,13 @@ std::string LeaderboardTestWorld::Row(int row) const {
             avatar = std::to_string(i);
     }
     const Text& score = TextAt(name + "/CSText");
+    std::string shownName = TextAt(name + "/ProfileNameText").text;
+    // The own row's line under the name, as a second line of it.
+    const Object* addon = Active().FindObject(name + "/NameAddonText");
+    if (addon && !addon->Get<Text>()->text.empty())
+        shownName += "\n" + addon->Get<Text>()->text;
     return TextAt(name + "/PositionText").text + " | " + avatar + " | " +
-           WithoutJoiners(TextMarkup::Strip(score.text)) + " | " + TextAt(name + "/ProfileNameText").text;
+           WithoutJoiners(TextMarkup::Strip(score.text)) + " | " + shownName;
 }
 
 int LeaderboardTestWorld::LogCount(const std::string& line) const {

@@ -105,6 +105,24 @@ TEST_F(GameSounds, MusicLoopsLastEightToSixteenSecondsAtAModestLevel) {
     }
 }
 
+TEST(SoundRecipesTest, MusicIsRenderedTheFirstTimeItIsAskedForJustAsItWouldBeAtOnce) {
+    SoundRecipes recipes;
+    ASSERT_TRUE(recipes.LoadFolder(kSounds));
+    AudioClipLibrary library;
+    EXPECT_EQ(recipes.RenderInto(library), int(recipes.Effects().size() + recipes.Music().size()));
+    EXPECT_TRUE(library.Made("sfx_click_1"));
+    for (const MusicRecipe& music : recipes.Music()) {
+        EXPECT_TRUE(library.Contains(music.name));
+        EXPECT_FALSE(library.Made(music.name)) << music.name;
+    }
+    const AudioClip* menu = library.Get("music_menu");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->name, "music_menu");
+    EXPECT_FALSE(library.Made("music_battle")) << "only what is played is held";
+    EXPECT_EQ(library.Get("music_menu"), menu) << "made once";
+    EXPECT_EQ(menu->samples, Synth().Render(*recipes.FindMusic("music_menu")).samples);
+}
+
 struct BadRecipe {
     const char* text;
     int line;

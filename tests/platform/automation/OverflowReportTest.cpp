@@ -74,7 +74,8 @@ TEST(OverflowReportTest, ReportsTextsWiderOrTallerThanTheirBoxesAsTheLayoutWraps
             t.bold = c.bold;
             t.fontSize = 10;
         }
-        // Left out: hidden, transparent, empty, and what a text input shows.
+        // Left out: hidden, transparent, empty. What a text input shows is checked like any text
+        // (inputs fit it to their box).
         auto extra = [&](const char* name) -> Text& {
             Object& o = canvas.AddChild(name);
             o.Add<RectTransform>().SetRect({0, 0}, {5, 5}, {10, 10});
@@ -97,6 +98,7 @@ TEST(OverflowReportTest, ReportsTextsWiderOrTallerThanTheirBoxesAsTheLayoutWraps
         if (*c.expected)
             expected.push_back(c.expected);
     }
+    expected.push_back("overflow Canvas/Typed 10x10 needed 40x226");
     EXPECT_EQ(lines, expected);
 }
 

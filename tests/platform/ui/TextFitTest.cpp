@@ -91,5 +91,19 @@ TEST_F(TextFitTest, ComposedTextsCutOnlyTheirPartAndGrowBackWhenItFits) {
     EXPECT_EQ(text.fontSize, 20);
 }
 
+TEST_F(TextFitTest, ACutThatKeepsTheEndShowsTheMostLastLettersThatFitAfterTheEllipsis) {
+    const std::string part = "Ж" + std::string(40, 'x') + "end";
+    TextFit::ShowFitted(text, ScalingFont(), 20, 15, part, {}, TextFit::Keep::End);
+    EXPECT_EQ(text.fontSize, 15);
+    EXPECT_TRUE(Fits()) << text.text;
+    const std::string ellipsis = "\u2026";
+    ASSERT_EQ(text.text.rfind(ellipsis, 0), 0u) << text.text;
+    std::string kept = text.text.substr(ellipsis.size());
+    ASSERT_GE(kept.size(), 3u);
+    EXPECT_EQ(part.substr(part.size() - kept.size()), kept);
+    text.text = ellipsis + part.substr(part.size() - kept.size() - 1);
+    EXPECT_FALSE(Fits()) << "one more letter would not fit";
+}
+
 }  // namespace
 }  // namespace dh

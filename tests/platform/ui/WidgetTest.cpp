@@ -6,11 +6,14 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/Toggle.h"
 
 namespace dh {
@@ -232,6 +235,48 @@ TEST_F(WidgetTest, TypingAtTheCaretAndBackspaceWorkOnWholeLetters) {
     in.SetTextWithoutNotify("Александр");
     EXPECT_EQ(in.text, "Алек");
     EXPECT_EQ(c.texts.size(), 6u);
+}
+
+TEST_F(WidgetTest, AnInputTooLongForItsBoxShrinksThenKeepsInViewTheEndBeingTyped) {
+    TextMetrics halfSizeLetters;
+    halfSizeLetters.measure = [](std::string_view text, bool, int size) {
+        return float(text.size() * size) / 2;
+    };
+    halfSizeLetters.lineSkip = [](int size) { return float(size); };
+    halfSizeLetters.lineHeight = [](int size) { return float(size); };
+    rt.SetMetrics(halfSizeLetters);
+    Object& canvas = scene.NewObject("Canvas");
+    canvas.Add<Canvas>();
+    Object& o = scene.NewObject("NameInputField", &canvas);
+    o.Add<RectTransform>().SetRect({0, 0}, {110, 25}, {220, 50});
+    InputField& in = o.Add<InputField>();
+    Object& shownObject = scene.NewObject("Text", &o);
+    shownObject.Add<RectTransform>().SetRect({0, 0}, {100, 20}, {200, 40});
+    Text& shown = shownObject.Add<Text>();
+    shown.fontSize = 20;
+    shown.wrap = false;
+    in.textComponent = &shown;
+
+    // 22 letters are 220 px at 20 px, 198 at 18.
+    in.SetTextFromPlayer("abcdefghijklmnopqrstuv");
+    EXPECT_EQ(shown.text, "abcdefghijklmnopqrstuv");
+    EXPECT_EQ(shown.fontSize, 18);
+    in.SetTextFromPlayer("ok");
+    EXPECT_EQ(shown.fontSize, 20) << "a short text grows back";
+
+    const std::string longName = "start" + std::string(40, 'x') + "end";
+    in.SetTextFromPlayer(longName);
+    EXPECT_EQ(shown.fontSize, 15);
+    EXPECT_EQ(shown.text.rfind("start", 0), 0u) << shown.text;
+    EXPECT_EQ(shown.text.substr(shown.text.size() - 3), "\u2026");
+    ASSERT_TRUE(in.Focus());
+    in.Update();
+    EXPECT_EQ(shown.text.rfind("\u2026", 0), 0u) << "while typed, the end is kept: " << shown.text;
+    EXPECT_EQ(shown.text.substr(shown.text.size() - 3), "end");
+    EXPECT_EQ(in.text, longName) << "only the display is cut";
+    in.EndEdit();
+    in.Update();
+    EXPECT_EQ(shown.text.rfind("start", 0), 0u) << shown.text;
 }
 
 }  // namespace
