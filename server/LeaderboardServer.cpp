@@ -110,8 +110,14 @@ void LeaderboardServer::Handle(HttpRequest request, HttpFront::Respond respond) 
     bool debug = ServerLog::Enabled(ServerLog::Level::Debug);
     std::string what = debug ? request.method + " " + ServerLog::Printable(path) : std::string();
     std::string client = debug ? Client(request) : std::string();
-    HttpFront::Respond finish = [this, label, what = std::move(what), client = std::move(client),
-                                 respond = std::move(respond)](HttpReply reply) {
+    bool read = label == Metrics::Paths[2] || label == Metrics::Paths[3];
+    auto arrived = std::chrono::steady_clock::now();
+    HttpFront::Respond finish = [this, label, read, arrived, what = std::move(what),
+                                 client = std::move(client), respond = std::move(respond)](HttpReply reply) {
+        if (read) {
+            metrics_.ObserveRead(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count());
+        }
         metrics_.CountRequest(label, reply.status);
         if (!what.empty()) {
             ServerLog::Debug(what + " " + std::to_string(reply.status) + " " + client);

@@ -30,14 +30,32 @@ uint64_t Metrics::Requests(std::string_view pathLabel, int status) const {
     return requests_[PathIndex(pathLabel)][StatusIndex(status)].load();
 }
 
-void Metrics::ObserveCommit(double seconds) {
+void Metrics::Histogram::Observe(double seconds) {
     size_t bucket = 0;
-    while (bucket < CommitBuckets.size() && seconds > CommitBuckets[bucket]) {
+    while (bucket < bounds.size() && seconds > bounds[bucket]) {
         ++bucket;
     }
-    commitBuckets_[bucket].fetch_add(1, std::memory_order_relaxed);
-    commitCount_.fetch_add(1, std::memory_order_relaxed);
-    commitMicros_.fetch_add(static_cast<uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+    buckets[bucket].fetch_add(1, std::memory_order_relaxed);
+    count.fetch_add(1, std::memory_order_relaxed);
+    micros.fetch_add(static_cast<uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+}
+
+void Metrics::Histogram::Render(std::string& out, const char* name, const char* help) const {
+    out += std::string("# HELP ") + name + " " + help + "\n";
+    out += std::string("# TYPE ") + name + " histogram\n";
+    uint64_t cumulative = 0;
+    const size_t n = bounds.size();
+    for (size_t b = 0; b <= n; ++b) {
+        cumulative += buckets[b].load();
+        char bound[32];
+        std::snprintf(bound, sizeof bound, "%g", b < n ? bounds[b] : 0.0);
+        out += std::string(name) + "_bucket{le=\"" + (b < n ? bound : "+Inf") + "\"} " +
+               std::to_string(cumulative) + "\n";
+    }
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "%.6f", micros.load() / 1e6);
+    out += std::string(name) + "_sum " + sum + "\n";
+    out += std::string(name) + "_count " + std::to_string(count.load()) + "\n";
 }
 
 std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> players,
@@ -60,22 +78,10 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
         }
     }
 
-    line("# HELP duelhall_upload_commit_seconds Time from an upload's arrival at the store to its commit.");
-    line("# TYPE duelhall_upload_commit_seconds histogram");
-    uint64_t cumulative = 0;
-    for (size_t b = 0; b < CommitBuckets.size(); ++b) {
-        cumulative += commitBuckets_[b].load();
-        char bound[32];
-        std::snprintf(bound, sizeof bound, "%g", CommitBuckets[b]);
-        line(std::string("duelhall_upload_commit_seconds_bucket{le=\"") + bound + "\"} " +
-             number(cumulative));
-    }
-    cumulative += commitBuckets_[CommitBuckets.size()].load();
-    line("duelhall_upload_commit_seconds_bucket{le=\"+Inf\"} " + number(cumulative));
-    char sum[32];
-    std::snprintf(sum, sizeof sum, "%.6f", commitMicros_.load() / 1e6);
-    line(std::string("duelhall_upload_commit_seconds_sum ") + sum);
-    line("duelhall_upload_commit_seconds_count " + number(commitCount_.load()));
+    commits_.Render(out, "duelhall_upload_commit_seconds",
+                    "Time from an upload's arrival at the store to its commit.");
+    reads_.Render(out, "duelhall_read_seconds",
+                  "Time from reading a top-list or own-rank request to its answer being ready.");
 
     line("# HELP duelhall_open_connections Connections open now.");
     line("# TYPE duelhall_open_connections gauge");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,13 +27,17 @@ public:
                                                               "other"};
     static constexpr std::array<int, 12> Statuses = {200, 301, 304, 400, 404, 405,
                                                      413, 429, 431, 500, 503, 0};
-    // Upper bounds of the commit-latency buckets, in seconds.
+    // Upper bounds of the latency buckets, in seconds: uploads wait for the disk, reads do not.
     static constexpr std::array<double, 12> CommitBuckets = {0.0005, 0.001, 0.002, 0.005, 0.01, 0.02,
                                                              0.05,   0.1,   0.25,  0.5,   1.0,  5.0};
+    static constexpr std::array<double, 12> ReadBuckets = {0.0001, 0.00025, 0.0005, 0.001, 0.002, 0.005,
+                                                           0.01,   0.025,   0.05,   0.1,   0.5,   1.0};
     enum class Refusal { Address = 0, Id = 1, NewIds = 2, ScoreJump = 3 };
 
     void CountRequest(std::string_view pathLabel, int status);
-    void ObserveCommit(double seconds);
+    void ObserveCommit(double seconds) { commits_.Observe(seconds); }
+    // A top-list or own-rank request, from the server reading it to its answer being ready.
+    void ObserveRead(double seconds) { reads_.Observe(seconds); }
     void CountRefusal(Refusal kind) { ++refusals_[static_cast<size_t>(kind)]; }
     void CountStoreError() { ++storeErrors_; }
 
@@ -48,10 +53,21 @@ private:
     static size_t PathIndex(std::string_view label);
     static size_t StatusIndex(int status);
 
+    struct Histogram {
+        static constexpr size_t MaxBuckets = 16;
+        std::span<const double> bounds;  // at most MaxBuckets - 1, rising
+        std::array<std::atomic<uint64_t>, MaxBuckets> buckets{};
+        std::atomic<uint64_t> count{0};
+        std::atomic<uint64_t> micros{0};
+
+        void Observe(double seconds);
+        void Render(std::string& out, const char* name, const char* help) const;
+    };
+    static_assert(CommitBuckets.size() < Histogram::MaxBuckets && ReadBuckets.size() < Histogram::MaxBuckets);
+
     std::array<std::array<std::atomic<uint64_t>, Statuses.size()>, Paths.size()> requests_{};
-    std::array<std::atomic<uint64_t>, CommitBuckets.size() + 1> commitBuckets_{};
-    std::atomic<uint64_t> commitCount_{0};
-    std::atomic<uint64_t> commitMicros_{0};
+    Histogram commits_{CommitBuckets};
+    Histogram reads_{ReadBuckets};
     std::array<std::atomic<uint64_t>, 4> refusals_{};
     std::atomic<uint64_t> storeErrors_{0};
 };

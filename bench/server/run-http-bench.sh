@@ -111,10 +111,21 @@ run_wrk "update-$update_connections" "$base" "$root/bench/server/post-update-exi
     tee -a "$results"
 run_wrk update-new "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
 # Single reads while updates run: own-rank latency with 64 updating connections beside it.
+read_buckets() {  # reads the server answered within 1 ms, within 2 ms, and in all, since it started
+    curl -s "$base/metrics" | awk -F'[{}" ]+' '$1 == "duelhall_read_seconds_bucket" {
+        if ($3 == "0.001") a = $4; if ($3 == "0.002") b = $4; if ($3 == "+Inf") c = $4 } END { print a, b, c }'
+}
+read -r within1_before within2_before reads_before < <(read_buckets)
 wrk -t 2 -c 64 -d "$duration" -s "$root/bench/server/post-update-existing.lua" "$base" -- "$players" >/dev/null &
 updater=$!
 run_wrk ownrank-under-updates "$base/inapp/getrank.php?id=16000000001000" "" 8 | tee -a "$results"
 wait "$updater" || true
+# The same reads timed inside the server, from reading the request to the answer being ready:
+# what the client sees beyond that is the network, the scheduler and the client itself.
+read -r within1_after within2_after reads_after < <(read_buckets)
+echo "server-timed own-rank reads beside the updates: $((reads_after - reads_before)) reads," \
+    "$((reads_after - reads_before - within1_after + within1_before)) over 1 ms," \
+    "$((reads_after - reads_before - within2_after + within2_before)) over 2 ms" | tee -a "$results"
 echo "WAL after the run: $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/null || echo 0) bytes"
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
 kill "$server_pid"; wait "$server_pid" || true
@@ -170,4 +181,5 @@ awk -v zadd="$zadd" -v zadd64="$zadd64" -v zrevrank="$zrevrank" '
     }
     $1 == "ZADD" || $1 == "ZADD-64" || $1 == "ZREVRANK" { printf "%-14s %10.0f req/s\n", $1, $2 }
     $1 == "ZREVRANK-under-ZADD" { print "ZREVRANK, 8 clients beside 64 adding: " $2 " " $3 " " $4 " " $5 }
+    $1 == "server-timed" { print }
 ' "$results"

@@ -84,6 +84,11 @@ TEST_F(OperationsTest, HealthAndMetricsAreOffThePublicLimitsAndCountWhatHappened
     EXPECT_EQ(Sample(metrics, "duelhall_upload_commit_seconds_count"), 2);
     EXPECT_EQ(Sample(metrics, "duelhall_upload_commit_seconds_bucket{le=\"+Inf\"}"), 2);
     EXPECT_GT(Sample(metrics, "duelhall_upload_commit_seconds_sum"), 0);
+    // Every answered top-list and own-rank request, refused ones too.
+    EXPECT_EQ(Sample(metrics, "duelhall_read_seconds_count"), 3);
+    EXPECT_EQ(Sample(metrics, "duelhall_read_seconds_bucket{le=\"+Inf\"}"), 3);
+    EXPECT_LE(Sample(metrics, "duelhall_read_seconds_bucket{le=\"0.0001\"}"),
+              Sample(metrics, "duelhall_read_seconds_bucket{le=\"1\"}"));
     EXPECT_EQ(Sample(metrics, "duelhall_players"), 2);
     EXPECT_EQ(Sample(metrics, "duelhall_rate_limited_total{limit=\"address\"}"), 1);
     EXPECT_EQ(Sample(metrics, "duelhall_store_errors_total"), 0);
