@@ -530,10 +530,8 @@ void HttpFront::Run() {
     };
     std::vector<std::thread> threads;
     for (size_t i = 1; i < impl_->contexts.size(); ++i) {
-        threads.emplace_back([&runLoop, context = impl_->contexts[i].get()] {
-            NameThisThread("lb-connections");
-            runLoop(*context);
-        });
+        threads.push_back(StartNamedThread(
+            "lb-connections", [&runLoop, context = impl_->contexts[i].get()] { runLoop(*context); }));
     }
     runLoop(*impl_->contexts[0]);
     for (auto& thread : threads) {

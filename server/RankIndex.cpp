@@ -259,14 +259,7 @@ void RankIndex::Load(const LoadBlock& block) {
     loading_ = true;
     const uint8_t* entry = block.text_.data();
     for (size_t i = 0; i < block.nodes_.size(); ++i) {
-        if (count_ >= NodeMask - ChunkSize) {
-            throw std::length_error("RankIndex: full");
-        }
-        uint32_t node = count_;
-        if ((node & (ChunkSize - 1)) == 0) {
-            chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
-            texts_.push_back(std::make_unique<uint32_t[]>(ChunkSize));
-        }
+        uint32_t node = AppendNode();
         size_t bytes = block.entryBytes_[i];
         uint32_t offset = AllocateText(bytes);
         std::memcpy(Text(offset), entry, bytes);
@@ -421,10 +414,7 @@ void RankIndex::FinishLoad() {
     linked_ = count_;
 }
 
-uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence, bool addToTable) {
-    if (record.id.empty() || record.id.size() > 20) {
-        throw std::invalid_argument("RankIndex: id must hold 1 to 20 characters");
-    }
+uint32_t RankIndex::AppendNode() {
     if (count_ >= NodeMask - ChunkSize) {
         throw std::length_error("RankIndex: full");
     }
@@ -433,6 +423,14 @@ uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence, bool 
         chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
         texts_.push_back(std::make_unique<uint32_t[]>(ChunkSize));
     }
+    return node;
+}
+
+uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence, bool addToTable) {
+    if (record.id.empty() || record.id.size() > 20) {
+        throw std::invalid_argument("RankIndex: id must hold 1 to 20 characters");
+    }
+    uint32_t node = AppendNode();
     PackedId packed = Pack(record.id);
     size_t nameRoom = std::min<size_t>(record.username.size(), 255);
     uint32_t offset = AllocateText(packed.size + 2 + nameRoom);

@@ -131,6 +131,8 @@ private:
     uint64_t CountHigher(int32_t score) const;
     bool ValidSubtree(uint32_t node, uint32_t& size) const;
 
+    // The number the next node gets, with room made for it; the caller fills it in and counts it.
+    uint32_t AppendNode();
     uint32_t NewNode(const PlayerRecord& record, uint64_t sequence, bool addToTable);
     void SetFields(uint32_t node, const PlayerRecord& record, uint64_t sequence);
     void SetName(uint32_t node, std::string_view name);

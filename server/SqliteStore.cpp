@@ -68,22 +68,11 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& data
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
     }
-    store->syncer_ = std::thread([raw = store.get()] {
-        NameThisThread("lb-sync");
-        raw->SyncLoop();
-    });
-    store->applier_ = std::thread([raw = store.get()] {
-        NameThisThread("lb-apply");
-        raw->ApplyLoop();
-    });
-    store->writer_ = std::thread([raw = store.get()] {
-        NameThisThread("lb-write");
-        raw->WriterLoop();
-    });
-    store->checkpointer_ = std::thread([raw = store.get()] {
-        NameThisThread("lb-checkpoint");
-        raw->CheckpointLoop();
-    });
+    SqliteStore* raw = store.get();
+    store->syncer_ = StartNamedThread("lb-sync", [raw] { raw->SyncLoop(); });
+    store->applier_ = StartNamedThread("lb-apply", [raw] { raw->ApplyLoop(); });
+    store->writer_ = StartNamedThread("lb-write", [raw] { raw->WriterLoop(); });
+    store->checkpointer_ = StartNamedThread("lb-checkpoint", [raw] { raw->CheckpointLoop(); });
     return store;
 }
 
@@ -397,10 +386,8 @@ bool SqliteStore::LoadRecords(std::string& error) {
     for (size_t i = 0; i <= keys.size(); ++i) {
         const std::string* from = i == 0 ? nullptr : &keys[i - 1];
         const std::string* to = i == keys.size() ? nullptr : &keys[i];
-        readers.emplace_back([&, from, to] {
-            NameThisThread("lb-load");
-            ReadStretch(path_, from, to, blocks);
-        });
+        readers.push_back(
+            StartNamedThread("lb-load", [&, from, to] { ReadStretch(path_, from, to, blocks); }));
     }
 
     for (;;) {

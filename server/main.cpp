@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
 
     std::promise<void> finished;
     auto finishedFuture = finished.get_future();
-    std::thread watcher([&] {
-        dh::NameThisThread("lb-signals");
+    std::thread watcher = dh::StartNamedThread("lb-signals", [&] {
         timespec tick{0, 200 * 1000 * 1000};
         for (;;) {
             int signal = sigtimedwait(&stopSignals, nullptr, &tick);
