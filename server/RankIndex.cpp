@@ -549,6 +549,28 @@ std::vector<TopEntry> RankIndex::Top(size_t count) const {
     return out;
 }
 
+void RankIndex::Warm(std::string_view id, int32_t score, uint64_t sequence) const {
+    uint32_t touched = 0;
+    uint32_t node = Lookup(id);
+    if (node != Nil) {
+        // Down to the node, as taking it out walks.
+        for (uint32_t at = root_; at != Nil && at != node;
+             at = Before(node, at) ? At(at).left : At(at).right) {
+            touched += At(at).size;
+        }
+    }
+    // Down to where the new key goes, as putting it in walks.
+    for (uint32_t at = root_; at != Nil;) {
+        const Node& n = At(at);
+        touched += n.size;
+        bool before = score != n.score ? score > n.score : sequence < n.Sequence();
+        at = before ? n.left : n.right;
+    }
+    // Kept, so that the walks are not left out as doing nothing.
+    volatile uint32_t sink = touched;
+    (void)sink;
+}
+
 bool RankIndex::Valid() const {
     uint32_t size = 0;
     if (loading_ || !ValidSubtree(root_, size) || size != count_) {

@@ -44,6 +44,11 @@ public:
     // Only into an index that holds nothing yet or is being loaded.
     void Load(const LoadBlock& block);
 
+    // Walks what an Upsert() of this id to this score and sequence would walk, changing nothing,
+    // so that the Upsert() finds it in the cache. The one thread that changes the index may call
+    // it without holding off readers, and then change the index in a shorter hold.
+    void Warm(std::string_view id, int32_t score, uint64_t sequence) const;
+
     std::optional<Stored> Find(std::string_view id) const;
     std::optional<PlayerRecord> Record(std::string_view id) const;
 

@@ -641,9 +641,14 @@ void SqliteStore::ApplyLoop() {
             toApply_ = nullptr;
             applying_ = true;
         }
-        // Readers wait for the index at most one short stretch at a time.
         const size_t count = batch->records.size();
+        // Readers wait for the index at most one short stretch at a time. This thread alone
+        // changes the index, so it walks each stretch's paths first without holding readers off:
+        // in the hold they are in the cache, a few microseconds an upload instead of tens.
         for (size_t i = 0; i < count;) {
+            for (size_t j = i, end = std::min(count, i + ApplyStretch); j < end; ++j) {
+                index_.Warm(batch->records[j].id, batch->records[j].score, batch->sequences[j]);
+            }
             std::unique_lock lock(indexLock_);
             for (size_t end = std::min(count, i + ApplyStretch); i < end; ++i) {
                 index_.Upsert(batch->records[i], batch->sequences[i]);

@@ -51,6 +51,8 @@ TEST(RankIndexTest, MatchesASortedModelUnderRandomUploads) {
         uint64_t assigned = known != model.end() && known->second.record.score == record.score
                                 ? known->second.sequence
                                 : sequence++;
+        // The store's apply thread walks the upload's paths first, outside the readers' hold.
+        index.Warm(record.id, record.score, assigned);
         index.Upsert(record, assigned);
         model[record.id] = ModelEntry{record, assigned};
 
