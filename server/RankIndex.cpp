@@ -225,15 +225,10 @@ bool RankIndex::LoadBlock::Add(std::string_view id, std::string_view name, int32
     }
     PackedId packed = Pack(id);
     name = name.substr(0, 255);
-    // The entry as NewNode() and SetName() lay it out: packed id, the name's room, its length, the name.
     size_t at = text_.size();
     size_t bytes = packed.size + 2 + name.size();
     text_.resize(at + bytes);
-    uint8_t* entry = text_.data() + at;
-    std::memcpy(entry, packed.bytes.data(), packed.size);
-    entry[packed.size] = static_cast<uint8_t>(name.size());
-    entry[packed.size + 1] = static_cast<uint8_t>(name.size());
-    std::memcpy(entry + packed.size + 2, name.data(), name.size());
+    WriteEntry(text_.data() + at, packed, name);
     entryBytes_.push_back(static_cast<uint16_t>(bytes));
     Node& node = nodes_.emplace_back();
     node.score = score;
@@ -414,6 +409,14 @@ void RankIndex::FinishLoad() {
     linked_ = count_;
 }
 
+void RankIndex::WriteEntry(uint8_t* entry, const PackedId& packed, std::string_view name) {
+    // Packed id, the name's room, its length, the name; the room is the name's own length.
+    std::memcpy(entry, packed.bytes.data(), packed.size);
+    entry[packed.size] = static_cast<uint8_t>(name.size());
+    entry[packed.size + 1] = static_cast<uint8_t>(name.size());
+    std::memcpy(entry + packed.size + 2, name.data(), name.size());
+}
+
 uint32_t RankIndex::AppendNode() {
     if (count_ >= NodeMask - ChunkSize) {
         throw std::length_error("RankIndex: full");
@@ -432,12 +435,9 @@ uint32_t RankIndex::NewNode(const PlayerRecord& record, uint64_t sequence, bool 
     }
     uint32_t node = AppendNode();
     PackedId packed = Pack(record.id);
-    size_t nameRoom = std::min<size_t>(record.username.size(), 255);
-    uint32_t offset = AllocateText(packed.size + 2 + nameRoom);
-    uint8_t* entry = Text(offset);
-    std::memcpy(entry, packed.bytes.data(), packed.size);
-    entry[packed.size] = static_cast<uint8_t>(nameRoom);
-    entry[packed.size + 1] = 0;
+    std::string_view name = std::string_view(record.username).substr(0, 255);
+    uint32_t offset = AllocateText(packed.size + 2 + name.size());
+    WriteEntry(Text(offset), packed, name);
     TextOf(node) = offset;
     ++count_;
     SetFields(node, record, sequence);

@@ -109,6 +109,8 @@ private:
     // The arena entry of a node: packed id, then the name's room, its length and the name.
     static size_t IdBytes(const uint8_t* entry);
     static std::string UnpackId(const uint8_t* entry);
+    // Lays out a new arena entry for `name` (at most 255 bytes) at `entry`.
+    static void WriteEntry(uint8_t* entry, const PackedId& packed, std::string_view name);
     // The same into `out` (room for 31 characters); its length.
     static size_t UnpackIdInto(const uint8_t* entry, char* out);
 
