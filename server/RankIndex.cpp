@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -331,16 +332,18 @@ void RankIndex::FinishLoad() {
     // memory in sequence.
     const auto kept = static_cast<uint32_t>(keys.size());
     std::vector<uint32_t> renumbered(loaded, Nil);
-    std::vector<std::unique_ptr<Node[]>> chunks((kept + ChunkSize - 1) / ChunkSize);
-    std::vector<std::unique_ptr<uint32_t[]>> texts(chunks.size());
+    HugeChunks nodeMemory(nodeMemory_.ChunkBytes());
+    HugeChunks textMemory(textMemory_.ChunkBytes());
+    std::vector<Node*> chunks((kept + ChunkSize - 1) / ChunkSize);
+    std::vector<uint32_t*> texts(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
-        chunks[c] = std::make_unique<Node[]>(ChunkSize);
-        texts[c] = std::make_unique<uint32_t[]>(ChunkSize);
+        chunks[c] = static_cast<Node*>(nodeMemory.Add());
+        texts[c] = static_cast<uint32_t*>(textMemory.Add());
     }
     ParallelFor(kept, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             uint32_t old = keys[i].node;
-            chunks[i >> ChunkBits][i & (ChunkSize - 1)] = At(old);
+            new (&chunks[i >> ChunkBits][i & (ChunkSize - 1)]) Node(At(old));
             texts[i >> ChunkBits][i & (ChunkSize - 1)] = TextOf(old);
             renumbered[old] = static_cast<uint32_t>(i);
         }
@@ -348,6 +351,8 @@ void RankIndex::FinishLoad() {
     keys = {};
     chunks_.swap(chunks);
     texts_.swap(texts);
+    nodeMemory_ = std::move(nodeMemory);
+    textMemory_ = std::move(textMemory);
     chunks.clear();
     texts.clear();
     count_ = kept;
@@ -423,9 +428,14 @@ uint32_t RankIndex::AppendNode() {
     }
     uint32_t node = count_;
     if ((node & (ChunkSize - 1)) == 0) {
-        chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
-        texts_.push_back(std::make_unique<uint32_t[]>(ChunkSize));
+        chunks_.reserve(chunks_.size() + 1);
+        texts_.reserve(texts_.size() + 1);
+        auto* nodes = static_cast<Node*>(nodeMemory_.Add());
+        auto* texts = static_cast<uint32_t*>(textMemory_.Add());
+        chunks_.push_back(nodes);
+        texts_.push_back(texts);
     }
+    new (&At(node)) Node();
     return node;
 }
 
@@ -483,12 +493,25 @@ uint32_t RankIndex::AllocateText(size_t bytes) {
         if (arena_.size() >= (1u << (32 - ArenaChunkBits))) {
             throw std::length_error("RankIndex: names full");
         }
-        arena_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t{1} << ArenaChunkBits));
+        arena_.reserve(arena_.size() + 1);
+        arena_.push_back(static_cast<uint8_t*>(arenaMemory_.Add()));
         arenaUsed_ = static_cast<uint32_t>((arena_.size() - 1) << ArenaChunkBits);
     }
     uint32_t offset = arenaUsed_;
     arenaUsed_ += static_cast<uint32_t>(bytes);
     return offset;
+}
+
+void RankIndex::MakeRoom(size_t records) {
+    size_t chunks = (static_cast<size_t>(count_) + records + ChunkSize - 1) / ChunkSize;
+    if (chunks > chunks_.size()) {
+        nodeMemory_.Prepare(chunks - chunks_.size());
+        textMemory_.Prepare(chunks - chunks_.size());
+    }
+    uint64_t end = static_cast<uint64_t>(arena_.size()) << ArenaChunkBits;
+    if (arenaUsed_ + records * MaxEntryBytes > end) {
+        arenaMemory_.Prepare((records * MaxEntryBytes >> ArenaChunkBits) + 1);
+    }
 }
 
 std::string_view RankIndex::Name(uint32_t node) const {
@@ -775,7 +798,7 @@ bool RankIndex::GrowTableStep(size_t added) {
     return nextFilled_ == count_;
 }
 
-std::vector<uint32_t> RankIndex::InstallGrownTable() {
+RankIndex::Table RankIndex::InstallGrownTable() {
     if (nextTable_.empty() || nextFilled_ != count_) {
         return {};
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HugePages.h"
 #include "PlayerRecord.h"
 
 namespace dh {
@@ -49,6 +50,10 @@ public:
     // it without holding off readers, and then change the index in a shorter hold.
     void Warm(std::string_view id, int32_t score, uint64_t sequence) const;
 
+    // Makes room for `records` more new records now, so that adding them causes no page fault.
+    // The one thread that changes the index calls it before it holds off readers (as Warm()).
+    void MakeRoom(size_t records);
+
     std::optional<Stored> Find(std::string_view id) const;
     std::optional<PlayerRecord> Record(std::string_view id) const;
 
@@ -69,7 +74,8 @@ public:
     // swaps it in, with no reader, and hands back the old table to be freed after unlocking.
     // `added` is how many ids the last change could have added (the pace of growth).
     bool GrowTableStep(size_t added);
-    std::vector<uint32_t> InstallGrownTable();
+    using Table = std::vector<uint32_t, HugePageAllocator<uint32_t>>;
+    Table InstallGrownTable();
 
     // Checks the treap's order, heap and size invariants; for tests.
     bool Valid() const;
@@ -125,10 +131,10 @@ private:
     uint32_t& TextOf(uint32_t node) { return texts_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     uint32_t TextOf(uint32_t node) const { return texts_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     uint8_t* Text(uint32_t offset) {
-        return arena_[offset >> ArenaChunkBits].get() + (offset & ((1u << ArenaChunkBits) - 1));
+        return arena_[offset >> ArenaChunkBits] + (offset & ((1u << ArenaChunkBits) - 1));
     }
     const uint8_t* Text(uint32_t offset) const {
-        return arena_[offset >> ArenaChunkBits].get() + (offset & ((1u << ArenaChunkBits) - 1));
+        return arena_[offset >> ArenaChunkBits] + (offset & ((1u << ArenaChunkBits) - 1));
     }
     uint32_t Priority(uint32_t node) const;
     uint32_t SizeOf(uint32_t node) const { return node == Nil ? 0 : At(node).size; }
@@ -156,13 +162,17 @@ private:
     uint64_t Hash(std::string_view id) const;
     uint64_t HashOf(uint32_t node) const;
 
-    std::vector<std::unique_ptr<Node[]>> chunks_;
-    std::vector<std::unique_ptr<uint32_t[]>> texts_;  // arena offset of each node's id and name
-    std::vector<std::unique_ptr<uint8_t[]>> arena_;
+    // Nodes and their arena offsets, in chunks of ChunkSize that never move.
+    HugeChunks nodeMemory_{sizeof(Node) * ChunkSize};
+    HugeChunks textMemory_{sizeof(uint32_t) * ChunkSize};
+    std::vector<Node*> chunks_;
+    std::vector<uint32_t*> texts_;  // arena offset of each node's id and name
+    HugeChunks arenaMemory_{size_t{1} << ArenaChunkBits};
+    std::vector<uint8_t*> arena_;
     uint64_t arenaUsed_ = 0;  // offset of the next free arena byte
     uint32_t count_ = 0;
-    std::vector<uint32_t> table_;
-    std::vector<uint32_t> nextTable_;  // the bigger table while it is being filled
+    Table table_;
+    Table nextTable_;  // the bigger table while it is being filled
     uint32_t nextFilled_ = 0;          // nodes [0, nextFilled_) are in nextTable_
     uint32_t root_ = Nil;
     bool loading_ = false;  // nodes stored by Load() wait for FinishLoad()

@@ -1,0 +1,108 @@
+#include "HugePages.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+#include <numeric>
+#include <utility>
+
+namespace dh {
+
+namespace huge_pages {
+
+namespace {
+size_t RoundUp(size_t bytes) {
+    return (bytes + PageBytes - 1) / PageBytes * PageBytes;
+}
+}  // namespace
+
+void* Map(size_t bytes) {
+    bytes = RoundUp(bytes);
+    // One huge page more than asked, so that an aligned stretch is in it; the rest is handed back.
+    void* raw = ::mmap(nullptr, bytes + PageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    auto* start = static_cast<std::byte*>(raw);
+    size_t head = (PageBytes - reinterpret_cast<uintptr_t>(start) % PageBytes) % PageBytes;
+    if (head > 0) {
+        ::munmap(start, head);
+    }
+    if (PageBytes - head > 0) {
+        ::munmap(start + head + bytes, PageBytes - head);
+    }
+#ifdef MADV_HUGEPAGE
+    // Only advice: it fails where the kernel has no huge pages, and the memory stays usable.
+    ::madvise(start + head, bytes, MADV_HUGEPAGE);
+#endif
+    return start + head;
+}
+
+void Unmap(void* data, size_t bytes) {
+    ::munmap(data, RoundUp(bytes));
+}
+
+}  // namespace huge_pages
+
+HugeChunks::HugeChunks(size_t chunkBytes)
+    : chunkBytes_(chunkBytes), chunksPerRegion_(std::lcm(chunkBytes, huge_pages::PageBytes) / chunkBytes) {}
+
+HugeChunks::~HugeChunks() {
+    Release();
+}
+
+HugeChunks::HugeChunks(HugeChunks&& other) noexcept
+    : chunkBytes_(other.chunkBytes_),
+      chunksPerRegion_(other.chunksPerRegion_),
+      added_(std::exchange(other.added_, 0)),
+      prepared_(std::exchange(other.prepared_, 0)),
+      regions_(std::exchange(other.regions_, {})) {}
+
+HugeChunks& HugeChunks::operator=(HugeChunks&& other) noexcept {
+    if (this != &other) {
+        Release();
+        chunkBytes_ = other.chunkBytes_;
+        chunksPerRegion_ = other.chunksPerRegion_;
+        added_ = std::exchange(other.added_, 0);
+        prepared_ = std::exchange(other.prepared_, 0);
+        regions_ = std::exchange(other.regions_, {});
+    }
+    return *this;
+}
+
+void HugeChunks::Release() {
+    for (std::byte* region : regions_) {
+        huge_pages::Unmap(region, chunksPerRegion_ * chunkBytes_);
+    }
+    regions_.clear();
+    added_ = 0;
+    prepared_ = 0;
+}
+
+std::byte* HugeChunks::Chunk(size_t number) {
+    while (regions_.size() <= number / chunksPerRegion_) {
+        regions_.reserve(regions_.size() + 1);
+        regions_.push_back(static_cast<std::byte*>(huge_pages::Map(chunksPerRegion_ * chunkBytes_)));
+    }
+    return regions_[number / chunksPerRegion_] + chunkBytes_ * (number % chunksPerRegion_);
+}
+
+void* HugeChunks::Add() {
+    std::byte* chunk = Chunk(added_);
+    ++added_;
+    return chunk;
+}
+
+void HugeChunks::Prepare(size_t chunks) {
+    constexpr size_t SmallPage = 4096;
+    for (prepared_ = std::max(prepared_, added_); prepared_ < added_ + chunks; ++prepared_) {
+        std::byte* chunk = Chunk(prepared_);
+        // A write makes the kernel put memory there; a read would only map its shared zero page.
+        for (size_t at = 0; at < chunkBytes_; at += SmallPage) {
+            *static_cast<volatile std::byte*>(chunk + at) = std::byte{0};
+        }
+    }
+}
+
+}  // namespace dh
