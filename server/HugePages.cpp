@@ -9,18 +9,16 @@
 
 namespace dh {
 
-namespace huge_pages {
-
 namespace {
-size_t RoundUp(size_t bytes) {
-    return (bytes + PageBytes - 1) / PageBytes * PageBytes;
-}
-}  // namespace
 
+constexpr size_t PageBytes = size_t{2} << 20;
+
+// An anonymous mapping of `bytes` (whole huge pages) that starts on a huge page, zero-filled;
+// throws std::bad_alloc.
 void* Map(size_t bytes) {
-    bytes = RoundUp(bytes);
     // One huge page more than asked, so that an aligned stretch is in it; the rest is handed back.
-    void* raw = ::mmap(nullptr, bytes + PageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw =
+        ::mmap(nullptr, bytes + PageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
         throw std::bad_alloc();
     }
@@ -29,9 +27,7 @@ void* Map(size_t bytes) {
     if (head > 0) {
         ::munmap(start, head);
     }
-    if (PageBytes - head > 0) {
-        ::munmap(start + head + bytes, PageBytes - head);
-    }
+    ::munmap(start + head + bytes, PageBytes - head);
 #ifdef MADV_HUGEPAGE
     // Only advice: it fails where the kernel has no huge pages, and the memory stays usable.
     ::madvise(start + head, bytes, MADV_HUGEPAGE);
@@ -39,14 +35,10 @@ void* Map(size_t bytes) {
     return start + head;
 }
 
-void Unmap(void* data, size_t bytes) {
-    ::munmap(data, RoundUp(bytes));
-}
-
-}  // namespace huge_pages
+}  // namespace
 
 HugeChunks::HugeChunks(size_t chunkBytes)
-    : chunkBytes_(chunkBytes), chunksPerRegion_(std::lcm(chunkBytes, huge_pages::PageBytes) / chunkBytes) {}
+    : chunkBytes_(chunkBytes), chunksPerRegion_(std::lcm(chunkBytes, PageBytes) / chunkBytes) {}
 
 HugeChunks::~HugeChunks() {
     Release();
@@ -73,7 +65,7 @@ HugeChunks& HugeChunks::operator=(HugeChunks&& other) noexcept {
 
 void HugeChunks::Release() {
     for (std::byte* region : regions_) {
-        huge_pages::Unmap(region, chunksPerRegion_ * chunkBytes_);
+        ::munmap(region, chunksPerRegion_ * chunkBytes_);
     }
     regions_.clear();
     added_ = 0;
@@ -83,7 +75,7 @@ void HugeChunks::Release() {
 std::byte* HugeChunks::Chunk(size_t number) {
     while (regions_.size() <= number / chunksPerRegion_) {
         regions_.reserve(regions_.size() + 1);
-        regions_.push_back(static_cast<std::byte*>(huge_pages::Map(chunksPerRegion_ * chunkBytes_)));
+        regions_.push_back(static_cast<std::byte*>(Map(chunksPerRegion_ * chunkBytes_)));
     }
     return regions_[number / chunksPerRegion_] + chunkBytes_ * (number % chunksPerRegion_);
 }

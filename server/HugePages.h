@@ -2,56 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace dh {
 
-// Memory for the big arrays the rank index walks at random (its nodes, their arena offsets, the
-// id table): anonymous mappings aligned to 2 MiB that the kernel is asked to back with huge
-// pages. A walk through hundreds of megabytes of 4 KiB pages misses the TLB at nearly every
-// step, and in a virtual machine each miss walks two page tables. Where huge pages are off, or
-// none is free, the memory works the same, only slower. Memory is counted as it is touched, a
-// huge page at a time.
-namespace huge_pages {
-constexpr size_t PageBytes = size_t{2} << 20;
-// `bytes` rounded up to whole huge pages, zero-filled; throws std::bad_alloc.
-void* Map(size_t bytes);
-void Unmap(void* data, size_t bytes);
-}  // namespace huge_pages
-
-// For std::vector: arrays of a huge page or more are mapped as above, smaller ones come from the
-// usual heap.
-template <class T>
-struct HugePageAllocator {
-    using value_type = T;
-    HugePageAllocator() = default;
-    template <class U>
-    HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
-
-    T* allocate(size_t count) {
-        size_t bytes = count * sizeof(T);
-        if (bytes < huge_pages::PageBytes) {
-            return std::allocator<T>().allocate(count);
-        }
-        return static_cast<T*>(huge_pages::Map(bytes));
-    }
-    void deallocate(T* data, size_t count) noexcept {
-        size_t bytes = count * sizeof(T);
-        if (bytes < huge_pages::PageBytes) {
-            std::allocator<T>().deallocate(data, count);
-        } else {
-            huge_pages::Unmap(data, bytes);
-        }
-    }
-    template <class U>
-    bool operator==(const HugePageAllocator<U>&) const noexcept {
-        return true;
-    }
-};
-
-// Fixed-size chunks of one kind cut from such mappings, a few huge pages at a time. Chunks never
-// move and are handed back only all together.
+// Fixed-size chunks of one kind for the big arrays the rank index walks at random (its nodes,
+// their arena offsets, the names). They are cut from anonymous mappings aligned to 2 MiB that the
+// kernel is asked to back with huge pages: a walk through hundreds of megabytes of 4 KiB pages
+// misses the TLB at nearly every step, and in a virtual machine each miss walks two page tables.
+// Where huge pages are off, or none is free, the memory works the same, only slower. Memory is
+// counted as it is touched, a huge page at a time. Chunks never move and are handed back only
+// all together.
 class HugeChunks {
 public:
     explicit HugeChunks(size_t chunkBytes);

@@ -798,7 +798,7 @@ bool RankIndex::GrowTableStep(size_t added) {
     return nextFilled_ == count_;
 }
 
-RankIndex::Table RankIndex::InstallGrownTable() {
+std::vector<uint32_t> RankIndex::InstallGrownTable() {
     if (nextTable_.empty() || nextFilled_ != count_) {
         return {};
     }

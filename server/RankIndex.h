@@ -74,8 +74,7 @@ public:
     // swaps it in, with no reader, and hands back the old table to be freed after unlocking.
     // `added` is how many ids the last change could have added (the pace of growth).
     bool GrowTableStep(size_t added);
-    using Table = std::vector<uint32_t, HugePageAllocator<uint32_t>>;
-    Table InstallGrownTable();
+    std::vector<uint32_t> InstallGrownTable();
 
     // Checks the treap's order, heap and size invariants; for tests.
     bool Valid() const;
@@ -171,8 +170,8 @@ private:
     std::vector<uint8_t*> arena_;
     uint64_t arenaUsed_ = 0;  // offset of the next free arena byte
     uint32_t count_ = 0;
-    Table table_;
-    Table nextTable_;  // the bigger table while it is being filled
+    std::vector<uint32_t> table_;
+    std::vector<uint32_t> nextTable_;  // the bigger table while it is being filled
     uint32_t nextFilled_ = 0;          // nodes [0, nextFilled_) are in nextTable_
     uint32_t root_ = Nil;
     bool loading_ = false;  // nodes stored by Load() wait for FinishLoad()

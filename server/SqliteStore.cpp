@@ -666,7 +666,7 @@ void SqliteStore::ApplyLoop() {
         batch->StepDone();
         // Only this thread changes the index, so it may grow the id table while readers go on.
         if (index_.GrowTableStep(count)) {
-            RankIndex::Table old;
+            std::vector<uint32_t> old;
             {
                 std::unique_lock lock(indexLock_);
                 old = index_.InstallGrownTable();

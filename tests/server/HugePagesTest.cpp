@@ -1,10 +1,9 @@
-// The huge-page memory under the rank index: chunks that cross region boundaries, chunks touched
-// ahead of time, and vectors on either side of the huge-page size.
+// The huge-page memory under the rank index: chunks that cross region boundaries and chunks
+// touched ahead of time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "HugePages.h"
@@ -40,7 +39,8 @@ TEST(HugePagesTest, ChunksAreZeroDistinctAndKeepTheirBytesAcrossRegions) {
     }
     chunks.Prepare(3);
     for (size_t i = 0; i < taken.size(); ++i) {
-        EXPECT_TRUE(Holds(taken[i], static_cast<unsigned char>(i + 1))) << "chunk " << i << " was overwritten";
+        EXPECT_TRUE(Holds(taken[i], static_cast<unsigned char>(i + 1)))
+            << "chunk " << i << " was overwritten";
     }
 
     HugeChunks moved = std::move(chunks);
@@ -49,20 +49,6 @@ TEST(HugePagesTest, ChunksAreZeroDistinctAndKeepTheirBytesAcrossRegions) {
     EXPECT_TRUE(Holds(next, 0));
     for (void* chunk : taken) {
         EXPECT_NE(chunk, next);
-    }
-}
-
-TEST(HugePagesTest, VectorsSmallAndLargeHoldWhatIsPutInThem) {
-    for (size_t count : {size_t{16}, huge_pages::PageBytes / sizeof(uint32_t) + 3}) {
-        std::vector<uint32_t, HugePageAllocator<uint32_t>> table(count, 0xffffffffu);
-        std::iota(table.begin(), table.begin() + 10, 0u);
-        table.resize(count * 2, 7u);
-        EXPECT_EQ(table[9], 9u);
-        EXPECT_EQ(table[count - 1], 0xffffffffu);
-        EXPECT_EQ(table.back(), 7u);
-        std::vector<uint32_t, HugePageAllocator<uint32_t>> other;
-        other.swap(table);
-        EXPECT_EQ(other[3], 3u);
     }
 }
 
