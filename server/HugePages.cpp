@@ -15,7 +15,7 @@ constexpr size_t PageBytes = size_t{2} << 20;
 
 // An anonymous mapping of `bytes` (whole huge pages) that starts on a huge page, zero-filled;
 // throws std::bad_alloc.
-void* Map(size_t bytes) {
+void* Map(size_t bytes, bool hugePages) {
     // One huge page more than asked, so that an aligned stretch is in it; the rest is handed back.
     void* raw =
         ::mmap(nullptr, bytes + PageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -29,16 +29,20 @@ void* Map(size_t bytes) {
     }
     ::munmap(start + head + bytes, PageBytes - head);
 #ifdef MADV_HUGEPAGE
-    // Only advice: it fails where the kernel has no huge pages, and the memory stays usable.
-    ::madvise(start + head, bytes, MADV_HUGEPAGE);
+    if (hugePages) {
+        // Only advice: it fails where the kernel has no huge pages, and the memory stays usable.
+        ::madvise(start + head, bytes, MADV_HUGEPAGE);
+    }
 #endif
     return start + head;
 }
 
 }  // namespace
 
-HugeChunks::HugeChunks(size_t chunkBytes)
-    : chunkBytes_(chunkBytes), chunksPerRegion_(std::lcm(chunkBytes, PageBytes) / chunkBytes) {}
+HugeChunks::HugeChunks(size_t chunkBytes, bool hugePages)
+    : chunkBytes_(chunkBytes),
+      chunksPerRegion_(std::lcm(chunkBytes, PageBytes) / chunkBytes),
+      hugePages_(hugePages) {}
 
 HugeChunks::~HugeChunks() {
     Release();
@@ -47,6 +51,7 @@ HugeChunks::~HugeChunks() {
 HugeChunks::HugeChunks(HugeChunks&& other) noexcept
     : chunkBytes_(other.chunkBytes_),
       chunksPerRegion_(other.chunksPerRegion_),
+      hugePages_(other.hugePages_),
       added_(std::exchange(other.added_, 0)),
       prepared_(std::exchange(other.prepared_, 0)),
       regions_(std::exchange(other.regions_, {})) {}
@@ -56,6 +61,7 @@ HugeChunks& HugeChunks::operator=(HugeChunks&& other) noexcept {
         Release();
         chunkBytes_ = other.chunkBytes_;
         chunksPerRegion_ = other.chunksPerRegion_;
+        hugePages_ = other.hugePages_;
         added_ = std::exchange(other.added_, 0);
         prepared_ = std::exchange(other.prepared_, 0);
         regions_ = std::exchange(other.regions_, {});
@@ -75,7 +81,7 @@ void HugeChunks::Release() {
 std::byte* HugeChunks::Chunk(size_t number) {
     while (regions_.size() <= number / chunksPerRegion_) {
         regions_.reserve(regions_.size() + 1);
-        regions_.push_back(static_cast<std::byte*>(Map(chunksPerRegion_ * chunkBytes_)));
+        regions_.push_back(static_cast<std::byte*>(Map(chunksPerRegion_ * chunkBytes_, hugePages_)));
     }
     return regions_[number / chunksPerRegion_] + chunkBytes_ * (number % chunksPerRegion_);
 }

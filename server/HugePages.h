@@ -6,8 +6,8 @@
 
 namespace dh {
 
-// Fixed-size chunks of one kind for the big arrays the rank index walks at random (its nodes,
-// their arena offsets, the names). They are cut from anonymous mappings aligned to 2 MiB that the
+// Fixed-size chunks of one kind for the big arrays the rank index walks at random (its nodes and
+// their arena offsets). They are cut from anonymous mappings aligned to 2 MiB that the
 // kernel is asked to back with huge pages: a walk through hundreds of megabytes of 4 KiB pages
 // misses the TLB at nearly every step, and in a virtual machine each miss walks two page tables.
 // Where huge pages are off, or none is free, the memory works the same, only slower. Memory is
@@ -15,7 +15,8 @@ namespace dh {
 // all together.
 class HugeChunks {
 public:
-    explicit HugeChunks(size_t chunkBytes);
+    // `hugePages` false: the same on ordinary pages, for memory that is soon handed back.
+    explicit HugeChunks(size_t chunkBytes, bool hugePages = true);
     ~HugeChunks();
     HugeChunks(HugeChunks&& other) noexcept;
     HugeChunks& operator=(HugeChunks&& other) noexcept;
@@ -36,6 +37,7 @@ private:
 
     size_t chunkBytes_;
     size_t chunksPerRegion_;
+    bool hugePages_;
     size_t added_ = 0;     // chunks handed out
     size_t prepared_ = 0;  // chunks [0, prepared_) have been touched
     std::vector<std::byte*> regions_;

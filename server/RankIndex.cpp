@@ -252,6 +252,11 @@ void RankIndex::Load(const LoadBlock& block) {
     if (!loading_ && count_ != 0) {
         throw std::logic_error("RankIndex: a block loads only into an index being loaded");
     }
+    if (!loading_) {
+        // Loaded nodes live only until FinishLoad() copies them in board order onto huge pages.
+        nodeMemory_ = HugeChunks(nodeMemory_.ChunkBytes(), false);
+        textMemory_ = HugeChunks(textMemory_.ChunkBytes(), false);
+    }
     loading_ = true;
     const uint8_t* entry = block.text_.data();
     for (size_t i = 0; i < block.nodes_.size(); ++i) {
@@ -493,8 +498,7 @@ uint32_t RankIndex::AllocateText(size_t bytes) {
         if (arena_.size() >= (1u << (32 - ArenaChunkBits))) {
             throw std::length_error("RankIndex: names full");
         }
-        arena_.reserve(arena_.size() + 1);
-        arena_.push_back(static_cast<uint8_t*>(arenaMemory_.Add()));
+        arena_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t{1} << ArenaChunkBits));
         arenaUsed_ = static_cast<uint32_t>((arena_.size() - 1) << ArenaChunkBits);
     }
     uint32_t offset = arenaUsed_;
@@ -507,10 +511,6 @@ void RankIndex::MakeRoom(size_t records) {
     if (chunks > chunks_.size()) {
         nodeMemory_.Prepare(chunks - chunks_.size());
         textMemory_.Prepare(chunks - chunks_.size());
-    }
-    uint64_t end = static_cast<uint64_t>(arena_.size()) << ArenaChunkBits;
-    if (arenaUsed_ + records * MaxEntryBytes > end) {
-        arenaMemory_.Prepare((records * MaxEntryBytes >> ArenaChunkBits) + 1);
     }
 }
 

@@ -50,7 +50,7 @@ public:
     // it without holding off readers, and then change the index in a shorter hold.
     void Warm(std::string_view id, int32_t score, uint64_t sequence) const;
 
-    // Makes room for `records` more new records now, so that adding them causes no page fault.
+    // Makes room for `records` more new records now, so that adding them faults in no huge page.
     // The one thread that changes the index calls it before it holds off readers (as Warm()).
     void MakeRoom(size_t records);
 
@@ -130,10 +130,10 @@ private:
     uint32_t& TextOf(uint32_t node) { return texts_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     uint32_t TextOf(uint32_t node) const { return texts_[node >> ChunkBits][node & (ChunkSize - 1)]; }
     uint8_t* Text(uint32_t offset) {
-        return arena_[offset >> ArenaChunkBits] + (offset & ((1u << ArenaChunkBits) - 1));
+        return arena_[offset >> ArenaChunkBits].get() + (offset & ((1u << ArenaChunkBits) - 1));
     }
     const uint8_t* Text(uint32_t offset) const {
-        return arena_[offset >> ArenaChunkBits] + (offset & ((1u << ArenaChunkBits) - 1));
+        return arena_[offset >> ArenaChunkBits].get() + (offset & ((1u << ArenaChunkBits) - 1));
     }
     uint32_t Priority(uint32_t node) const;
     uint32_t SizeOf(uint32_t node) const { return node == Nil ? 0 : At(node).size; }
@@ -166,8 +166,8 @@ private:
     HugeChunks textMemory_{sizeof(uint32_t) * ChunkSize};
     std::vector<Node*> chunks_;
     std::vector<uint32_t*> texts_;  // arena offset of each node's id and name
-    HugeChunks arenaMemory_{size_t{1} << ArenaChunkBits};
-    std::vector<uint8_t*> arena_;
+    // Names are read only at the end of a lookup or for a top list: ordinary pages do.
+    std::vector<std::unique_ptr<uint8_t[]>> arena_;
     uint64_t arenaUsed_ = 0;  // offset of the next free arena byte
     uint32_t count_ = 0;
     std::vector<uint32_t> table_;
