@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -251,6 +252,11 @@ void RankIndex::Load(const LoadBlock& block) {
     if (!loading_ && count_ != 0) {
         throw std::logic_error("RankIndex: a block loads only into an index being loaded");
     }
+    if (!loading_) {
+        // Loaded nodes live only until FinishLoad() copies them in board order onto huge pages.
+        nodeMemory_ = HugeChunks(nodeMemory_.ChunkBytes(), false);
+        textMemory_ = HugeChunks(textMemory_.ChunkBytes(), false);
+    }
     loading_ = true;
     const uint8_t* entry = block.text_.data();
     for (size_t i = 0; i < block.nodes_.size(); ++i) {
@@ -331,16 +337,18 @@ void RankIndex::FinishLoad() {
     // memory in sequence.
     const auto kept = static_cast<uint32_t>(keys.size());
     std::vector<uint32_t> renumbered(loaded, Nil);
-    std::vector<std::unique_ptr<Node[]>> chunks((kept + ChunkSize - 1) / ChunkSize);
-    std::vector<std::unique_ptr<uint32_t[]>> texts(chunks.size());
+    HugeChunks nodeMemory(nodeMemory_.ChunkBytes());
+    HugeChunks textMemory(textMemory_.ChunkBytes());
+    std::vector<Node*> chunks((kept + ChunkSize - 1) / ChunkSize);
+    std::vector<uint32_t*> texts(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
-        chunks[c] = std::make_unique<Node[]>(ChunkSize);
-        texts[c] = std::make_unique<uint32_t[]>(ChunkSize);
+        chunks[c] = static_cast<Node*>(nodeMemory.Add());
+        texts[c] = static_cast<uint32_t*>(textMemory.Add());
     }
     ParallelFor(kept, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             uint32_t old = keys[i].node;
-            chunks[i >> ChunkBits][i & (ChunkSize - 1)] = At(old);
+            new (&chunks[i >> ChunkBits][i & (ChunkSize - 1)]) Node(At(old));
             texts[i >> ChunkBits][i & (ChunkSize - 1)] = TextOf(old);
             renumbered[old] = static_cast<uint32_t>(i);
         }
@@ -348,6 +356,8 @@ void RankIndex::FinishLoad() {
     keys = {};
     chunks_.swap(chunks);
     texts_.swap(texts);
+    nodeMemory_ = std::move(nodeMemory);
+    textMemory_ = std::move(textMemory);
     chunks.clear();
     texts.clear();
     count_ = kept;
@@ -423,9 +433,14 @@ uint32_t RankIndex::AppendNode() {
     }
     uint32_t node = count_;
     if ((node & (ChunkSize - 1)) == 0) {
-        chunks_.push_back(std::make_unique<Node[]>(ChunkSize));
-        texts_.push_back(std::make_unique<uint32_t[]>(ChunkSize));
+        chunks_.reserve(chunks_.size() + 1);
+        texts_.reserve(texts_.size() + 1);
+        auto* nodes = static_cast<Node*>(nodeMemory_.Add());
+        auto* texts = static_cast<uint32_t*>(textMemory_.Add());
+        chunks_.push_back(nodes);
+        texts_.push_back(texts);
     }
+    new (&At(node)) Node();
     return node;
 }
 
@@ -489,6 +504,14 @@ uint32_t RankIndex::AllocateText(size_t bytes) {
     uint32_t offset = arenaUsed_;
     arenaUsed_ += static_cast<uint32_t>(bytes);
     return offset;
+}
+
+void RankIndex::MakeRoom(size_t records) {
+    size_t chunks = (static_cast<size_t>(count_) + records + ChunkSize - 1) / ChunkSize;
+    if (chunks > chunks_.size()) {
+        nodeMemory_.Prepare(chunks - chunks_.size());
+        textMemory_.Prepare(chunks - chunks_.size());
+    }
 }
 
 std::string_view RankIndex::Name(uint32_t node) const {

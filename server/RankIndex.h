@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HugePages.h"
 #include "PlayerRecord.h"
 
 namespace dh {
@@ -48,6 +49,10 @@ public:
     // so that the Upsert() finds it in the cache. The one thread that changes the index may call
     // it without holding off readers, and then change the index in a shorter hold.
     void Warm(std::string_view id, int32_t score, uint64_t sequence) const;
+
+    // Makes room for `records` more new records now, so that adding them faults in no huge page.
+    // The one thread that changes the index calls it before it holds off readers (as Warm()).
+    void MakeRoom(size_t records);
 
     std::optional<Stored> Find(std::string_view id) const;
     std::optional<PlayerRecord> Record(std::string_view id) const;
@@ -156,8 +161,12 @@ private:
     uint64_t Hash(std::string_view id) const;
     uint64_t HashOf(uint32_t node) const;
 
-    std::vector<std::unique_ptr<Node[]>> chunks_;
-    std::vector<std::unique_ptr<uint32_t[]>> texts_;  // arena offset of each node's id and name
+    // Nodes and their arena offsets, in chunks of ChunkSize that never move.
+    HugeChunks nodeMemory_{sizeof(Node) * ChunkSize};
+    HugeChunks textMemory_{sizeof(uint32_t) * ChunkSize};
+    std::vector<Node*> chunks_;
+    std::vector<uint32_t*> texts_;  // arena offset of each node's id and name
+    // Names are read only at the end of a lookup or for a top list: ordinary pages do.
     std::vector<std::unique_ptr<uint8_t[]>> arena_;
     uint64_t arenaUsed_ = 0;  // offset of the next free arena byte
     uint32_t count_ = 0;

@@ -104,9 +104,12 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     sqlite3_busy_timeout(db_, 5000);
     // NORMAL: a commit writes its frames to the WAL without waiting for the disk; the sync thread
     // brings them to disk (SyncLoop) before any upload of the batch is answered, while the writer
-    // already writes the next batch.
+    // already writes the next batch. temp_store=MEMORY: a multi-row upsert inside a transaction
+    // keeps the old pages it changes for a rollback of that statement alone, and past 64 KiB SQLite
+    // would spill them into a new temporary file on disk, created, written and deleted for
+    // every statement of every batch.
     if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=NORMAL", error) ||
-        !Execute("PRAGMA wal_autocheckpoint=0", error) ||
+        !Execute("PRAGMA wal_autocheckpoint=0", error) || !Execute("PRAGMA temp_store=MEMORY", error) ||
         !Execute("PRAGMA journal_size_limit=67108864", error) || !Execute(Schema, error) ||
         !Prepare(AddPingsSql, &addPings_, error) || !UpsertFor(1)) {
         if (error.empty()) {
@@ -649,6 +652,7 @@ void SqliteStore::ApplyLoop() {
             for (size_t j = i, end = std::min(count, i + ApplyStretch); j < end; ++j) {
                 index_.Warm(batch->records[j].id, batch->records[j].score, batch->sequences[j]);
             }
+            index_.MakeRoom(ApplyStretch);
             std::unique_lock lock(indexLock_);
             for (size_t end = std::min(count, i + ApplyStretch); i < end; ++i) {
                 index_.Upsert(batch->records[i], batch->sequences[i]);
