@@ -6,6 +6,36 @@
     const loading = document.getElementById("loading");
     const progress = document.getElementById("progress");
     const status = document.getElementById("status");
+    // The page's own words, in the game's language: the saved choice, else the first start's
+    // rule (English on an English device or one naming no language, Russian on any other).
+    const words = {
+        en: { loading: "Loading…", starting: "Starting…", turn: "Turn your phone to play" },
+        ru: { loading: "Загрузка…", starting: "Запуск…", turn: "Поверни телефон, чтобы играть" },
+    };
+    function pageLanguage() {
+        let saved = null;
+        try { saved = window.localStorage.getItem("duelhall.pref._language"); } catch (e) {}
+        if (saved === "sen" || saved === "sru")
+            return saved.substring(1);
+        const device = ((navigator.languages && navigator.languages[0]) || navigator.language || "").toLowerCase();
+        return device === "" || device.startsWith("en") ? "en" : "ru";
+    }
+    let language = pageLanguage();
+    function showWords() {
+        document.documentElement.lang = language;
+        status.textContent = words[language].loading;
+        document.getElementById("turn-text").textContent = words[language].turn;
+    }
+    showWords();
+    // A language picked in the game since the page loaded is the one the turn notice speaks.
+    const portrait = window.matchMedia("(orientation: portrait)");
+    const relabel = () => {
+        language = pageLanguage();
+        document.documentElement.lang = language;
+        document.getElementById("turn-text").textContent = words[language].turn;
+    };
+    if (portrait.addEventListener)
+        portrait.addEventListener("change", relabel);
     let readyResolve;
     const ready = new Promise((resolve) => { readyResolve = resolve; });
 
@@ -17,12 +47,12 @@
             if (m && Number(m[2]) > 0)
                 progress.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
             if (text)
-                status.textContent = text.replace(/\.\.\..*/, "…");
+                status.textContent = words[language].loading;
         },
         monitorRunDependencies: function (left) {
             if (left === 0) {
                 progress.style.width = "100%";
-                status.textContent = "Starting…";
+                status.textContent = words[language].starting;
             }
         },
         onGameReady: function () {

@@ -228,6 +228,24 @@ pref _lbScore
         check(scene == "scene LevelMap", f"a touch tap on PLAY opens the map (scene: {scene})")
         check(driver.execute_script("return window.__mouse") == 0, "the tap came as touch, not as a mouse")
 
+        # Upright, the page asks to be turned, in the language the player picked in the game.
+        out = run(driver, "click BackButton\nwait-scene MainMenu 2\nadvance 1\nclick LanguageRuButton\n"
+                          "wait-scene MainMenu 2\nadvance 1\npref _language")
+        check(pref(out, "_language") == ("string", "ru"), "the menu's language button picks Russian")
+        for width, height in ((390, 844), (844, 390)):
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+            time.sleep(0.2)
+            notice = driver.execute_script(
+                "const t = document.getElementById('turn');"
+                "return [getComputedStyle(t).display, t.innerText.trim(), document.documentElement.lang];")
+            if height > width:
+                check(notice[0] != "none" and notice[1].startswith("Поверни") and notice[2] == "ru",
+                      f"upright, the page asks in Russian to be turned (got {notice})")
+            else:
+                check(notice[0] == "none", f"across, nothing covers the game (got {notice})")
+        run(driver, "click LanguageEnButton\nwait-scene MainMenu 2\nadvance 1")
+
         # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
         driver.get_log("browser")
         for state in ("hidden", "visible"):
