@@ -75,6 +75,77 @@
     for (const type of ["pointerdown", "touchend", "keydown", "mousedown"])
         document.addEventListener(type, resumeSound, { capture: true, passive: true });
 
+    // A phone shows its keyboard only for a text element focused during the tap itself, before
+    // the game has seen the tap: a hidden one stands in for the game's text inputs, and what is
+    // typed into it (keys, an on-screen keyboard's words and corrections) goes to the focused input.
+    const typing = document.createElement("input");
+    typing.id = "typing";
+    typing.type = "text";
+    typing.autocomplete = "off";
+    typing.spellcheck = false;
+    typing.setAttribute("aria-hidden", "true");
+    document.body.appendChild(typing);
+    let mirrored = "";  // what the game's input holds, as far as the hidden element knows
+    const fieldText = function () {
+        const pointer = window.Module._dh_text_input_text ? window.Module._dh_text_input_text() : 0;
+        return pointer ? takeText(pointer) : null;
+    };
+    let watch = 0;
+    const stopTyping = function () {
+        clearInterval(watch);
+        watch = 0;
+        if (document.activeElement === typing)
+            typing.blur();
+    };
+    canvas.addEventListener("touchend", (e) => {
+        const touch = e.changedTouches[0];
+        if (!touch || !window.Module._dh_text_input_at)
+            return;
+        const r = canvas.getBoundingClientRect();
+        if (!window.Module._dh_text_input_at(touch.clientX - r.left, touch.clientY - r.top))
+            return;
+        typing.value = mirrored = "";
+        typing.focus();
+        // The game focuses its input on its next frame: then the hidden element takes its text,
+        // and once the game lets go of it (Enter, a tap elsewhere, a new screen) the keyboard goes.
+        clearInterval(watch);
+        let seen = false;
+        watch = setInterval(() => {
+            const text = fieldText();
+            if (text === null) {
+                if (seen) stopTyping();
+                return;
+            }
+            if (!seen) {
+                seen = true;
+                typing.value = mirrored = text;
+            }
+        }, 100);
+    }, { passive: true });
+    typing.addEventListener("input", () => {
+        const before = Array.from(mirrored), now = Array.from(typing.value);
+        let same = 0;
+        while (same < before.length && same < now.length && before[same] === now[same])
+            same++;
+        window.Module.ccall("dh_text_input_edit", null, ["number", "string"],
+                            [before.length - same, now.slice(same).join("")]);
+        mirrored = typing.value;
+        // The game may refuse letters (a length limit, line breaks): the element shows what it kept.
+        const kept = fieldText();
+        if (kept !== null && kept !== mirrored)
+            typing.value = mirrored = kept;
+    });
+    typing.addEventListener("keydown", (e) => {
+        e.stopPropagation();  // the game reads this typing from the element, not as key presses
+        if (e.key === "Enter") {
+            window.Module._dh_text_input_submit();
+            stopTyping();
+        }
+    });
+    for (const type of ["keyup", "keypress"])
+        typing.addEventListener(type, (e) => e.stopPropagation());
+    typing.addEventListener("blur", () => { clearInterval(watch); watch = 0; });
+
     // No page zoom from a double tap or a pinch, no pull-to-refresh.
     document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });
     document.addEventListener("gesturestart", (e) => e.preventDefault());

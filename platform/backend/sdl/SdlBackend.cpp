@@ -439,6 +439,10 @@ PointerInput& SdlBackend::Input() {
     return impl_->input;
 }
 
+Vec2 SdlBackend::WindowToCanvas(float x, float y) const {
+    return impl_->WindowToCanvas(x, y);
+}
+
 TextMetrics SdlBackend::Metrics() {
     TextMetrics metrics;
     if (!impl_->texts)
