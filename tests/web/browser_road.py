@@ -263,6 +263,14 @@ pref _lbScore
               "Enter ends the typing and puts the keyboard away")
         run(driver, "click BackButton\nwait-scene MainMenu 3\nadvance 1")
 
+        # A fingertip just below the top bar's small Settings button (32 CSS px tall) presses it.
+        x, y, w, h = shown(run(driver, "show SettingsButton"), "SettingsButton").get("rect", [0, 0, 0, 0])
+        tap(driver, x + w / 2, y + h + 8)
+        out = run(driver, "advance 0.8\nshow SettingsWindowObject")
+        check(shown(out, "SettingsWindowObject").get("active") is True,
+              "a touch just beside a small button presses it")
+        run(driver, "click SettingsCloseButton\nadvance 0.8")
+
         # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
         driver.get_log("browser")
         for state in ("hidden", "visible"):
