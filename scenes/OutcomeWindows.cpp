@@ -33,6 +33,10 @@ constexpr float kTransitionTime = 0.5f;
 constexpr Color kDim{0, 0, 0, 0.62f};
 constexpr Color kCover{0.114f, 0.106f, 0.165f, 0.86f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
+// The space between neighbouring pills of a window: its buttons, and the level-up badge beside
+// the icon's frame.
+constexpr float kPillGap = 30;
+constexpr Vec2 kLeaveButtonSize{220, 72};
 
 // Every window pops up the same way: its dimmer fades in while its panel grows past its size
 // and settles. The controller refers to nothing of a scene, so every battle shares one.
@@ -96,8 +100,10 @@ struct CharacterBlock {
 CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 centre) {
     Object& block = UI::AddGroup(panel, prefix + "Block", kCentre, centre, {340, 300});
     CharacterBlock b{};
-    UI::AddPanel(block, "IconBack", kCentre, {-84, -70}, {150, 150}, UI::PanelDeep).raycastTarget = false;
-    b.icon = &AddPicture(block, prefix + "Icon", {-84, -70}, {140, 140});
+    const Vec2 iconBackCentre{-84, -70}, iconBackSize{150, 150};
+    UI::AddPanel(block, "IconBack", kCentre, iconBackCentre, iconBackSize, UI::PanelDeep).raycastTarget =
+        false;
+    b.icon = &AddPicture(block, prefix + "Icon", iconBackCentre, {140, 140});
 
     UI::AddLabel(block, "LevelCaption", kCentre, {76, -128}, {150, 30}, "1_main_level_caption", 22,
                  Align::Center, UI::Paper);
@@ -106,9 +112,12 @@ CharacterBlock AddCharacterBlock(Object& panel, const std::string& prefix, Vec2 
                            UI::Gold);
     b.level->bold = true;
 
-    const Vec2 badgeSize{216, 38};
-    Image& badge =
-        UI::AddPanel(block, "LevelUpBadge", kCentre, {94, -12}, badgeSize, Color::White(), "button");
+    // The badge stands beside the icon's frame with the space the window's buttons keep between
+    // each other, and ends where it always did, under the level.
+    const float badgeLeft = iconBackCentre.x + iconBackSize.x / 2 + kPillGap, badgeRight = 202;
+    const Vec2 badgeSize{badgeRight - badgeLeft, 38};
+    Image& badge = UI::AddPanel(block, "LevelUpBadge", kCentre, {(badgeLeft + badgeRight) / 2, -12},
+                                badgeSize, Color::White(), "button");
     badge.raycastTarget = false;
     // Inset from the pill's edges as a button's label is.
     UI::AddFittedLabel(badge.GetObject(), "LevelUpText", kCentre, {0, 0}, {badgeSize.x - 16, badgeSize.y - 8},
@@ -144,13 +153,15 @@ void AddLeaveButtons(Object& panel, const std::string& prefix, float y, LevelLoa
         actions.push_back(std::move(action));
         return actions;
     };
-    UI::AddButton(panel, prefix + "MapButton", kCentre, {-250, y}, {220, 72}, "4_window_map_button",
+    UI::AddButton(panel, prefix + "MapButton", kCentre, {-(kLeaveButtonSize.x + kPillGap), y},
+                  kLeaveButtonSize, "4_window_map_button",
                   withClick(FlowObjects::OpenScene(loader, "LevelMap")), Color::White(), "button_blue", 28);
-    UI::AddButton(panel, prefix + "RematchButton", kCentre, {0, y}, {220, 72}, "4_window_rematch_button",
-                  withClick(Action::Bind(&reloader, &OnEndReloader::OnEndReload)), Color::White(),
-                  "button_green", 28);
-    UI::AddButton(panel, prefix + "MenuButton", kCentre, {250, y}, {220, 72}, "4_window_menu_button",
-                  withClick(FlowObjects::OpenScene(loader, "MainMenu")), Color::White(), "button_blue", 28);
+    UI::AddButton(panel, prefix + "RematchButton", kCentre, {0, y}, kLeaveButtonSize,
+                  "4_window_rematch_button", withClick(Action::Bind(&reloader, &OnEndReloader::OnEndReload)),
+                  Color::White(), "button_green", 28);
+    UI::AddButton(panel, prefix + "MenuButton", kCentre, {kLeaveButtonSize.x + kPillGap, y}, kLeaveButtonSize,
+                  "4_window_menu_button", withClick(FlowObjects::OpenScene(loader, "MainMenu")),
+                  Color::White(), "button_blue", 28);
 }
 
 // A small announcement over the outcome window, closed by its own button.

@@ -6,6 +6,36 @@
     const loading = document.getElementById("loading");
     const progress = document.getElementById("progress");
     const status = document.getElementById("status");
+    // The page's own words, in the game's language: the saved choice, else the first start's
+    // rule (English on an English device or one naming no language, Russian on any other).
+    const words = {
+        en: { loading: "Loading…", starting: "Starting…", turn: "Turn your phone to play" },
+        ru: { loading: "Загрузка…", starting: "Запуск…", turn: "Поверни телефон, чтобы играть" },
+    };
+    function pageLanguage() {
+        let saved = null;
+        try { saved = window.localStorage.getItem("duelhall.pref._language"); } catch (e) {}
+        if (saved === "sen" || saved === "sru")
+            return saved.substring(1);
+        const device = ((navigator.languages && navigator.languages[0]) || navigator.language || "").toLowerCase();
+        return device === "" || device.startsWith("en") ? "en" : "ru";
+    }
+    let language = pageLanguage();
+    function showWords() {
+        document.documentElement.lang = language;
+        status.textContent = words[language].loading;
+        document.getElementById("turn-text").textContent = words[language].turn;
+    }
+    showWords();
+    // A language picked in the game since the page loaded is the one the turn notice speaks.
+    const portrait = window.matchMedia("(orientation: portrait)");
+    const relabel = () => {
+        language = pageLanguage();
+        document.documentElement.lang = language;
+        document.getElementById("turn-text").textContent = words[language].turn;
+    };
+    if (portrait.addEventListener)
+        portrait.addEventListener("change", relabel);
     let readyResolve;
     const ready = new Promise((resolve) => { readyResolve = resolve; });
 
@@ -17,12 +47,12 @@
             if (m && Number(m[2]) > 0)
                 progress.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
             if (text)
-                status.textContent = text.replace(/\.\.\..*/, "…");
+                status.textContent = words[language].loading;
         },
         monitorRunDependencies: function (left) {
             if (left === 0) {
                 progress.style.width = "100%";
-                status.textContent = "Starting…";
+                status.textContent = words[language].starting;
             }
         },
         onGameReady: function () {
@@ -44,6 +74,77 @@
     };
     for (const type of ["pointerdown", "touchend", "keydown", "mousedown"])
         document.addEventListener(type, resumeSound, { capture: true, passive: true });
+
+    // A phone shows its keyboard only for a text element focused during the tap itself, before
+    // the game has seen the tap: a hidden one stands in for the game's text inputs, and what is
+    // typed into it (keys, an on-screen keyboard's words and corrections) goes to the focused input.
+    const typing = document.createElement("input");
+    typing.id = "typing";
+    typing.type = "text";
+    typing.autocomplete = "off";
+    typing.spellcheck = false;
+    typing.setAttribute("aria-hidden", "true");
+    document.body.appendChild(typing);
+    let mirrored = "";  // what the game's input holds, as far as the hidden element knows
+    const fieldText = function () {
+        const pointer = window.Module._dh_text_input_text ? window.Module._dh_text_input_text() : 0;
+        return pointer ? takeText(pointer) : null;
+    };
+    let watch = 0;
+    const stopTyping = function () {
+        clearInterval(watch);
+        watch = 0;
+        if (document.activeElement === typing)
+            typing.blur();
+    };
+    canvas.addEventListener("touchend", (e) => {
+        const touch = e.changedTouches[0];
+        if (!touch || !window.Module._dh_text_input_at)
+            return;
+        const r = canvas.getBoundingClientRect();
+        if (!window.Module._dh_text_input_at(touch.clientX - r.left, touch.clientY - r.top))
+            return;
+        typing.value = mirrored = "";
+        typing.focus();
+        // The game focuses its input on its next frame: then the hidden element takes its text,
+        // and once the game lets go of it (Enter, a tap elsewhere, a new screen) the keyboard goes.
+        clearInterval(watch);
+        let seen = false;
+        watch = setInterval(() => {
+            const text = fieldText();
+            if (text === null) {
+                if (seen) stopTyping();
+                return;
+            }
+            if (!seen) {
+                seen = true;
+                typing.value = mirrored = text;
+            }
+        }, 100);
+    }, { passive: true });
+    typing.addEventListener("input", () => {
+        const before = Array.from(mirrored), now = Array.from(typing.value);
+        let same = 0;
+        while (same < before.length && same < now.length && before[same] === now[same])
+            same++;
+        window.Module.ccall("dh_text_input_edit", null, ["number", "string"],
+                            [before.length - same, now.slice(same).join("")]);
+        mirrored = typing.value;
+        // The game may refuse letters (a length limit, line breaks): the element shows what it kept.
+        const kept = fieldText();
+        if (kept !== null && kept !== mirrored)
+            typing.value = mirrored = kept;
+    });
+    typing.addEventListener("keydown", (e) => {
+        e.stopPropagation();  // the game reads this typing from the element, not as key presses
+        if (e.key === "Enter") {
+            window.Module._dh_text_input_submit();
+            stopTyping();
+        }
+    });
+    for (const type of ["keyup", "keypress"])
+        typing.addEventListener(type, (e) => e.stopPropagation());
+    typing.addEventListener("blur", () => { clearInterval(watch); watch = 0; });
 
     // No page zoom from a double tap or a pinch, no pull-to-refresh.
     document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });

@@ -27,7 +27,11 @@
 #include "platform/backend/web/WebPreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/system/DeviceLanguage.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/PointerInput.h"
+#include "platform/ui/UiInput.h"
 #include "scenes/SceneList.h"
 
 namespace {
@@ -149,6 +153,46 @@ EMSCRIPTEN_KEEPALIVE void dh_script_done() {
 
 EMSCRIPTEN_KEEPALIVE int dh_pending_requests() {
     return game ? game->http.Pending() : 0;
+}
+
+// A phone shows its keyboard only for a text element of the page focused during the tap itself,
+// before the game has seen the tap: the page asks whether a tap lands on a text input (x, y in
+// CSS pixels from the canvas's corner), focuses a hidden element of its own if so, and hands
+// what is typed into it to the focused input.
+EMSCRIPTEN_KEEPALIVE int dh_text_input_at(float x, float y) {
+    dh::Scene* scene = game ? game->runtime.Scenes().ActiveScene() : nullptr;
+    if (!scene)
+        return 0;
+    dh::UiHit hit = dh::UiInput::HitTest(*scene, game->backend.WindowToCanvas(x, y));
+    return hit.inputField && hit.inputField->interactable ? 1 : 0;
+}
+
+// The focused input's text, or null while none is focused. The caller frees the text.
+EMSCRIPTEN_KEEPALIVE char* dh_text_input_text() {
+    dh::Scene* scene = game ? game->runtime.Scenes().ActiveScene() : nullptr;
+    dh::InputField* field = scene ? game->backend.Input().Focused(*scene) : nullptr;
+    if (!field)
+        return nullptr;
+    char* out = static_cast<char*>(std::malloc(field->text.size() + 1));
+    std::memcpy(out, field->text.c_str(), field->text.size() + 1);
+    return out;
+}
+
+// An edit of the focused input's end: `erased` letters taken away, then `typed` added.
+EMSCRIPTEN_KEEPALIVE void dh_text_input_edit(int erased, const char* typed) {
+    dh::Scene* scene = game ? game->runtime.Scenes().ActiveScene() : nullptr;
+    if (!scene || game->backend.Paused())
+        return;
+    for (int i = 0; i < erased; ++i)
+        game->backend.Input().Backspace(*scene);
+    if (typed && *typed)
+        game->backend.Input().TypeText(*scene, typed);
+}
+
+// Enter on the phone's keyboard.
+EMSCRIPTEN_KEEPALIVE void dh_text_input_submit() {
+    if (dh::Scene* scene = game ? game->runtime.Scenes().ActiveScene() : nullptr)
+        game->backend.Input().Submit(*scene);
 }
 
 // The recorded frame times as text, one number a line, and forgets them.

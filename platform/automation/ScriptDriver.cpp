@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/world/SpriteRenderer.h"
@@ -137,6 +138,12 @@ std::string ScriptDriver::ShowJson(const Object& o) const {
     }
     if (const InputField* f = o.Get<InputField>())
         j["interactable"] = f->interactable;
+    // Where a widget is on the reference canvas, so a check can tell how big a tap target is.
+    if (const RectTransform* rt = o.Get<RectTransform>();
+        rt && (o.Get<Button>() || o.Get<Toggle>() || o.Get<InputField>())) {
+        UiRect r = rt->Rect();
+        j["rect"] = {std::lround(r.x), std::lround(r.y), std::lround(r.w), std::lround(r.h)};
+    }
     if (o.ChildCount() > 0) {
         auto children = nlohmann::ordered_json::array();
         for (int i = 0; i < o.ChildCount(); ++i)

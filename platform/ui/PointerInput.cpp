@@ -1,11 +1,14 @@
 #include "platform/ui/PointerInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiInput.h"
@@ -22,9 +25,60 @@ T* ById(Scene& scene, std::uint64_t id) {
 }
 }  // namespace
 
+Object* PointerInput::PressableAt(Scene& scene, std::int64_t pointer, Vec2 p, UiHit& hit) const {
+    hit = UiInput::HitTest(scene, p);
+    if (Object* direct = hit.Pressable())
+        return direct;
+    if (pointer == 0 || touchTarget_ <= 0)
+        return nullptr;
+    // A control that caught the touch but is switched off presses nothing, not a neighbour.
+    for (Object* o = hit.object; o && !o->Get<Canvas>(); o = o->Parent()) {
+        if (o->Get<Button>() || o->Get<Toggle>() || o->Get<InputField>())
+            return nullptr;
+    }
+    Object* nearest = nullptr;
+    float nearestDistance = 0;
+    UiHit nearestHit;
+    auto consider = [&](Object& o) {
+        const RectTransform* rt = o.Get<RectTransform>();
+        if (!rt || !o.ActiveInHierarchy())
+            return;
+        const UiRect r = rt->Rect();
+        const float w = std::max(r.w, touchTarget_), h = std::max(r.h, touchTarget_);
+        const Vec2 c = r.Center();
+        if (std::fabs(p.x - c.x) > w / 2 || std::fabs(p.y - c.y) > h / 2)
+            return;
+        // The control's point nearest the touch, a little inside its edge.
+        const float inset = std::min(2.0f, std::min(r.w, r.h) / 4);
+        const Vec2 q{std::clamp(p.x, r.x + inset, r.x + r.w - inset),
+                     std::clamp(p.y, r.y + inset, r.y + r.h - inset)};
+        const float distance = std::hypot(p.x - q.x, p.y - q.y);
+        if (nearest && distance >= nearestDistance)
+            return;
+        UiHit there = UiInput::HitTest(scene, q);
+        if (there.Pressable() != &o)
+            return;  // something is drawn over it there, or it takes no taps
+        nearest = &o;
+        nearestDistance = distance;
+        nearestHit = there;
+    };
+    for (Button* b : scene.FindAll<Button>())
+        consider(b->GetObject());
+    for (Toggle* t : scene.FindAll<Toggle>())
+        consider(t->GetObject());
+    for (InputField* f : scene.FindAll<InputField>())
+        consider(f->GetObject());
+    if (nearest) {
+        // Keep what lies under the touch itself for dragging a list.
+        nearestHit.scrollRect = hit.scrollRect;
+        hit = nearestHit;
+    }
+    return nearest;
+}
+
 void PointerInput::Down(Scene& scene, std::int64_t pointer, Vec2 p) {
-    UiHit hit = UiInput::HitTest(scene, p);
-    Object* pressable = hit.Pressable();
+    UiHit hit;
+    Object* pressable = PressableAt(scene, pointer, p, hit);
     if (focused_ && (!pressable || pressable->Id() != focused_))
         Unfocus(scene);
     Track& t = tracks_[pointer];
@@ -69,8 +123,8 @@ bool PointerInput::Up(Scene& scene, std::int64_t pointer, Vec2 p) {
         b->SetHeld(false);
     if (t.dragging || !t.pressable)
         return false;
-    UiHit hit = UiInput::HitTest(scene, p);
-    Object* now = hit.Pressable();
+    UiHit hit;
+    Object* now = PressableAt(scene, pointer, p, hit);
     if (!now || now->Id() != t.pressable)
         return false;
     if (hit.button)

@@ -13,8 +13,10 @@
 
 namespace dh {
 
+class Object;
 class Scene;
 class InputField;
+struct UiHit;
 
 class PointerInput {
 public:
@@ -38,6 +40,13 @@ public:
     // Distance in reference pixels after which a pointer drags rather than taps.
     static constexpr float DragThreshold = 12;
 
+    // A fingertip is wider than the controls of a small screen: a touch (any pointer but the
+    // mouse) that lands on no control takes the nearest one whose box, grown around its centre to
+    // at least `size` reference pixels each way, holds the touch, as long as nothing is drawn over
+    // that control where it is nearest. 0 (the default) turns this off. The backend sets it from
+    // the screen's scale, so that every control is a finger's width on the glass.
+    void SetTouchTarget(float size) { touchTarget_ = size; }
+
 private:
     struct Track {
         std::uint64_t pressable = 0;  // object id of the Button/Toggle/InputField pressed down on
@@ -46,11 +55,15 @@ private:
         Vec2 last;
         bool dragging = false;
     };
+    // What a pointer at `p` presses: the control under it, or for a touch the nearest one
+    // within reach (see SetTouchTarget).
+    Object* PressableAt(Scene& scene, std::int64_t pointer, Vec2 p, UiHit& hit) const;
     void Release(Scene& scene, Track& t);
     void Unfocus(Scene& scene);
 
     std::map<std::int64_t, Track> tracks_;
     std::uint64_t focused_ = 0;
+    float touchTarget_ = 0;
 };
 
 }  // namespace dh

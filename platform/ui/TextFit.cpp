@@ -9,7 +9,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextMarkup.h"
-#include "platform/ui/Utf8.h"
 
 namespace dh {
 
@@ -87,12 +86,11 @@ void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize,
             return;
     }
     text.fontSize = smallestSize;
-    // The longest cut that fits: a shorter cut is never wider, so halving the range finds it.
-    const std::size_t points = Utf8::CodePointCount(part);
+    // The longest cut that fits: a shorter cut is never wider, so halving the range finds it. Only
+    // shown letters are counted and cut, so a tag is never split into raw characters.
+    const std::size_t points = TextMarkup::VisibleCount(part, text.richText);
     auto cut = [&](std::size_t kept) {
-        if (keep == Keep::Start)
-            return Utf8::Truncate(part, kept) + "\u2026";
-        return "\u2026" + std::string(part.substr(Utf8::Truncate(part, points - kept).size()));
+        return TextMarkup::Cut(part, kept, keep == Keep::End, "\u2026", text.richText);
     };
     std::size_t low = 0, high = points;  // a cut of `low` points fits (or is the last resort)
     while (low + 1 < high) {

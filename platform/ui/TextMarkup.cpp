@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/ui/Utf8.h"
+
 namespace dh {
 
 namespace {
@@ -35,91 +37,186 @@ bool ParseColorValue(std::string_view v, Color& out) {
     return ColorByName(v, out);
 }
 
-struct Style {
-    Color color;
-    bool bold;
-    enum class Kind { Color, Bold } kind;
-};
+// Ends the innermost open style of the kind a closing piece closes.
+void CloseInnermost(std::vector<MarkupPiece>& stack, MarkupPiece::Kind closing) {
+    MarkupPiece::Kind opening =
+        closing == MarkupPiece::Kind::CloseColor ? MarkupPiece::Kind::OpenColor : MarkupPiece::Kind::OpenBold;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->kind == opening) {
+            stack.erase(std::next(it).base());
+            return;
+        }
+    }
+}
 
 }  // namespace
 
-std::vector<TextSpan> TextMarkup::Parse(std::string_view text, bool richText, Color baseColor,
-                                        bool baseBold) {
-    std::vector<TextSpan> spans;
-    auto emit = [&](std::string_view piece, const Color& color, bool bold) {
+std::vector<MarkupPiece> TextMarkup::Pieces(std::string_view text, bool richText) {
+    std::vector<MarkupPiece> pieces;
+    auto visible = [&](std::string_view piece) {
         if (piece.empty())
             return;
-        if (!spans.empty() && spans.back().color == color && spans.back().bold == bold) {
-            spans.back().text.append(piece);
+        // Neighbouring visible runs are one stretch of the original text: join them.
+        if (!pieces.empty() && pieces.back().kind == MarkupPiece::Kind::Visible &&
+            pieces.back().text.data() + pieces.back().text.size() == piece.data()) {
+            pieces.back().text = {pieces.back().text.data(), pieces.back().text.size() + piece.size()};
         } else {
-            spans.push_back({std::string(piece), color, bold});
+            pieces.push_back({MarkupPiece::Kind::Visible, piece, {}});
         }
     };
     if (!richText) {
-        emit(text, baseColor, baseBold);
-        return spans;
+        visible(text);
+        return pieces;
     }
-    std::vector<Style> stack;
-    auto currentColor = [&] {
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            if (it->kind == Style::Kind::Color)
-                return it->color;
-        }
-        return baseColor;
-    };
-    auto currentBold = [&] {
-        for (const Style& s : stack) {
-            if (s.kind == Style::Kind::Bold)
-                return true;
-        }
-        return baseBold;
-    };
-    auto closeInnermost = [&](Style::Kind kind) {
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            if (it->kind == kind) {
-                stack.erase(std::next(it).base());
+    // Which kinds are open, innermost last: a closing tag is markup only while its kind is open.
+    std::vector<bool> openBold;  // true for <b>, false for a colour
+    auto closes = [&](bool bold) {
+        for (auto it = openBold.rbegin(); it != openBold.rend(); ++it) {
+            if (*it == bold) {
+                openBold.erase(std::next(it).base());
                 return true;
             }
         }
         return false;
     };
-
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t lt = text.find('<', i);
         if (lt == std::string_view::npos) {
-            emit(text.substr(i), currentColor(), currentBold());
+            visible(text.substr(i));
             break;
         }
-        emit(text.substr(i, lt - i), currentColor(), currentBold());
+        visible(text.substr(i, lt - i));
         std::size_t gt = text.find('>', lt + 1);
         std::size_t nextLt = text.find('<', lt + 1);
         if (gt == std::string_view::npos || (nextLt != std::string_view::npos && nextLt < gt)) {
-            emit(text.substr(lt, 1), currentColor(), currentBold());
+            visible(text.substr(lt, 1));
             i = lt + 1;
             continue;
         }
+        std::string_view whole = text.substr(lt, gt - lt + 1);
         std::string_view tag = text.substr(lt + 1, gt - lt - 1);
-        bool understood = false;
-        if (tag.substr(0, 6) == "color=") {
-            Color c;
-            if (ParseColorValue(tag.substr(6), c)) {
-                stack.push_back({c, false, Style::Kind::Color});
-                understood = true;
-            }
-        } else if (tag == "/color") {
-            understood = closeInnermost(Style::Kind::Color);
+        Color c;
+        if (tag.substr(0, 6) == "color=" && ParseColorValue(tag.substr(6), c)) {
+            pieces.push_back({MarkupPiece::Kind::OpenColor, whole, c});
+            openBold.push_back(false);
+        } else if (tag == "/color" && closes(false)) {
+            pieces.push_back({MarkupPiece::Kind::CloseColor, whole, {}});
         } else if (tag == "b") {
-            stack.push_back({{}, true, Style::Kind::Bold});
-            understood = true;
-        } else if (tag == "/b") {
-            understood = closeInnermost(Style::Kind::Bold);
+            pieces.push_back({MarkupPiece::Kind::OpenBold, whole, {}});
+            openBold.push_back(true);
+        } else if (tag == "/b" && closes(true)) {
+            pieces.push_back({MarkupPiece::Kind::CloseBold, whole, {}});
+        } else {
+            visible(whole);
         }
-        if (!understood)
-            emit(text.substr(lt, gt - lt + 1), currentColor(), currentBold());
         i = gt + 1;
     }
+    return pieces;
+}
+
+std::vector<TextSpan> TextMarkup::Parse(std::string_view text, bool richText, Color baseColor,
+                                        bool baseBold) {
+    std::vector<TextSpan> spans;
+    // The open styles, innermost last; a closing tag ends the innermost of its kind.
+    std::vector<MarkupPiece> stack;
+    for (const MarkupPiece& piece : Pieces(text, richText)) {
+        switch (piece.kind) {
+            case MarkupPiece::Kind::OpenColor:
+            case MarkupPiece::Kind::OpenBold:
+                stack.push_back(piece);
+                break;
+            case MarkupPiece::Kind::CloseColor:
+            case MarkupPiece::Kind::CloseBold:
+                CloseInnermost(stack, piece.kind);
+                break;
+            case MarkupPiece::Kind::Visible: {
+                Color color = baseColor;
+                bool bold = baseBold;
+                for (const MarkupPiece& open : stack) {
+                    if (open.kind == MarkupPiece::Kind::OpenColor)
+                        color = open.color;
+                    else
+                        bold = true;
+                }
+                if (!spans.empty() && spans.back().color == color && spans.back().bold == bold)
+                    spans.back().text.append(piece.text);
+                else
+                    spans.push_back({std::string(piece.text), color, bold});
+                break;
+            }
+        }
+    }
     return spans;
+}
+
+std::size_t TextMarkup::VisibleCount(std::string_view text, bool richText) {
+    std::size_t n = 0;
+    for (const MarkupPiece& piece : Pieces(text, richText)) {
+        if (piece.kind == MarkupPiece::Kind::Visible)
+            n += Utf8::CodePointCount(piece.text);
+    }
+    return n;
+}
+
+std::string TextMarkup::Cut(std::string_view text, std::size_t kept, bool keepEnd, std::string_view mark,
+                            bool richText) {
+    std::vector<MarkupPiece> pieces = Pieces(text, richText);
+    std::vector<MarkupPiece> stack;
+    std::string out;
+    if (!keepEnd) {
+        // The pieces up to the last kept letter, the mark in the style in force there, then a
+        // closing tag for every style still open, innermost first.
+        std::size_t left = kept;
+        for (const MarkupPiece& piece : pieces) {
+            if (left == 0)
+                break;
+            if (piece.kind == MarkupPiece::Kind::Visible) {
+                std::string part = Utf8::Truncate(piece.text, left);
+                left -= Utf8::CodePointCount(part);
+                out += part;
+                continue;
+            }
+            out += piece.text;
+            if (piece.kind == MarkupPiece::Kind::OpenColor || piece.kind == MarkupPiece::Kind::OpenBold)
+                stack.push_back(piece);
+            else
+                CloseInnermost(stack, piece.kind);
+        }
+        out += mark;
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            out += it->kind == MarkupPiece::Kind::OpenColor ? "</color>" : "</b>";
+        return out;
+    }
+    // The styles open where the kept letters start are opened again before the mark, and the text
+    // goes on from there as written, its own closing tags closing them.
+    std::size_t skip = VisibleCount(text, richText);
+    skip = skip > kept ? skip - kept : 0;
+    std::size_t from = text.size();  // the byte where the kept letters start
+    for (const MarkupPiece& piece : pieces) {
+        std::size_t at = std::size_t(piece.text.data() - text.data());
+        if (skip == 0) {
+            from = at;
+            break;
+        }
+        if (piece.kind == MarkupPiece::Kind::Visible) {
+            std::string dropped = Utf8::Truncate(piece.text, skip);
+            skip -= Utf8::CodePointCount(dropped);
+            if (skip == 0) {
+                from = at + dropped.size();
+                break;
+            }
+        } else if (piece.kind == MarkupPiece::Kind::OpenColor || piece.kind == MarkupPiece::Kind::OpenBold) {
+            stack.push_back(piece);
+        } else {
+            CloseInnermost(stack, piece.kind);
+        }
+    }
+    for (const MarkupPiece& open : stack)
+        out += open.text;
+    out += mark;
+    out += text.substr(from);
+    return out;
 }
 
 std::string TextMarkup::Strip(std::string_view text) {

@@ -10,6 +10,15 @@
 
 namespace dh {
 
+// One piece of a text as the markup reads it: a run of shown characters (a tag that is not
+// understood among them) or one tag that opens or closes a style.
+struct MarkupPiece {
+    enum class Kind { Visible, OpenColor, OpenBold, CloseColor, CloseBold };
+    Kind kind;
+    std::string_view text;  // as written, inside the text it was read from
+    Color color;            // of an OpenColor
+};
+
 struct TextSpan {
     std::string text;  // may hold line breaks
     Color color;
@@ -23,6 +32,16 @@ public:
     static std::vector<TextSpan> Parse(std::string_view text, bool richText, Color baseColor, bool baseBold);
     // The text without its markup.
     static std::string Strip(std::string_view text);
+    // The text cut into its pieces, in order; with richText false it is all one visible piece.
+    static std::vector<MarkupPiece> Pieces(std::string_view text, bool richText);
+    // How many code points of the text are shown.
+    static std::size_t VisibleCount(std::string_view text, bool richText);
+    // The text cut to its first (or, with keepEnd, last) `kept` shown code points, with `mark`
+    // where the rest was. A cut never falls inside a tag, and the styles open at the cut stay
+    // balanced: closed after the mark, or opened again before it when the end is kept, so that
+    // whatever text the cut is set into keeps its own look.
+    static std::string Cut(std::string_view text, std::size_t kept, bool keepEnd, std::string_view mark,
+                           bool richText);
 };
 
 }  // namespace dh

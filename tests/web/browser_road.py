@@ -3,7 +3,8 @@
 ratio 3, touch screen), against the page served by a real duelhall-leaderboard:
 fresh storage -> main menu -> PLAY -> map -> level window -> pre-battle -> a whole battle ->
 outcome window -> back to the menu; the rank upload must reach the server and the save must
-survive a reload. A second check taps PLAY with a touch (no mouse event at all).
+survive a reload. Later checks tap PLAY with a touch (no mouse event at all), turn the phone
+upright in Russian, and type a name with the phone's keyboard.
 
 usage: browser_road.py SERVER_BINARY WEB_ROOT [SHOT_DIR]
 """
@@ -207,18 +208,12 @@ pref _lbScore
         if shots:
             save_shot(run(driver, "shot menu.png"), os.path.join(shots, "web-main-menu.png"))
 
-        # A touch tap (no mouse) on PLAY opens the map. PLAY's centre in the reference canvas.
+        # A touch tap (no mouse) on PLAY's centre opens the map.
         driver.execute_script(
             "window.__mouse = 0;"
             "for (const t of ['mousedown', 'mouseup', 'click'])"
             "  document.addEventListener(t, () => { window.__mouse++; }, true);")
-        x, y = driver.execute_script(
-            "const w = innerWidth, h = innerHeight, s = Math.min(w / 1280, h / 720);"
-            "return [(w - 1280 * s) / 2 + 640 * s, (h - 720 * s) / 2 + 650 * s];")
-        driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                               {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
-        time.sleep(0.1)
-        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        tap(driver, 640, 650)
         scene = ""
         for _ in range(100):
             scene = run(driver, "scene")[0]
@@ -227,6 +222,54 @@ pref _lbScore
             time.sleep(0.05)
         check(scene == "scene LevelMap", f"a touch tap on PLAY opens the map (scene: {scene})")
         check(driver.execute_script("return window.__mouse") == 0, "the tap came as touch, not as a mouse")
+
+        # Upright, the page asks to be turned, in the language the player picked in the game.
+        out = run(driver, "click BackButton\nwait-scene MainMenu 2\nadvance 1\nclick LanguageRuButton\n"
+                          "wait-scene MainMenu 2\nadvance 1\npref _language")
+        check(pref(out, "_language") == ("string", "ru"), "the menu's language button picks Russian")
+        for width, height in ((390, 844), (844, 390)):
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+            time.sleep(0.2)
+            notice = driver.execute_script(
+                "const t = document.getElementById('turn');"
+                "return [getComputedStyle(t).display, t.innerText.trim(), document.documentElement.lang];")
+            if height > width:
+                check(notice[0] != "none" and notice[1].startswith("Поверни") and notice[2] == "ru",
+                      f"upright, the page asks in Russian to be turned (got {notice})")
+            else:
+                check(notice[0] == "none", f"across, nothing covers the game (got {notice})")
+        run(driver, "click LanguageEnButton\nwait-scene MainMenu 2\nadvance 1")
+
+        # A tap on the name input brings up the phone's keyboard (a text element of the page has
+        # the focus) and its words, a correction and Enter reach the game's input.
+        out = run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1\nshow NameInputField")
+        x, y, w, h = shown(out, "NameInputField").get("rect", [0, 0, 0, 0])
+        tap(driver, x + w / 2, y + h / 2)
+        check(driver.execute_script("return document.activeElement.tagName") == "INPUT",
+              "a tap on the name input focuses a text element, so a phone shows its keyboard")
+        driver.execute_cdp_cmd("Input.insertText", {"text": "Жук"})
+        for kind in ("keyDown", "keyUp"):
+            driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": "Backspace", "code": "Backspace",
+                                                              "windowsVirtualKeyCode": 8})
+        time.sleep(0.2)
+        typed = shown(run(driver, "frames 2\nshow NameInputField"), "NameInputField").get("text")
+        check(typed == "Жу", f"the keyboard's words and a correction reach the input (got {typed!r})")
+        for kind in ("keyDown", "keyUp"):
+            driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": "Enter", "code": "Enter",
+                                                              "windowsVirtualKeyCode": 13})
+        time.sleep(0.3)
+        check(driver.execute_script("return document.activeElement.tagName") != "INPUT",
+              "Enter ends the typing and puts the keyboard away")
+        run(driver, "click BackButton\nwait-scene MainMenu 3\nadvance 1")
+
+        # A fingertip just below the top bar's small Settings button (32 CSS px tall) presses it.
+        x, y, w, h = shown(run(driver, "show SettingsButton"), "SettingsButton").get("rect", [0, 0, 0, 0])
+        tap(driver, x + w / 2, y + h + 8)
+        out = run(driver, "advance 0.8\nshow SettingsWindowObject")
+        check(shown(out, "SettingsWindowObject").get("active") is True,
+              "a touch just beside a small button presses it")
+        run(driver, "click SettingsCloseButton\nadvance 0.8")
 
         # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
         driver.get_log("browser")
@@ -270,6 +313,17 @@ pref _lbScore
         return 1
     print("browser scenario passed", flush=True)
     return 0
+
+
+def tap(driver, x, y):
+    """A touch tap (no mouse) at a point of the reference canvas."""
+    x, y = driver.execute_script(
+        "const w = innerWidth, h = innerHeight, s = Math.min(w / 1280, h / 720);"
+        "return [(w - 1280 * s) / 2 + arguments[0] * s, (h - 720 * s) / 2 + arguments[1] * s];", x, y)
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                           {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
+    time.sleep(0.1)
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
 def save_shot(lines, path):

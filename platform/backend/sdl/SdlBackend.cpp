@@ -85,6 +85,8 @@ struct SdlBackend::Impl {
 namespace {
 constexpr std::size_t kPictureBudget = 4u << 20;
 constexpr std::size_t kTextBudget = 2u << 20;
+// The smallest control a finger hits without aiming, in window points.
+constexpr float kTouchTargetPoints = 44;
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
@@ -439,6 +441,10 @@ PointerInput& SdlBackend::Input() {
     return impl_->input;
 }
 
+Vec2 SdlBackend::WindowToCanvas(float x, float y) const {
+    return impl_->WindowToCanvas(x, y);
+}
+
 TextMetrics SdlBackend::Metrics() {
     TextMetrics metrics;
     if (!impl_->texts)
@@ -635,6 +641,8 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                 int ow = d.options.width, oh = d.options.height;
                 SDL_GetRendererOutputSize(d.renderer, &ow, &oh);
                 Vec2 p = box.ToCanvas({e.tfinger.x * float(ow), e.tfinger.y * float(oh)});
+                // A fingertip's width, 44 window points (CSS pixels in a browser), on the canvas.
+                d.input.SetTouchTarget(d.WindowToCanvas(kTouchTargetPoints, 0).x - d.WindowToCanvas(0, 0).x);
                 std::int64_t id = std::int64_t(e.tfinger.fingerId) + 1;
                 if (id == 0)
                     id = -2;  // 0 stands for the mouse

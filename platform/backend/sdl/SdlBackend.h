@@ -112,6 +112,9 @@ public:
 
     // The pointer and keyboard state, for tests that feed input by hand.
     PointerInput& Input();
+    // Where a point of the window (in window points, as mouse events give it) is on the
+    // reference canvas.
+    Vec2 WindowToCanvas(float x, float y) const;
 
     struct Impl;
 

@@ -416,6 +416,9 @@ void SdlSceneRenderer::ListText(const Text& text, const UiAffine& m, Vec2 size) 
         TextMarkup::Parse(text.text, text.richText, {text.color.r, text.color.g, text.color.b, 1}, text.bold);
     request.pixelSize = pixelSize;
     request.wrapWidth = text.wrap ? std::max(1.0f, size.x * pixelScale) : 0;
+    // Broken into lines as TextFit measures it.
+    request.layoutPixelSize = std::max(2, int(std::lround(fontSize)));
+    request.layoutWrapWidth = std::max(1.0f, size.x);
     request.alignX = AlignX(text.alignment);
     request.lineSpacing = text.lineSpacing;
     const SdlTextCache::Block& block = texts_.Get(request);

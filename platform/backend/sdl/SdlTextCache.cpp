@@ -102,7 +102,7 @@ std::string SdlTextCache::KeyOf(const Request& r) {
     // Built every frame for every text: raw bytes, no formatting. The numbers go in as they
     // are; each span's text is preceded by its length, so no text can pass for another.
     std::string key;
-    std::size_t length = sizeof(int) + 3 * sizeof(float);
+    std::size_t length = 2 * sizeof(int) + 4 * sizeof(float);
     for (const TextSpan& s : r.spans)
         length += 6 + sizeof(std::size_t) + s.text.size();
     key.reserve(length);
@@ -112,6 +112,8 @@ std::string SdlTextCache::KeyOf(const Request& r) {
     put(std::round(r.wrapWidth * 10) / 10);
     put(r.alignX);
     put(r.lineSpacing);
+    put(r.layoutPixelSize);
+    put(std::round(r.layoutWrapWidth * 10) / 10);
     for (const TextSpan& s : r.spans) {
         char style[6] = {'\x1f',
                          char(Byte(s.color.r)),
@@ -131,8 +133,14 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
     TTF_Font* regular = Font(r.pixelSize, false);
     if (!regular)
         return block;
-    auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, r.pixelSize); };
-    std::vector<TextLine> lines = TextLayout::Lines(r.spans, r.wrapWidth, measure);
+    std::vector<TextLine> lines;
+    if (r.wrapWidth > 0 && r.layoutPixelSize > 0 && r.layoutWrapWidth > 0) {
+        auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, r.layoutPixelSize); };
+        lines = TextLayout::Lines(r.spans, r.layoutWrapWidth, measure);
+    } else {
+        auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, r.pixelSize); };
+        lines = TextLayout::Lines(r.spans, r.wrapWidth, measure);
+    }
     block.lineHeight = float(TTF_FontLineSkip(regular)) * r.lineSpacing;
     // A line is measured again as it is drawn, span by span: the words measured one by one
     // for wrapping add up to a little less than the whole line because of kerning.

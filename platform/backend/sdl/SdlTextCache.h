@@ -40,6 +40,13 @@ public:
         float wrapWidth = 0;  // pixels; 0: no wrapping
         float alignX = 0;     // 0 left, 0.5 centre, 1 right
         float lineSpacing = 1;
+        // Where the lines break: measured at this size against this width (the text's own size
+        // and box, in reference pixels), as fitting and the overflow check measure them, so a
+        // text drawn at another scale breaks where they said it would; fonts do not scale quite
+        // evenly, and a line that just fits at one size can be a pixel too wide at another.
+        // 0: at pixelSize against wrapWidth.
+        int layoutPixelSize = 0;
+        float layoutWrapWidth = 0;
     };
     bool Drawn(const Block& block) const { return block.texture || !block.pixels.empty(); }
     // No block is wider or taller than this many pixels, more than any screen shows: a text

@@ -104,6 +104,27 @@ TEST_F(GameSceneTest, ObjectsCarryTheNamesAndTagsTheDriverUses) {
         EXPECT_EQ(keys.TargetFor(std::to_string(key))->name, bound[key - 1]);
 }
 
+// The level-up badge sits beside the icon's frame with the same space the window's buttons keep
+// between each other, and stays inside its window.
+TEST_F(GameSceneTest, TheLevelUpBadgeKeepsClearOfTheIconFrameAsTheButtonsDoOfEachOther) {
+    Scene& scene = Open();
+    auto rect = [&](const std::string& path) {
+        Object* o = scene.FindObject(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->Get<RectTransform>()->Rect() : UiRect{};
+    };
+    for (std::string window : {"WinWindow", "LoseWindow"}) {
+        const std::string block = window + "/Panel/" + window + "MyCharacterBlock/";
+        UiRect map = rect(window + "MapButton"), rematch = rect(window + "RematchButton");
+        UiRect frame = rect(block + "IconBack"), badge = rect(block + "LevelUpBadge");
+        UiRect panel = rect(window + "/Panel");
+        const float buttonGap = rematch.x - (map.x + map.w);
+        EXPECT_GT(buttonGap, 0) << window;
+        EXPECT_NEAR(badge.x - (frame.x + frame.w), buttonGap, 0.5f) << window;
+        EXPECT_LE(badge.x + badge.w, panel.x + panel.w - buttonGap) << window;
+    }
+}
+
 TEST_F(GameSceneTest, OpenedDirectlyTheStarterMeetsALevelOneOpponent) {
     Scene& scene = Open();
     PlayerController& pc = *scene.Find<PlayerController>();

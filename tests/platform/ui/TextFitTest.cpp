@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,17 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextFit.h"
+#include "platform/ui/TextMarkup.h"
 #include "platform/ui/Utf8.h"
 
 namespace dh {
+
+// A letter and its look, readable in a failure.
+static void PrintTo(const TextSpan& s, std::ostream* os) {
+    *os << '"' << s.text << "\" rgb(" << s.color.r << ',' << s.color.g << ',' << s.color.b << ')'
+        << (s.bold ? " bold" : "");
+}
+
 namespace {
 
 // Half the pixel size a code point, a "W" nearly the whole size: wide letters are what overflow.
@@ -103,6 +112,55 @@ TEST_F(TextFitTest, ACutThatKeepsTheEndShowsTheMostLastLettersThatFitAfterTheEll
     EXPECT_EQ(part.substr(part.size() - kept.size()), kept);
     text.text = ellipsis + part.substr(part.size() - kept.size() - 1);
     EXPECT_FALSE(Fits()) << "one more letter would not fit";
+}
+
+// Each shown code point with the look it is drawn in.
+std::vector<TextSpan> Letters(std::string_view text) {
+    std::vector<TextSpan> letters;
+    for (const TextSpan& span : TextMarkup::Parse(text, true, Color::White(), false)) {
+        for (std::size_t i = 0; i < span.text.size(); i += Utf8::SequenceLength(span.text, i))
+            letters.push_back(
+                {span.text.substr(i, Utf8::SequenceLength(span.text, i)), span.color, span.bold});
+    }
+    return letters;
+}
+
+// A cut of a part with markup keeps whole tags: the shown letters are the part's own, in their
+// own look, and the text the part is set into keeps its look after it.
+TEST_F(TextFitTest, ACutPartWithMarkupShowsItsLettersInTheirLookAndLeavesTheRestAlone) {
+    auto compose = [](std::string_view part) { return std::string(part) + "|"; };
+    struct Case {
+        std::string part;
+        TextFit::Keep keep;
+    } cases[] = {
+        // The box ends inside the colour tag: a letter-count cut would show "<c".
+        {std::string(13, 'W') + "<color=#ff0000>" + std::string(10, 'x') + "</color>", TextFit::Keep::Start},
+        // The box ends inside the coloured letters: their closing tag would be cut away.
+        {"<color=#ff0000>" + std::string(40, 'W') + "</color>", TextFit::Keep::Start},
+        {"<b>Жук " + std::string(30, 'W') + "</b> <color=#ff0000>x</color>", TextFit::Keep::Start},
+        // Kept end: the bold tag opened before the cut must open again.
+        {"<b>" + std::string(40, 'x') + "</b><color=#ff0000>end</color>", TextFit::Keep::End},
+    };
+    const std::string ellipsis = "\u2026";
+    for (const Case& c : cases) {
+        TextFit::ShowFitted(text, ScalingFont(), 20, 15, c.part, compose, c.keep);
+        EXPECT_TRUE(Fits()) << text.text;
+        std::vector<TextSpan> whole = Letters(c.part), shown = Letters(text.text);
+        ASSERT_GE(shown.size(), 3u) << text.text;
+        EXPECT_EQ(shown.back(), (TextSpan{"|", Color::White(), false})) << text.text;
+        shown.pop_back();
+        std::size_t at = c.keep == TextFit::Keep::Start ? shown.size() - 1 : 0;
+        EXPECT_EQ(shown[at].text, ellipsis) << text.text;
+        shown.erase(shown.begin() + std::ptrdiff_t(at));
+        ASSERT_LT(shown.size(), whole.size());
+        std::size_t offset = c.keep == TextFit::Keep::Start ? 0 : whole.size() - shown.size();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], whole[offset + i]) << text.text << " at letter " << i;
+        // The longest such cut: one more letter would not fit.
+        text.text =
+            compose(TextMarkup::Cut(c.part, shown.size() + 1, c.keep == TextFit::Keep::End, ellipsis, true));
+        EXPECT_FALSE(Fits()) << text.text;
+    }
 }
 
 }  // namespace

@@ -61,6 +61,34 @@ TEST(TextMarkup, RichTextOffShowsMarkupAsTyped) {
     EXPECT_EQ(t.PlainText(), "Hacker");
 }
 
+TEST(TextMarkup, CutsBetweenShownLettersAndKeepsStylesBalanced) {
+    struct Case {
+        const char* text;
+        std::size_t kept;
+        bool keepEnd;
+        bool richText;
+        const char* cut;
+    } cases[] = {
+        {"ab<color=red>cd</color>ef", 3, false, true, "ab<color=red>c~</color>"},
+        {"ab<color=red>cd</color>ef", 2, false, true, "ab~"},  // no empty style after the last letter
+        {"<b>x<color=red>y</color>z</b>w", 2, false, true, "<b>x<color=red>y~</color></b>"},
+        {"<color=red><b>x</color>y</b>", 1, false, true, "<color=red><b>x~</b></color>"},
+        {"Жу<b>ук</b>", 3, false, true, "Жу<b>у~</b>"},
+        {"a</color>b<size=9>c", 4, false, true, "a</c~"},  // tags that are not markup are letters
+        {"<b>abc</b>", 4, false, false, "<b>a~"},          // without markup every character shows
+        {"ab<color=red>cd</color>ef", 3, true, true, "<color=red>~d</color>ef"},
+        {"<b>abc</b>", 2, true, true, "<b>~bc</b>"},
+        {"<b>ab</b><color=red>cd</color>", 2, true, true, "<b>~</b><color=red>cd</color>"},
+        {"abc", 0, true, true, "~"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextMarkup::Cut(c.text, c.kept, c.keepEnd, "~", c.richText), c.cut)
+            << c.text << " kept " << c.kept << (c.keepEnd ? " from the end" : "");
+    }
+    EXPECT_EQ(TextMarkup::VisibleCount("<b>Жу</b>a</color>", true), 11u);
+    EXPECT_EQ(TextMarkup::VisibleCount("<b>Жу</b>", false), 9u);
+}
+
 // Every code point is 10 wide; spaces too.
 float Fixed(std::string_view s, bool) {
     float n = 0;

@@ -150,6 +150,60 @@ TEST_F(UiInputTest, APressIsDownAndUpOnTheSameWidget) {
     EXPECT_EQ(b, 1);
 }
 
+// A touch beside a small control presses it, as a fingertip means to; never through something
+// drawn over the control, never for the mouse, never past a switched-off control the touch is on.
+TEST_F(UiInputTest, ATouchBesideASmallControlPressesTheNearestWithinAFingersReach) {
+    Object& canvas = NewCanvas("Canvas");
+    int a = 0, b = 0, covered = 0, off = 0, modal = 0;
+    ButtonAt(canvas, "A", {100, 100, 200, 40}, &a);  // 40 tall: short of an 80 px fingertip
+    ButtonAt(canvas, "B", {100, 160, 200, 40}, &b);  // 20 px below A
+    ButtonAt(canvas, "Off", {600, 100, 100, 40}, &off).interactable = false;
+    ButtonAt(canvas, "Covered", {900, 100, 100, 40}, &covered);
+    Widget(canvas, "Cover", {880, 60, 200, 60}).Add<Image>();  // hides the top of Covered
+    Object& windowCanvas = NewCanvas("WindowCanvas", 5);
+    Object& window = Widget(windowCanvas, "Window", {500, 400, 400, 300});
+    window.Add<Image>();  // the window's panel catches taps
+    ButtonAt(window, "Close", {150, 20, 100, 40}, &modal);
+    PointerInput input;
+    input.SetTouchTarget(80);
+    auto tap = [&](std::int64_t pointer, Vec2 p) {
+        input.Down(scene, pointer, p);
+        return input.Up(scene, pointer, p);
+    };
+    struct Case {
+        const char* what;
+        std::int64_t pointer;
+        Vec2 at;
+        int* pressed;  // nullptr: nothing is pressed
+    } cases[] = {
+        {"on A", 1, {200, 120}, &a},
+        {"18 px above A", 1, {200, 82}, &a},
+        {"between A and B, nearer B", 1, {200, 152}, &b},
+        {"between A and B, nearer A", 1, {200, 147}, &a},
+        {"below B, within reach", 1, {200, 215}, &b},
+        {"too far below B", 1, {200, 245}, nullptr},
+        {"beside A: wide enough already", 1, {310, 120}, nullptr},
+        {"the mouse above A", 0, {200, 82}, nullptr},
+        {"above a switched-off control", 1, {650, 85}, nullptr},
+        {"below the part of Covered in view", 1, {950, 150}, &covered},
+        {"on the cover above Covered", 1, {950, 90}, nullptr},
+        {"on the window's panel beside Close", 1, {700, 470}, &modal},
+    };
+    for (const Case& c : cases) {
+        a = b = covered = off = modal = 0;
+        bool pressed = tap(c.pointer, c.at);
+        EXPECT_EQ(pressed, c.pressed != nullptr) << c.what;
+        if (c.pressed) {
+            EXPECT_EQ(*c.pressed, 1) << c.what;
+        }
+        EXPECT_EQ(a + b + covered + off + modal, c.pressed ? 1 : 0) << c.what;
+    }
+    // Buttons under the window's panel are out of reach, however near.
+    Widget(windowCanvas, "Dim", {0, 0, 1280, 720}).Add<Image>().GetObject().SetSiblingIndex(0);
+    EXPECT_FALSE(tap(1, {200, 82}));
+    EXPECT_TRUE(tap(1, {700, 470}));
+}
+
 TEST_F(UiInputTest, DraggingAListScrollsItInsteadOfPressing) {
     Object& canvas = NewCanvas("Canvas");
     Object& view = Widget(canvas, "List", {0, 0, 200, 100});
