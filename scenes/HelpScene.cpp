@@ -27,7 +27,9 @@ struct HelpCard {
 
 // Each card's picture is put together from the game's own art.
 void Illustrate(Object& card, int index) {
-    Object& art = UI::AddGroup(card, "Illustration", {0.5f, 0}, {0, 152}, {250, 150});
+    // A little smaller than drawn, so that the card's text below it has room to be read on a phone.
+    Object& art = UI::AddGroup(card, "Illustration", {0.5f, 0}, {0, 140}, {250, 150});
+    art.localScale = {0.8f, 0.8f, 1};
     switch (index) {
         case 0:  // two fighters face each other
             UI::AddImage(art, "Player", {0.5f, 0.5f}, {-64, -12}, {104, 104}, "char42_icon");
@@ -85,7 +87,9 @@ void BuildHelpScene(Scene& scene) {
             .bold = true;
         UI::AddPanel(card, "Underline", {0.5f, 0}, {0, 74}, {120, 5}, cards[i].accent).raycastTarget = false;
         Illustrate(card, i);
-        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 340}, {266, 190}, cards[i].textKey, 18, Align::Top,
+        // The body fills the card's lower half: at 20 it still reads on a phone held sideways,
+        // where the canvas shrinks to about half.
+        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 316}, {266, 228}, cards[i].textKey, 20, Align::Top,
                      UI::Paper);
     }
 
