@@ -54,12 +54,12 @@ Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, C
 
 Text& AddStatRow(Object& face, const std::string& name, float y, const std::string& captionKey,
                  Color accent) {
-    UI::AddPanel(face, name + "Dot", {0, 0}, {18, y}, {10, 10}, accent).raycastTarget = false;
+    UI::AddPanel(face, name + "Dot", {0, 0}, {14, y}, {8, 8}, accent).raycastTarget = false;
     // Caption and value side by side without touching, even for the longest Russian caption and
     // a stat with its level bonus; the value ends at the card's inset.
     // The caption gives way first (the longest Russian one shrinks a little) so that a stat with
     // its level bonus keeps the room it needs.
-    UI::AddFittedLabel(face, name + "Caption", {0, 0}, {63, y}, {74, 22}, captionKey, 17, Align::Left,
+    UI::AddFittedLabel(face, name + "Caption", {0, 0}, {62, y}, {80, 22}, captionKey, 16, Align::Left,
                        UI::Paper);
     const float valueLeft = 106, valueRight = kCard.x - kCardInset;
     Text& value = UI::AddText(face, name, {0, 0}, {(valueLeft + valueRight) / 2, y},
