@@ -79,8 +79,10 @@ void BuildHelpScene(Scene& scene) {
         {"SecretsCard", "10_help_secrets_title", "10_help_secrets_text", {0.557f, 0.357f, 0.839f, 1}},
     };
     for (int i = 0; i < 4; ++i) {
-        Image& frame = UI::AddPanel(canvas, cards[i].name, {0.5f, 0}, {-459 + 306.0f * float(i), 360},
-                                    {290, 440}, Color::White(), "panel");
+        // 452 tall: the panel's lighter face then holds the longest body (the Russian battle card's
+        // eight lines) above its darker bottom band.
+        Image& frame = UI::AddPanel(canvas, cards[i].name, {0.5f, 0}, {-459 + 306.0f * float(i), 366},
+                                    {290, 452}, Color::White(), "panel");
         Object& card = frame.GetObject();
         UI::AddLabel(card, "Heading", {0.5f, 0}, {0, 46}, {262, 44}, cards[i].titleKey, 28, Align::Center,
                      cards[i].accent)
