@@ -32,7 +32,7 @@ namespace {
 using UI = UiFactory;
 
 constexpr float kTransitionTime = 0.5f;
-constexpr Vec2 kCard{196, 296};
+constexpr Vec2 kCard{196, 312};
 // How far a card's texts keep from its edges, as its experience bar does.
 constexpr float kCardInset = 10;
 constexpr Vec2 kSpacing{6, 12};
@@ -54,13 +54,16 @@ Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, C
 
 Text& AddStatRow(Object& face, const std::string& name, float y, const std::string& captionKey,
                  Color accent) {
-    UI::AddPanel(face, name + "Dot", {0, 0}, {22, y}, {11, 11}, accent).raycastTarget = false;
+    UI::AddPanel(face, name + "Dot", {0, 0}, {14, y}, {8, 8}, accent).raycastTarget = false;
     // Caption and value side by side without touching, even for the longest Russian caption and
     // a stat with its level bonus; the value ends at the card's inset.
-    UI::AddLabel(face, name + "Caption", {0, 0}, {67, y}, {74, 20}, captionKey, 14, Align::Left, UI::Paper);
+    // The caption gives way first (the longest Russian one shrinks a little) so that a stat with
+    // its level bonus keeps the room it needs.
+    UI::AddFittedLabel(face, name + "Caption", {0, 0}, {62, y}, {80, 22}, captionKey, 16, Align::Left,
+                       UI::Paper);
     const float valueLeft = 106, valueRight = kCard.x - kCardInset;
     Text& value = UI::AddText(face, name, {0, 0}, {(valueLeft + valueRight) / 2, y},
-                              {valueRight - valueLeft, 20}, "-", 16, Align::Right, accent);
+                              {valueRight - valueLeft, 22}, "-", 18, Align::Right, accent);
     value.bold = true;
     value.wrap = false;
     return value;
@@ -85,8 +88,8 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.ClosedCardProgressImage = &cover;
     // A secret character never gets cards: its card names the feat that opens it instead.
     if (const SecretFeat* feat = SecretFeat::Of(keyCode)) {
-        UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {kCard.x - 2 * kCardInset, 40},
-                           feat->featKey, 15, Align::Center, feat->accent)
+        UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 222}, {kCard.x - 2 * kCardInset, 46},
+                           feat->featKey, 17, Align::Center, feat->accent)
             .bold = true;
     } else {
         Image& pill = UI::AddPanel(closed, "ClosedCardCount", {0.5f, 0}, {0, 172}, {76, 30}, UI::PanelDeep);
@@ -94,8 +97,8 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
         card.ClosedCardCountText = &UI::AddText(pill.GetObject(), "ClosedCardCountText", {0.5f, 0.5f}, {0, 0},
                                                 {72, 28}, "0 / 4", 20, Align::Center, UI::Paper);
         card.ClosedCardCountText->bold = true;
-        UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 216}, {kCard.x - 2 * kCardInset, 40},
-                           "3_characters_card_closed", 15, Align::Center, UI::Paper);
+        UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 222}, {kCard.x - 2 * kCardInset, 46},
+                           "3_characters_card_closed", 17, Align::Center, UI::Paper);
     }
 
     Object& opened = UI::AddGroup(cardObject, "OpenedCard", {0.5f, 0.5f}, {0, 0}, kCard);
@@ -106,20 +109,20 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.CardLevelText =
         &UI::AddText(opened, "CardLevelText", {0, 0}, {152, 88}, {64, 34}, "1", 26, Align::Center, UI::Gold);
     card.CardLevelText->bold = true;
-    card.CardXPBarImage = &AddBar(opened, "CardXPBarImage", {98, 128}, {176, 20}, UI::Teal);
+    card.CardXPBarImage = &AddBar(opened, "CardXPBarImage", {98, 130}, {176, 26}, UI::Teal);
     card.CardXPText =
-        &UI::AddText(opened, "CardXPText", {0, 0}, {98, 128}, {170, 18}, "", 12, Align::Center, UI::Paper);
+        &UI::AddText(opened, "CardXPText", {0, 0}, {98, 130}, {170, 24}, "", 18, Align::Center, UI::Paper);
     card.CardXPText->bold = true;
     for (int i = 0; i < kCardSkills; ++i) {
         float x = 42 + 56 * float(i);
-        UI::AddPanel(opened, "SkillBack" + std::to_string(i + 1), {0, 0}, {x, 164}, {48, 48}, UI::PanelDeep)
+        UI::AddPanel(opened, "SkillBack" + std::to_string(i + 1), {0, 0}, {x, 168}, {48, 48}, UI::PanelDeep)
             .raycastTarget = false;
         card.OpenedCardSkillsIcon.push_back(
-            &UI::AddImage(opened, "Skill" + std::to_string(i + 1), {0, 0}, {x, 164}, {44, 44}, ""));
+            &UI::AddImage(opened, "Skill" + std::to_string(i + 1), {0, 0}, {x, 168}, {44, 44}, ""));
     }
-    card.OpenedCardHP = &AddStatRow(opened, "OpenedCardHP", 200, "1_main_health_caption", UI::Red);
-    card.OpenedCardMana = &AddStatRow(opened, "OpenedCardMana", 220, "1_main_mana_caption", UI::Blue);
-    card.OpenedCardDamage = &AddStatRow(opened, "OpenedCardDamage", 240, "1_main_attack_caption", UI::Gold);
+    card.OpenedCardHP = &AddStatRow(opened, "OpenedCardHP", 205, "1_main_health_caption", UI::Red);
+    card.OpenedCardMana = &AddStatRow(opened, "OpenedCardMana", 227, "1_main_mana_caption", UI::Blue);
+    card.OpenedCardDamage = &AddStatRow(opened, "OpenedCardDamage", 249, "1_main_attack_caption", UI::Gold);
 
     // A gold frame round the selected fighter's card.
     Object& mark = UI::AddGroup(cardObject, "SelectedMark", {0.5f, 0.5f}, {0, 0}, kCard);
@@ -132,9 +135,9 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     card.SelectedMark = &mark;
 
     // Long names take a second line.
-    const Vec2 nameBox{kCard.x - 2 * kCardInset, 36};
+    const Vec2 nameBox{kCard.x - 2 * kCardInset, 40};
     Text& name = UI::AddFittedLabel(cardObject, "CardName", {0.5f, 1}, {0, -kCardInset - nameBox.y / 2},
-                                    nameBox, keyCode + "_name", 14, Align::Center, UI::Gold);
+                                    nameBox, keyCode + "_name", 17, Align::Center, UI::Gold);
     name.bold = true;
     name.lineSpacing = 0.9f;
 }

@@ -219,9 +219,10 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     AddAvatar(hud, "PlayerAvatar", {76, 68});
     AddAvatar(hud, "EnemyAvatar", {1204, 68});
     AddBar<HealthBar>(hud, "PlayerHB", {350, 44}, {400, 40}, UI::Red, false, 22);
-    AddBar<ManaBar>(hud, "PlayerManaBar", {330, 88}, {360, 28}, UI::Blue, false, 15);
+    // Tall enough for its numbers to read on a phone, where the canvas shrinks to about half.
+    AddBar<ManaBar>(hud, "PlayerManaBar", {330, 90}, {360, 32}, UI::Blue, false, 18);
     AddBar<HealthBar>(hud, "EnemyHB", {930, 44}, {400, 40}, UI::Red, true, 22);
-    AddBar<ManaBar>(hud, "EnemyManaBar", {950, 88}, {360, 28}, UI::Blue, true, 15);
+    AddBar<ManaBar>(hud, "EnemyManaBar", {950, 90}, {360, 32}, UI::Blue, true, 18);
 
     Object& keysObject = hud.AddChild("ActionKeys");
     KeyBindings& keys = keysObject.Add<KeyBindings>();

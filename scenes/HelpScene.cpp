@@ -27,7 +27,9 @@ struct HelpCard {
 
 // Each card's picture is put together from the game's own art.
 void Illustrate(Object& card, int index) {
-    Object& art = UI::AddGroup(card, "Illustration", {0.5f, 0}, {0, 152}, {250, 150});
+    // A little smaller than drawn, so that the card's text below it has room to be read on a phone.
+    Object& art = UI::AddGroup(card, "Illustration", {0.5f, 0}, {0, 140}, {250, 150});
+    art.localScale = {0.8f, 0.8f, 1};
     switch (index) {
         case 0:  // two fighters face each other
             UI::AddImage(art, "Player", {0.5f, 0.5f}, {-64, -12}, {104, 104}, "char42_icon");
@@ -77,15 +79,19 @@ void BuildHelpScene(Scene& scene) {
         {"SecretsCard", "10_help_secrets_title", "10_help_secrets_text", {0.557f, 0.357f, 0.839f, 1}},
     };
     for (int i = 0; i < 4; ++i) {
-        Image& frame = UI::AddPanel(canvas, cards[i].name, {0.5f, 0}, {-459 + 306.0f * float(i), 360},
-                                    {290, 440}, Color::White(), "panel");
+        // 452 tall: the panel's lighter face then holds the longest body (the Russian battle card's
+        // eight lines) above its darker bottom band.
+        Image& frame = UI::AddPanel(canvas, cards[i].name, {0.5f, 0}, {-459 + 306.0f * float(i), 366},
+                                    {290, 452}, Color::White(), "panel");
         Object& card = frame.GetObject();
         UI::AddLabel(card, "Heading", {0.5f, 0}, {0, 46}, {262, 44}, cards[i].titleKey, 28, Align::Center,
                      cards[i].accent)
             .bold = true;
         UI::AddPanel(card, "Underline", {0.5f, 0}, {0, 74}, {120, 5}, cards[i].accent).raycastTarget = false;
         Illustrate(card, i);
-        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 340}, {266, 190}, cards[i].textKey, 18, Align::Top,
+        // The body fills the card's lower half: at 20 it still reads on a phone held sideways,
+        // where the canvas shrinks to about half.
+        UI::AddLabel(card, "Body", {0.5f, 0}, {0, 316}, {266, 228}, cards[i].textKey, 20, Align::Top,
                      UI::Paper);
     }
 

@@ -33,7 +33,8 @@ constexpr float kContentRight = kStageWidth / 2 - kStageInset;
 constexpr float kBadgeSize = 112;
 // The feat starts right of the badge, its progress right of the badge's "not yet" mark.
 constexpr float kFeatLeft = -50;
-constexpr float kProgressLeft = -30;
+// The mark leans into the badge so that the progress line has the room to read on a phone.
+constexpr float kProgressLeft = -44;
 
 using UI = UiFactory;
 
@@ -94,14 +95,14 @@ void BuildSecretsScene(Scene& scene) {
         Image& badge = UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0},
                                     {column - kContentRight + kBadgeSize / 2, 204}, {kBadgeSize, kBadgeSize},
                                     group.badge);
-        UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-10, -10}, {56, 56}, "not_yet");
+        UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-24, -10}, {56, 56}, "not_yet");
         badges[i] = &badge;
         UI::AddFittedLabel(canvas, "Char" + number + "FeatText", {0.5f, 0},
                            {column + (kFeatLeft + kContentRight) / 2, 190}, {kContentRight - kFeatLeft, 84},
                            group.featKey, 22, Align::Left, UI::Paper);
         progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0},
                                    {column + (kProgressLeft + kContentRight) / 2, 248},
-                                   {kContentRight - kProgressLeft, 30}, "", 18, Align::Left, group.accent);
+                                   {kContentRight - kProgressLeft, 30}, "", 20, Align::Left, group.accent);
         progress[i]->bold = true;
 
         figures[i] = &AddFigure(scene, "Char" + number + "Object", group.stem, column / 100.0f);

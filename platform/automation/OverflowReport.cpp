@@ -25,6 +25,11 @@ UiRect Around(const UiAffine& m, Vec2 from, Vec2 to) {
     }
     return {low.x, low.y, high.x - low.x, high.y - low.y};
 }
+
+bool Shown(const Text& text) {
+    return text.Enabled() && text.color.a > 0.002f && !text.text.empty() &&
+           text.GetObject().ActiveInHierarchy();
+}
 }  // namespace
 
 std::vector<TextOverflow> OverflowReport::Find(Scene& scene, const TextMetrics& metrics) {
@@ -33,11 +38,9 @@ std::vector<TextOverflow> OverflowReport::Find(Scene& scene, const TextMetrics& 
         return found;
     LayoutSystem::Rebuild(scene);
     for (Text* text : scene.FindAll<Text>()) {
-        if (!text->Enabled() || text->color.a <= 0.002f || text->text.empty())
+        if (!Shown(*text))
             continue;
         Object& object = text->GetObject();
-        if (!object.ActiveInHierarchy())
-            continue;
         Vec2 box;
         RectTransform::ObjectToCanvas(object, box);
         Vec2 needed = TextFit::Needed(*text, box, metrics);
@@ -49,6 +52,23 @@ std::vector<TextOverflow> OverflowReport::Find(Scene& scene, const TextMetrics& 
 
 std::string OverflowReport::Line(const TextOverflow& overflow) {
     return "overflow " + overflow.name + " " + Size(overflow.box) + " needed " + Size(overflow.needed);
+}
+
+std::vector<SmallText> OverflowReport::FindSmall(Scene& scene, float smallest) {
+    std::vector<SmallText> found;
+    LayoutSystem::Rebuild(scene);
+    for (Text* text : scene.FindAll<Text>()) {
+        if (!Shown(*text))
+            continue;
+        // The size on the canvas, with whatever its parents scale it by, rounded to the whole
+        // pixel size the renderer picks.
+        Vec2 box;
+        UiAffine m = RectTransform::ObjectToCanvas(text->GetObject(), box);
+        float size = std::round(text->fontSize * std::sqrt(m.c * m.c + m.d * m.d));
+        if (size < std::round(smallest))
+            found.push_back({text->GetObject().Path(), size});
+    }
+    return found;
 }
 
 UiRect OverflowReport::Drawn(const Text& text, const TextMetrics& metrics) {

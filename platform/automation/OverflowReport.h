@@ -15,6 +15,12 @@ class Object;
 class Scene;
 class Text;
 
+// A shown text drawn smaller than a screen allows (its size in reference pixels, as fitted).
+struct SmallText {
+    std::string name;  // the object's path
+    float size;
+};
+
 struct TextOverflow {
     std::string name;  // the object's path
     Vec2 box;
@@ -26,6 +32,9 @@ public:
     static std::vector<TextOverflow> Find(Scene& scene, const TextMetrics& metrics);
     // "overflow NAME WIDTHxHEIGHT needed WxH"
     static std::string Line(const TextOverflow& overflow);
+    // Every shown text drawn below `smallest` reference pixels: on a phone the canvas shrinks to
+    // about half, so these are the ones that stop being read comfortably first.
+    static std::vector<SmallText> FindSmall(Scene& scene, float smallest);
 
     // Where on the canvas a text's lines are drawn: the room they need, placed in the text's box
     // as its alignment places them (reference pixels; an empty text is an empty rectangle).

@@ -397,6 +397,19 @@ struct ScriptDriver::Commands {
         d.out_ << "overflows " << found.size() << "\n";
         return true;
     }
+    static bool DoSmallTexts(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        Scene* scene = d.runtime_.Scenes().ActiveScene();
+        if (!scene)
+            return d.Fail(cmd, "no scene is open");
+        double smallest = 0;
+        if (!ParseNumber(Trim(rest), smallest) || smallest <= 0)
+            return d.Fail(cmd, "needs a size");
+        std::vector<SmallText> found = OverflowReport::FindSmall(*scene, float(smallest));
+        for (const SmallText& s : found)
+            d.out_ << "small " << s.name << " " << std::lround(s.size) << "\n";
+        d.out_ << "small-texts " << found.size() << "\n";
+        return true;
+    }
     static bool DoQuit(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
         d.quit_ = true;
         d.out_ << "quit\n";
@@ -607,6 +620,7 @@ struct ScriptDriver::Commands {
         {"wait-scene", &DoWaitScene},
         {"shot", &DoShot},
         {"overflows", &DoOverflows},
+        {"small-texts", &DoSmallTexts},
         {"quit", &DoQuit},
         {"expect-pref", &DoExpectPref},
         {"expect-text", &DoExpectText},

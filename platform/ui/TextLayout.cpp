@@ -100,7 +100,9 @@ std::vector<TextLine> TextLayout::Lines(const std::vector<TextSpan>& spans, floa
 
         TextLine& line = lines.back();
         bool lineEmpty = line.spans.empty();
-        if (maxWidth > 0 && !lineEmpty && DrawnWidth(line, measure) + spaceWidth + groupWidth > maxWidth) {
+        const bool wraps =
+            maxWidth > 0 && !lineEmpty && DrawnWidth(line, measure) + spaceWidth + groupWidth > maxWidth;
+        if (wraps) {
             newLine(true);
             spaceWidth = 0;
         } else {
@@ -109,7 +111,9 @@ std::vector<TextLine> TextLayout::Lines(const std::vector<TextSpan>& spans, floa
             pendingSpaces.clear();
         }
 
-        if (maxWidth > 0 && lines.back().width + groupWidth > maxWidth) {
+        // A word that fits where it is, by the width its line is drawn with, stays whole even when
+        // its pieces measured one by one add up to a little more.
+        if (maxWidth > 0 && (wraps || lineEmpty) && lines.back().width + groupWidth > maxWidth) {
             // Wider than a whole line: break between letters.
             for (std::size_t k = i; k < end; ++k) {
                 std::string_view t = pieces[k].text;

@@ -102,5 +102,39 @@ TEST(OverflowReportTest, ReportsTextsWiderOrTallerThanTheirBoxesAsTheLayoutWraps
     EXPECT_EQ(lines, expected);
 }
 
+TEST(OverflowReportTest, FindsShownTextsDrawnBelowASizeWithTheirParentsScale) {
+    Runtime rt;
+    rt.Scenes().Register("Screen", [](Scene& scene) {
+        Object& canvas = scene.NewObject("Canvas");
+        canvas.Add<Canvas>();
+        auto add = [](Object& parent, const char* name, float size) -> Text& {
+            Object& o = parent.AddChild(name);
+            o.Add<RectTransform>().SetRect({0, 0}, {50, 10}, {100, 20});
+            Text& t = o.Add<Text>();
+            t.text = "text";
+            t.fontSize = size;
+            return t;
+        };
+        add(canvas, "Large", 20);
+        add(canvas, "Small", 16);
+        add(canvas, "RoundsUp", 17.6f);    // drawn at 18
+        add(canvas, "RoundsDown", 17.4f);  // drawn at 17
+        // A window popped in at half size draws its large text small.
+        Object& window = canvas.AddChild("Window");
+        window.Add<RectTransform>().SetRect({0, 0}, {50, 50}, {100, 100});
+        window.localScale = {0.5f, 0.5f, 1};
+        add(window, "Shrunk", 24);
+        add(canvas, "Hidden", 8).GetObject().SetActive(false);
+        add(canvas, "Transparent", 8).color.a = 0;
+        add(canvas, "Empty", 8).text.clear();
+    });
+    rt.Scenes().OpenNow("Screen");
+    std::vector<std::string> found;
+    for (const SmallText& s : OverflowReport::FindSmall(*rt.Scenes().ActiveScene(), 18))
+        found.push_back(s.name + " " + std::to_string(int(s.size)));
+    EXPECT_EQ(found, (std::vector<std::string>{"Canvas/Small 16", "Canvas/RoundsDown 17",
+                                               "Canvas/Window/Shrunk 12"}));
+}
+
 }  // namespace
 }  // namespace dh

@@ -166,5 +166,15 @@ TEST(TextLayout, WrapsByTheWidthTheLineIsDrawnWith) {
     }
 }
 
+// The other way round (each measured piece rounded up on its own): a word that fits its line as
+// drawn is neither moved nor broken between its letters.
+TEST(TextLayout, AWordThatFitsAsDrawnStaysWhole) {
+    auto roundedUp = [](std::string_view t, bool) { return float(t.size()) * 10 + 2; };
+    auto spans = TextMarkup::Parse("aa bb cc dd", true, kBase, false);
+    // "aa bb" is drawn 52 wide, its pieces add up to 56; with " cc" the drawn line is 86 wide.
+    auto lines = TextLayout::Lines(spans, 88, roundedUp);
+    EXPECT_EQ(LineTexts(lines), (std::vector<std::string>{"aa bb cc", "dd"}));
+}
+
 }  // namespace
 }  // namespace dh
