@@ -37,16 +37,29 @@ bool ParseColorValue(std::string_view v, Color& out) {
     return ColorByName(v, out);
 }
 
-// Ends the innermost open style of the kind a closing piece closes.
-void CloseInnermost(std::vector<MarkupPiece>& stack, MarkupPiece::Kind closing) {
+bool Opens(MarkupPiece::Kind kind) {
+    return kind == MarkupPiece::Kind::OpenColor || kind == MarkupPiece::Kind::OpenBold;
+}
+
+// Ends the innermost open style of the kind a closing piece closes; false when none is open.
+bool CloseInnermost(std::vector<MarkupPiece>& stack, MarkupPiece::Kind closing) {
     MarkupPiece::Kind opening =
         closing == MarkupPiece::Kind::CloseColor ? MarkupPiece::Kind::OpenColor : MarkupPiece::Kind::OpenBold;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (it->kind == opening) {
             stack.erase(std::next(it).base());
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+// Follows a tag: an opening one goes on the stack of open styles, a closing one ends one.
+void Follow(std::vector<MarkupPiece>& stack, const MarkupPiece& tag) {
+    if (Opens(tag.kind))
+        stack.push_back(tag);
+    else
+        CloseInnermost(stack, tag.kind);
 }
 
 }  // namespace
@@ -68,17 +81,8 @@ std::vector<MarkupPiece> TextMarkup::Pieces(std::string_view text, bool richText
         visible(text);
         return pieces;
     }
-    // Which kinds are open, innermost last: a closing tag is markup only while its kind is open.
-    std::vector<bool> openBold;  // true for <b>, false for a colour
-    auto closes = [&](bool bold) {
-        for (auto it = openBold.rbegin(); it != openBold.rend(); ++it) {
-            if (*it == bold) {
-                openBold.erase(std::next(it).base());
-                return true;
-            }
-        }
-        return false;
-    };
+    // The open styles, innermost last: a closing tag is markup only while its kind is open.
+    std::vector<MarkupPiece> open;
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t lt = text.find('<', i);
@@ -99,13 +103,13 @@ std::vector<MarkupPiece> TextMarkup::Pieces(std::string_view text, bool richText
         Color c;
         if (tag.substr(0, 6) == "color=" && ParseColorValue(tag.substr(6), c)) {
             pieces.push_back({MarkupPiece::Kind::OpenColor, whole, c});
-            openBold.push_back(false);
-        } else if (tag == "/color" && closes(false)) {
+            open.push_back(pieces.back());
+        } else if (tag == "/color" && CloseInnermost(open, MarkupPiece::Kind::CloseColor)) {
             pieces.push_back({MarkupPiece::Kind::CloseColor, whole, {}});
         } else if (tag == "b") {
             pieces.push_back({MarkupPiece::Kind::OpenBold, whole, {}});
-            openBold.push_back(true);
-        } else if (tag == "/b" && closes(true)) {
+            open.push_back(pieces.back());
+        } else if (tag == "/b" && CloseInnermost(open, MarkupPiece::Kind::CloseBold)) {
             pieces.push_back({MarkupPiece::Kind::CloseBold, whole, {}});
         } else {
             visible(whole);
@@ -121,31 +125,22 @@ std::vector<TextSpan> TextMarkup::Parse(std::string_view text, bool richText, Co
     // The open styles, innermost last; a closing tag ends the innermost of its kind.
     std::vector<MarkupPiece> stack;
     for (const MarkupPiece& piece : Pieces(text, richText)) {
-        switch (piece.kind) {
-            case MarkupPiece::Kind::OpenColor:
-            case MarkupPiece::Kind::OpenBold:
-                stack.push_back(piece);
-                break;
-            case MarkupPiece::Kind::CloseColor:
-            case MarkupPiece::Kind::CloseBold:
-                CloseInnermost(stack, piece.kind);
-                break;
-            case MarkupPiece::Kind::Visible: {
-                Color color = baseColor;
-                bool bold = baseBold;
-                for (const MarkupPiece& open : stack) {
-                    if (open.kind == MarkupPiece::Kind::OpenColor)
-                        color = open.color;
-                    else
-                        bold = true;
-                }
-                if (!spans.empty() && spans.back().color == color && spans.back().bold == bold)
-                    spans.back().text.append(piece.text);
-                else
-                    spans.push_back({std::string(piece.text), color, bold});
-                break;
-            }
+        if (piece.kind != MarkupPiece::Kind::Visible) {
+            Follow(stack, piece);
+            continue;
         }
+        Color color = baseColor;
+        bool bold = baseBold;
+        for (const MarkupPiece& open : stack) {
+            if (open.kind == MarkupPiece::Kind::OpenColor)
+                color = open.color;
+            else
+                bold = true;
+        }
+        if (!spans.empty() && spans.back().color == color && spans.back().bold == bold)
+            spans.back().text.append(piece.text);
+        else
+            spans.push_back({std::string(piece.text), color, bold});
     }
     return spans;
 }
@@ -178,10 +173,7 @@ std::string TextMarkup::Cut(std::string_view text, std::size_t kept, bool keepEn
                 continue;
             }
             out += piece.text;
-            if (piece.kind == MarkupPiece::Kind::OpenColor || piece.kind == MarkupPiece::Kind::OpenBold)
-                stack.push_back(piece);
-            else
-                CloseInnermost(stack, piece.kind);
+            Follow(stack, piece);
         }
         out += mark;
         for (auto it = stack.rbegin(); it != stack.rend(); ++it)
@@ -206,10 +198,8 @@ std::string TextMarkup::Cut(std::string_view text, std::size_t kept, bool keepEn
                 from = at + dropped.size();
                 break;
             }
-        } else if (piece.kind == MarkupPiece::Kind::OpenColor || piece.kind == MarkupPiece::Kind::OpenBold) {
-            stack.push_back(piece);
         } else {
-            CloseInnermost(stack, piece.kind);
+            Follow(stack, piece);
         }
     }
     for (const MarkupPiece& open : stack)

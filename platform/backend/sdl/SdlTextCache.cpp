@@ -133,14 +133,11 @@ SdlTextCache::Block SdlTextCache::Render(const Request& r) {
     TTF_Font* regular = Font(r.pixelSize, false);
     if (!regular)
         return block;
-    std::vector<TextLine> lines;
-    if (r.wrapWidth > 0 && r.layoutPixelSize > 0 && r.layoutWrapWidth > 0) {
-        auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, r.layoutPixelSize); };
-        lines = TextLayout::Lines(r.spans, r.layoutWrapWidth, measure);
-    } else {
-        auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, r.pixelSize); };
-        lines = TextLayout::Lines(r.spans, r.wrapWidth, measure);
-    }
+    const bool atLayoutSize = r.wrapWidth > 0 && r.layoutPixelSize > 0 && r.layoutWrapWidth > 0;
+    const int breakSize = atLayoutSize ? r.layoutPixelSize : r.pixelSize;
+    auto measure = [&](std::string_view t, bool bold) { return Measure(t, bold, breakSize); };
+    std::vector<TextLine> lines =
+        TextLayout::Lines(r.spans, atLayoutSize ? r.layoutWrapWidth : r.wrapWidth, measure);
     block.lineHeight = float(TTF_FontLineSkip(regular)) * r.lineSpacing;
     // A line is measured again as it is drawn, span by span: the words measured one by one
     // for wrapping add up to a little less than the whole line because of kerning.
