@@ -213,6 +213,7 @@ void BuildMainMenu(Scene& scene) {
         {"ProfileButton", "1_main_profile_button", "ProfileScene"},
         {"HelpButton", "1_main_help_button", "HelpScene"},
     };
+    // Six buttons a fingertip tall, from just under the top bar down to the foot of PLAY.
     Object& column = UI::AddGroup(canvas, "MenuButtons", {1, 0}, {-195, 387}, {330, 554});
     for (std::size_t i = 0; i < std::size(entries); ++i) {
         UI::AddButton(column, entries[i].name, {0.5f, 0}, {0, UI::TapSize / 2 + 94.0f * float(i)},
