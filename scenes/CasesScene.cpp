@@ -160,9 +160,9 @@ void BuildCasesScene(Scene& scene) {
     allOpened.SetActive(false);
     cases.AllCharsImage = &allOpened;
 
-    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
+    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, UI::TapSize}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 28);
+                  Color::White(), "button_blue", 32);
 }
 
 }  // namespace dh

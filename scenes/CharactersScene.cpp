@@ -205,9 +205,9 @@ void BuildCharactersScene(Scene& scene) {
     UI::AddLabel(canvas, "Title", {0.5f, 0}, {0, 56}, {500, 70}, "3_characters_title", 46, Align::Center,
                  UI::Gold)
         .bold = true;
-    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
+    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, UI::TapSize}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 28);
+                  Color::White(), "button_blue", 32);
     Object& progressHolder = UI::AddGroup(canvas, "CharactersProgressBar", {1, 0}, {-240, 56}, {440, 56});
     CharactersProgressBar& progress = progressHolder.Add<CharactersProgressBar>();
     progress.ProgressText = &UI::AddText(progressHolder, "ProgressText", {0.5f, 0.5f}, {0, 0}, {440, 56}, "",

@@ -95,10 +95,10 @@ void BuildHelpScene(Scene& scene) {
                      UI::Paper);
     }
 
-    UI::AddButton(canvas, "BackButton", {0, 1}, {150, -62}, {240, 76}, "global_back_button",
+    UI::AddButton(canvas, "BackButton", {0, 1}, {150, -62}, {240, UI::TapSize}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 30);
-    UI::AddButton(canvas, "PlayButton", {1, 1}, {-190, -62}, {320, 86}, "10_help_play_button",
+                  Color::White(), "button_blue", 32);
+    UI::AddButton(canvas, "PlayButton", {1, 1}, {-190, -62}, {320, 88}, "10_help_play_button",
                   {FlowObjects::ClickSound(sounds), Action::Bind(&help, &HelpSceneManager::PlayButtonClicked),
                    FlowObjects::OpenScene(loader, "LevelMap")},
                   Color::White(), "button", 36, UI::Ink);

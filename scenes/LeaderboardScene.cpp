@@ -86,16 +86,17 @@ void BuildLeaderboardScene(Scene& scene) {
 
     Object& canvas = UI::AddCanvas(scene, "LeaderboardCanvas", 0);
     Image& topBar =
-        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, Color::White(), "panel_dark");
+        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 50}, {1280, 100}, Color::White(), "panel_dark");
     UI::AddLabel(topBar.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {600, 70}, "1_main_leaderboard_button",
                  44, Align::Center, UI::Gold)
         .bold = true;
-    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {120, 0}, {200, 60}, "global_back_button",
+    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {124, 0}, {208, UI::TapSize},
+                  "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 26);
+                  Color::White(), "button_blue", 30);
 
     // The board: the top list above, the player's own row below it.
-    Image& board = UI::AddPanel(canvas, "Board", {1, 0}, {-465, 400}, {910, 600}, Color::White(), "panel");
+    Image& board = UI::AddPanel(canvas, "Board", {1, 0}, {-465, 406}, {910, 600}, Color::White(), "panel");
     board.raycastTarget = false;
     Object& list =
         UI::AddGroup(board.GetObject(), "TopList", {0, 0}, {455, 242}, {kRowWidth, kTopRows * kRowPitch});
@@ -134,7 +135,7 @@ void BuildLeaderboardScene(Scene& scene) {
                      "8_leaderboard_unreachable_text", 24, Align::Center, UI::Paper);
     unreachableText.wrap = false;
     fill.UnreachableNotice = &unreachable.GetObject();
-    Image& window = UI::AddPanel(canvas, "LBBottomLeftWindow", {0, 1}, {175, -115}, {310, 190},
+    Image& window = UI::AddPanel(canvas, "LBBottomLeftWindow", {0, 1}, {175, -109}, {310, 190},
                                  Color::White(), "panel_dark");
     window.raycastTarget = false;
     Text& mainText = UI::AddText(window.GetObject(), "MainText", {0.5f, 0.5f}, {0, 0}, {280, 170}, "", 24,

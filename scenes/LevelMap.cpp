@@ -186,7 +186,7 @@ LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& 
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "PreGameScene")},
                   Color::White(), "button_green", 40, UI::Ink);
     UI::AddButton(
-        panel, "LevelWindowCloseButton", {1, 0}, {-36, 36}, {76, 76}, "",
+        panel, "LevelWindowCloseButton", {1, 0}, {-36, 36}, {UI::TapSize, UI::TapSize}, "",
         {FlowObjects::ClickSound(sounds), Action::Bind(&progress, &LevelsProgressSystem::CloseLevelWindow)},
         Color::White(), "icon_close");
 
@@ -239,9 +239,9 @@ void BuildLevelMap(Scene& scene) {
     UI::AddLabel(title.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {520, 70}, "2_levels_title", 42,
                  Align::Center, UI::Gold)
         .bold = true;
-    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, 68}, "global_back_button",
+    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, UI::TapSize}, "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 28);
+                  Color::White(), "button_blue", 32);
 
     Object& map = UI::AddGroup(canvas, "Levels", {0.5f, 0.5f}, {0, 0}, {1280, 720});
     // Authored after the level buttons' group, so the window lies over them.

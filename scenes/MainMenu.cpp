@@ -95,7 +95,7 @@ void BuildSettingsWindow(Scene& scene, Object& canvas, SoundManager& sounds) {
     Object& window = UI::AddGroup(canvas, "SettingsWindowObject", {0.5f, 0.5f}, {0, 0}, {1280, 720});
     UI::AddBackdrop(window, "Dim", {0, 0, 0, 0.62f});
     Object& panel =
-        UI::AddPanel(window, "SettingsPanel", {0.5f, 0.5f}, {0, 0}, {560, 400}, Color::White(), "panel")
+        UI::AddPanel(window, "SettingsPanel", {0.5f, 0.5f}, {0, 0}, {560, 460}, Color::White(), "panel")
             .GetObject();
     UI::AddLabel(panel, "Title", {0.5f, 0}, {0, 52}, {500, 50}, "1_settings_window_title", 38, Align::Center,
                  UI::Gold)
@@ -106,21 +106,22 @@ void BuildSettingsWindow(Scene& scene, Object& canvas, SoundManager& sounds) {
     SettingsWindow& opener = scene.NewObject("SettingsWindow").Add<SettingsWindow>();
     opener.SettingsWindowObject = &window;
 
-    UI::AddImage(panel, "SoundsIcon", {0.5f, 0}, {-190, 150}, {64, 64}, "icon_sound");
+    UI::AddImage(panel, "SoundsIcon", {0.5f, 0}, {-190, 156}, {76, 76}, "icon_sound");
     Toggle& soundsToggle =
-        UI::AddToggle(panel, "SoundsToggle", {0.5f, 0}, {40, 150}, {330, 56}, "1_settings_sounds");
+        UI::AddToggle(panel, "SoundsToggle", {0.5f, 0}, {46, 156}, {342, UI::TapSize}, "1_settings_sounds");
     soundsToggle.AddListener(BoolAction::Bind(&settings, &SettingsSystem::SoundsToggleChanged));
     settings.SoundsToggle = &soundsToggle;
 
-    UI::AddImage(panel, "MusicIcon", {0.5f, 0}, {-190, 230}, {64, 64}, "icon_music");
+    UI::AddImage(panel, "MusicIcon", {0.5f, 0}, {-190, 256}, {76, 76}, "icon_music");
     Toggle& musicToggle =
-        UI::AddToggle(panel, "MusicToggle", {0.5f, 0}, {40, 230}, {330, 56}, "1_settings_music");
+        UI::AddToggle(panel, "MusicToggle", {0.5f, 0}, {46, 256}, {342, UI::TapSize}, "1_settings_music");
     musicToggle.AddListener(BoolAction::Bind(&settings, &SettingsSystem::MusicToggleChanged));
     settings.MusicToggle = &musicToggle;
 
-    UI::AddButton(panel, "SettingsCloseButton", {0.5f, 0}, {0, 330}, {260, 68}, "1_settings_close_button",
+    UI::AddButton(panel, "SettingsCloseButton", {0.5f, 0}, {0, 376}, {260, UI::TapSize},
+                  "1_settings_close_button",
                   {Then(sounds), Action::Bind(&opener, &SettingsWindow::SetSettingsWindowObject, false)},
-                  Color::White(), "button_red", 28);
+                  Color::White(), "button_red", 30);
 }
 }  // namespace
 
@@ -161,7 +162,7 @@ void BuildMainMenu(Scene& scene) {
 
     Object& canvas = UI::AddCanvas(scene, "MenuCanvas", 0);
 
-    Image& topBar = UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, UI::PanelDeep);
+    Image& topBar = UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 50}, {1280, 100}, UI::PanelDeep);
     UI::AddPanel(topBar.GetObject(), "Edge", {0.5f, 1}, {0, -2}, {1280, 4}, UI::Ink).raycastTarget = false;
     UI::AddLabel(topBar.GetObject(), "Title", {0, 0.5f}, {200, 0}, {340, 70}, "1_main_title", 48, Align::Left,
                  UI::Gold)
@@ -182,9 +183,9 @@ void BuildMainMenu(Scene& scene) {
           LanguageChoice{"ru", "LanguageRuButton", "1_main_language_ru", -330}}) {
         std::string code = choice.code;
         Button& button = UI::AddButton(
-            topBar.GetObject(), choice.name, {1, 0.5f}, {choice.x, 0}, {150, 60}, choice.labelKey,
+            topBar.GetObject(), choice.name, {1, 0.5f}, {choice.x, 0}, {150, UI::TapSize}, choice.labelKey,
             {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, code)}, Color::White(),
-            "button_blue", 24);
+            "button_blue", 26);
         marks.Choices.push_back({code, button.targetGraphic, button.GetObject().GetInChildren<Text>()});
     }
 
@@ -212,11 +213,13 @@ void BuildMainMenu(Scene& scene) {
         {"ProfileButton", "1_main_profile_button", "ProfileScene"},
         {"HelpButton", "1_main_help_button", "HelpScene"},
     };
-    Object& column = UI::AddGroup(canvas, "MenuButtons", {1, 0}, {-195, 345}, {330, 470});
+    // Six buttons a fingertip tall, from just under the top bar down to the foot of PLAY.
+    Object& column = UI::AddGroup(canvas, "MenuButtons", {1, 0}, {-195, 387}, {330, 554});
     for (std::size_t i = 0; i < std::size(entries); ++i) {
-        UI::AddButton(column, entries[i].name, {0.5f, 0}, {0, 36 + 80.0f * float(i)}, {330, 66},
-                      entries[i].labelKey, {Then(sounds), FlowObjects::OpenScene(loader, entries[i].scene)},
-                      Color::White(), "button_blue", 28);
+        UI::AddButton(column, entries[i].name, {0.5f, 0}, {0, UI::TapSize / 2 + 94.0f * float(i)},
+                      {330, UI::TapSize}, entries[i].labelKey,
+                      {Then(sounds), FlowObjects::OpenScene(loader, entries[i].scene)}, Color::White(),
+                      "button_blue", 30);
     }
 
     UI::AddButton(canvas, "PlayButton", {0.5f, 1}, {0, -72}, {340, 96}, "1_main_play_button",
@@ -226,10 +229,10 @@ void BuildMainMenu(Scene& scene) {
     // The settings window lies over everything else of the menu, so it is authored last.
     BuildSettingsWindow(scene, canvas, sounds);
     SettingsWindow* opener = scene.FindObject("SettingsWindow")->Get<SettingsWindow>();
-    UI::AddButton(topBar.GetObject(), "SettingsButton", {1, 0.5f}, {-125, 0}, {200, 60},
+    UI::AddButton(topBar.GetObject(), "SettingsButton", {1, 0.5f}, {-125, 0}, {200, UI::TapSize},
                   "1_main_settings_button",
                   {Then(sounds), Action::Bind(opener, &SettingsWindow::SetSettingsWindowObject, true)},
-                  Color::White(), "button_green", 24);
+                  Color::White(), "button_green", 26);
 }
 
 }  // namespace dh

@@ -36,7 +36,7 @@ constexpr Vec2 kCentre{0.5f, 0.5f};
 // The space between neighbouring pills of a window: its buttons, and the level-up badge beside
 // the icon's frame.
 constexpr float kPillGap = 30;
-constexpr Vec2 kLeaveButtonSize{220, 72};
+constexpr Vec2 kLeaveButtonSize{220, UI::TapSize};
 
 // Every window pops up the same way: its dimmer fades in while its panel grows past its size
 // and settles. The controller refers to nothing of a scene, so every battle shares one.
@@ -155,30 +155,30 @@ void AddLeaveButtons(Object& panel, const std::string& prefix, float y, LevelLoa
     };
     UI::AddButton(panel, prefix + "MapButton", kCentre, {-(kLeaveButtonSize.x + kPillGap), y},
                   kLeaveButtonSize, "4_window_map_button",
-                  withClick(FlowObjects::OpenScene(loader, "LevelMap")), Color::White(), "button_blue", 28);
+                  withClick(FlowObjects::OpenScene(loader, "LevelMap")), Color::White(), "button_blue", 30);
     UI::AddButton(panel, prefix + "RematchButton", kCentre, {0, y}, kLeaveButtonSize,
                   "4_window_rematch_button", withClick(Action::Bind(&reloader, &OnEndReloader::OnEndReload)),
-                  Color::White(), "button_green", 28);
+                  Color::White(), "button_green", 30);
     UI::AddButton(panel, prefix + "MenuButton", kCentre, {kLeaveButtonSize.x + kPillGap, y}, kLeaveButtonSize,
                   "4_window_menu_button", withClick(FlowObjects::OpenScene(loader, "MainMenu")),
-                  Color::White(), "button_blue", 28);
+                  Color::White(), "button_blue", 30);
 }
 
 // A small announcement over the outcome window, closed by its own button.
 Object& AddAnnouncement(Object& canvas, const std::string& name, const std::string& titleKey,
                         const std::string& textKey, const std::string& picture, Action close,
                         SoundManager* sounds, const std::shared_ptr<const AnimatorController>& controller) {
-    Window window = AddWindow(canvas, name, {600, 440}, controller);
+    Window window = AddWindow(canvas, name, {600, 460}, controller);
     Object& panel = *window.panel;
     AddTitle(panel, 62, titleKey, UI::Gold);
-    AddPicture(panel, "Picture", {0, -36}, {150, 150}, picture);
+    AddPicture(panel, "Picture", {0, -46}, {150, 150}, picture);
     UI::AddLabel(panel, "Text", {0.5f, 0}, {0, 302}, {500, 84}, textKey, 23, Align::Center, UI::Paper);
     std::vector<Action> actions;
     if (sounds)
         actions.push_back(FlowObjects::ClickSound(*sounds));
     actions.push_back(std::move(close));
-    UI::AddButton(panel, name + "CloseButton", {0.5f, 1}, {0, -52}, {240, 68}, "4_window_close_button",
-                  std::move(actions), Color::White(), "button_red", 28);
+    UI::AddButton(panel, name + "CloseButton", {0.5f, 1}, {0, -56}, {240, UI::TapSize},
+                  "4_window_close_button", std::move(actions), Color::White(), "button_red", 30);
     return *window.root;
 }
 }  // namespace
@@ -260,7 +260,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.LoseWindowMyCharacterLevelText = loseBlock.level;
     windows.LoseWindowMyCharacterLevelImage = loseBlock.rank;
     windows.LoseWindowLevelUpBadge = loseBlock.levelUp;
-    AddLeaveButtons(losePanel, "LoseWindow", 200, *loader, *reloader, sounds);
+    AddLeaveButtons(losePanel, "LoseWindow", 196, *loader, *reloader, sounds);
 
     // --- announcements, over whichever outcome window is open
     windows.CaseWindow =

@@ -36,13 +36,14 @@ void BuildProfileScene(Scene& scene) {
 
     Object& canvas = UI::AddCanvas(scene, "ProfileCanvas", 0);
     Image& topBar =
-        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 45}, {1280, 90}, Color::White(), "panel_dark");
+        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 50}, {1280, 100}, Color::White(), "panel_dark");
     UI::AddLabel(topBar.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {600, 70}, "1_main_profile_button", 44,
                  Align::Center, UI::Gold)
         .bold = true;
-    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {120, 0}, {200, 60}, "global_back_button",
+    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {124, 0}, {208, UI::TapSize},
+                  "global_back_button",
                   {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 26);
+                  Color::White(), "button_blue", 30);
 
     Image& panel =
         UI::AddPanel(canvas, "NamePanel", {0.5f, 0.5f}, {0, 40}, {720, 380}, Color::White(), "panel");
@@ -58,16 +59,17 @@ void BuildProfileScene(Scene& scene) {
     shown.richText = false;
     names.YourNameText = &shown;
 
-    Image& field = UI::AddPanel(box, "NameInputField", {0.5f, 0}, {-60, 258}, {480, 72}, UI::PanelDeep, "");
+    Image& field =
+        UI::AddPanel(box, "NameInputField", {0.5f, 0}, {-60, 258}, {480, UI::TapSize}, UI::PanelDeep, "");
     Object& fieldObject = field.GetObject();
     InputField& input = fieldObject.Add<InputField>();
     input.targetGraphic = &field;
     input.characterLimit = kNickNameLimit;
     input.textComponent =
-        &UI::AddText(fieldObject, "Text", {0.5f, 0.5f}, {0, 0}, {450, 60}, "", 32, Align::Left, UI::Paper);
+        &UI::AddText(fieldObject, "Text", {0.5f, 0.5f}, {0, 0}, {450, 70}, "", 32, Align::Left, UI::Paper);
     input.textComponent->wrap = false;
     Text& placeholder =
-        UI::AddLabel(fieldObject, "Placeholder", {0.5f, 0.5f}, {0, 0}, {450, 60},
+        UI::AddLabel(fieldObject, "Placeholder", {0.5f, 0.5f}, {0, 0}, {450, 70},
                      "9_name_inputfield_placeholder_text", 32, Align::Left, {0.984f, 0.969f, 0.937f, 0.45f});
     placeholder.wrap = false;
     input.placeholder = &placeholder;
@@ -75,10 +77,10 @@ void BuildProfileScene(Scene& scene) {
 
     // A tick rather than a word, so the button needs no text of its own in any language.
     Button& apply =
-        UI::AddButton(box, "ApplyNewName", {0.5f, 0}, {260, 258}, {96, 72}, "",
+        UI::AddButton(box, "ApplyNewName", {0.5f, 0}, {260, 258}, {96, UI::TapSize}, "",
                       {FlowObjects::ClickSound(sounds), Action::Bind(&names, &NickNameSystem::ApplyNewName)},
                       Color::White(), "button_green");
-    Text& tick = UI::AddText(apply.GetObject(), "Label", {0.5f, 0.5f}, {0, 0}, {80, 64}, "\xE2\x9C\x93", 44,
+    Text& tick = UI::AddText(apply.GetObject(), "Label", {0.5f, 0.5f}, {0, 0}, {84, 76}, "\xE2\x9C\x93", 50,
                              Align::Center, UI::Paper);
     tick.bold = true;
     tick.wrap = false;

@@ -9,6 +9,7 @@
 
 #include "platform/assets/PictureLibrary.h"
 #include "platform/automation/OverflowReport.h"
+#include "platform/automation/TapTargetReport.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -410,6 +411,19 @@ struct ScriptDriver::Commands {
         d.out_ << "small-texts " << found.size() << "\n";
         return true;
     }
+    static bool DoSmallControls(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        Scene* scene = d.runtime_.Scenes().ActiveScene();
+        if (!scene)
+            return d.Fail(cmd, "no scene is open");
+        double smallest = 0;
+        if (!ParseNumber(Trim(rest), smallest) || smallest <= 0)
+            return d.Fail(cmd, "needs a size");
+        std::vector<SmallControl> found = TapTargetReport::FindSmall(*scene, float(smallest));
+        for (const SmallControl& c : found)
+            d.out_ << TapTargetReport::Line(c) << "\n";
+        d.out_ << "small-controls " << found.size() << "\n";
+        return true;
+    }
     static bool DoQuit(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
         d.quit_ = true;
         d.out_ << "quit\n";
@@ -621,6 +635,7 @@ struct ScriptDriver::Commands {
         {"shot", &DoShot},
         {"overflows", &DoOverflows},
         {"small-texts", &DoSmallTexts},
+        {"small-controls", &DoSmallControls},
         {"quit", &DoQuit},
         {"expect-pref", &DoExpectPref},
         {"expect-text", &DoExpectText},

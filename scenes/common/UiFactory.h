@@ -34,6 +34,10 @@ public:
     static constexpr Color Teal{0.180f, 0.769f, 0.714f, 1};        // #2ec4b6
     static constexpr Color Paper{0.984f, 0.969f, 0.937f, 1};       // #fbf7ef
 
+    // The shorter side of anything a player taps. A phone held sideways draws the canvas at about
+    // 0.54, and a fingertip wants 44 CSS pixels there: 82 reference pixels, and a little to spare.
+    static constexpr float TapSize = 84;
+
     // A root UI tree; lower orders draw first, negative ones beneath the world.
     static Object& AddCanvas(Scene& scene, const std::string& name, int sortingOrder = 0);
     // A plain object with a rectangle and nothing drawn (a group for other widgets).

@@ -263,13 +263,21 @@ pref _lbScore
               "Enter ends the typing and puts the keyboard away")
         run(driver, "click BackButton\nwait-scene MainMenu 3\nadvance 1")
 
-        # A fingertip just below the top bar's small Settings button (32 CSS px tall) presses it.
+        # Every control is a fingertip (44 CSS px) tall here; on a smaller phone (568x320, the
+        # canvas at 0.44) the top bar's Settings button is 37 CSS px, and a fingertip just below it
+        # presses it.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 568, "height": 320, "deviceScaleFactor": 3, "mobile": True})
+        time.sleep(0.2)
         x, y, w, h = shown(run(driver, "show SettingsButton"), "SettingsButton").get("rect", [0, 0, 0, 0])
-        tap(driver, x + w / 2, y + h + 8)
+        tap(driver, x + w / 2, y + h + 6)
         out = run(driver, "advance 0.8\nshow SettingsWindowObject")
         check(shown(out, "SettingsWindowObject").get("active") is True,
               "a touch just beside a small button presses it")
         run(driver, "click SettingsCloseButton\nadvance 0.8")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+        time.sleep(0.2)
 
         # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
         driver.get_log("browser")
