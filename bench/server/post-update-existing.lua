@@ -2,6 +2,8 @@
 -- one of the PLAYERS ids the board was filled with (lb-populate), with a new score each time.
 -- Run as: wrk ... -s post-update-existing.lua URL -- PLAYERS
 -- and the server with --rate-limit-id 0 --rate-limit-address 0 --score-jump-check off.
+-- Every run draws its own numbers: a run that repeated an earlier one would send records the
+-- board already holds, and the store writes nothing for a row that does not change.
 local threads = 0
 
 function setup(thread)
@@ -10,13 +12,21 @@ function setup(thread)
 end
 
 local players = 1000000
+
+-- A seed of this run's own, from the system's random source.
+function run_seed()
+  local source = assert(io.open("/dev/urandom", "rb"))
+  local a, b, c = source:read(3):byte(1, 3)
+  source:close()
+  return (a * 65536 + b * 256 + c) * 64
+end
 local counter = 0
 
 function init(args)
   if args[1] then
     players = tonumber(args[1])
   end
-  math.randomseed(2000 + tid)
+  math.randomseed(run_seed() + tid)
 end
 
 -- The same ids as BoardPopulator::IdOf.

@@ -4,9 +4,12 @@
 # Fills a board with PLAYERS made-up players (default 1,000,000), starts the server on it, and
 # measures with wrk: top-list GETs, own-rank GETs and durable rank updates (POST) per second; then,
 # in the same run and with the same connection count, redis-benchmark ZADD and ZREVRANK on a
-# throw-away redis-server with appendfsync always (durable like the board), and the same HTTP load
-# against the server on that Redis. Updates are of random existing players, as real players send
-# them, with updates of new players as a second figure; memory per player and ready time are
+# throw-away redis-server with appendfsync always (durable like the board) that holds as many
+# players in its sorted set, and the same HTTP load against the server on that Redis. Updates are
+# of random existing players, as real players send them, with updates of new players as a second
+# figure. The disk's sync time changes from one minute to the next on a shared machine, and
+# Redis's durable rate follows it: so updates at 64 connections are measured in turns, board,
+# Redis, board, Redis, and each board round is set against the Redis round right after it; memory per player and ready time are
 # printed, and own-rank latency while 64 connections keep updating (next to Redis ZREVRANK while 64
 # clients keep adding, the same measure on the reference). Updates are
 # measured at CONNECTIONS and again at UPDATE_CONNECTIONS (default 512). For each load it prints
@@ -87,12 +90,38 @@ start_server "$work/empty.log" --listen 127.0.0.1:0 --data-dir "$work/empty"
 empty_rss=$(rss_mib "$server_pid")
 kill "$server_pid"; wait "$server_pid" || true
 
-echo "== filling a board with $players players"
+redis_port=$((20000 + RANDOM % 30000))
+while redis-cli -p "$redis_port" ping >/dev/null 2>&1; do redis_port=$((20000 + RANDOM % 30000)); done
+mkdir -p "$work/redis"
+# Filled without syncing, then durable like the embedded store: every write is in the append-only
+# file before the answer. No rewrite of that file forks Redis in the middle of a measure.
+redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes --appendfsync no \
+    --auto-aof-rewrite-percentage 0 --dir "$work/redis" --daemonize no >"$work/redis.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
+# The same players as the board, under the names redis-benchmark's __rand_int__ makes (12 digits),
+# a thousand to a ZADD; filled beside the board.
+awk -v n="$players" -v per=1000 'BEGIN {
+    for (i = 0; i < n; i += per) {
+        k = (n - i < per) ? n - i : per
+        printf "*%d\r\n$4\r\nZADD\r\n$11\r\nbench:board\r\n", 2 + 2 * k
+        for (j = i; j < i + k; ++j) {
+            m = sprintf("member:%012d", j); s = sprintf("%d", (j * 7919) % 1000000)
+            printf "$%d\r\n%s\r\n$%d\r\n%s\r\n", length(s), s, length(m), m
+        }
+    }
+}' | redis-cli -p "$redis_port" --pipe >"$work/redis-fill.log" 2>&1 &
+redis_fill=$!
+
+echo "== filling a board with $players players (and Redis beside it)"
 start_fill=$(date +%s.%N)
 "$populate_bin" "$work/data" "$players"
 echo "filled in $(elapsed "$start_fill") s"
+wait "$redis_fill" || { echo "filling Redis failed:" >&2; cat "$work/redis-fill.log" >&2; exit 1; }
+echo "Redis holds $(redis-cli -p "$redis_port" zcard bench:board) players after $(elapsed "$start_fill") s"
+redis-cli -p "$redis_port" config set appendfsync always >/dev/null
 # The ready time is a restart's, on a board at rest: not one racing the kernel's write-back of
-# the freshly filled file.
+# the freshly filled files.
 sync
 
 start_load=$(date +%s.%N)
@@ -106,7 +135,15 @@ run_wrk toplist "$base/inapp/toplist.php" | tee -a "$results"
 run_wrk ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
 # Real players update their own record: random existing players first, new players second.
 run_wrk update "$base" "$root/bench/server/post-update-existing.lua" | tee -a "$results"
+redis_zadd64() {  # about as long as a board round at Redis's durable rate
+    redis-benchmark -p "$redis_port" -c 64 -n 250000 -r "$players" -q \
+        ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' |
+        sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1
+}
 run_wrk update-64 "$base" "$root/bench/server/post-update-existing.lua" 64 | tee -a "$results"
+echo "ZADD-64 $(redis_zadd64)" | tee -a "$results"
+run_wrk update-64-again "$base" "$root/bench/server/post-update-existing.lua" 64 | tee -a "$results"
+echo "ZADD-64-again $(redis_zadd64)" | tee -a "$results"
 run_wrk "update-$update_connections" "$base" "$root/bench/server/post-update-existing.lua" "$update_connections" |
     tee -a "$results"
 run_wrk update-new "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
@@ -130,21 +167,11 @@ echo "WAL after the run: $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/nul
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
 kill "$server_pid"; wait "$server_pid" || true
 
-redis_port=$((20000 + RANDOM % 30000))
-while redis-cli -p "$redis_port" ping >/dev/null 2>&1; do redis_port=$((20000 + RANDOM % 30000)); done
-# Durable like the embedded store: every write is in the append-only file before the answer.
-mkdir -p "$work/redis"
-redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes --appendfsync always \
-    --dir "$work/redis" --daemonize no >"$work/redis.log" 2>&1 &
-pids+=("$!")
-for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
-echo "== redis-benchmark, $connections clients, no pipelining"
+echo "== redis-benchmark, $connections clients, no pipelining, $players players"
 zadd=$(redis-benchmark -p "$redis_port" -c "$connections" -n 500000 -r "$players" -q \
     ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
 zrevrank=$(redis-benchmark -p "$redis_port" -c "$connections" -n 2000000 -r "$players" -q \
     ZREVRANK bench:board member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
-zadd64=$(redis-benchmark -p "$redis_port" -c 64 -n 500000 -r "$players" -q \
-    ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
 # The same read-beside-writes measure on Redis: 8 clients asking ZREVRANK while 64 keep adding.
 redis-benchmark -p "$redis_port" -c 64 -n 400000 -r "$players" -q \
     ZADD bench:board __rand_int__ member:__rand_int__ >/dev/null 2>&1 &
@@ -155,7 +182,6 @@ zrevrank_under=$(redis-benchmark -p "$redis_port" -c 8 -n 200000 -r "$players" \
     awk '/latency summary/ {getline; getline; print "p99 " $5 "ms max " $6 "ms"; exit}')
 wait "$redis_updater" || true
 echo "ZADD $zadd" | tee -a "$results"
-echo "ZADD-64 $zadd64" | tee -a "$results"
 echo "ZREVRANK $zrevrank" | tee -a "$results"
 echo "ZREVRANK-under-ZADD $zrevrank_under" | tee -a "$results"
 redis-cli -p "$redis_port" flushall >/dev/null
@@ -171,15 +197,18 @@ run_wrk redis-update "$base" "$root/bench/server/post-update.lua" | tee -a "$res
 echo
 echo "== summary ($players players, $connections connections, $duration each, $(nproc) cores," \
     "load average now $(load_average))"
-awk -v zadd="$zadd" -v zadd64="$zadd64" -v zrevrank="$zrevrank" '
+# Read twice: the Redis rounds each board round is set against come after it in the file.
+awk -v zadd="$zadd" -v zrevrank="$zrevrank" '
+    NR == FNR { if ($1 == "ZADD-64" || $1 == "ZADD-64-again") ref64[$1] = $2; next }
     $1 ~ /^(toplist|ownrank|update)/ || $1 ~ /^redis-/ {
         read = ($1 ~ /^(redis-)?(toplist|ownrank)/)
-        ref = read ? zrevrank : ($1 ~ /update-64/) ? zadd64 : zadd
-        refname = read ? "ZREVRANK" : ($1 ~ /update-64/) ? "ZADD (64 clients)" : "ZADD"
-        printf "%-14s %10.0f req/s  c %-4s p50 %-8s p99 %-8s max %-8s stalls>2s %-4s load %-6s = %.2f x redis-benchmark %s\n",
+        round = ($1 == "update-64") ? "ZADD-64" : ($1 == "update-64-again") ? "ZADD-64-again" : ""
+        ref = read ? zrevrank : round != "" ? ref64[round] : zadd
+        refname = read ? "ZREVRANK" : round != "" ? "ZADD (64 clients, the round right after)" : "ZADD"
+        printf "%-15s %10.0f req/s  c %-4s p50 %-8s p99 %-8s max %-8s stalls>2s %-4s load %-6s = %.2f x redis-benchmark %s\n",
             $1, $2, $7, $4, $3, $5, $6, $8, $2 / ref, refname
     }
-    $1 == "ZADD" || $1 == "ZADD-64" || $1 == "ZREVRANK" { printf "%-14s %10.0f req/s\n", $1, $2 }
+    $1 == "ZADD" || $1 ~ /^ZADD-64/ || $1 == "ZREVRANK" { printf "%-15s %10.0f req/s\n", $1, $2 }
     $1 == "ZREVRANK-under-ZADD" { print "ZREVRANK, 8 clients beside 64 adding: " $2 " " $3 " " $4 " " $5 }
     $1 == "server-timed" { print }
-' "$results"
+' "$results" "$results"
