@@ -21,12 +21,30 @@
         return device === "" || device.startsWith("en") ? "en" : "ru";
     }
     let language = pageLanguage();
-    function showWords() {
-        document.documentElement.lang = language;
-        status.textContent = words[language].loading;
-        document.getElementById("turn-text").textContent = words[language].turn;
+    // The status line only moves forward: loading, then starting, then hidden. The glue reports
+    // more after its downloads ("Running...", then ""), which must not bring "Loading…" back.
+    const stages = ["loading", "starting", "hidden"];
+    let stage = 0;
+    const statusShown = [];  // every text the status line showed, for the browser check
+    function advanceStatus(to) {
+        const next = stages.indexOf(to);
+        if (next < stage)
+            return;
+        stage = next;
+        if (to === "hidden") {
+            loading.classList.add("done");
+            statusShown.push("");
+            return;
+        }
+        const text = words[language][to];
+        if (status.textContent !== text || statusShown.length === 0) {
+            status.textContent = text;
+            statusShown.push(text);
+        }
     }
-    showWords();
+    document.documentElement.lang = language;
+    document.getElementById("turn-text").textContent = words[language].turn;
+    advanceStatus("loading");
     // A language picked in the game since the page loaded is the one the turn notice speaks.
     const portrait = window.matchMedia("(orientation: portrait)");
     const relabel = () => {
@@ -44,19 +62,17 @@
         // The glue reports its downloads as "Downloading data... (done/total)".
         setStatus: function (text) {
             const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-            if (m && Number(m[2]) > 0)
+            if (m && Number(m[2]) > 0 && stage === 0)
                 progress.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
-            if (text)
-                status.textContent = words[language].loading;
         },
         monitorRunDependencies: function (left) {
             if (left === 0) {
                 progress.style.width = "100%";
-                status.textContent = words[language].starting;
+                advanceStatus("starting");
             }
         },
         onGameReady: function () {
-            loading.classList.add("done");
+            advanceStatus("hidden");
             // Milliseconds from the start of navigation to the first drawn frame.
             window.duelhall.firstFrameMs = performance.now();
             readyResolve();
@@ -227,6 +243,8 @@
     window.duelhall = {
         ready: ready,
         firstFrameMs: null,
+        // The texts the loading status line showed, in order ("" once it was hidden).
+        statusShown: statusShown,
         // Runs automation commands (the language of --script, one a line); resolves to the
         // answer lines as the desktop driver prints them. `shot NAME` answers with a data URL.
         run: function (text) {

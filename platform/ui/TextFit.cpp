@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/RectTransform.h"
@@ -102,6 +103,8 @@ void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize,
             high = mid;
     }
     text.text = whole(cut(low));
+    // Said in the log, so that a check over the screens finds every cut, not only translations.
+    Log::Write("the text of " + text.GetObject().Path() + " is cut to fit its box: \"" + text.text + "\"");
 }
 
 void TextFit::Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose,

@@ -38,8 +38,8 @@ public:
     // there, else at the largest whole size down to `smallestSize` that fits, else at
     // `smallestSize` with `part` cut to the most shown code points that fit, followed by "…" (or,
     // when its end is kept, "…" and its last ones); markup in `part` is cut between tags and
-    // kept balanced (TextMarkup::Cut). Without usable metrics (no font backend) it
-    // is shown whole at `fontSize`.
+    // kept balanced (TextMarkup::Cut), and the cut is logged with the text's path. Without usable
+    // metrics (no font backend) it is shown whole at `fontSize`.
     static void ShowFitted(Text& text, const TextMetrics& metrics, float fontSize, float smallestSize,
                            std::string_view part, const Compose& compose = {}, Keep keep = Keep::Start);
 
