@@ -106,12 +106,50 @@
         const pointer = window.Module._dh_text_input_text ? window.Module._dh_text_input_text() : 0;
         return pointer ? takeText(pointer) : null;
     };
+    // A phone's keyboard covers the lower part of the screen without resizing the page (only the
+    // visual viewport shrinks): while an input is edited, the canvas moves up just enough for the
+    // input to show above the keyboard, and back once the edit ends. The browser maps touches
+    // through the moved canvas, so taps still land where they are drawn.
+    const viewport = window.visualViewport;
+    let shifted = 0;
+    const inputRect = function () {
+        const pointer = window.Module._dh_text_input_rect ? window.Module._dh_text_input_rect() : 0;
+        if (!pointer)
+            return null;
+        const [left, top, width, height] = takeText(pointer).split(" ").map(Number);
+        return { left: left, top: top, width: width, height: height };
+    };
+    const shiftCanvas = function (by) {
+        if (by === shifted)
+            return;
+        shifted = by;
+        canvas.style.transform = by ? "translateY(" + -by + "px)" : "";
+    };
+    const keepInputVisible = function () {
+        const rect = viewport && document.activeElement === typing ? inputRect() : null;
+        if (!rect) {
+            shiftCanvas(0);
+            return;
+        }
+        const margin = 8;
+        // The unmoved canvas starts at the top of the layout viewport; the visual one is inside it.
+        const seenTop = viewport.offsetTop, seenBottom = viewport.offsetTop + viewport.height;
+        let by = Math.max(0, rect.top + rect.height + margin - seenBottom);
+        // An input taller than what is left shows its top.
+        by = Math.min(by, Math.max(0, rect.top - margin - seenTop));
+        shiftCanvas(Math.round(by));
+    };
+    if (viewport) {
+        viewport.addEventListener("resize", keepInputVisible);
+        viewport.addEventListener("scroll", keepInputVisible);
+    }
     let watch = 0;
     const stopTyping = function () {
         clearInterval(watch);
         watch = 0;
         if (document.activeElement === typing)
             typing.blur();
+        shiftCanvas(0);
     };
     canvas.addEventListener("touchend", (e) => {
         const touch = e.changedTouches[0];
@@ -136,6 +174,7 @@
                 seen = true;
                 typing.value = mirrored = text;
             }
+            keepInputVisible();
         }, 100);
     }, { passive: true });
     typing.addEventListener("input", () => {
@@ -160,7 +199,11 @@
     });
     for (const type of ["keyup", "keypress"])
         typing.addEventListener(type, (e) => e.stopPropagation());
-    typing.addEventListener("blur", () => { clearInterval(watch); watch = 0; });
+    typing.addEventListener("blur", () => {
+        clearInterval(watch);
+        watch = 0;
+        shiftCanvas(0);
+    });
 
     // No page zoom from a double tap or a pinch, no pull-to-refresh.
     document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });

@@ -4,7 +4,8 @@ ratio 3, touch screen), against the page served by a real duelhall-leaderboard:
 fresh storage -> main menu -> PLAY -> map -> level window -> pre-battle -> a whole battle ->
 outcome window -> back to the menu; the rank upload must reach the server and the save must
 survive a reload. Later checks tap PLAY with a touch (no mouse event at all), turn the phone
-upright in Russian, and type a name with the phone's keyboard.
+upright in Russian, type a name with the phone's keyboard up (the game moves up above it, and taps
+still land), and watch the loading line in both languages.
 
 usage: browser_road.py SERVER_BINARY WEB_ROOT [SHOT_DIR]
 """
@@ -162,6 +163,7 @@ def main():
             " document.scrollingElement.scrollHeight];")
         check(size[0] == 2532 and size[1] == 1170, f"canvas has the device's pixels (got {size[:2]})")
         check(size[5] <= size[3], "the page does not scroll")
+        check_status_line(driver, ["Loading…", "Starting…"])
 
         out = run(driver, ROAD)
         check(not errors(out), "the road from the menu through a battle runs without errors")
@@ -243,11 +245,20 @@ pref _lbScore
 
         # A tap on the name input brings up the phone's keyboard (a text element of the page has
         # the focus) and its words, a correction and Enter reach the game's input.
-        out = run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1\nshow NameInputField")
+        out = run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1\nshow NameInputField\n"
+                          "show ApplyNewName")
         x, y, w, h = shown(out, "NameInputField").get("rect", [0, 0, 0, 0])
+        apply_rect = shown(out, "ApplyNewName").get("rect", [0, 0, 0, 0])
         tap(driver, x + w / 2, y + h / 2)
         check(driver.execute_script("return document.activeElement.tagName") == "INPUT",
               "a tap on the name input focuses a text element, so a phone shows its keyboard")
+        # The keyboard takes the lower half of the screen: the input moves up above it.
+        show_keyboard(driver, 195)
+        if shots:
+            driver.save_screenshot(os.path.join(shots, "web-keyboard-up.png"))
+        seen = focused_input_on_screen(driver)
+        check(seen is not None and seen[0] >= 0 and seen[1] <= 195 and seen[2] > 0,
+              f"with the keyboard up, the name input shows above it (input top, bottom, shift: {seen})")
         driver.execute_cdp_cmd("Input.insertText", {"text": "Жук"})
         for kind in ("keyDown", "keyUp"):
             driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": "Backspace", "code": "Backspace",
@@ -261,6 +272,39 @@ pref _lbScore
         time.sleep(0.3)
         check(driver.execute_script("return document.activeElement.tagName") != "INPUT",
               "Enter ends the typing and puts the keyboard away")
+        hide_keyboard(driver)
+        check(canvas_shift(driver) == 0, "the game moves back down once the typing ends")
+        # Moved up, taps still land where things are drawn: the name input again, then the apply
+        # button beside it.
+        tap(driver, x + w / 2, y + h / 2)
+        show_keyboard(driver, 195)
+        seen = focused_input_on_screen(driver)
+        shift = canvas_shift(driver)
+        check(seen is not None and seen[1] <= 195 and shift > 0,
+              f"the keyboard comes up again for a second edit (input top, bottom, shift: {seen})")
+        driver.execute_cdp_cmd("Input.insertText", {"text": "к"})
+        time.sleep(0.2)
+        ax, ay, aw, ah = apply_rect
+        tap(driver, ax + aw / 2, ay + ah / 2, shift)
+        out = run(driver, "wait-scene MainMenu 3\nadvance 1\npref _nickName")
+        check(not errors(out) and pref(out, "_nickName") == ("string", "Жук"),
+              f"a tap on the moved apply button applies the typed name (got {pref(out, '_nickName')})")
+        hide_keyboard(driver)
+        check(canvas_shift(driver) == 0 and driver.execute_script("return document.activeElement.tagName") != "INPUT",
+              "a new screen puts the keyboard away and the game back in place")
+        # A browser that shrinks the whole page for its keyboard draws the game smaller, all of it
+        # in view, and moves nothing.
+        run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1")
+        tap(driver, x + w / 2, y + h / 2)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 195, "deviceScaleFactor": 3, "mobile": True})
+        time.sleep(0.4)
+        seen = focused_input_on_screen(driver)
+        check(seen is not None and seen[0] >= 0 and seen[1] <= 195 and seen[2] == 0,
+              f"on a page shrunk for the keyboard the input shows, unmoved (input top, bottom, shift: {seen})")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+        time.sleep(0.3)
         run(driver, "click BackButton\nwait-scene MainMenu 3\nadvance 1")
 
         # A fingertip just below the top bar's small Settings button (32 CSS px tall) presses it.
@@ -292,8 +336,11 @@ pref _lbScore
             "navigator.serviceWorker.ready.then(() => done(true));")
         server.terminate()
         server.wait(timeout=10)
+        # ... in Russian, whose loading line moves forward as the English one does.
+        run(driver, "click LanguageRuButton\nwait-scene MainMenu 2\nadvance 0.5")
         driver.refresh()
         wait_ready(driver)
+        check_status_line(driver, ["Загрузка…", "Запуск…"])
         out = run(driver, "wait-scene MainMenu 2\nadvance 1\npref _allBattlesCount\nclick LeaderboardButton\n"
                           "wait-scene LeaderboardScene 5\nadvance 2\nshow LBSlot1/ProfileNameText")
         check(pref(out, "_allBattlesCount") == ("int", "1"), "the game starts offline, with its save")
@@ -315,11 +362,49 @@ pref _lbScore
     return 0
 
 
-def tap(driver, x, y):
-    """A touch tap (no mouse) at a point of the reference canvas."""
+def check_status_line(driver, texts):
+    """The loading status line showed `texts` in order and was then hidden, never going back."""
+    time.sleep(0.3)  # the glue's last status reports come just after the first frame
+    said = driver.execute_script(
+        "return [window.duelhall.statusShown, getComputedStyle(document.getElementById('loading')).display];")
+    check(said == [texts + [""], "none"], f"the loading line moves only forward, then hides (got {said})")
+
+
+def show_keyboard(driver, visible_height):
+    """A phone's keyboard as its browser reports it: the visual viewport shrinks, the page does not
+    (Chromium cannot emulate that split; the real viewport object fires its real event)."""
+    driver.execute_script(
+        "Object.defineProperty(visualViewport, 'height', {value: arguments[0], configurable: true});"
+        "visualViewport.dispatchEvent(new Event('resize'));", visible_height)
+    time.sleep(0.3)
+
+
+def hide_keyboard(driver):
+    driver.execute_script("delete visualViewport.height; visualViewport.dispatchEvent(new Event('resize'));")
+    time.sleep(0.2)
+
+
+def canvas_shift(driver):
+    """How far the canvas is moved up, in CSS pixels."""
+    return -driver.execute_script("return document.getElementById('canvas').getBoundingClientRect().top")
+
+
+def focused_input_on_screen(driver):
+    """[top, bottom, shift] of the game's focused input on the screen in CSS pixels, or None."""
+    return driver.execute_script(
+        "const p = window.Module._dh_text_input_rect();"
+        "if (!p) return null;"
+        "const r = window.Module.UTF8ToString(p).split(' ').map(Number); window.Module._free(p);"
+        "const top = document.getElementById('canvas').getBoundingClientRect().top;"
+        "return [Math.round(top + r[1]), Math.round(top + r[1] + r[3]), Math.round(-top)];")
+
+
+def tap(driver, x, y, shift=0):
+    """A touch tap (no mouse) at a point of the reference canvas, moved up by `shift` CSS pixels."""
     x, y = driver.execute_script(
         "const w = innerWidth, h = innerHeight, s = Math.min(w / 1280, h / 720);"
-        "return [(w - 1280 * s) / 2 + arguments[0] * s, (h - 720 * s) / 2 + arguments[1] * s];", x, y)
+        "return [(w - 1280 * s) / 2 + arguments[0] * s, (h - 720 * s) / 2 + arguments[1] * s - arguments[2]];",
+        x, y, shift)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                            {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
     time.sleep(0.1)
