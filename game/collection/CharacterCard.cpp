@@ -33,9 +33,11 @@ void CharacterCard::FillCardKeyCode(const std::string& keyCode) {
     if (CardXPText) {
         ThatLanguage* language = ThatLanguage::InScene(*GetScene());
         std::string caption = language ? language->FindTranslateByKey("global_xp_bar_text") : std::string();
-        TextFit::Show(*CardXPText, xpSize_,
-                      caption + std::to_string(xpLevelLoader->GetCurrentXPByKeyCode(cardKeyCode)) + " / " +
-                          std::to_string(xpLevelLoader->GetMaxLevelXPByKeyCode(cardKeyCode)));
+        std::string numbers = std::to_string(xpLevelLoader->GetCurrentXPByKeyCode(cardKeyCode)) + " / " +
+                              std::to_string(xpLevelLoader->GetMaxLevelXPByKeyCode(cardKeyCode));
+        // A fighter of many levels has six-digit numbers: they stay whole on the bar, whose place
+        // on the card says what they count, and the caption gives way.
+        TextFit::ShowFirstWhole(*CardXPText, xpSize_, {caption + numbers, numbers});
     }
     if (CardLevelRankImage)
         CardLevelRankImage->sprite = xpLevelLoader->GetLevelRankSpriteByKeyCode(cardKeyCode);

@@ -117,4 +117,28 @@ void TextFit::Show(Text& text, float& authoredSize, std::string_view part, const
                std::round(authoredSize * kSmallestShare), part, compose, keep);
 }
 
+void TextFit::ShowFirstWhole(Text& text, float& authoredSize, const std::vector<std::string>& choices) {
+    if (choices.empty())
+        return;
+    if (authoredSize <= 0)
+        authoredSize = text.fontSize;
+    Runtime* runtime = Runtime::CurrentOrNull();
+    TextMetrics metrics = runtime ? runtime->Metrics() : TextMetrics{};
+    std::size_t chosen = 0;
+    if (metrics.Usable()) {
+        Vec2 box;
+        RectTransform::ObjectToCanvas(text.GetObject(), box);
+        // Measured at the smallest size Show would go down to: the first that fits there is whole.
+        // Show sets both the size and the text again.
+        text.fontSize = std::round(authoredSize * kSmallestShare);
+        while (chosen + 1 < choices.size()) {
+            text.text = choices[chosen];
+            if (Fits(Needed(text, box, metrics), box))
+                break;
+            ++chosen;
+        }
+    }
+    Show(text, authoredSize, choices[chosen]);
+}
+
 }  // namespace dh

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Vec.h"
 
@@ -51,6 +52,9 @@ public:
     // it across fills lets a shrunk text grow back when a shorter one comes.
     static void Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose = {},
                      Keep keep = Keep::Start);
+    // Show for the first of `choices` (longest first) that fits whole at a size it allows, else for
+    // the last one, cut if need be: a caption may give way so that the numbers after it stay whole.
+    static void ShowFirstWhole(Text& text, float& authoredSize, const std::vector<std::string>& choices);
 };
 
 }  // namespace dh

@@ -109,6 +109,35 @@ TEST_F(TextFitTest, ComposedTextsCutOnlyTheirPartAndGrowBackWhenItFits) {
     EXPECT_EQ(text.fontSize, 20);
 }
 
+// A caption gives way so that the numbers after it stay whole; only the last choice is ever cut.
+TEST_F(TextFitTest, TheFirstChoiceThatFitsWholeAtAnAllowedSizeIsShown) {
+    rt.SetMetrics(ScalingFont());
+    const std::string digits = "1234567890123456789";  // 19 letters: 190 px at 20 px
+    const std::string shorter = digits.substr(0, 16);
+    const std::string caption = "Caption: ";
+    struct Case {
+        std::vector<std::string> choices;
+        std::string shown;  // "" for a cut of the last choice
+        float size;
+    } cases[] = {
+        {{"XP: 12", "12"}, "XP: 12", 20},
+        {{caption + shorter, shorter}, caption + shorter, 16},
+        {{caption + digits, digits}, digits, 20},
+        {{std::string(40, 'x'), std::string(30, 'y')}, "", 15},
+    };
+    for (const Case& c : cases) {
+        float authored = 20;
+        text.fontSize = 20;
+        TextFit::ShowFirstWhole(text, authored, c.choices);
+        EXPECT_EQ(text.fontSize, c.size) << c.choices.front();
+        EXPECT_TRUE(Fits()) << text.text;
+        if (!c.shown.empty())
+            EXPECT_EQ(text.text, c.shown);
+        else
+            EXPECT_EQ(text.text.rfind("yyy", 0), 0u) << text.text;
+    }
+}
+
 TEST_F(TextFitTest, ACutThatKeepsTheEndShowsTheMostLastLettersThatFitAfterTheEllipsis) {
     const std::string part = "Ж" + std::string(40, 'x') + "end";
     TextFit::ShowFitted(text, ScalingFont(), 20, 15, part, {}, TextFit::Keep::End);
