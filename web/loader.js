@@ -111,7 +111,7 @@
     // input to show above the keyboard, and back once the edit ends. The browser maps touches
     // through the moved canvas, so taps still land where they are drawn.
     const viewport = window.visualViewport;
-    let shifted = 0;
+    let shifted = 0, wanted = 0, fingers = 0;
     const inputRect = function () {
         const pointer = window.Module._dh_text_input_rect ? window.Module._dh_text_input_rect() : 0;
         if (!pointer)
@@ -120,11 +120,22 @@
         return { left: left, top: top, width: width, height: height };
     };
     const shiftCanvas = function (by) {
-        if (by === shifted)
+        wanted = by;
+        // Never moved under a finger: a press on a button ends the edit, and its release must land
+        // on the button it pressed. The move waits for the last finger to lift.
+        if (fingers > 0 || by === shifted)
             return;
         shifted = by;
         canvas.style.transform = by ? "translateY(" + -by + "px)" : "";
     };
+    const countFingers = function (e) {
+        fingers = e.touches.length;
+        // After the game's own handlers have read this touch where it was.
+        if (fingers === 0 && wanted !== shifted)
+            setTimeout(() => shiftCanvas(wanted), 0);
+    };
+    for (const type of ["touchstart", "touchend", "touchcancel"])
+        document.addEventListener(type, countFingers, { capture: true, passive: true });
     const keepInputVisible = function () {
         const rect = viewport && document.activeElement === typing ? inputRect() : null;
         if (!rect) {

@@ -79,22 +79,23 @@ void CharacterCard::FillCharSkill(const std::vector<const Picture*>& skillIcons)
     }
 }
 
-std::string CharacterCard::StatText(int value) const {
-    std::string text = std::to_string(value);
+std::vector<std::string> CharacterCard::StatTexts(int value) const {
+    std::string base = std::to_string(value);
     int bonus = xpLevelLoader ? xpLevelLoader->GetCharStatsByMultiCoefByKeyCode(cardKeyCode, value) : 0;
-    if (bonus >= 1)
-        text += " + " + std::to_string(bonus);
-    return text;
+    if (bonus < 1)
+        return {base};
+    // Without its spaces when a font measures it wider (the browser's does): no digit is cut.
+    return {base + " + " + std::to_string(bonus), base + "+" + std::to_string(bonus)};
 }
 
 void CharacterCard::FillCharHP(int hp) {
     if (OpenedCardHP)
-        TextFit::Show(*OpenedCardHP, hpSize_, StatText(hp));
+        TextFit::ShowFirstWhole(*OpenedCardHP, hpSize_, StatTexts(hp));
 }
 
 void CharacterCard::FillCharMana(int mana) {
     if (OpenedCardMana)
-        TextFit::Show(*OpenedCardMana, manaSize_, StatText(mana));
+        TextFit::ShowFirstWhole(*OpenedCardMana, manaSize_, StatTexts(mana));
 }
 
 void CharacterCard::FillCharDamage(int damageMin, int damageMax) {

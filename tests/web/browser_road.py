@@ -5,12 +5,13 @@ fresh storage -> main menu -> PLAY -> map -> level window -> pre-battle -> a who
 outcome window -> back to the menu; the rank upload must reach the server and the save must
 survive a reload. Later checks tap PLAY with a touch (no mouse event at all), turn the phone
 upright in Russian, type a name with the phone's keyboard up (the game moves up above it, and taps
-still land), and watch the loading line in both languages.
+still land), play every screen's texts in both languages, and watch the loading line in both.
 
 usage: browser_road.py SERVER_BINARY WEB_ROOT [SHOT_DIR]
 """
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -285,10 +286,24 @@ pref _lbScore
         driver.execute_cdp_cmd("Input.insertText", {"text": "к"})
         time.sleep(0.2)
         ax, ay, aw, ah = apply_rect
-        tap(driver, ax + aw / 2, ay + ah / 2, shift)
-        out = run(driver, "wait-scene MainMenu 3\nadvance 1\npref _nickName")
-        check(not errors(out) and pref(out, "_nickName") == ("string", "Жук"),
-              f"a tap on the moved apply button applies the typed name (got {pref(out, '_nickName')})")
+        # Held a while: the press ends the edit at once, and the game must not move under the finger
+        # before it lifts.
+        driver.execute_script(
+            "window.__liftedAt = null; document.addEventListener('touchend', () => { window.__liftedAt ="
+            " document.getElementById('canvas').getBoundingClientRect().top; }, {capture: true, once: true});")
+        tap(driver, ax + aw / 2, ay + ah / 2, shift, hold=0.5)
+        lifted = driver.execute_script("return window.__liftedAt")
+        check(lifted == -shift, f"the game stays where it was pressed until the finger lifts (top {lifted})")
+        # The new name goes to the server, and the menu opens once it has answered.
+        scene = ""
+        for _ in range(100):
+            scene = run(driver, "scene")[0]
+            if scene == "scene MainMenu":
+                break
+            time.sleep(0.05)
+        out = run(driver, "advance 1\npref _nickName")
+        check(scene == "scene MainMenu" and pref(out, "_nickName") == ("string", "Жук"),
+              f"a tap on the moved apply button applies the typed name ({scene}, {pref(out, '_nickName')})")
         hide_keyboard(driver)
         check(canvas_shift(driver) == 0 and driver.execute_script("return document.activeElement.tagName") != "INPUT",
               "a new screen puts the keyboard away and the game back in place")
@@ -315,6 +330,15 @@ pref _lbScore
               "a touch just beside a small button presses it")
         run(driver, "click SettingsCloseButton\nadvance 0.8")
 
+        # Every screen in both languages, as the desktop check plays them: the browser's fonts
+        # measure a little differently, and no text may overflow or be cut here either.
+        fit = every_screen_script()
+        out = run(driver, fit["script"])
+        bad = [l for l in out if re.search(fit["fails_on"], l) and not re.search(fit["allows"], l)]
+        check(not errors(out) and not bad and sum(l.startswith("overflows ") for l in out) >= 30,
+              f"every screen's texts fit in the browser, uncut, in both languages (got {bad[:6]})")
+        run(driver, "wait-scene MainMenu 3\nclick LanguageEnButton\nwait-scene MainMenu 2\nadvance 1")
+
         # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
         driver.get_log("browser")
         for state in ("hidden", "visible"):
@@ -334,6 +358,7 @@ pref _lbScore
         driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
             "navigator.serviceWorker.ready.then(() => done(true));")
+        battles = pref(run(driver, "pref _allBattlesCount"), "_allBattlesCount")
         server.terminate()
         server.wait(timeout=10)
         # ... in Russian, whose loading line moves forward as the English one does.
@@ -343,7 +368,8 @@ pref _lbScore
         check_status_line(driver, ["Загрузка…", "Запуск…"])
         out = run(driver, "wait-scene MainMenu 2\nadvance 1\npref _allBattlesCount\nclick LeaderboardButton\n"
                           "wait-scene LeaderboardScene 5\nadvance 2\nshow LBSlot1/ProfileNameText")
-        check(pref(out, "_allBattlesCount") == ("int", "1"), "the game starts offline, with its save")
+        check(battles is not None and pref(out, "_allBattlesCount") == battles,
+              f"the game starts offline, with its save (battles {battles})")
         check(shown(out, "ProfileNameText").get("text") == "-",
               f"offline, the leaderboard shows placeholders (got {shown(out, 'ProfileNameText')})")
     finally:
@@ -360,6 +386,21 @@ pref _lbScore
         return 1
     print("browser scenario passed", flush=True)
     return 0
+
+
+def every_screen_script():
+    """The desktop's every-screen scenario for the page. Its leaderboard rows come from a stand-in
+    server there; here the page's own server answers, so the checks of those rows are left out
+    and the long wait for their answers (game time far ahead of real time) is shortened."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenarios", "texts_fit_every_screen.txt")
+    lines = open(path, encoding="utf-8").read().split("\n")
+    header = {m.group(1): m.group(2) for m in (re.match(r"# (fails-on|allows): (.*)", l) for l in lines) if m}
+    kept = []
+    for line in lines:
+        if re.match(r"expect-(text|match) (LBSlot|YourProfileLBSlot)", line):
+            continue
+        kept.append("advance 5" if line == "advance 600" else line)
+    return {"script": "\n".join(kept), "fails_on": header["fails-on"], "allows": header.get("allows", "$^")}
 
 
 def check_status_line(driver, texts):
@@ -399,15 +440,16 @@ def focused_input_on_screen(driver):
         "return [Math.round(top + r[1]), Math.round(top + r[1] + r[3]), Math.round(-top)];")
 
 
-def tap(driver, x, y, shift=0):
-    """A touch tap (no mouse) at a point of the reference canvas, moved up by `shift` CSS pixels."""
+def tap(driver, x, y, shift=0, hold=0.1):
+    """A touch tap (no mouse) at a point of the reference canvas, moved up by `shift` CSS pixels,
+    the finger down for `hold` seconds."""
     x, y = driver.execute_script(
         "const w = innerWidth, h = innerHeight, s = Math.min(w / 1280, h / 720);"
         "return [(w - 1280 * s) / 2 + arguments[0] * s, (h - 720 * s) / 2 + arguments[1] * s - arguments[2]];",
         x, y, shift)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                            {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
-    time.sleep(0.1)
+    time.sleep(hold)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
