@@ -21,12 +21,30 @@
         return device === "" || device.startsWith("en") ? "en" : "ru";
     }
     let language = pageLanguage();
-    function showWords() {
-        document.documentElement.lang = language;
-        status.textContent = words[language].loading;
-        document.getElementById("turn-text").textContent = words[language].turn;
+    // The status line only moves forward: loading, then starting, then hidden. The glue reports
+    // more after its downloads ("Running...", then ""), which must not bring "Loading…" back.
+    const stages = ["loading", "starting", "hidden"];
+    let stage = 0;
+    const statusShown = [];  // every text the status line showed, for the browser check
+    function advanceStatus(to) {
+        const next = stages.indexOf(to);
+        if (next < stage)
+            return;
+        stage = next;
+        if (to === "hidden") {
+            loading.classList.add("done");
+            statusShown.push("");
+            return;
+        }
+        const text = words[language][to];
+        if (status.textContent !== text || statusShown.length === 0) {
+            status.textContent = text;
+            statusShown.push(text);
+        }
     }
-    showWords();
+    document.documentElement.lang = language;
+    document.getElementById("turn-text").textContent = words[language].turn;
+    advanceStatus("loading");
     // A language picked in the game since the page loaded is the one the turn notice speaks.
     const portrait = window.matchMedia("(orientation: portrait)");
     const relabel = () => {
@@ -44,19 +62,17 @@
         // The glue reports its downloads as "Downloading data... (done/total)".
         setStatus: function (text) {
             const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-            if (m && Number(m[2]) > 0)
+            if (m && Number(m[2]) > 0 && stage === 0)
                 progress.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
-            if (text)
-                status.textContent = words[language].loading;
         },
         monitorRunDependencies: function (left) {
             if (left === 0) {
                 progress.style.width = "100%";
-                status.textContent = words[language].starting;
+                advanceStatus("starting");
             }
         },
         onGameReady: function () {
-            loading.classList.add("done");
+            advanceStatus("hidden");
             // Milliseconds from the start of navigation to the first drawn frame.
             window.duelhall.firstFrameMs = performance.now();
             readyResolve();
@@ -90,12 +106,61 @@
         const pointer = window.Module._dh_text_input_text ? window.Module._dh_text_input_text() : 0;
         return pointer ? takeText(pointer) : null;
     };
+    // A phone's keyboard covers the lower part of the screen without resizing the page (only the
+    // visual viewport shrinks): while an input is edited, the canvas moves up just enough for the
+    // input to show above the keyboard, and back once the edit ends. The browser maps touches
+    // through the moved canvas, so taps still land where they are drawn.
+    const viewport = window.visualViewport;
+    let shifted = 0, wanted = 0, fingers = 0;
+    const inputRect = function () {
+        const pointer = window.Module._dh_text_input_rect ? window.Module._dh_text_input_rect() : 0;
+        if (!pointer)
+            return null;
+        const [left, top, width, height] = takeText(pointer).split(" ").map(Number);
+        return { left: left, top: top, width: width, height: height };
+    };
+    const shiftCanvas = function (by) {
+        wanted = by;
+        // Never moved under a finger: a press on a button ends the edit, and its release must land
+        // on the button it pressed. The move waits for the last finger to lift.
+        if (fingers > 0 || by === shifted)
+            return;
+        shifted = by;
+        canvas.style.transform = by ? "translateY(" + -by + "px)" : "";
+    };
+    const countFingers = function (e) {
+        fingers = e.touches.length;
+        // After the game's own handlers have read this touch where it was.
+        if (fingers === 0 && wanted !== shifted)
+            setTimeout(() => shiftCanvas(wanted), 0);
+    };
+    for (const type of ["touchstart", "touchend", "touchcancel"])
+        document.addEventListener(type, countFingers, { capture: true, passive: true });
+    const keepInputVisible = function () {
+        const rect = viewport && document.activeElement === typing ? inputRect() : null;
+        if (!rect) {
+            shiftCanvas(0);
+            return;
+        }
+        const margin = 8;
+        // The unmoved canvas starts at the top of the layout viewport; the visual one is inside it.
+        const seenTop = viewport.offsetTop, seenBottom = viewport.offsetTop + viewport.height;
+        let by = Math.max(0, rect.top + rect.height + margin - seenBottom);
+        // An input taller than what is left shows its top.
+        by = Math.min(by, Math.max(0, rect.top - margin - seenTop));
+        shiftCanvas(Math.round(by));
+    };
+    if (viewport) {
+        viewport.addEventListener("resize", keepInputVisible);
+        viewport.addEventListener("scroll", keepInputVisible);
+    }
     let watch = 0;
     const stopTyping = function () {
         clearInterval(watch);
         watch = 0;
         if (document.activeElement === typing)
             typing.blur();
+        shiftCanvas(0);
     };
     canvas.addEventListener("touchend", (e) => {
         const touch = e.changedTouches[0];
@@ -120,6 +185,7 @@
                 seen = true;
                 typing.value = mirrored = text;
             }
+            keepInputVisible();
         }, 100);
     }, { passive: true });
     typing.addEventListener("input", () => {
@@ -144,7 +210,11 @@
     });
     for (const type of ["keyup", "keypress"])
         typing.addEventListener(type, (e) => e.stopPropagation());
-    typing.addEventListener("blur", () => { clearInterval(watch); watch = 0; });
+    typing.addEventListener("blur", () => {
+        clearInterval(watch);
+        watch = 0;
+        shiftCanvas(0);
+    });
 
     // No page zoom from a double tap or a pinch, no pull-to-refresh.
     document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });
@@ -227,6 +297,8 @@
     window.duelhall = {
         ready: ready,
         firstFrameMs: null,
+        // The texts the loading status line showed, in order ("" once it was hidden).
+        statusShown: statusShown,
         // Runs automation commands (the language of --script, one a line); resolves to the
         // answer lines as the desktop driver prints them. `shot NAME` answers with a data URL.
         run: function (text) {

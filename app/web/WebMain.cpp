@@ -31,6 +31,7 @@
 #include "platform/system/DeviceLanguage.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
 #include "scenes/SceneList.h"
 
@@ -175,6 +176,24 @@ EMSCRIPTEN_KEEPALIVE char* dh_text_input_text() {
         return nullptr;
     char* out = static_cast<char*>(std::malloc(field->text.size() + 1));
     std::memcpy(out, field->text.c_str(), field->text.size() + 1);
+    return out;
+}
+
+// Where the focused input is, as "left top width height" in CSS pixels from the canvas's corner,
+// or null while none is focused: the page keeps it above a phone's keyboard. The caller frees it.
+EMSCRIPTEN_KEEPALIVE char* dh_text_input_rect() {
+    dh::Scene* scene = game ? game->runtime.Scenes().ActiveScene() : nullptr;
+    dh::InputField* field = scene ? game->backend.Input().Focused(*scene) : nullptr;
+    const dh::RectTransform* rt = field ? field->GetObject().Get<dh::RectTransform>() : nullptr;
+    if (!rt)
+        return nullptr;
+    dh::UiRect r = rt->Rect();
+    dh::Vec2 a = game->backend.CanvasToWindow(r.x, r.y);
+    dh::Vec2 b = game->backend.CanvasToWindow(r.x + r.w, r.y + r.h);
+    std::string text = std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(b.x - a.x) +
+                       " " + std::to_string(b.y - a.y);
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
 }
 

@@ -33,9 +33,11 @@ void CharacterCard::FillCardKeyCode(const std::string& keyCode) {
     if (CardXPText) {
         ThatLanguage* language = ThatLanguage::InScene(*GetScene());
         std::string caption = language ? language->FindTranslateByKey("global_xp_bar_text") : std::string();
-        TextFit::Show(*CardXPText, xpSize_,
-                      caption + std::to_string(xpLevelLoader->GetCurrentXPByKeyCode(cardKeyCode)) + " / " +
-                          std::to_string(xpLevelLoader->GetMaxLevelXPByKeyCode(cardKeyCode)));
+        std::string numbers = std::to_string(xpLevelLoader->GetCurrentXPByKeyCode(cardKeyCode)) + " / " +
+                              std::to_string(xpLevelLoader->GetMaxLevelXPByKeyCode(cardKeyCode));
+        // A fighter of many levels has six-digit numbers: they stay whole on the bar, whose place
+        // on the card says what they count, and the caption gives way.
+        TextFit::ShowFirstWhole(*CardXPText, xpSize_, {caption + numbers, numbers});
     }
     if (CardLevelRankImage)
         CardLevelRankImage->sprite = xpLevelLoader->GetLevelRankSpriteByKeyCode(cardKeyCode);
@@ -77,22 +79,23 @@ void CharacterCard::FillCharSkill(const std::vector<const Picture*>& skillIcons)
     }
 }
 
-std::string CharacterCard::StatText(int value) const {
-    std::string text = std::to_string(value);
+std::vector<std::string> CharacterCard::StatTexts(int value) const {
+    std::string base = std::to_string(value);
     int bonus = xpLevelLoader ? xpLevelLoader->GetCharStatsByMultiCoefByKeyCode(cardKeyCode, value) : 0;
-    if (bonus >= 1)
-        text += " + " + std::to_string(bonus);
-    return text;
+    if (bonus < 1)
+        return {base};
+    // Without its spaces when a font measures it wider (the browser's does): no digit is cut.
+    return {base + " + " + std::to_string(bonus), base + "+" + std::to_string(bonus)};
 }
 
 void CharacterCard::FillCharHP(int hp) {
     if (OpenedCardHP)
-        TextFit::Show(*OpenedCardHP, hpSize_, StatText(hp));
+        TextFit::ShowFirstWhole(*OpenedCardHP, hpSize_, StatTexts(hp));
 }
 
 void CharacterCard::FillCharMana(int mana) {
     if (OpenedCardMana)
-        TextFit::Show(*OpenedCardMana, manaSize_, StatText(mana));
+        TextFit::ShowFirstWhole(*OpenedCardMana, manaSize_, StatTexts(mana));
 }
 
 void CharacterCard::FillCharDamage(int damageMin, int damageMax) {

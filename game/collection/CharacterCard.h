@@ -61,7 +61,8 @@ public:
     void RemapReferences(const ReferenceMap& map) override;
 
 private:
-    std::string StatText(int value) const;
+    // A stat with its level bonus, as "500 + 250" and in the narrower "500+250".
+    std::vector<std::string> StatTexts(int value) const;
 
     // The sizes the screen authored for the texts filled here; a stat with its level bonus
     // ("500 + 250") or a long experience line is fitted to its box from there.

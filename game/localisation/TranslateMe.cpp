@@ -1,7 +1,6 @@
 #include "game/localisation/TranslateMe.h"
 
 #include "game/common/ThatLanguage.h"
-#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Text.h"
@@ -19,9 +18,8 @@ void TranslateMe::Start() {
         text->text = std::move(words);
         return;
     }
+    // A cut is logged by the fitting itself, as every cut of a shown text is.
     TextFit::Show(*text, authoredSize_, words);
-    if (text->text != words)
-        Log::Write("the translation of " + keyWord + " is cut to fit its box");
 }
 
 }  // namespace dh

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/RectTransform.h"
@@ -102,6 +103,8 @@ void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize,
             high = mid;
     }
     text.text = whole(cut(low));
+    // Said in the log, so that a check over the screens finds every cut, not only translations.
+    Log::Write("the text of " + text.GetObject().Path() + " is cut to fit its box: \"" + text.text + "\"");
 }
 
 void TextFit::Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose,
@@ -112,6 +115,30 @@ void TextFit::Show(Text& text, float& authoredSize, std::string_view part, const
     Runtime* runtime = Runtime::CurrentOrNull();
     ShowFitted(text, runtime ? runtime->Metrics() : TextMetrics{}, authoredSize,
                std::round(authoredSize * kSmallestShare), part, compose, keep);
+}
+
+void TextFit::ShowFirstWhole(Text& text, float& authoredSize, const std::vector<std::string>& choices) {
+    if (choices.empty())
+        return;
+    if (authoredSize <= 0)
+        authoredSize = text.fontSize;
+    Runtime* runtime = Runtime::CurrentOrNull();
+    TextMetrics metrics = runtime ? runtime->Metrics() : TextMetrics{};
+    std::size_t chosen = 0;
+    if (metrics.Usable()) {
+        Vec2 box;
+        RectTransform::ObjectToCanvas(text.GetObject(), box);
+        // Measured at the smallest size Show would go down to: the first that fits there is whole.
+        // Show sets both the size and the text again.
+        text.fontSize = std::round(authoredSize * kSmallestShare);
+        while (chosen + 1 < choices.size()) {
+            text.text = choices[chosen];
+            if (Fits(Needed(text, box, metrics), box))
+                break;
+            ++chosen;
+        }
+    }
+    Show(text, authoredSize, choices[chosen]);
 }
 
 }  // namespace dh

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Vec.h"
 
@@ -38,8 +39,8 @@ public:
     // there, else at the largest whole size down to `smallestSize` that fits, else at
     // `smallestSize` with `part` cut to the most shown code points that fit, followed by "…" (or,
     // when its end is kept, "…" and its last ones); markup in `part` is cut between tags and
-    // kept balanced (TextMarkup::Cut). Without usable metrics (no font backend) it
-    // is shown whole at `fontSize`.
+    // kept balanced (TextMarkup::Cut), and the cut is logged with the text's path. Without usable
+    // metrics (no font backend) it is shown whole at `fontSize`.
     static void ShowFitted(Text& text, const TextMetrics& metrics, float fontSize, float smallestSize,
                            std::string_view part, const Compose& compose = {}, Keep keep = Keep::Start);
 
@@ -51,6 +52,9 @@ public:
     // it across fills lets a shrunk text grow back when a shorter one comes.
     static void Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose = {},
                      Keep keep = Keep::Start);
+    // Show for the first of `choices` (longest first) that fits whole at a size it allows, else for
+    // the last one, cut if need be: a caption may give way so that the numbers after it stay whole.
+    static void ShowFirstWhole(Text& text, float& authoredSize, const std::vector<std::string>& choices);
 };
 
 }  // namespace dh

@@ -3,7 +3,8 @@
 # or any command answered "error". A line "# args: ..." adds flags; a line "# server: leaderboard"
 # starts a local leaderboard server for the run and points the game at it, "# server: canned" a
 # stand-in that answers the scenario's "# canned PATH BODY" lines. A line "# fails-on: REGEX"
-# also fails the run when any answer matches REGEX.
+# also fails the run when any answer matches REGEX, unless it also matches the REGEX of a line
+# "# allows: REGEX" (what the scenario itself expects, such as a name it made too long to show).
 set -uo pipefail
 game="$1"
 script="$2"
@@ -35,10 +36,14 @@ fi
 status=$?
 cat "$work/out.txt"
 failsOn=$(sed -n 's/^# fails-on: //p' "$script" | head -n 1)
-if [ -n "$failsOn" ] && grep -qE "$failsOn" "$work/out.txt"; then
-    echo "--- scenario failed: answers match \"$failsOn\":" >&2
-    grep -E "$failsOn" "$work/out.txt" >&2
-    status=1
+allows=$(sed -n 's/^# allows: //p' "$script" | head -n 1)
+if [ -n "$failsOn" ]; then
+    grep -E "$failsOn" "$work/out.txt" | { if [ -n "$allows" ]; then grep -vE "$allows"; else cat; fi; } >"$work/failing.txt"
+    if [ -s "$work/failing.txt" ]; then
+        echo "--- scenario failed: answers match \"$failsOn\":" >&2
+        cat "$work/failing.txt" >&2
+        status=1
+    fi
 fi
 if [ $status -ne 0 ] || grep -q '^error ' "$work/out.txt"; then
     echo "--- scenario failed (exit $status); standard error:" >&2

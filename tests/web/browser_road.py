@@ -4,12 +4,14 @@ ratio 3, touch screen), against the page served by a real duelhall-leaderboard:
 fresh storage -> main menu -> PLAY -> map -> level window -> pre-battle -> a whole battle ->
 outcome window -> back to the menu; the rank upload must reach the server and the save must
 survive a reload. Later checks tap PLAY with a touch (no mouse event at all), turn the phone
-upright in Russian, and type a name with the phone's keyboard.
+upright in Russian, type a name with the phone's keyboard up (the game moves up above it, and taps
+still land), play every screen's texts in both languages, and watch the loading line in both.
 
 usage: browser_road.py SERVER_BINARY WEB_ROOT [SHOT_DIR]
 """
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -162,6 +164,7 @@ def main():
             " document.scrollingElement.scrollHeight];")
         check(size[0] == 2532 and size[1] == 1170, f"canvas has the device's pixels (got {size[:2]})")
         check(size[5] <= size[3], "the page does not scroll")
+        check_status_line(driver, ["Loading…", "Starting…"])
 
         out = run(driver, ROAD)
         check(not errors(out), "the road from the menu through a battle runs without errors")
@@ -243,11 +246,20 @@ pref _lbScore
 
         # A tap on the name input brings up the phone's keyboard (a text element of the page has
         # the focus) and its words, a correction and Enter reach the game's input.
-        out = run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1\nshow NameInputField")
+        out = run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1\nshow NameInputField\n"
+                          "show ApplyNewName")
         x, y, w, h = shown(out, "NameInputField").get("rect", [0, 0, 0, 0])
+        apply_rect = shown(out, "ApplyNewName").get("rect", [0, 0, 0, 0])
         tap(driver, x + w / 2, y + h / 2)
         check(driver.execute_script("return document.activeElement.tagName") == "INPUT",
               "a tap on the name input focuses a text element, so a phone shows its keyboard")
+        # The keyboard takes the lower half of the screen: the input moves up above it.
+        show_keyboard(driver, 195)
+        if shots:
+            driver.save_screenshot(os.path.join(shots, "web-keyboard-up.png"))
+        seen = focused_input_on_screen(driver)
+        check(seen is not None and seen[0] >= 0 and seen[1] <= 195 and seen[2] > 0,
+              f"with the keyboard up, the name input shows above it (input top, bottom, shift: {seen})")
         driver.execute_cdp_cmd("Input.insertText", {"text": "Жук"})
         for kind in ("keyDown", "keyUp"):
             driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": "Backspace", "code": "Backspace",
@@ -261,6 +273,53 @@ pref _lbScore
         time.sleep(0.3)
         check(driver.execute_script("return document.activeElement.tagName") != "INPUT",
               "Enter ends the typing and puts the keyboard away")
+        hide_keyboard(driver)
+        check(canvas_shift(driver) == 0, "the game moves back down once the typing ends")
+        # Moved up, taps still land where things are drawn: the name input again, then the apply
+        # button beside it.
+        tap(driver, x + w / 2, y + h / 2)
+        show_keyboard(driver, 195)
+        seen = focused_input_on_screen(driver)
+        shift = canvas_shift(driver)
+        check(seen is not None and seen[1] <= 195 and shift > 0,
+              f"the keyboard comes up again for a second edit (input top, bottom, shift: {seen})")
+        driver.execute_cdp_cmd("Input.insertText", {"text": "к"})
+        time.sleep(0.2)
+        ax, ay, aw, ah = apply_rect
+        # Held a while: the press ends the edit at once, and the game must not move under the finger
+        # before it lifts.
+        driver.execute_script(
+            "window.__liftedAt = null; document.addEventListener('touchend', () => { window.__liftedAt ="
+            " document.getElementById('canvas').getBoundingClientRect().top; }, {capture: true, once: true});")
+        tap(driver, ax + aw / 2, ay + ah / 2, shift, hold=0.5)
+        lifted = driver.execute_script("return window.__liftedAt")
+        check(lifted == -shift, f"the game stays where it was pressed until the finger lifts (top {lifted})")
+        # The new name goes to the server, and the menu opens once it has answered.
+        scene = ""
+        for _ in range(100):
+            scene = run(driver, "scene")[0]
+            if scene == "scene MainMenu":
+                break
+            time.sleep(0.05)
+        out = run(driver, "advance 1\npref _nickName")
+        check(scene == "scene MainMenu" and pref(out, "_nickName") == ("string", "Жук"),
+              f"a tap on the moved apply button applies the typed name ({scene}, {pref(out, '_nickName')})")
+        hide_keyboard(driver)
+        check(canvas_shift(driver) == 0 and driver.execute_script("return document.activeElement.tagName") != "INPUT",
+              "a new screen puts the keyboard away and the game back in place")
+        # A browser that shrinks the whole page for its keyboard draws the game smaller, all of it
+        # in view, and moves nothing.
+        run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1")
+        tap(driver, x + w / 2, y + h / 2)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 195, "deviceScaleFactor": 3, "mobile": True})
+        time.sleep(0.4)
+        seen = focused_input_on_screen(driver)
+        check(seen is not None and seen[0] >= 0 and seen[1] <= 195 and seen[2] == 0,
+              f"on a page shrunk for the keyboard the input shows, unmoved (input top, bottom, shift: {seen})")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+        time.sleep(0.3)
         run(driver, "click BackButton\nwait-scene MainMenu 3\nadvance 1")
 
         # Every control is a fingertip (44 CSS px) tall here; on a smaller phone (568x320, the
@@ -278,6 +337,15 @@ pref _lbScore
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
         time.sleep(0.2)
+
+        # Every screen in both languages, as the desktop check plays them: the browser's fonts
+        # measure a little differently, and no text may overflow or be cut here either.
+        fit = every_screen_script()
+        out = run(driver, fit["script"])
+        bad = [l for l in out if re.search(fit["fails_on"], l) and not re.search(fit["allows"], l)]
+        check(not errors(out) and not bad and sum(l.startswith("overflows ") for l in out) >= 30,
+              f"every screen's texts fit in the browser, uncut, in both languages (got {bad[:6]})")
+        run(driver, "wait-scene MainMenu 3\nclick LanguageEnButton\nwait-scene MainMenu 2\nadvance 1")
 
         # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
         driver.get_log("browser")
@@ -298,13 +366,18 @@ pref _lbScore
         driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
             "navigator.serviceWorker.ready.then(() => done(true));")
+        battles = pref(run(driver, "pref _allBattlesCount"), "_allBattlesCount")
         server.terminate()
         server.wait(timeout=10)
+        # ... in Russian, whose loading line moves forward as the English one does.
+        run(driver, "click LanguageRuButton\nwait-scene MainMenu 2\nadvance 0.5")
         driver.refresh()
         wait_ready(driver)
+        check_status_line(driver, ["Загрузка…", "Запуск…"])
         out = run(driver, "wait-scene MainMenu 2\nadvance 1\npref _allBattlesCount\nclick LeaderboardButton\n"
                           "wait-scene LeaderboardScene 5\nadvance 2\nshow LBSlot1/ProfileNameText")
-        check(pref(out, "_allBattlesCount") == ("int", "1"), "the game starts offline, with its save")
+        check(battles is not None and pref(out, "_allBattlesCount") == battles,
+              f"the game starts offline, with its save (battles {battles})")
         check(shown(out, "ProfileNameText").get("text") == "-",
               f"offline, the leaderboard shows placeholders (got {shown(out, 'ProfileNameText')})")
     finally:
@@ -323,14 +396,68 @@ pref _lbScore
     return 0
 
 
-def tap(driver, x, y):
-    """A touch tap (no mouse) at a point of the reference canvas."""
+def every_screen_script():
+    """The desktop's every-screen scenario for the page. Its leaderboard rows come from a stand-in
+    server there; here the page's own server answers, so the checks of those rows are left out
+    and the long wait for their answers (game time far ahead of real time) is shortened."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenarios", "texts_fit_every_screen.txt")
+    lines = open(path, encoding="utf-8").read().split("\n")
+    header = {m.group(1): m.group(2) for m in (re.match(r"# (fails-on|allows): (.*)", l) for l in lines) if m}
+    kept = []
+    for line in lines:
+        if re.match(r"expect-(text|match) (LBSlot|YourProfileLBSlot)", line):
+            continue
+        kept.append("advance 5" if line == "advance 600" else line)
+    return {"script": "\n".join(kept), "fails_on": header["fails-on"], "allows": header.get("allows", "$^")}
+
+
+def check_status_line(driver, texts):
+    """The loading status line showed `texts` in order and was then hidden, never going back."""
+    time.sleep(0.3)  # the glue's last status reports come just after the first frame
+    said = driver.execute_script(
+        "return [window.duelhall.statusShown, getComputedStyle(document.getElementById('loading')).display];")
+    check(said == [texts + [""], "none"], f"the loading line moves only forward, then hides (got {said})")
+
+
+def show_keyboard(driver, visible_height):
+    """A phone's keyboard as its browser reports it: the visual viewport shrinks, the page does not
+    (Chromium cannot emulate that split; the real viewport object fires its real event)."""
+    driver.execute_script(
+        "Object.defineProperty(visualViewport, 'height', {value: arguments[0], configurable: true});"
+        "visualViewport.dispatchEvent(new Event('resize'));", visible_height)
+    time.sleep(0.3)
+
+
+def hide_keyboard(driver):
+    driver.execute_script("delete visualViewport.height; visualViewport.dispatchEvent(new Event('resize'));")
+    time.sleep(0.2)
+
+
+def canvas_shift(driver):
+    """How far the canvas is moved up, in CSS pixels."""
+    return -driver.execute_script("return document.getElementById('canvas').getBoundingClientRect().top")
+
+
+def focused_input_on_screen(driver):
+    """[top, bottom, shift] of the game's focused input on the screen in CSS pixels, or None."""
+    return driver.execute_script(
+        "const p = window.Module._dh_text_input_rect();"
+        "if (!p) return null;"
+        "const r = window.Module.UTF8ToString(p).split(' ').map(Number); window.Module._free(p);"
+        "const top = document.getElementById('canvas').getBoundingClientRect().top;"
+        "return [Math.round(top + r[1]), Math.round(top + r[1] + r[3]), Math.round(-top)];")
+
+
+def tap(driver, x, y, shift=0, hold=0.1):
+    """A touch tap (no mouse) at a point of the reference canvas, moved up by `shift` CSS pixels,
+    the finger down for `hold` seconds."""
     x, y = driver.execute_script(
         "const w = innerWidth, h = innerHeight, s = Math.min(w / 1280, h / 720);"
-        "return [(w - 1280 * s) / 2 + arguments[0] * s, (h - 720 * s) / 2 + arguments[1] * s];", x, y)
+        "return [(w - 1280 * s) / 2 + arguments[0] * s, (h - 720 * s) / 2 + arguments[1] * s - arguments[2]];",
+        x, y, shift)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                            {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
-    time.sleep(0.1)
+    time.sleep(hold)
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 

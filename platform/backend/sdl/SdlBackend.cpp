@@ -75,6 +75,9 @@ struct SdlBackend::Impl {
     Scene* ActiveScene(Runtime& rt) { return rt.Scenes().ActiveScene(); }
     Letterbox Box() const;
     Vec2 WindowToCanvas(float x, float y) const;
+    Vec2 CanvasToWindow(float x, float y) const;
+    // Drawable pixels per window point, across and down.
+    Vec2 PixelsPerPoint() const;
     void UpdatePause();
     void DrawFrame(Runtime* runtime);
     bool CaretOn() const;
@@ -445,6 +448,10 @@ Vec2 SdlBackend::WindowToCanvas(float x, float y) const {
     return impl_->WindowToCanvas(x, y);
 }
 
+Vec2 SdlBackend::CanvasToWindow(float x, float y) const {
+    return impl_->CanvasToWindow(x, y);
+}
+
 TextMetrics SdlBackend::Metrics() {
     TextMetrics metrics;
     if (!impl_->texts)
@@ -519,18 +526,29 @@ Letterbox SdlBackend::Impl::Box() const {
     return Letterbox(Canvas::ReferenceSize(), float(w), float(h));
 }
 
-Vec2 SdlBackend::Impl::WindowToCanvas(float x, float y) const {
+Vec2 SdlBackend::Impl::PixelsPerPoint() const {
     // Mouse positions come in window points; on a high-density screen the drawable has more
     // pixels than the window has points.
-    float sx = 1, sy = 1;
+    Vec2 scale{1, 1};
     if (window && renderer) {
         int ww = 0, wh = 0, ow = 0, oh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
-        if (ww > 0 && wh > 0)
-            sx = float(ow) / float(ww), sy = float(oh) / float(wh);
+        if (ww > 0 && wh > 0 && ow > 0 && oh > 0)
+            scale = {float(ow) / float(ww), float(oh) / float(wh)};
     }
-    return Box().ToCanvas({x * sx, y * sy});
+    return scale;
+}
+
+Vec2 SdlBackend::Impl::WindowToCanvas(float x, float y) const {
+    Vec2 s = PixelsPerPoint();
+    return Box().ToCanvas({x * s.x, y * s.y});
+}
+
+Vec2 SdlBackend::Impl::CanvasToWindow(float x, float y) const {
+    Vec2 s = PixelsPerPoint();
+    Vec2 p = Box().ToWindow({x, y});
+    return {p.x / s.x, p.y / s.y};
 }
 
 void SdlBackend::Impl::UpdatePause() {

@@ -115,6 +115,8 @@ public:
     // Where a point of the window (in window points, as mouse events give it) is on the
     // reference canvas.
     Vec2 WindowToCanvas(float x, float y) const;
+    // The inverse: where a point of the reference canvas is in the window, in window points.
+    Vec2 CanvasToWindow(float x, float y) const;
 
     struct Impl;
 

@@ -27,6 +27,9 @@ namespace dh {
 
 namespace {
 
+// The narrowest a text is drawn to stay inside its box, as a share of its drawn width.
+constexpr float kMostSqueeze = 0.9f;
+
 Uint8 Byte(float v) {
     return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -423,7 +426,17 @@ void SdlSceneRenderer::ListText(const Text& text, const UiAffine& m, Vec2 size) 
     request.lineSpacing = text.lineSpacing;
     const SdlTextCache::Block& block = texts_.Get(request);
 
-    float bw = float(block.width) / pixelScale, bh = float(block.height) / pixelScale;
+    // Fitted at its own size, a text drawn at another can come out a few pixels wider than its box
+    // (hinting rounds each glyph differently): it is narrowed to the box then, so that a text that
+    // fits its box in the reference canvas stays inside it on a phone's screen too. One wider by
+    // more than that does not fit anywhere and is left for the overflow check to report.
+    float widest = 0;
+    for (float w : block.lineWidths)
+        widest = std::max(widest, w / pixelScale);
+    float squeeze = 1.0f;
+    if (pixelSize != request.layoutPixelSize && widest > size.x + 1 && size.x / widest >= kMostSqueeze)
+        squeeze = size.x / widest;
+    float bw = float(block.width) / pixelScale * squeeze, bh = float(block.height) / pixelScale;
     float x = (size.x - bw) * AlignX(text.alignment);
     float y = (size.y - bh) * AlignY(text.alignment);
     if (texts_.Drawn(block) && text.color.a > 0.002f) {
@@ -434,7 +447,7 @@ void SdlSceneRenderer::ListText(const Text& text, const UiAffine& m, Vec2 size) 
         source.height = block.height;
         source.serial = block.serial;
         PixelColor tint{255, 255, 255, ToPixel(text.color).a};
-        if (Upright(m) && std::fabs(ScaleX(m) / pixelScale - 1) < 0.1f &&
+        if (squeeze == 1.0f && Upright(m) && std::fabs(ScaleX(m) / pixelScale - 1) < 0.1f &&
             std::fabs(ScaleY(m) / pixelScale - 1) < 0.1f) {
             // Drawn pixel for pixel: the block was made at this size.
             Vec2 p = m.Apply({x, y});
@@ -454,7 +467,7 @@ void SdlSceneRenderer::ListText(const Text& text, const UiAffine& m, Vec2 size) 
             cy = (size.y - caretH) * AlignY(text.alignment);
         } else {
             std::size_t last = block.lineWidths.size() - 1;
-            cx = x + (block.lineOffsets[last] + block.lineWidths[last]) / pixelScale + 1;
+            cx = x + (block.lineOffsets[last] + block.lineWidths[last]) / pixelScale * squeeze + 1;
             cy = y + block.lineHeight * float(last) / pixelScale;
             caretH = std::min(caretH, bh);
         }

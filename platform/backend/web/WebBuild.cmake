@@ -41,7 +41,7 @@ target_link_libraries(duelhall-web PRIVATE
     "${DUELHALL_WEB_PREFIX}/lib/libz.a")
 # SDL's Web Audio code calls these by name (a file: "$" does not survive make's quoting).
 file(WRITE "${CMAKE_BINARY_DIR}/web-library-functions.json" "[\"$dynCall\", \"$autoResumeAudioContext\"]")
-set(web_exports _main,_malloc,_free,_dh_run,_dh_script_done,_dh_pending_requests,_dh_take_frame_times,_dh_fetch_arrived,_dh_text_input_at,_dh_text_input_text,_dh_text_input_edit,_dh_text_input_submit)
+set(web_exports _main,_malloc,_free,_dh_run,_dh_script_done,_dh_pending_requests,_dh_take_frame_times,_dh_fetch_arrived,_dh_text_input_at,_dh_text_input_text,_dh_text_input_edit,_dh_text_input_submit,_dh_text_input_rect)
 target_link_options(duelhall-web PRIVATE -fwasm-exceptions
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMAXIMUM_MEMORY=1073741824
     -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0

@@ -219,7 +219,10 @@ TEST_F(LanguageSystemTest, AFittedLabelShrinksThenCutsItsTranslationToItsBoxAndS
         EXPECT_EQ(text.fontSize, c.size);
         EXPECT_EQ(text.text, !c.shown.empty() ? c.shown : Store().FindTranslateByKey(c.key));
     }
-    EXPECT_EQ(world.LogCount("the translation of huge is cut to fit its box"), 1);
+    const std::string cutLine =
+        "the text of Canvas/huge is cut to fit its box: \"xxxxxxxxxxxxxxxxxxxxxxx\u2026\"";
+    EXPECT_EQ(world.LogCount(cutLine), 1);
+    EXPECT_EQ(world.LogStartingWith("the text of ").size(), 1u);
 }
 
 }  // namespace

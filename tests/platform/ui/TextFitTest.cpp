@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -66,14 +67,21 @@ TEST_F(TextFitTest, ShrinksThenCutsByDrawnWidthAndKeepsWhatFits) {
         {std::string(32, 'W'), 15, nullptr},
         {"Ж" + std::string(40, 'x'), 15, nullptr},
     };
+    std::vector<std::string> log;
+    int sink = Log::AddSink([&log](std::string_view line) { log.emplace_back(line); });
     for (const Case& c : cases) {
+        log.clear();
         TextFit::ShowFitted(text, ScalingFont(), 20, 15, c.part);
         EXPECT_EQ(text.fontSize, c.size) << c.part;
         EXPECT_TRUE(Fits()) << c.part << " shown as " << text.text;
         if (c.text) {
             EXPECT_EQ(text.text, c.text);
+            EXPECT_TRUE(log.empty()) << "a text that fits is not said to be cut: " << c.part;
             continue;
         }
+        // Every cut is said, with the text's path, so that a check over the screens finds it.
+        EXPECT_EQ(log, std::vector<std::string>{"the text of Canvas/Name is cut to fit its box: \"" +
+                                                text.text + "\""});
         // The longest cut that fits: its start is the part's start, one more letter would not fit.
         ASSERT_GE(text.text.size(), 4u);
         std::string kept = text.text.substr(0, text.text.size() - std::string("\u2026").size());
@@ -83,6 +91,7 @@ TEST_F(TextFitTest, ShrinksThenCutsByDrawnWidthAndKeepsWhatFits) {
         text.text = Utf8::Truncate(c.part, points + 1) + "\u2026";
         EXPECT_FALSE(Fits()) << text.text;
     }
+    Log::RemoveSink(sink);
 }
 
 TEST_F(TextFitTest, ComposedTextsCutOnlyTheirPartAndGrowBackWhenItFits) {
@@ -98,6 +107,35 @@ TEST_F(TextFitTest, ComposedTextsCutOnlyTheirPartAndGrowBackWhenItFits) {
     TextFit::ShowFitted(text, TextMetrics{}, 20, 15, std::string(40, 'W'), compose);
     EXPECT_EQ(text.text, "#" + std::string(40, 'W') + "!");
     EXPECT_EQ(text.fontSize, 20);
+}
+
+// A caption gives way so that the numbers after it stay whole; only the last choice is ever cut.
+TEST_F(TextFitTest, TheFirstChoiceThatFitsWholeAtAnAllowedSizeIsShown) {
+    rt.SetMetrics(ScalingFont());
+    const std::string digits = "1234567890123456789";  // 19 letters: 190 px at 20 px
+    const std::string shorter = digits.substr(0, 16);
+    const std::string caption = "Caption: ";
+    struct Case {
+        std::vector<std::string> choices;
+        std::string shown;  // "" for a cut of the last choice
+        float size;
+    } cases[] = {
+        {{"XP: 12", "12"}, "XP: 12", 20},
+        {{caption + shorter, shorter}, caption + shorter, 16},
+        {{caption + digits, digits}, digits, 20},
+        {{std::string(40, 'x'), std::string(30, 'y')}, "", 15},
+    };
+    for (const Case& c : cases) {
+        float authored = 20;
+        text.fontSize = 20;
+        TextFit::ShowFirstWhole(text, authored, c.choices);
+        EXPECT_EQ(text.fontSize, c.size) << c.choices.front();
+        EXPECT_TRUE(Fits()) << text.text;
+        if (!c.shown.empty())
+            EXPECT_EQ(text.text, c.shown);
+        else
+            EXPECT_EQ(text.text.rfind("yyy", 0), 0u) << text.text;
+    }
 }
 
 TEST_F(TextFitTest, ACutThatKeepsTheEndShowsTheMostLastLettersThatFitAfterTheEllipsis) {
