@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sched.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -53,6 +54,37 @@ constexpr size_t ApplyStretch = 8;
 // them. A quiet board is looked at ten times a second.
 constexpr auto CheckpointInterval = std::chrono::milliseconds(5);
 constexpr auto QuietCheckpointInterval = std::chrono::milliseconds(100);
+
+// How long a pipeline thread that runs out of work watches for more before it sleeps. Under load
+// the threads hand each other a batch every few hundred microseconds to a few milliseconds; a
+// thread that sleeps in between is woken late (in a virtual machine an idle processor halts, and
+// waking it takes the host up to a millisecond), and every upload of the batch waits for it.
+constexpr auto SpinLimit = std::chrono::microseconds(1000);
+
+// Only where the pipeline's four threads leave processors for the connection threads.
+bool MaySpin() {
+    static const bool may = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 6;
+    }();
+    return may;
+}
+
+template <class Ready>
+void SpinBriefly(Ready ready) {
+    if (!MaySpin()) {
+        return;
+    }
+    auto until = std::chrono::steady_clock::now() + SpinLimit;
+    for (unsigned i = 1; !ready(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+            return;
+        }
+    }
+}
 
 constexpr const char* AddPingsSql =
     "INSERT INTO counters (name, value) VALUES ('pings', ?1) "
@@ -518,6 +550,7 @@ std::shared_ptr<SqliteStore::Batch> SqliteStore::JoinOpenBatch(const PlayerRecor
         if (!open_) {
             open_ = std::make_shared<Batch>();
             open_->records.reserve(BatchReserve);
+            batchOpen_.store(true, std::memory_order_release);
         }
         // The batch owns its records: the writer reads them after the caller has returned.
         if (record) {
@@ -578,6 +611,7 @@ void SqliteStore::WriterLoop() {
     for (;;) {
         std::shared_ptr<Batch> batch;
         bool last = false;
+        SpinBriefly([&] { return batchOpen_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(queueMutex_);
             if (!open_ && !stopping_) {
@@ -587,6 +621,7 @@ void SqliteStore::WriterLoop() {
                 writerWaiting_ = false;
             }
             batch.swap(open_);
+            batchOpen_.store(false, std::memory_order_relaxed);
             // Once stopping_ is set nothing joins a batch any more, so this one is the last.
             last = stopping_;
         }
@@ -600,6 +635,7 @@ void SqliteStore::WriterLoop() {
                 {
                     std::lock_guard lock(syncMutex_);
                     toSync_.push_back(batch);
+                    syncQueued_.store(true, std::memory_order_release);
                 }
                 syncWake_.notify_one();
                 HandToApplier(std::move(batch));
@@ -623,10 +659,12 @@ void SqliteStore::WriterLoop() {
 }
 
 void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
+    SpinBriefly([&] { return !applyBusy_.load(std::memory_order_acquire); });
     std::unique_lock lock(applyMutex_);
     // The index must hold the previous batch before the writer places the uploads of the next.
     applyDone_.wait(lock, [&] { return !toApply_ && !applying_; });
     toApply_ = std::move(batch);
+    applyBusy_.store(true, std::memory_order_relaxed);
     lock.unlock();
     applyReady_.notify_one();
 }
@@ -634,6 +672,7 @@ void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
 void SqliteStore::ApplyLoop() {
     for (;;) {
         std::shared_ptr<Batch> batch;
+        SpinBriefly([&] { return applyBusy_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(applyMutex_);
             applyReady_.wait(lock, [&] { return toApply_ || applyStop_; });
@@ -661,6 +700,7 @@ void SqliteStore::ApplyLoop() {
         {
             std::lock_guard lock(applyMutex_);
             applying_ = false;
+            applyBusy_.store(false, std::memory_order_release);
         }
         applyDone_.notify_one();
         batch->StepDone();
@@ -678,6 +718,7 @@ void SqliteStore::ApplyLoop() {
 void SqliteStore::SyncLoop() {
     std::vector<std::shared_ptr<Batch>> batches;
     for (;;) {
+        SpinBriefly([&] { return syncQueued_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(syncMutex_);
             syncWake_.wait(lock, [&] { return syncStop_ || !toSync_.empty(); });
@@ -685,6 +726,7 @@ void SqliteStore::SyncLoop() {
                 return;
             }
             batches.swap(toSync_);
+            syncQueued_.store(false, std::memory_order_relaxed);
         }
         // Every batch listed so far is committed into the WAL file: one fdatasync covers them all.
         if (!syncWal_(walFd_)) {

@@ -121,6 +121,11 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
     std::shared_ptr<Batch> open_;  // the batch new uploads join
+    // Hints the pipeline's threads watch for a moment before they sleep (SpinBriefly); each is
+    // set and cleared under the mutex of the state it mirrors, which stays the one to go by.
+    std::atomic<bool> batchOpen_{false};
+    std::atomic<bool> applyBusy_{false};  // a batch handed to the apply thread, not yet in the index
+    std::atomic<bool> syncQueued_{false};
     bool writerWaiting_ = false;
     bool stopping_ = false;
     std::thread writer_;
