@@ -398,13 +398,25 @@ struct ScriptDriver::Commands {
         d.out_ << "overflows " << found.size() << "\n";
         return true;
     }
-    static bool DoSmallTexts(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+    // The open scene and the size a "small-..." command was given; nullptr once it has failed.
+    static Scene* SceneAndSize(ScriptDriver& d, const std::string& cmd, const std::string& rest,
+                               double& size) {
         Scene* scene = d.runtime_.Scenes().ActiveScene();
-        if (!scene)
-            return d.Fail(cmd, "no scene is open");
+        if (!scene) {
+            d.Fail(cmd, "no scene is open");
+            return nullptr;
+        }
+        if (!ParseNumber(Trim(rest), size) || size <= 0) {
+            d.Fail(cmd, "needs a size");
+            return nullptr;
+        }
+        return scene;
+    }
+    static bool DoSmallTexts(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
         double smallest = 0;
-        if (!ParseNumber(Trim(rest), smallest) || smallest <= 0)
-            return d.Fail(cmd, "needs a size");
+        Scene* scene = SceneAndSize(d, cmd, rest, smallest);
+        if (!scene)
+            return false;
         std::vector<SmallText> found = OverflowReport::FindSmall(*scene, float(smallest));
         for (const SmallText& s : found)
             d.out_ << "small " << s.name << " " << std::lround(s.size) << "\n";
@@ -412,12 +424,10 @@ struct ScriptDriver::Commands {
         return true;
     }
     static bool DoSmallControls(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
-        Scene* scene = d.runtime_.Scenes().ActiveScene();
-        if (!scene)
-            return d.Fail(cmd, "no scene is open");
         double smallest = 0;
-        if (!ParseNumber(Trim(rest), smallest) || smallest <= 0)
-            return d.Fail(cmd, "needs a size");
+        Scene* scene = SceneAndSize(d, cmd, rest, smallest);
+        if (!scene)
+            return false;
         std::vector<SmallControl> found = TapTargetReport::FindSmall(*scene, float(smallest));
         for (const SmallControl& c : found)
             d.out_ << TapTargetReport::Line(c) << "\n";

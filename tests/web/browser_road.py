@@ -92,6 +92,17 @@ def run(driver, script):
     return lines
 
 
+def wait_scene(driver, name, tries=100):
+    """The driver's "scene" answer once NAME is open, or the last answer after TRIES looks."""
+    scene = ""
+    for _ in range(tries):
+        scene = run(driver, "scene")[0]
+        if scene == "scene " + name:
+            break
+        time.sleep(0.05)
+    return scene
+
+
 def errors(lines):
     return [l for l in lines if l.startswith("error")]
 
@@ -217,12 +228,7 @@ pref _lbScore
             "for (const t of ['mousedown', 'mouseup', 'click'])"
             "  document.addEventListener(t, () => { window.__mouse++; }, true);")
         tap(driver, 640, 650)
-        scene = ""
-        for _ in range(100):
-            scene = run(driver, "scene")[0]
-            if scene == "scene LevelMap":
-                break
-            time.sleep(0.05)
+        scene = wait_scene(driver, "LevelMap")
         check(scene == "scene LevelMap", f"a touch tap on PLAY opens the map (scene: {scene})")
         check(driver.execute_script("return window.__mouse") == 0, "the tap came as touch, not as a mouse")
 
@@ -295,12 +301,7 @@ pref _lbScore
         lifted = driver.execute_script("return window.__liftedAt")
         check(lifted == -shift, f"the game stays where it was pressed until the finger lifts (top {lifted})")
         # The new name goes to the server, and the menu opens once it has answered.
-        scene = ""
-        for _ in range(100):
-            scene = run(driver, "scene")[0]
-            if scene == "scene MainMenu":
-                break
-            time.sleep(0.05)
+        scene = wait_scene(driver, "MainMenu")
         out = run(driver, "advance 1\npref _nickName")
         check(scene == "scene MainMenu" and pref(out, "_nickName") == ("string", "Жук"),
               f"a tap on the moved apply button applies the typed name ({scene}, {pref(out, '_nickName')})")
