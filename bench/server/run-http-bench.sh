@@ -56,6 +56,10 @@ wrk_p99() { awk '/ 99%/ {print $2}'; }
 wrk_max() { awk '$1 == "Latency" && NF >= 4 {print $4; exit}'; }
 wrk_stalls() { awk '/Socket errors/ {for (i = 1; i <= NF; ++i) if ($i == "timeout") {print $(i + 1); found = 1}} END {if (!found) print 0}'; }
 load_average() { cut -d' ' -f1 /proc/loadavg; }
+redis_rate() {  # redis_rate ARGS...: requests per second of one quiet redis-benchmark run
+    redis-benchmark -p "$redis_port" -q "$@" | tr '\r' '\n' |
+        sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1
+}
 
 start_server() {  # start_server LOG ARGS...
     local log="$1"; shift
@@ -136,9 +140,7 @@ run_wrk ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
 # Real players update their own record: random existing players first, new players second.
 run_wrk update "$base" "$root/bench/server/post-update-existing.lua" | tee -a "$results"
 redis_zadd64() {  # about as long as a board round at Redis's durable rate
-    redis-benchmark -p "$redis_port" -c 64 -n 250000 -r "$players" -q \
-        ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' |
-        sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1
+    redis_rate -c 64 -n 250000 -r "$players" ZADD bench:board __rand_int__ member:__rand_int__
 }
 run_wrk update-64 "$base" "$root/bench/server/post-update-existing.lua" 64 | tee -a "$results"
 echo "ZADD-64 $(redis_zadd64)" | tee -a "$results"
@@ -168,10 +170,8 @@ echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(pe
 kill "$server_pid"; wait "$server_pid" || true
 
 echo "== redis-benchmark, $connections clients, no pipelining, $players players"
-zadd=$(redis-benchmark -p "$redis_port" -c "$connections" -n 500000 -r "$players" -q \
-    ZADD bench:board __rand_int__ member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
-zrevrank=$(redis-benchmark -p "$redis_port" -c "$connections" -n 2000000 -r "$players" -q \
-    ZREVRANK bench:board member:__rand_int__ | tr '\r' '\n' | sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1)
+zadd=$(redis_rate -c "$connections" -n 500000 -r "$players" ZADD bench:board __rand_int__ member:__rand_int__)
+zrevrank=$(redis_rate -c "$connections" -n 2000000 -r "$players" ZREVRANK bench:board member:__rand_int__)
 # The same read-beside-writes measure on Redis: 8 clients asking ZREVRANK while 64 keep adding.
 redis-benchmark -p "$redis_port" -c 64 -n 400000 -r "$players" -q \
     ZADD bench:board __rand_int__ member:__rand_int__ >/dev/null 2>&1 &

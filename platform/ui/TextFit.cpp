@@ -107,14 +107,20 @@ void TextFit::ShowFitted(Text& text, const TextMetrics& metrics, float fontSize,
     Log::Write("the text of " + text.GetObject().Path() + " is cut to fit its box: \"" + text.text + "\"");
 }
 
+namespace {
+// Outside a running game there is nothing to measure with: texts are shown whole.
+TextMetrics RunningMetrics() {
+    Runtime* runtime = Runtime::CurrentOrNull();
+    return runtime ? runtime->Metrics() : TextMetrics{};
+}
+}  // namespace
+
 void TextFit::Show(Text& text, float& authoredSize, std::string_view part, const Compose& compose,
                    Keep keep) {
     if (authoredSize <= 0)
         authoredSize = text.fontSize;
-    // Outside a running game there is nothing to measure with: the part is shown whole.
-    Runtime* runtime = Runtime::CurrentOrNull();
-    ShowFitted(text, runtime ? runtime->Metrics() : TextMetrics{}, authoredSize,
-               std::round(authoredSize * kSmallestShare), part, compose, keep);
+    ShowFitted(text, RunningMetrics(), authoredSize, std::round(authoredSize * kSmallestShare), part, compose,
+               keep);
 }
 
 void TextFit::ShowFirstWhole(Text& text, float& authoredSize, const std::vector<std::string>& choices) {
@@ -122,15 +128,15 @@ void TextFit::ShowFirstWhole(Text& text, float& authoredSize, const std::vector<
         return;
     if (authoredSize <= 0)
         authoredSize = text.fontSize;
-    Runtime* runtime = Runtime::CurrentOrNull();
-    TextMetrics metrics = runtime ? runtime->Metrics() : TextMetrics{};
+    const TextMetrics metrics = RunningMetrics();
+    const float smallest = std::round(authoredSize * kSmallestShare);
     std::size_t chosen = 0;
     if (metrics.Usable()) {
         Vec2 box;
         RectTransform::ObjectToCanvas(text.GetObject(), box);
-        // Measured at the smallest size Show would go down to: the first that fits there is whole.
-        // Show sets both the size and the text again.
-        text.fontSize = std::round(authoredSize * kSmallestShare);
+        // Measured at the smallest size the fitting goes down to: the first that fits there is
+        // whole. The fitting sets both the size and the text again.
+        text.fontSize = smallest;
         while (chosen + 1 < choices.size()) {
             text.text = choices[chosen];
             if (Fits(Needed(text, box, metrics), box))
@@ -138,7 +144,7 @@ void TextFit::ShowFirstWhole(Text& text, float& authoredSize, const std::vector<
             ++chosen;
         }
     }
-    Show(text, authoredSize, choices[chosen]);
+    ShowFitted(text, metrics, authoredSize, smallest, choices[chosen]);
 }
 
 }  // namespace dh
