@@ -61,11 +61,11 @@ constexpr auto QuietCheckpointInterval = std::chrono::milliseconds(100);
 // waking it takes the host up to a millisecond), and every upload of the batch waits for it.
 constexpr auto SpinLimit = std::chrono::microseconds(1000);
 
-// Only where the pipeline's four threads leave processors for the connection threads.
+// Only where the pipeline's five threads leave processors for the connection threads.
 bool MaySpin() {
     static const bool may = [] {
         cpu_set_t set;
-        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 6;
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 8;
     }();
     return may;
 }
@@ -101,6 +101,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& data
         return nullptr;
     }
     SqliteStore* raw = store.get();
+    store->answerer_ = StartNamedThread("lb-answer", [raw] { raw->AnswerLoop(); });
     store->syncer_ = StartNamedThread("lb-sync", [raw] { raw->SyncLoop(); });
     store->applier_ = StartNamedThread("lb-apply", [raw] { raw->ApplyLoop(); });
     store->writer_ = StartNamedThread("lb-write", [raw] { raw->WriterLoop(); });
@@ -196,6 +197,15 @@ SqliteStore::~SqliteStore() {
     syncWake_.notify_all();
     if (syncer_.joinable()) {
         syncer_.join();
+    }
+    // Last of the pipeline: the others hand it every batch they finish.
+    {
+        std::lock_guard lock(answerMutex_);
+        answerStop_ = true;
+    }
+    answerWake_.notify_all();
+    if (answerer_.joinable()) {
+        answerer_.join();
     }
     {
         std::lock_guard lock(checkpointMutex_);
@@ -670,6 +680,7 @@ void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
 }
 
 void SqliteStore::ApplyLoop() {
+    std::vector<std::shared_ptr<Batch>> applied;
     for (;;) {
         std::shared_ptr<Batch> batch;
         SpinBriefly([&] { return applyBusy_.load(std::memory_order_acquire); });
@@ -703,7 +714,8 @@ void SqliteStore::ApplyLoop() {
             applyBusy_.store(false, std::memory_order_release);
         }
         applyDone_.notify_one();
-        batch->StepDone();
+        applied.push_back(std::move(batch));
+        StepsDone(applied);
         // Only this thread changes the index, so it may grow the id table while readers go on.
         if (index_.GrowTableStep(count)) {
             std::vector<uint32_t> old;
@@ -735,6 +747,37 @@ void SqliteStore::SyncLoop() {
             for (auto& batch : batches) {
                 batch->syncFailed.store(true, std::memory_order_relaxed);
             }
+        }
+        StepsDone(batches);
+    }
+}
+
+void SqliteStore::StepsDone(std::vector<std::shared_ptr<Batch>>& batches) {
+    {
+        std::lock_guard lock(answerMutex_);
+        toAnswer_.insert(toAnswer_.end(), std::make_move_iterator(batches.begin()),
+                         std::make_move_iterator(batches.end()));
+        answerQueued_.store(true, std::memory_order_release);
+    }
+    answerWake_.notify_one();
+    batches.clear();
+}
+
+void SqliteStore::AnswerLoop() {
+    // Answering a batch's requests hands each answer to its connection's thread, a few
+    // microseconds apiece: done here, it holds up neither the next fdatasync nor the next batch
+    // into the index.
+    std::vector<std::shared_ptr<Batch>> batches;
+    for (;;) {
+        SpinBriefly([&] { return answerQueued_.load(std::memory_order_acquire); });
+        {
+            std::unique_lock lock(answerMutex_);
+            answerWake_.wait(lock, [&] { return answerStop_ || !toAnswer_.empty(); });
+            if (toAnswer_.empty()) {
+                return;
+            }
+            batches.swap(toAnswer_);
+            answerQueued_.store(false, std::memory_order_relaxed);
         }
         for (auto& batch : batches) {
             batch->StepDone();

@@ -77,7 +77,7 @@ private:
         std::vector<std::function<void(bool)>> thens;
 
         // A committed batch is answered once it is on disk and in the index, in either order:
-        // the sync thread and the apply thread each call StepDone().
+        // the answer thread calls StepDone() once for each (StepsDone).
         std::atomic<int> stepsLeft{2};
         std::atomic<bool> syncFailed{false};
 
@@ -97,6 +97,10 @@ private:
     void ApplyLoop();
     void CheckpointLoop();
     void SyncLoop();
+    void AnswerLoop();
+    // The sync or the apply thread is done with these batches: the answer thread takes it from
+    // there, so that neither of them spends its time on answering requests.
+    void StepsDone(std::vector<std::shared_ptr<Batch>>& batches);
     // Adds the record (if any) and the callback (if any) to the open batch, made if need be, and
     // wakes the writer; nullptr once the store is stopping (nothing is taken then).
     std::shared_ptr<Batch> JoinOpenBatch(const PlayerRecord* record, std::function<void(bool)>* done);
@@ -144,6 +148,14 @@ private:
     std::vector<std::shared_ptr<Batch>> toSync_;
     bool syncStop_ = false;
     std::thread syncer_;
+
+    // Batches the sync or the apply thread is done with, once for each (see StepsDone).
+    std::mutex answerMutex_;
+    std::condition_variable answerWake_;
+    std::vector<std::shared_ptr<Batch>> toAnswer_;
+    std::atomic<bool> answerQueued_{false};
+    bool answerStop_ = false;
+    std::thread answerer_;
 
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
