@@ -14,6 +14,7 @@
 #endif
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,9 +55,11 @@ constexpr size_t ApplyStretch = 8;
 // writes pages out in the middle of the transaction, some of them many times), and is given back
 // after each fold.
 constexpr size_t FoldRows = 4096;
-constexpr size_t FoldCopyStretch = 256;
+constexpr size_t FoldCopyStretch = 32;
 // A fold sorts this many changed players at a time (16 bytes each).
 constexpr size_t FoldSortLimit = size_t{1} << 20;
+// Below the request threads (0): see FoldLoop.
+constexpr int FoldNiceness = 10;
 // How often the fold thread looks at the log's length.
 constexpr auto FoldCheckInterval = std::chrono::milliseconds(100);
 
@@ -92,7 +95,8 @@ void SpinBriefly(Ready ready) {
 }
 
 constexpr const char* SetCounterSql =
-    "INSERT INTO counters (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = excluded.value";
+    "INSERT INTO counters (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = "
+    "excluded.value";
 // Every log file up to this generation is folded into the table.
 constexpr const char* FoldedCounter = "log_folded";
 constexpr const char* PingsCounter = "pings";
@@ -148,8 +152,9 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     // 64 KiB SQLite would spill them into a temporary file on disk.
     if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=NORMAL", error) ||
         !Execute("PRAGMA wal_autocheckpoint=16384", error) || !Execute("PRAGMA temp_store=MEMORY", error) ||
-        !Execute("PRAGMA journal_size_limit=67108864", error) || !Execute("PRAGMA cache_size=-24576", error) ||
-        !Execute(Schema, error) || !Prepare(SetCounterSql, &setCounter_, error) || !UpsertFor(1)) {
+        !Execute("PRAGMA journal_size_limit=67108864", error) ||
+        !Execute("PRAGMA cache_size=-24576", error) || !Execute(Schema, error) ||
+        !Prepare(SetCounterSql, &setCounter_, error) || !UpsertFor(1)) {
         if (error.empty()) {
             error = path_.string() + ": " + sqlite3_errmsg(db_);
         }
@@ -987,9 +992,10 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
         char id[32];
         while (word < changed.size() && keys.size() + 64 <= FoldSortLimit) {
             std::shared_lock lock(indexLock_);
-            for (size_t end = std::min(changed.size(), word + FoldCopyStretch / 8); word < end; ++word) {
+            for (size_t end = std::min(changed.size(), word + FoldCopyStretch / 4); word < end; ++word) {
                 for (uint64_t bits = changed[word]; bits != 0; bits &= bits - 1) {
-                    auto node = static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+                    auto node =
+                        static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
                     keys.push_back(FoldKey::Of(std::string_view(id, index_.IdAt(node, id)), node));
                 }
             }
@@ -1025,8 +1031,8 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
                 int parameter = 1;
                 for (size_t i = done; i < done + rows; ++i) {
                     const PlayerRecord& record = records[i];
-                    sqlite3_bind_text(upsert, parameter++, record.id.data(), static_cast<int>(record.id.size()),
-                                      SQLITE_STATIC);
+                    sqlite3_bind_text(upsert, parameter++, record.id.data(),
+                                      static_cast<int>(record.id.size()), SQLITE_STATIC);
                     sqlite3_bind_text(upsert, parameter++, record.username.data(),
                                       static_cast<int>(record.username.size()), SQLITE_STATIC);
                     sqlite3_bind_int64(upsert, parameter++, record.score);
@@ -1042,8 +1048,10 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
                 done += rows;
             }
             // The last transaction says what the table now holds.
-            if (ok && last && (!setCounter(PingsCounter, pings) || !setCounter(FoldedCounter, throughGeneration))) {
-                ServerLog::Error(std::string("store: cannot write the fold's counters: ") + sqlite3_errmsg(db_));
+            if (ok && last &&
+                (!setCounter(PingsCounter, pings) || !setCounter(FoldedCounter, throughGeneration))) {
+                ServerLog::Error(std::string("store: cannot write the fold's counters: ") +
+                                 sqlite3_errmsg(db_));
                 ok = false;
             }
             if (ok && !Execute("COMMIT", error)) {
@@ -1138,13 +1146,17 @@ bool SqliteStore::FoldLog() {
         std::filesystem::remove(spareLogs_.front(), ignored);
         spareLogs_.erase(spareLogs_.begin());
     }
-    ServerLog::Debug("store: folded " + std::to_string(players) + " changed players into the table in " +
-                     std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
-                     " s");
+    ServerLog::Debug(
+        "store: folded " + std::to_string(players) + " changed players into the table in " +
+        std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
+        " s");
     return true;
 }
 
 void SqliteStore::FoldLoop() {
+    // Folds wait; requests do not. Where the processors are all busy the scheduler gives this
+    // thread's turn to the connection threads first, so a fold never holds up a read.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), FoldNiceness);
     for (;;) {
         {
             std::unique_lock lock(foldMutex_);

@@ -188,8 +188,8 @@ private:
     std::string frame_;  // writer only
     // Set by the writer once its file holds LogLimits::foldBytes, cleared when it switches.
     std::atomic<bool> foldDue_{false};
-    uint64_t handed_ = 0;        // batches handed to the apply thread; writer only
-    uint64_t pingsLogged_ = 0;   // pings appended to the log since start; writer only
+    uint64_t handed_ = 0;               // batches handed to the apply thread; writer only
+    uint64_t pingsLogged_ = 0;          // pings appended to the log since start; writer only
     std::atomic<uint64_t> applied_{0};  // batches the apply thread is done with
 
     std::mutex foldMutex_;
@@ -200,7 +200,7 @@ private:
     // writer's whose frames are not folded yet (a fold failed). Fold thread only.
     std::vector<std::filesystem::path> spareLogs_;
     std::vector<std::filesystem::path> unfoldedLogs_;
-    uint64_t generation_ = 0;  // of the writer's log file, as the fold thread last made it
+    uint64_t generation_ = 0;    // of the writer's log file, as the fold thread last made it
     uint64_t pingsAtStart_ = 0;  // the ping count the table held at start, replay included
     SyncLog syncLog_;
     LogLimits logLimits_;

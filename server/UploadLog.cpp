@@ -115,7 +115,8 @@ bool UploadLog::File::Append(std::string_view frame) {
 }
 
 void UploadLog::AppendFrame(std::string& out, uint64_t generation, uint64_t pings,
-                            const std::vector<PlayerRecord>& records, const std::vector<uint64_t>& sequences) {
+                            const std::vector<PlayerRecord>& records,
+                            const std::vector<uint64_t>& sequences) {
     size_t start = out.size();
     out.resize(start + FrameHeadBytes);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -195,17 +196,20 @@ std::vector<UploadLog::Listed> UploadLog::List(const std::filesystem::path& dir)
         std::string name = entry.path().filename().string();
         constexpr std::string_view Prefix = "uploads.";
         constexpr std::string_view Suffix = ".log";
-        if (name.size() <= Prefix.size() + Suffix.size() || !name.starts_with(Prefix) || !name.ends_with(Suffix)) {
+        if (name.size() <= Prefix.size() + Suffix.size() || !name.starts_with(Prefix) ||
+            !name.ends_with(Suffix)) {
             continue;
         }
         std::string_view digits(name.data() + Prefix.size(), name.size() - Prefix.size() - Suffix.size());
         uint64_t generation = 0;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), generation);
-        if (error == std::errc() && end == digits.data() + digits.size() && PathOf(dir, generation) == entry.path()) {
+        if (error == std::errc() && end == digits.data() + digits.size() &&
+            PathOf(dir, generation) == entry.path()) {
             files.push_back({generation, entry.path()});
         }
     }
-    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.generation < b.generation; });
+    std::sort(files.begin(), files.end(),
+              [](const Listed& a, const Listed& b) { return a.generation < b.generation; });
     return files;
 }
 

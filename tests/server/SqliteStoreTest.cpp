@@ -29,8 +29,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::unique_ptr<SqliteStore> Open(SqliteStore::LogLimits limits = Small, SqliteStore::SyncLog syncLog = {},
-                                      const fs::path& dir = {}) {
+    std::unique_ptr<SqliteStore> Open(SqliteStore::LogLimits limits = Small,
+                                      SqliteStore::SyncLog syncLog = {}, const fs::path& dir = {}) {
         std::string error;
         auto store = SqliteStore::Open(dir.empty() ? dir_ : dir, error, limits, std::move(syncLog));
         EXPECT_TRUE(store) << error;
@@ -216,8 +216,9 @@ TEST_F(SqliteStoreTest, AfterACrashTheStartReplaysTheLog) {
         for (int i = 0; i < 250 && rows < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open_v2((crashed / "leaderboard.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-                      SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_open_v2((crashed / "leaderboard.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                SQLITE_OK);
             sqlite3_exec(
                 db, "SELECT count(*) FROM players",
                 [](void* out, int, char** values, char**) {

@@ -20,7 +20,8 @@ class UploadLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("dh-uploadlog-" + std::to_string(::getpid()) + "-" + info->name());
+        dir_ =
+            fs::temp_directory_path() / ("dh-uploadlog-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -57,22 +58,24 @@ protected:
     Replayed Replay(uint64_t generation) {
         Replayed out;
         std::string error;
-        out.end = UploadLog::Replay({generation, UploadLog::PathOf(dir_, generation)},
-                                    [&](UploadLog::Frame& frame) {
-                                        out.pings += frame.pings;
-                                        for (const auto& upload : frame.uploads) {
-                                            out.sequences.push_back(upload.sequence);
-                                            EXPECT_EQ(upload.record.id, std::to_string(1000 + upload.sequence));
-                                            EXPECT_EQ(upload.record.score, static_cast<int32_t>(upload.sequence));
-                                        }
-                                    },
-                                    error);
+        out.end = UploadLog::Replay(
+            {generation, UploadLog::PathOf(dir_, generation)},
+            [&](UploadLog::Frame& frame) {
+                out.pings += frame.pings;
+                for (const auto& upload : frame.uploads) {
+                    out.sequences.push_back(upload.sequence);
+                    EXPECT_EQ(upload.record.id, std::to_string(1000 + upload.sequence));
+                    EXPECT_EQ(upload.record.score, static_cast<int32_t>(upload.sequence));
+                }
+            },
+            error);
         EXPECT_GE(out.end, 0) << error;
         return out;
     }
 
     void Overwrite(uint64_t generation, uint64_t offset, std::string_view bytes) {
-        std::fstream file(UploadLog::PathOf(dir_, generation), std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream file(UploadLog::PathOf(dir_, generation),
+                          std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(static_cast<std::streamoff>(offset));
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -114,7 +117,8 @@ TEST_F(UploadLogTest, WholeFramesComeBackAndTheLogEndsAtTheFirstBrokenOne) {
     EXPECT_EQ(torn.end, static_cast<int64_t>(secondEnd)) << "the next frame goes where the torn one began";
 
     // Only the third frame's head made it: the zeros after it are no payload.
-    Overwrite(1, secondEnd + UploadLog::FrameHeadBytes, std::string(third.size() - UploadLog::FrameHeadBytes, '\0'));
+    Overwrite(1, secondEnd + UploadLog::FrameHeadBytes,
+              std::string(third.size() - UploadLog::FrameHeadBytes, '\0'));
     EXPECT_EQ(Replay(1).sequences, Numbers(1, 5));
 }
 
@@ -159,7 +163,8 @@ TEST_F(UploadLogTest, FramesLargerThanTheReadingBufferAreReadWhole) {
 TEST_F(UploadLogTest, OnlyFilesOfTheLogsOwnNameAreListed) {
     ASSERT_TRUE(Create(12));
     ASSERT_TRUE(Create(3));
-    for (const char* other : {"uploads.log", "uploads.x.log", "uploads.07.log", "uploads.5.log.tmp", "leaderboard.db"}) {
+    for (const char* other :
+         {"uploads.log", "uploads.x.log", "uploads.07.log", "uploads.5.log.tmp", "leaderboard.db"}) {
         std::ofstream(dir_ / other) << "x";
     }
     std::vector<uint64_t> generations;
