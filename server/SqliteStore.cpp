@@ -149,9 +149,9 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     // Only folds write the table, in large transactions (see WriteChanged); SQLite copies the WAL
     // back into the file as it goes, every 4 MiB: the syncs of those copies are short, and the
     // log's syncs that uploads wait for never queue behind a long one (at ten million players,
-    // copies of 64 MiB made the slowest updates during a fold 30 ms; of 4 MiB, 9 ms). temp_store=MEMORY: a multi-row upsert inside a
-    // transaction keeps the old pages it changes for a rollback of that statement alone, and past
-    // 64 KiB SQLite would spill them into a temporary file on disk.
+    // copies of 64 MiB made the slowest updates during a fold 30 ms; of 4 MiB, 9 ms). temp_store=MEMORY: a
+    // multi-row upsert inside a transaction keeps the old pages it changes for a rollback of that statement
+    // alone, and past 64 KiB SQLite would spill them into a temporary file on disk.
     if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=NORMAL", error) ||
         !Execute("PRAGMA wal_autocheckpoint=1024", error) || !Execute("PRAGMA temp_store=MEMORY", error) ||
         !Execute("PRAGMA journal_size_limit=67108864", error) ||

@@ -22,7 +22,7 @@ namespace dh {
 
 // When the embedded store folds its upload log into the players' table: once the log's file
 // holds `foldBytes`. Log files are made `fileBytes` long in advance. The defaults suit
-// production (a fold every few hundred thousand uploads); tests make them small.
+// production (a fold every million uploads or so); tests make them small.
 struct SqliteLogLimits {
     uint64_t foldBytes = 64ull << 20;
     uint64_t fileBytes = 80ull << 20;
@@ -41,7 +41,7 @@ struct SqliteLogLimits {
 // on in a new file, writes every player the index changed meanwhile into the players' table in
 // large sorted transactions, and then needs the older file no more (it is reused as the next new
 // file). At start the store loads the table, replays the log files the table does not cover yet
-// (fold markers in the table say which) and folds them at once; a server stopped cleanly folds
+// (a marker in the table says which) and folds them at once; a server stopped cleanly folds
 // everything before it ends, so the next start has nothing to replay.
 class SqliteStore : public LeaderboardStore {
 public:
@@ -111,7 +111,8 @@ private:
     std::shared_ptr<Batch> JoinOpenBatch(const PlayerRecord* record, std::function<void(bool)>* done);
     bool AppendBatch(Batch* batch, uint64_t pings);
     void HandToApplier(std::shared_ptr<Batch> batch);
-    // Replays the log files the table does not cover, folds them, and opens the file to append to.
+    // Replays the log files the table does not cover (the fold thread folds them first thing) and
+    // makes the file to append to.
     bool OpenLog(std::string& error);
     void FoldLoop();
     // Switches the writer to a new log file and folds everything logged before; false on failure.
