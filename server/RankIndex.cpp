@@ -140,7 +140,7 @@ uint32_t RankIndex::Priority(uint32_t node) const {
     return static_cast<uint32_t>(x >> 32);
 }
 
-void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
+uint32_t RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
     FinishLoad();
     uint32_t node = Lookup(record.id);
     if (node == Nil) {
@@ -150,7 +150,7 @@ void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
         // The same place in the board, as when the game sends its record again: only the name and
         // the avatar may change, and the ranking is left as it is.
         SetFields(node, record, sequence);
-        return;
+        return node;
     } else {
         Unlink(node);
         SetFields(node, record, sequence);
@@ -160,6 +160,7 @@ void RankIndex::Upsert(const PlayerRecord& record, uint64_t sequence) {
         target.size = 1;
     }
     Link(node);
+    return node;
 }
 
 void RankIndex::Unlink(uint32_t node) {
@@ -518,6 +519,11 @@ std::string_view RankIndex::Name(uint32_t node) const {
     const uint8_t* entry = Text(TextOf(node));
     size_t idBytes = IdBytes(entry);
     return {reinterpret_cast<const char*>(entry + idBytes + 2), entry[idBytes + 1]};
+}
+
+PlayerRecord RankIndex::RecordAt(uint32_t node, uint64_t& sequence) const {
+    sequence = At(node).Sequence();
+    return RecordOf(node);
 }
 
 PlayerRecord RankIndex::RecordOf(uint32_t node) const {

@@ -30,8 +30,9 @@ public:
 
     RankIndex();
 
-    // Inserts or replaces the record of record.id, ranked with the given sequence number.
-    void Upsert(const PlayerRecord& record, uint64_t sequence);
+    // Inserts or replaces the record of record.id, ranked with the given sequence number; the
+    // number of the id's node (see RecordAt()).
+    uint32_t Upsert(const PlayerRecord& record, uint64_t sequence);
 
     // Start-up loading into an empty index: records in any order are only stored, and
     // FinishLoad() sorts them once (on several threads for a big board), builds the treap from
@@ -64,6 +65,11 @@ public:
     std::vector<TopEntry> Top(size_t count) const;
 
     size_t Count() const { return count_; }
+
+    // Every id has a node numbered from 0 to Count() - 1 for good; the record a node holds now.
+    PlayerRecord RecordAt(uint32_t node, uint64_t& sequence) const;
+    // The id a node holds, into `out` (room for 31 characters); its length.
+    size_t IdAt(uint32_t node, char* out) const { return UnpackIdInto(Text(TextOf(node)), out); }
 
     // The id table doubles when it is three quarters full, and rehashing millions of ids at once
     // would hold the index for a long pause. An owner that shares the index between threads can

@@ -14,6 +14,7 @@
 #endif
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,11 +50,18 @@ constexpr size_t MaxRowsPerStatement = 64;
 constexpr size_t BatchReserve = 256;
 // The apply thread holds the index to itself for this many uploads at a time.
 constexpr size_t ApplyStretch = 8;
-// Under a stream of uploads the checkpoint thread copies in short rounds: each brings a few
-// hundred pages to disk, and the WAL syncs that uploads wait for never queue behind megabytes of
-// them. A quiet board is looked at ten times a second.
-constexpr auto CheckpointInterval = std::chrono::milliseconds(5);
-constexpr auto QuietCheckpointInterval = std::chrono::milliseconds(100);
+// A fold writes this many players a transaction, in id order, and copies them out of the index
+// this many at a time. SQLite's page cache holds every page a fold's transaction changes (else it
+// writes pages out in the middle of the transaction, some of them many times), and is given back
+// after each fold.
+constexpr size_t FoldRows = 4096;
+constexpr size_t FoldCopyStretch = 32;
+// A fold sorts this many changed players at a time (16 bytes each).
+constexpr size_t FoldSortLimit = size_t{1} << 20;
+// Below the request threads (0): see FoldLoop.
+constexpr int FoldNiceness = 10;
+// How often the fold thread looks at the log's length.
+constexpr auto FoldCheckInterval = std::chrono::milliseconds(100);
 
 // How long a pipeline thread that runs out of work watches for more before it sleeps. Under load
 // the threads hand each other a batch every few hundred microseconds to a few milliseconds; a
@@ -61,11 +69,11 @@ constexpr auto QuietCheckpointInterval = std::chrono::milliseconds(100);
 // waking it takes the host up to a millisecond), and every upload of the batch waits for it.
 constexpr auto SpinLimit = std::chrono::microseconds(1000);
 
-// Only where the pipeline's four threads leave processors for the connection threads.
+// Only where the pipeline's four spinning threads leave processors for the connection threads.
 bool MaySpin() {
     static const bool may = [] {
         cpu_set_t set;
-        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 6;
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 8;
     }();
     return may;
 }
@@ -86,25 +94,29 @@ void SpinBriefly(Ready ready) {
     }
 }
 
-constexpr const char* AddPingsSql =
-    "INSERT INTO counters (name, value) VALUES ('pings', ?1) "
-    "ON CONFLICT (name) DO UPDATE SET value = value + excluded.value";
+constexpr const char* SetCounterSql =
+    "INSERT INTO counters (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = "
+    "excluded.value";
+// Every log file up to this generation is folded into the table.
+constexpr const char* FoldedCounter = "log_folded";
+constexpr const char* PingsCounter = "pings";
 
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& dataDir, std::string& error,
-                                               WalLimits walLimits, SyncWal syncWal) {
+                                               LogLimits logLimits, SyncLog syncLog) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
-    store->walLimits_ = walLimits;
-    store->syncWal_ = syncWal ? std::move(syncWal) : [](int fd) { return ::fdatasync(fd) == 0; };
+    store->logLimits_ = logLimits;
+    store->syncLog_ = syncLog ? std::move(syncLog) : [](int fd) { return ::fdatasync(fd) == 0; };
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
     }
     SqliteStore* raw = store.get();
+    store->answerer_ = StartNamedThread("lb-answer", [raw] { raw->AnswerLoop(); });
     store->syncer_ = StartNamedThread("lb-sync", [raw] { raw->SyncLoop(); });
     store->applier_ = StartNamedThread("lb-apply", [raw] { raw->ApplyLoop(); });
     store->writer_ = StartNamedThread("lb-write", [raw] { raw->WriterLoop(); });
-    store->checkpointer_ = StartNamedThread("lb-checkpoint", [raw] { raw->CheckpointLoop(); });
+    store->folder_ = StartNamedThread("lb-fold", [raw] { raw->FoldLoop(); });
     return store;
 }
 
@@ -134,42 +146,23 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    // NORMAL: a commit writes its frames to the WAL without waiting for the disk; the sync thread
-    // brings them to disk (SyncLoop) before any upload of the batch is answered, while the writer
-    // already writes the next batch. temp_store=MEMORY: a multi-row upsert inside a transaction
-    // keeps the old pages it changes for a rollback of that statement alone, and past 64 KiB SQLite
-    // would spill them into a new temporary file on disk, created, written and deleted for
-    // every statement of every batch.
+    // Only folds write the table, in large transactions (see WriteChanged); SQLite copies the WAL
+    // back into the file as it goes, every 4 MiB: the syncs of those copies are short, and the
+    // log's syncs that uploads wait for never queue behind a long one (at ten million players,
+    // copies of 64 MiB made the slowest updates during a fold 30 ms; of 4 MiB, 9 ms). temp_store=MEMORY: a
+    // multi-row upsert inside a transaction keeps the old pages it changes for a rollback of that statement
+    // alone, and past 64 KiB SQLite would spill them into a temporary file on disk.
     if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=NORMAL", error) ||
-        !Execute("PRAGMA wal_autocheckpoint=0", error) || !Execute("PRAGMA temp_store=MEMORY", error) ||
-        !Execute("PRAGMA journal_size_limit=67108864", error) || !Execute(Schema, error) ||
-        !Prepare(AddPingsSql, &addPings_, error) || !UpsertFor(1)) {
+        !Execute("PRAGMA wal_autocheckpoint=1024", error) || !Execute("PRAGMA temp_store=MEMORY", error) ||
+        !Execute("PRAGMA journal_size_limit=67108864", error) ||
+        !Execute("PRAGMA cache_size=-24576", error) || !Execute(Schema, error) ||
+        !Prepare(SetCounterSql, &setCounter_, error) || !UpsertFor(1)) {
         if (error.empty()) {
             error = path_.string() + ": " + sqlite3_errmsg(db_);
         }
         return false;
     }
-    sqlite3_wal_hook(db_, &SqliteStore::OnWalCommit, this);
-    if (sqlite3_open_v2(path_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = "cannot open " + path_.string() + " for checkpoints";
-        return false;
-    }
-    sqlite3_busy_timeout(checkpointDb_, 5000);
-    sqlite3_exec(checkpointDb_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    flushFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (flushFd_ < 0) {
-        error = "cannot open " + path_.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    // The schema step opened the WAL; it stays the same file while the connection is open.
-    auto walPath = path_.string() + "-wal";
-    walFd_ = ::open(walPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (walFd_ < 0) {
-        error = "cannot open " + walPath + ": " + std::strerror(errno);
-        return false;
-    }
-    return LoadRecords(error);
+    return LoadRecords(error) && OpenLog(error);
 }
 
 SqliteStore::~SqliteStore() {
@@ -178,6 +171,7 @@ SqliteStore::~SqliteStore() {
         stopping_ = true;
     }
     queueReady_.notify_all();
+    switchDone_.notify_all();
     // The writer writes what is still waiting, then stops the apply thread once it is done.
     if (writer_.joinable()) {
         writer_.join();
@@ -197,27 +191,30 @@ SqliteStore::~SqliteStore() {
     if (syncer_.joinable()) {
         syncer_.join();
     }
+    // The others hand it every batch they finish.
     {
-        std::lock_guard lock(checkpointMutex_);
-        checkpointStop_ = true;
+        std::lock_guard lock(answerMutex_);
+        answerStop_ = true;
     }
-    checkpointWake_.notify_all();
-    if (checkpointer_.joinable()) {
-        checkpointer_.join();
+    answerWake_.notify_all();
+    if (answerer_.joinable()) {
+        answerer_.join();
     }
-    if (checkpointDb_ != nullptr) {
-        sqlite3_close(checkpointDb_);
+    // Last: with nothing else left running it folds the whole log, so that the next start has
+    // nothing to replay.
+    {
+        std::lock_guard lock(foldMutex_);
+        foldStop_ = true;
     }
-    if (flushFd_ >= 0) {
-        ::close(flushFd_);
+    foldWake_.notify_all();
+    if (folder_.joinable()) {
+        folder_.join();
     }
-    if (walFd_ >= 0) {
-        ::close(walFd_);
-    }
+    log_.reset();
     for (sqlite3_stmt* upsert : upserts_) {
         sqlite3_finalize(upsert);
     }
-    sqlite3_finalize(addPings_);
+    sqlite3_finalize(setCounter_);
     if (db_ != nullptr) {
         sqlite3_close(db_);
     }
@@ -614,20 +611,30 @@ void SqliteStore::WriterLoop() {
         SpinBriefly([&] { return batchOpen_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(queueMutex_);
-            if (!open_ && !stopping_) {
+            if (!open_ && !stopping_ && !nextLog_) {
                 // Pings are not waited for; a quiet second is the moment to write their count.
                 writerWaiting_ = true;
-                queueReady_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || open_; });
+                queueReady_.wait_for(lock, std::chrono::seconds(1),
+                                     [&] { return stopping_ || open_ || nextLog_; });
                 writerWaiting_ = false;
             }
             batch.swap(open_);
             batchOpen_.store(false, std::memory_order_relaxed);
             // Once stopping_ is set nothing joins a batch any more, so this one is the last.
             last = stopping_;
+            if (nextLog_) {
+                // Everything appended to the old file is with the sync thread already.
+                log_ = std::move(nextLog_);
+                switched_ = true;
+                handedAtSwitch_ = handed_;
+                pingsAtSwitch_ = pingsLogged_;
+                foldDue_.store(false, std::memory_order_relaxed);
+                switchDone_.notify_all();
+            }
         }
         uint64_t pings = pingsUnwritten_.exchange(0);
         if (batch || pings > 0) {
-            bool ok = WriteBatch(batch.get(), pings);
+            bool ok = AppendBatch(batch.get(), pings);
             if (!ok) {
                 pingsUnwritten_.fetch_add(pings);
             }
@@ -639,12 +646,10 @@ void SqliteStore::WriterLoop() {
                 }
                 syncWake_.notify_one();
                 HandToApplier(std::move(batch));
+                ++handed_;
                 places_.Committed();
             } else if (batch) {
                 batch->Finish(Batch::Failed);
-            }
-            if (ok) {
-                MaybeRestartWal();
             }
         }
         if (last) {
@@ -670,6 +675,8 @@ void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
 }
 
 void SqliteStore::ApplyLoop() {
+    std::vector<std::shared_ptr<Batch>> applied;
+    std::vector<uint32_t> nodes;
     for (;;) {
         std::shared_ptr<Batch> batch;
         SpinBriefly([&] { return applyBusy_.load(std::memory_order_acquire); });
@@ -694,16 +701,25 @@ void SqliteStore::ApplyLoop() {
             index_.MakeRoom(ApplyStretch);
             std::unique_lock lock(indexLock_);
             for (size_t end = std::min(count, i + ApplyStretch); i < end; ++i) {
-                index_.Upsert(batch->records[i], batch->sequences[i]);
+                nodes.push_back(index_.Upsert(batch->records[i], batch->sequences[i]));
             }
         }
+        {
+            std::lock_guard lock(changedMutex_);
+            for (uint32_t node : nodes) {
+                MarkChanged(node);
+            }
+        }
+        nodes.clear();
         {
             std::lock_guard lock(applyMutex_);
             applying_ = false;
             applyBusy_.store(false, std::memory_order_release);
         }
         applyDone_.notify_one();
-        batch->StepDone();
+        applied.push_back(std::move(batch));
+        StepsDone(applied);
+        applied_.fetch_add(1, std::memory_order_release);
         // Only this thread changes the index, so it may grow the id table while readers go on.
         if (index_.GrowTableStep(count)) {
             std::vector<uint32_t> old;
@@ -728,91 +744,60 @@ void SqliteStore::SyncLoop() {
             batches.swap(toSync_);
             syncQueued_.store(false, std::memory_order_relaxed);
         }
-        // Every batch listed so far is committed into the WAL file: one fdatasync covers them all.
-        if (!syncWal_(walFd_)) {
-            int failure = errno;
-            ServerLog::Error(std::string("store: cannot bring the WAL to disk: ") + std::strerror(failure));
-            for (auto& batch : batches) {
-                batch->syncFailed.store(true, std::memory_order_relaxed);
+        // Every batch listed so far is appended to its log file: one fdatasync covers them all
+        // (two, for the batches around the writer's switch to a new file).
+        const UploadLog::File* synced = nullptr;
+        bool ok = true;
+        for (auto& batch : batches) {
+            if (batch->log.get() != synced) {
+                synced = batch->log.get();
+                if (!syncLog_(synced->Descriptor())) {
+                    int failure = errno;
+                    ServerLog::Error("store: cannot bring " + synced->Path().string() +
+                                     " to disk: " + std::strerror(failure));
+                    ok = false;
+                }
             }
+        }
+        for (auto& batch : batches) {
+            batch->syncFailed.store(!ok, std::memory_order_relaxed);
+            batch->log.reset();
+        }
+        StepsDone(batches);
+    }
+}
+
+void SqliteStore::StepsDone(std::vector<std::shared_ptr<Batch>>& batches) {
+    {
+        std::lock_guard lock(answerMutex_);
+        toAnswer_.insert(toAnswer_.end(), std::make_move_iterator(batches.begin()),
+                         std::make_move_iterator(batches.end()));
+        answerQueued_.store(true, std::memory_order_release);
+    }
+    answerWake_.notify_one();
+    batches.clear();
+}
+
+void SqliteStore::AnswerLoop() {
+    // Answering a batch's requests hands each answer to its connection's thread, a few
+    // microseconds apiece: done here, it holds up neither the next fdatasync nor the next batch
+    // into the index.
+    std::vector<std::shared_ptr<Batch>> batches;
+    for (;;) {
+        SpinBriefly([&] { return answerQueued_.load(std::memory_order_acquire); });
+        {
+            std::unique_lock lock(answerMutex_);
+            answerWake_.wait(lock, [&] { return answerStop_ || !toAnswer_.empty(); });
+            if (toAnswer_.empty()) {
+                return;
+            }
+            batches.swap(toAnswer_);
+            answerQueued_.store(false, std::memory_order_relaxed);
         }
         for (auto& batch : batches) {
             batch->StepDone();
         }
         batches.clear();
-    }
-}
-
-int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
-    static_cast<SqliteStore*>(self)->walFrames_.store(frames, std::memory_order_relaxed);
-    return SQLITE_OK;
-}
-
-void SqliteStore::CheckpointLoop() {
-    int lastFrames = -1;
-    for (;;) {
-        // Once the WAL is long enough to start again, rounds follow each other without a pause,
-        // so that what each leaves behind shrinks to what one short round lets the writer add:
-        // the rest the writer copies itself before it rewinds (MaybeRestartWal).
-        int committed = walFrames_.load(std::memory_order_relaxed);
-        bool busy = committed != lastFrames;
-        bool rewinding = busy && committed >= walLimits_.restartFrames;
-        auto pause = rewinding ? std::chrono::milliseconds(0)
-                     : busy    ? CheckpointInterval
-                               : QuietCheckpointInterval;
-        {
-            std::unique_lock lock(checkpointMutex_);
-            if (checkpointWake_.wait_for(lock, pause, [&] { return checkpointStop_; })) {
-                return;
-            }
-        }
-        int frames = walFrames_.load(std::memory_order_relaxed);
-        if (frames == lastFrames) {
-            continue;
-        }
-        int walFrames = 0;
-        int copied = 0;
-        // PASSIVE never waits for the writer and never holds it up; it copies what was committed
-        // when it began, while the writer goes on appending.
-        int status =
-            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &copied);
-        if (status == SQLITE_OK && copied > 0 && copied != copiedFrames_.load(std::memory_order_relaxed)) {
-            // SQLite syncs the file only when a checkpoint ends with nothing left in the WAL,
-            // which under a stream of commits is never one of these rounds. So every page they
-            // copy would wait for the round that completes, which the writer runs
-            // (MaybeRestartWal): tens of megabytes written back on the writer's path. Written
-            // back here, they leave the writer only its short rest.
-            ::fdatasync(flushFd_);
-        }
-        if (status == SQLITE_OK) {
-            copiedFrames_.store(copied, std::memory_order_relaxed);
-            lastFrames = frames;
-        } else if (status != SQLITE_BUSY) {
-            ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(checkpointDb_));
-        }
-    }
-}
-
-void SqliteStore::MaybeRestartWal() {
-    // The WAL starts from the top again only when a transaction begins with every frame copied,
-    // which never happens by itself under a steady stream of commits. So once it has grown and
-    // the checkpoint thread has copied nearly all of it, the writer copies the rest (a few
-    // milliseconds), and its next transaction rewinds the WAL. Past a hard limit it copies
-    // whatever is left, so that the WAL stays bounded even on a disk too slow for the stream.
-    int frames = walFrames_.load(std::memory_order_relaxed);
-    if (frames < walLimits_.restartFrames) {
-        return;
-    }
-    int copied = copiedFrames_.load(std::memory_order_relaxed);
-    bool restLeft = copied <= frames && frames - copied <= walLimits_.restMaxFrames;
-    if (!restLeft && frames < walLimits_.hardLimitFrames) {
-        return;
-    }
-    int walFrames = 0;
-    int done = 0;
-    int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames, &done);
-    if (status != SQLITE_OK && status != SQLITE_BUSY) {
-        ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
     }
 }
 
@@ -836,73 +821,370 @@ sqlite3_stmt* SqliteStore::UpsertFor(size_t rows) {
     return upserts_[slot];
 }
 
-bool SqliteStore::WriteBatch(Batch* batch, uint64_t pings) {
-    std::string error;
-    if (!Execute("BEGIN IMMEDIATE", error)) {
-        ServerLog::Error("store: cannot begin a transaction: " + error);
-        return false;
-    }
-    bool ok = true;
+bool SqliteStore::AppendBatch(Batch* batch, uint64_t pings) {
+    static const std::vector<PlayerRecord> NoRecords;
+    static const std::vector<uint64_t> NoSequences;
     if (batch) {
         const auto& records = batch->records;
         batch->sequences.resize(records.size());
-        {
-            std::shared_lock lock(indexLock_);
-            for (size_t i = 0; i < records.size(); ++i) {
-                batch->sequences[i] = places_.Place(records[i], index_.Find(records[i].id));
-            }
-        }
-        // Rows go in as few statements as the binary digits of the count: 64-row statements,
-        // then one each of 32, 16, ... 1.
-        for (size_t done = 0; ok && done < records.size();) {
-            size_t rows = std::bit_floor(std::min(records.size() - done, MaxRowsPerStatement));
-            sqlite3_stmt* upsert = UpsertFor(rows);
-            if (upsert == nullptr) {
-                ok = false;
-                break;
-            }
-            int parameter = 1;
-            for (size_t i = done; i < done + rows; ++i) {
-                const PlayerRecord& record = records[i];
-                sqlite3_bind_text(upsert, parameter++, record.id.data(), static_cast<int>(record.id.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(upsert, parameter++, record.username.data(),
-                                  static_cast<int>(record.username.size()), SQLITE_STATIC);
-                sqlite3_bind_int64(upsert, parameter++, record.score);
-                sqlite3_bind_int64(upsert, parameter++, record.profileImageNumber);
-                sqlite3_bind_int64(upsert, parameter++, static_cast<sqlite3_int64>(batch->sequences[i]));
-            }
-            if (sqlite3_step(upsert) != SQLITE_DONE) {
-                ServerLog::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
-                ok = false;
-            }
-            sqlite3_reset(upsert);
-            sqlite3_clear_bindings(upsert);
-            done += rows;
+        std::shared_lock lock(indexLock_);
+        for (size_t i = 0; i < records.size(); ++i) {
+            batch->sequences[i] = places_.Place(records[i], index_.Find(records[i].id));
         }
     }
-    // A batch without records is a health check: the ping row is written so the commit has a page
-    // to bring to disk.
-    if (ok && (pings > 0 || (batch && batch->records.empty()))) {
-        sqlite3_reset(addPings_);
-        sqlite3_bind_int64(addPings_, 1, static_cast<sqlite3_int64>(pings));
-        if (sqlite3_step(addPings_) != SQLITE_DONE) {
-            ServerLog::Error(std::string("store: cannot write the ping count: ") + sqlite3_errmsg(db_));
-            ok = false;
-        }
-        sqlite3_reset(addPings_);
-    }
-    if (ok && !Execute("COMMIT", error)) {
-        ServerLog::Error("store: commit failed: " + error);
-        ok = false;
-    }
-    if (!ok) {
-        std::string ignored;
-        Execute("ROLLBACK", ignored);
+    // A batch without records is a health check: its frame is what the commit brings to disk.
+    frame_.clear();
+    UploadLog::AppendFrame(frame_, log_->Generation(), pings, batch ? batch->records : NoRecords,
+                           batch ? batch->sequences : NoSequences);
+    if (!log_->Append(frame_)) {
+        ServerLog::Error("store: cannot write to " + log_->Path().string() + ": " + std::strerror(errno));
         places_.Failed();
         return false;
     }
+    pingsLogged_ += pings;
+    if (log_->End() >= logLimits_.foldBytes && !foldDue_.exchange(true, std::memory_order_relaxed)) {
+        foldWake_.notify_one();
+    }
+    if (batch) {
+        batch->log = log_;
+    }
     return true;
+}
+
+void SqliteStore::MarkChanged(uint32_t node) {
+    size_t word = node / 64;
+    if (word >= changed_.size()) {
+        changed_.resize(std::max(word + 1, changed_.size() * 2), 0);
+    }
+    changed_[word] |= uint64_t{1} << (node % 64);
+}
+
+bool SqliteStore::OpenLog(std::string& error) {
+    auto dir = path_.parent_path();
+    uint64_t folded = 0;
+    sqlite3_stmt* select = nullptr;
+    if (!Prepare("SELECT value FROM counters WHERE name = 'log_folded'", &select, error)) {
+        return false;
+    }
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        folded = static_cast<uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select, 0)));
+    }
+    sqlite3_finalize(select);
+
+    // What the table does not hold yet, in the order it was logged; a record the table (or an
+    // earlier frame) holds a later upload of is left as it is.
+    uint64_t highest = folded;
+    uint64_t nextSequence = places_.NextSequence();
+    size_t frames = 0;
+    size_t uploads = 0;
+    size_t skipped = 0;
+    uint64_t pings = 0;
+    bool replayed = false;
+    for (const auto& file : UploadLog::List(dir)) {
+        highest = std::max(highest, file.generation);
+        if (file.generation <= folded) {
+            spareLogs_.push_back(file.path);
+            continue;
+        }
+        replayed = true;
+        int64_t end = UploadLog::Replay(
+            file,
+            [&](UploadLog::Frame& frame) {
+                ++frames;
+                pings += frame.pings;
+                for (auto& upload : frame.uploads) {
+                    const PlayerRecord& record = upload.record;
+                    if (!UploadDecoder::IsValidId(record.id) || record.score < 0 ||
+                        record.profileImageNumber < 0 || upload.sequence == 0) {
+                        ++skipped;
+                        continue;
+                    }
+                    ++uploads;
+                    nextSequence = std::max(nextSequence, upload.sequence + 1);
+                    auto stored = index_.Find(record.id);
+                    if (!stored || stored->sequence < upload.sequence ||
+                        (stored->sequence == upload.sequence && index_.Record(record.id) != record)) {
+                        std::lock_guard lock(changedMutex_);
+                        MarkChanged(index_.Upsert(record, upload.sequence));
+                    }
+                }
+            },
+            error);
+        if (end < 0) {
+            return false;
+        }
+        unfoldedLogs_.push_back(file.path);
+    }
+    places_ = PlaceBook(nextSequence);
+    pingsTotal_ += pings;
+    pingsAtStart_ = pingsTotal_;
+    if (replayed) {
+        // The fold thread folds them first thing (FoldLoop).
+        ServerLog::Info("replayed " + std::to_string(uploads) + " uploads in " + std::to_string(frames) +
+                        " frames of the upload log" +
+                        (skipped > 0 ? " (" + std::to_string(skipped) + " malformed left out)" : ""));
+    }
+    // One spare is kept for the next fold, one becomes the file to append to.
+    std::filesystem::path reuse;
+    if (!spareLogs_.empty()) {
+        reuse = spareLogs_.back();
+        spareLogs_.pop_back();
+    }
+    while (spareLogs_.size() > 1) {
+        std::error_code ignored;
+        std::filesystem::remove(spareLogs_.back(), ignored);
+        spareLogs_.pop_back();
+    }
+    generation_ = highest + 1;
+    log_ = UploadLog::Create(dir, generation_, logLimits_.fileBytes, reuse.empty() ? nullptr : &reuse, error);
+    if (!log_) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A changed node and where its id sorts: ids are up to 20 digits, each kept as digit + 1 in four
+// bits from the top, so that comparing the numbers compares the ids as text.
+struct FoldKey {
+    uint64_t high = 0;  // the first 16 digits
+    uint32_t low = 0;   // the other 4
+    uint32_t node = 0;
+
+    static FoldKey Of(std::string_view id, uint32_t node) {
+        FoldKey key{0, 0, node};
+        for (size_t i = 0; i < id.size() && i < 20; ++i) {
+            uint64_t nibble = static_cast<uint64_t>(id[i] - '0' + 1) & 0xf;
+            if (i < 16) {
+                key.high |= nibble << (60 - 4 * i);
+            } else {
+                key.low |= static_cast<uint32_t>(nibble) << (28 - 4 * (i - 16));
+            }
+        }
+        return key;
+    }
+    bool operator<(const FoldKey& other) const {
+        return high != other.high ? high < other.high : low < other.low;
+    }
+};
+
+}  // namespace
+
+bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, uint64_t throughGeneration) {
+    std::string error;
+    std::vector<FoldKey> keys;
+    std::vector<PlayerRecord> records;
+    std::vector<uint64_t> sequences;
+    size_t word = 0;
+    bool ok = true;
+    auto setCounter = [&](const char* name, uint64_t value) {
+        sqlite3_reset(setCounter_);
+        sqlite3_bind_text(setCounter_, 1, name, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(setCounter_, 2, static_cast<sqlite3_int64>(value));
+        bool set = sqlite3_step(setCounter_) == SQLITE_DONE;
+        sqlite3_reset(setCounter_);
+        return set;
+    };
+    for (bool lastPass = false; ok && !lastPass;) {
+        // The changed nodes in the table's order, up to FoldSortLimit of them at a time: a page of
+        // the table then is read and written once for all of its players that changed, where
+        // the index's order would write it once for each.
+        keys.clear();
+        char id[32];
+        while (word < changed.size() && keys.size() + 64 <= FoldSortLimit) {
+            std::shared_lock lock(indexLock_);
+            for (size_t end = std::min(changed.size(), word + FoldCopyStretch / 4); word < end; ++word) {
+                for (uint64_t bits = changed[word]; bits != 0; bits &= bits - 1) {
+                    auto node =
+                        static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+                    keys.push_back(FoldKey::Of(std::string_view(id, index_.IdAt(node, id)), node));
+                }
+            }
+        }
+        lastPass = word == changed.size();
+        std::sort(keys.begin(), keys.end());
+
+        for (size_t first = 0; ok && (first < keys.size() || first == 0);) {
+            size_t count = std::min(keys.size() - first, FoldRows);
+            bool last = lastPass && first + count == keys.size();
+            records.resize(count);
+            sequences.resize(count);
+            for (size_t i = 0; i < count;) {
+                // Short holds: the apply thread waits for each to end.
+                std::shared_lock lock(indexLock_);
+                for (size_t end = std::min(count, i + FoldCopyStretch); i < end; ++i) {
+                    records[i] = index_.RecordAt(keys[first + i].node, sequences[i]);
+                }
+            }
+            // Only the last transaction waits for the disk, and with it every one before (WAL).
+            if (!Execute(last ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", error) ||
+                !Execute("BEGIN IMMEDIATE", error)) {
+                ServerLog::Error("store: cannot begin a fold: " + error);
+                return false;
+            }
+            for (size_t done = 0; ok && done < count;) {
+                size_t rows = std::bit_floor(std::min(count - done, MaxRowsPerStatement));
+                sqlite3_stmt* upsert = UpsertFor(rows);
+                if (upsert == nullptr) {
+                    ok = false;
+                    break;
+                }
+                int parameter = 1;
+                for (size_t i = done; i < done + rows; ++i) {
+                    const PlayerRecord& record = records[i];
+                    sqlite3_bind_text(upsert, parameter++, record.id.data(),
+                                      static_cast<int>(record.id.size()), SQLITE_STATIC);
+                    sqlite3_bind_text(upsert, parameter++, record.username.data(),
+                                      static_cast<int>(record.username.size()), SQLITE_STATIC);
+                    sqlite3_bind_int64(upsert, parameter++, record.score);
+                    sqlite3_bind_int64(upsert, parameter++, record.profileImageNumber);
+                    sqlite3_bind_int64(upsert, parameter++, static_cast<sqlite3_int64>(sequences[i]));
+                }
+                if (sqlite3_step(upsert) != SQLITE_DONE) {
+                    ServerLog::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
+                    ok = false;
+                }
+                sqlite3_reset(upsert);
+                sqlite3_clear_bindings(upsert);
+                done += rows;
+            }
+            // The last transaction says what the table now holds.
+            if (ok && last &&
+                (!setCounter(PingsCounter, pings) || !setCounter(FoldedCounter, throughGeneration))) {
+                ServerLog::Error(std::string("store: cannot write the fold's counters: ") +
+                                 sqlite3_errmsg(db_));
+                ok = false;
+            }
+            if (ok && !Execute("COMMIT", error)) {
+                ServerLog::Error("store: fold commit failed: " + error);
+                ok = false;
+            }
+            if (!ok) {
+                std::string ignored;
+                Execute("ROLLBACK", ignored);
+            }
+            first += count;
+            if (count == 0) {
+                break;
+            }
+        }
+    }
+    if (!ok) {
+        return false;
+    }
+    std::fill(changed.begin(), changed.end(), 0);
+    sqlite3_db_release_memory(db_);
+    // The WAL starts from the top again for the next fold.
+    int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (status != SQLITE_OK && status != SQLITE_BUSY) {
+        ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
+    }
+    return true;
+}
+
+bool SqliteStore::FoldLog() {
+    std::string error;
+    const std::filesystem::path* reuse = spareLogs_.empty() ? nullptr : &spareLogs_.back();
+    std::shared_ptr<UploadLog::File> next =
+        UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, reuse, error);
+    if (!next) {
+        ServerLog::Error("store: cannot start a new upload log: " + error);
+        return false;
+    }
+    if (reuse) {
+        spareLogs_.pop_back();
+    }
+    uint64_t handed = 0;
+    uint64_t pings = 0;
+    {
+        std::unique_lock lock(queueMutex_);
+        nextLog_ = next;
+        switched_ = false;
+        queueReady_.notify_all();
+        switchDone_.wait(lock, [&] { return switched_ || stopping_; });
+        if (!switched_) {
+            // Stopping: the final fold covers the new file too.
+            nextLog_.reset();
+            generation_ = next->Generation();
+            return false;
+        }
+        handed = handedAtSwitch_;
+        pings = pingsAtSwitch_;
+    }
+    unfoldedLogs_.push_back(UploadLog::PathOf(path_.parent_path(), generation_));
+    generation_ = next->Generation();
+    // Every batch of the old file is in the index once the apply thread is done with it.
+    while (applied_.load(std::memory_order_acquire) < handed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<uint64_t> changed;
+    {
+        std::lock_guard lock(changedMutex_);
+        changed.swap(changed_);
+    }
+    auto started = std::chrono::steady_clock::now();
+    size_t players = 0;
+    for (uint64_t bits : changed) {
+        players += static_cast<size_t>(std::popcount(bits));
+    }
+    if (!WriteChanged(changed, pingsAtStart_ + pings, generation_ - 1)) {
+        // Nothing is lost: the marks go back, and the next fold covers the old files too.
+        std::lock_guard lock(changedMutex_);
+        for (size_t word = 0; word < changed.size(); ++word) {
+            if (changed[word] != 0) {
+                if (word >= changed_.size()) {
+                    changed_.resize(std::max(word + 1, changed_.size()), 0);
+                }
+                changed_[word] |= changed[word];
+            }
+        }
+        return false;
+    }
+    spareLogs_.insert(spareLogs_.end(), unfoldedLogs_.begin(), unfoldedLogs_.end());
+    unfoldedLogs_.clear();
+    while (spareLogs_.size() > 1) {
+        std::error_code ignored;
+        std::filesystem::remove(spareLogs_.front(), ignored);
+        spareLogs_.erase(spareLogs_.begin());
+    }
+    ServerLog::Debug(
+        "store: folded " + std::to_string(players) + " changed players into the table in " +
+        std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
+        " s");
+    return true;
+}
+
+void SqliteStore::FoldLoop() {
+    // Folds wait; requests do not. Where the processors are all busy the scheduler gives this
+    // thread's turn to the connection threads first, so a fold never holds up a read.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), FoldNiceness);
+    for (;;) {
+        {
+            std::unique_lock lock(foldMutex_);
+            if (foldWake_.wait_for(lock, FoldCheckInterval,
+                                   [&] { return foldStop_ || foldDue_.load(std::memory_order_relaxed); }) &&
+                foldStop_) {
+                break;
+            }
+        }
+        // Files replayed at start are folded at once, so that a second crash has less to replay.
+        bool due = !unfoldedLogs_.empty() || foldDue_.load(std::memory_order_relaxed);
+        if (due && !FoldLog()) {
+            // A full disk, say: try again in a while; the log goes on growing meanwhile.
+            std::unique_lock lock(foldMutex_);
+            foldWake_.wait_for(lock, std::chrono::seconds(1), [&] { return foldStop_; });
+        }
+    }
+    // Every other thread is done: fold everything, every pings count included.
+    std::vector<uint64_t> changed;
+    {
+        std::lock_guard lock(changedMutex_);
+        changed.swap(changed_);
+    }
+    if (!WriteChanged(changed, pingsTotal_.load(), generation_)) {
+        ServerLog::Error("store: the upload log is not folded; the next start replays it");
+    }
 }
 
 }  // namespace dh

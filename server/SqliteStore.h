@@ -13,42 +13,46 @@
 #include "LeaderboardStore.h"
 #include "PlaceBook.h"
 #include "RankIndex.h"
+#include "UploadLog.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace dh {
 
-// When the embedded store's writer rewinds the WAL, in WAL frames (pages of 4 KiB): once it holds
-// `restartFrames` and at most `restMaxFrames` are left to copy into the file, or once it holds
-// `hardLimitFrames`, whatever is left. The defaults suit production; tests make them small.
-struct SqliteWalLimits {
-    int restartFrames = 8192;     // 32 MiB
-    int restMaxFrames = 256;      // 1 MiB
-    int hardLimitFrames = 32768;  // 128 MiB
+// When the embedded store folds its upload log into the players' table: once the log's file
+// holds `foldBytes`. Log files are made `fileBytes` long in advance. The defaults suit
+// production (a fold every million uploads or so); tests make them small.
+struct SqliteLogLimits {
+    uint64_t foldBytes = 64ull << 20;
+    uint64_t fileBytes = 80ull << 20;
 };
 
-// The embedded board: a SQLite file in WAL mode holds the records, and a RankIndex rebuilt from
-// it at start answers every read. Uploads wait in one open batch. The writer thread takes the
-// whole batch and commits it in one transaction, which writes its pages to the WAL file without
-// waiting for the disk; then the sync thread brings the WAL to disk (one fdatasync for every
-// batch committed meanwhile) while the apply thread puts the batch into the index, and the
-// batch's requests are released together once both are done. Meanwhile the writer already writes
-// the next batch. So an upload is answered only once it is on disk and in the index, and an
-// fsync is shared by whole batches. A fourth thread with its own connection copies the WAL back
-// into the file (PASSIVE checkpoints, which never hold up the writer); when the WAL has grown and
-// little of it is left to copy, the writer copies that rest itself, so that its next transaction
-// starts the WAL from the top again.
+// The embedded board: a RankIndex answers every read, a SQLite file in WAL mode holds the
+// records, and an upload log (UploadLog) holds what changed since the file was last brought up to
+// date. Uploads wait in one open batch. The writer thread takes the whole batch, places its
+// uploads among equal scores and appends it to the log as one frame; then the sync thread brings
+// the log to disk (one fdatasync for every batch appended meanwhile) while the apply thread puts
+// the batch into the index, and once both are done the answer thread releases the batch's
+// requests together. Meanwhile the writer already appends the next batch. So an upload is
+// answered only once it is on disk and in the index, and an fdatasync is shared by whole batches.
+//
+// The fold thread keeps the log short: once the log's file is full enough it has the writer go
+// on in a new file, writes every player the index changed meanwhile into the players' table in
+// large sorted transactions, and then needs the older file no more (it is reused as the next new
+// file). At start the store loads the table, replays the log files the table does not cover yet
+// (a marker in the table says which) and folds them at once; a server stopped cleanly folds
+// everything before it ends, so the next start has nothing to replay.
 class SqliteStore : public LeaderboardStore {
 public:
-    using WalLimits = SqliteWalLimits;
+    using LogLimits = SqliteLogLimits;
 
-    // Opens or creates DIR/leaderboard.db; nullptr with a reason in error on failure.
-    // `syncWal` brings the WAL file (the descriptor it is given) to disk and says whether it could;
+    // Opens or creates DIR/leaderboard.db and its log; nullptr with a reason in error on failure.
+    // `syncLog` brings a log file (the descriptor it is given) to disk and says whether it could;
     // fdatasync unless a test holds or fails it.
-    using SyncWal = std::function<bool(int walFd)>;
+    using SyncLog = std::function<bool(int logFd)>;
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir, std::string& error,
-                                             WalLimits walLimits = {}, SyncWal syncWal = {});
+                                             LogLimits logLimits = {}, SyncLog syncLog = {});
     ~SqliteStore() override;
 
     SqliteStore(const SqliteStore&) = delete;
@@ -75,9 +79,11 @@ private:
         std::atomic<bool> wokeAll{false};
         // Uploads whose requests do not wait on a thread: told the result at Finish().
         std::vector<std::function<void(bool)>> thens;
+        // The log file the batch was appended to, for the sync thread.
+        std::shared_ptr<UploadLog::File> log;
 
         // A committed batch is answered once it is on disk and in the index, in either order:
-        // the sync thread and the apply thread each call StepDone().
+        // the answer thread calls StepDone() once for each (StepsDone).
         std::atomic<int> stepsLeft{2};
         std::atomic<bool> syncFailed{false};
 
@@ -95,22 +101,34 @@ private:
     bool LoadRecords(std::string& error);
     void WriterLoop();
     void ApplyLoop();
-    void CheckpointLoop();
     void SyncLoop();
+    void AnswerLoop();
+    // The sync or the apply thread is done with these batches: the answer thread takes it from
+    // there, so that neither of them spends its time on answering requests.
+    void StepsDone(std::vector<std::shared_ptr<Batch>>& batches);
     // Adds the record (if any) and the callback (if any) to the open batch, made if need be, and
     // wakes the writer; nullptr once the store is stopping (nothing is taken then).
     std::shared_ptr<Batch> JoinOpenBatch(const PlayerRecord* record, std::function<void(bool)>* done);
-    bool WriteBatch(Batch* batch, uint64_t pings);
+    bool AppendBatch(Batch* batch, uint64_t pings);
     void HandToApplier(std::shared_ptr<Batch> batch);
-    void MaybeRestartWal();
-    static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
+    // Replays the log files the table does not cover (the fold thread folds them first thing) and
+    // makes the file to append to.
+    bool OpenLog(std::string& error);
+    void FoldLoop();
+    // Switches the writer to a new log file and folds everything logged before; false on failure.
+    bool FoldLog();
+    // Writes the records of the nodes marked in `changed` into the players' table, then the ping
+    // count and the marker that every log file up to `throughGeneration` is folded, and brings it
+    // all to disk; the marks are cleared. Fold thread (or start and end) only.
+    bool WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, uint64_t throughGeneration);
+    void MarkChanged(uint32_t node);
 
     std::filesystem::path path_;
     int lockFd_ = -1;
     sqlite3* db_ = nullptr;
     // Multi-row upserts by row count (1, 2, 4, ... MaxRowsPerStatement), prepared on first use.
     std::vector<sqlite3_stmt*> upserts_;
-    sqlite3_stmt* addPings_ = nullptr;
+    sqlite3_stmt* setCounter_ = nullptr;
     size_t loadedAtStart_ = 0;
 
     // The index: read by request threads and the writer, changed by the apply thread only.
@@ -118,9 +136,22 @@ private:
     RankIndex index_;
     PlaceBook places_;  // writer thread only
 
+    // The nodes changed since the last fold began, one bit each: set by the apply thread (or at
+    // start by the replay), handed to the fold thread whole under the mutex.
+    std::mutex changedMutex_;
+    std::vector<uint64_t> changed_;
+
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
     std::shared_ptr<Batch> open_;  // the batch new uploads join
+    // A new log file the fold thread made; the writer switches to it before its next batch.
+    std::shared_ptr<UploadLog::File> nextLog_;
+    std::condition_variable switchDone_;
+    // Set by the writer when it switches (under queueMutex_): batches handed to the apply thread
+    // and pings appended, up to the end of the file it left.
+    bool switched_ = false;
+    uint64_t handedAtSwitch_ = 0;
+    uint64_t pingsAtSwitch_ = 0;
     // Hints the pipeline's threads watch for a moment before they sleep (SpinBriefly); each is
     // set and cleared under the mutex of the state it mirrors, which stays the one to go by.
     std::atomic<bool> batchOpen_{false};
@@ -145,21 +176,35 @@ private:
     bool syncStop_ = false;
     std::thread syncer_;
 
-    std::mutex checkpointMutex_;
-    std::condition_variable checkpointWake_;
-    bool checkpointStop_ = false;
-    std::thread checkpointer_;
-    sqlite3* checkpointDb_ = nullptr;
-    // Our own descriptor of the file, to bring the checkpoint thread's copies to disk (see
-    // CheckpointLoop).
-    int flushFd_ = -1;
-    int walFd_ = -1;
-    SyncWal syncWal_;
-    // Frames in the WAL after the writer's last commit, and how many of them the checkpoint
-    // thread had copied into the file at its last round.
-    std::atomic<int> walFrames_{0};
-    std::atomic<int> copiedFrames_{0};
-    WalLimits walLimits_;
+    // Batches the sync or the apply thread is done with, once for each (see StepsDone).
+    std::mutex answerMutex_;
+    std::condition_variable answerWake_;
+    std::vector<std::shared_ptr<Batch>> toAnswer_;
+    std::atomic<bool> answerQueued_{false};
+    bool answerStop_ = false;
+    std::thread answerer_;
+
+    // The writer's log file.
+    std::shared_ptr<UploadLog::File> log_;
+    std::string frame_;  // writer only
+    // Set by the writer once its file holds LogLimits::foldBytes, cleared when it switches.
+    std::atomic<bool> foldDue_{false};
+    uint64_t handed_ = 0;               // batches handed to the apply thread; writer only
+    uint64_t pingsLogged_ = 0;          // pings appended to the log since start; writer only
+    std::atomic<uint64_t> applied_{0};  // batches the apply thread is done with
+
+    std::mutex foldMutex_;
+    std::condition_variable foldWake_;
+    bool foldStop_ = false;
+    std::thread folder_;
+    // Log files whose frames are all folded, to be reused as new ones, and older files than the
+    // writer's whose frames are not folded yet (a fold failed). Fold thread only.
+    std::vector<std::filesystem::path> spareLogs_;
+    std::vector<std::filesystem::path> unfoldedLogs_;
+    uint64_t generation_ = 0;    // of the writer's log file, as the fold thread last made it
+    uint64_t pingsAtStart_ = 0;  // the ping count the table held at start, replay included
+    SyncLog syncLog_;
+    LogLimits logLimits_;
 
     std::atomic<uint64_t> pingsUnwritten_{0};
     std::atomic<uint64_t> pingsTotal_{0};

@@ -165,7 +165,8 @@ read -r within1_after within2_after reads_after < <(read_buckets)
 echo "server-timed own-rank reads beside the updates: $((reads_after - reads_before)) reads," \
     "$((reads_after - reads_before - within1_after + within1_before)) over 1 ms," \
     "$((reads_after - reads_before - within2_after + within2_before)) over 2 ms" | tee -a "$results"
-echo "WAL after the run: $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/null || echo 0) bytes"
+echo "after the run: WAL $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/null || echo 0) bytes," \
+    "upload log files $(cd "$work/data" && stat -c '%n %s' uploads.*.log | tr '\n' ' ')"
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
 kill "$server_pid"; wait "$server_pid" || true
 

@@ -1,5 +1,6 @@
 // The embedded store under uploads from many request threads at once: what it answers from memory
-// must be what it wrote to the file, and its WAL must not grow without bound.
+// must be what it wrote to disk, its upload log must be folded into the table and stay short, and
+// what a crash leaves behind must come back at start.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -28,12 +29,18 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::unique_ptr<SqliteStore> Open(SqliteStore::WalLimits limits = {}, SqliteStore::SyncWal syncWal = {}) {
+    std::unique_ptr<SqliteStore> Open(SqliteStore::LogLimits limits = Small,
+                                      SqliteStore::SyncLog syncLog = {}, const fs::path& dir = {}) {
         std::string error;
-        auto store = SqliteStore::Open(dir_, error, limits, std::move(syncWal));
+        auto store = SqliteStore::Open(dir.empty() ? dir_ : dir, error, limits, std::move(syncLog));
         EXPECT_TRUE(store) << error;
         return store;
     }
+
+    // Log files of 64 KiB, folded once they hold 16 KiB: a few hundred uploads.
+    static constexpr SqliteStore::LogLimits Small{.foldBytes = 16 << 10, .fileBytes = 64 << 10};
+    // Never folded while the store runs.
+    static constexpr SqliteStore::LogLimits NoFolds{.foldBytes = 1ull << 40, .fileBytes = 64 << 10};
 
     fs::path dir_;
 };
@@ -126,29 +133,35 @@ TEST_F(SqliteStoreTest, RowsNoUploadCouldMakeAreLeftOutAtStart) {
     EXPECT_EQ(top->back().record.id, "7");
 }
 
-TEST_F(SqliteStoreTest, TheWalStaysBoundedUnderASteadyStreamOfUploads) {
-    SqliteStore::WalLimits limits{.restartFrames = 64, .restMaxFrames = 32, .hardLimitFrames = 256};
-    auto store = Open(limits);
+TEST_F(SqliteStoreTest, TheLogIsFoldedAsItGrowsAndStaysShort) {
+    auto store = Open();
     ASSERT_TRUE(store);
     constexpr int Threads = 8;
     constexpr int Uploads = 250;
-    fs::path wal = dir_ / "leaderboard.db-wal";
-    std::atomic<uintmax_t> largest{0};
+    std::atomic<uint64_t> newest{0};
+    std::atomic<size_t> mostFiles{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 random(7 + t);
             for (int i = 0; i < Uploads; ++i) {
-                // Ids all over the table, so that every batch changes pages of its own.
                 PlayerRecord record{std::to_string(random() % 1000000000), std::string(20, 'x'),
                                     static_cast<int32_t>(random() % 100000), 0};
                 ASSERT_TRUE(store->Submit(record));
+                size_t files = 0;
                 std::error_code ec;
-                uintmax_t size = fs::file_size(wal, ec);
-                if (!ec) {
-                    uintmax_t seen = largest.load();
-                    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+                for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+                    std::string name = entry.path().filename().string();
+                    if (name.starts_with("uploads.") && name.ends_with(".log")) {
+                        ++files;
+                        uint64_t generation = std::stoull(name.substr(8));
+                        uint64_t seen = newest.load();
+                        while (generation > seen && !newest.compare_exchange_weak(seen, generation)) {
+                        }
                     }
+                }
+                size_t seen = mostFiles.load();
+                while (files > seen && !mostFiles.compare_exchange_weak(seen, files)) {
                 }
             }
         });
@@ -156,31 +169,82 @@ TEST_F(SqliteStoreTest, TheWalStaysBoundedUnderASteadyStreamOfUploads) {
     for (auto& thread : threads) {
         thread.join();
     }
-    // A frame is a 4 KiB page and its header. Past the hard limit the writer copies the rest at
-    // once and the next transaction rewinds; a batch adds a few dozen pages, and a rewind may
-    // have to wait a few batches for the checkpoint thread. Without rewinds this stream leaves
-    // a WAL of about 8 MB.
-    constexpr uintmax_t FrameBytes = 4096 + 24;
-    EXPECT_LE(largest.load(), (limits.hardLimitFrames + 256) * FrameBytes + 32)
-        << "the WAL grew past its bound";
+    // 2,000 uploads of about 50 bytes fill the log several times over: each fold starts a new
+    // file, and the writer's file, the one being folded and one spare are all there ever is.
+    EXPECT_GE(newest.load(), 4u) << "the log was not folded as it filled";
+    EXPECT_LE(mostFiles.load(), 3u);
+    auto before = Rows(*store->Top(100000));
     size_t stored = store->Rank("0")->count;
-    store.reset();
-    store = Open();
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->LoadedAtStart(), stored) << "every upload is still there after the rewinds";
     EXPECT_GT(stored, static_cast<size_t>(Threads * Uploads * 9 / 10));
+    store.reset();
+
+    // Stopped cleanly, the table holds everything: no log file has frames the next start needs.
+    store = Open(NoFolds);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->LoadedAtStart(), stored);
+    EXPECT_EQ(Rows(*store->Top(100000)), before);
 }
 
-TEST_F(SqliteStoreTest, AnUploadIsAnsweredOnlyOnceTheWalIsOnDiskAndAFailedSyncIsAFailure) {
-    // The commit itself does not wait for the disk; the answer must.
+// A crash leaves the table behind the log: what the log holds comes back at start, newest upload
+// of each id last, with the places it had, and is folded at once.
+TEST_F(SqliteStoreTest, AfterACrashTheStartReplaysTheLog) {
+    fs::path crashed = dir_ / "crashed";
+    std::string before;
+    {
+        auto store = Open(NoFolds, {}, dir_ / "live");
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Submit({"1", "first", 50, 1}));
+        ASSERT_TRUE(store->Submit({"2", "second", 50, 2}));
+        ASSERT_TRUE(store->Submit({"1", "first renamed", 50, 3}));  // keeps its place before 2
+        ASSERT_TRUE(store->Submit({"3", "third", 70, 0}));
+        ASSERT_TRUE(store->Submit({"3", "third", 20, 0}));
+        before = Rows(*store->Top(10));
+        // Everything answered is on disk and nothing writes now: a copy is what a crash leaves.
+        fs::copy(dir_ / "live", crashed, fs::copy_options::recursive);
+    }
+    ASSERT_EQ(before, "1 1 first renamed 50 3\n1 2 second 50 2\n3 3 third 20 0\n");
+    {
+        auto store = Open(NoFolds, {}, crashed);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->LoadedAtStart(), 0u) << "the table itself had nothing yet";
+        EXPECT_EQ(Rows(*store->Top(10)), before);
+        // A tie goes to the earlier upload, also after a replay.
+        ASSERT_TRUE(store->Submit({"4", "fourth", 50, 0}));
+        EXPECT_EQ(store->Top(10)->at(2).record.id, "4");
+        // The replayed file is folded without waiting for the log to fill.
+        int rows = 0;
+        for (int i = 0; i < 250 && rows < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sqlite3* db = nullptr;
+            ASSERT_EQ(
+                sqlite3_open_v2((crashed / "leaderboard.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                SQLITE_OK);
+            sqlite3_exec(
+                db, "SELECT count(*) FROM players",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<int*>(out) = std::atoi(values[0]);
+                    return 0;
+                },
+                &rows, nullptr);
+            sqlite3_close(db);
+        }
+        EXPECT_GE(rows, 3) << "the replayed uploads were not folded into the table";
+    }
+    auto store = Open(NoFolds, {}, crashed);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->LoadedAtStart(), 4u);
+}
+
+TEST_F(SqliteStoreTest, AnUploadIsAnsweredOnlyOnceTheLogIsOnDiskAndAFailedSyncIsAFailure) {
+    // Appending to the log does not wait for the disk; the answer must.
     std::mutex mutex;
     std::condition_variable changed;
     bool released = false;
     bool failing = false;
-    auto store = Open({}, [&](int walFd) {
+    auto store = Open(Small, [&](int logFd) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return released; });
-        return !failing && ::fdatasync(walFd) == 0;
+        return !failing && ::fdatasync(logFd) == 0;
     });
     ASSERT_TRUE(store);
     std::atomic<int> answer{-1};
@@ -188,7 +252,7 @@ TEST_F(SqliteStoreTest, AnUploadIsAnsweredOnlyOnceTheWalIsOnDiskAndAFailedSyncIs
         answer = store->Submit(PlayerRecord{"16000000001000", "held", 10, 1}) ? 1 : 0;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(answer.load(), -1) << "answered before the WAL was brought to disk";
+    EXPECT_EQ(answer.load(), -1) << "answered before the log was brought to disk";
     {
         std::lock_guard lock(mutex);
         released = true;
