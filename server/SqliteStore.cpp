@@ -183,33 +183,23 @@ SqliteStore::~SqliteStore() {
     if (applier_.joinable()) {
         applier_.join();
     }
-    {
-        std::lock_guard lock(syncMutex_);
-        syncStop_ = true;
-    }
-    syncWake_.notify_all();
-    if (syncer_.joinable()) {
-        syncer_.join();
-    }
+    // Sets a thread's stop flag under its mutex, wakes it and waits for it to end.
+    auto stop = [](std::mutex& mutex, bool& flag, std::condition_variable& wake, std::thread& thread) {
+        {
+            std::lock_guard lock(mutex);
+            flag = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    };
+    stop(syncMutex_, syncStop_, syncWake_, syncer_);
     // The others hand it every batch they finish.
-    {
-        std::lock_guard lock(answerMutex_);
-        answerStop_ = true;
-    }
-    answerWake_.notify_all();
-    if (answerer_.joinable()) {
-        answerer_.join();
-    }
+    stop(answerMutex_, answerStop_, answerWake_, answerer_);
     // Last: with nothing else left running it folds the whole log, so that the next start has
     // nothing to replay.
-    {
-        std::lock_guard lock(foldMutex_);
-        foldStop_ = true;
-    }
-    foldWake_.notify_all();
-    if (folder_.joinable()) {
-        folder_.join();
-    }
+    stop(foldMutex_, foldStop_, foldWake_, folder_);
     log_.reset();
     for (sqlite3_stmt* upsert : upserts_) {
         sqlite3_finalize(upsert);
