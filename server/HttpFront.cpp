@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/ssl.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,11 +64,34 @@ struct Listener {
     std::string name;
 };
 
+namespace {
+
+// Half the processors the server may run on, at least 2 and at most 16. The other half is for the
+// threads the requests hand their work to (under a stream of uploads the embedded store keeps four
+// busy), the kernel's network processing and the store's folds: a connection thread that has to
+// share a processor is put aside for a whole time slice, and every request on it waits. At ten
+// million players on 15 processors, with the benchmark's clients on the same machine, 7 threads
+// instead of 15 answered more (updates at 64 connections, beside 8 reading ones: 120 k against
+// 94 k a second) and faster (reads over 2 ms by the server's clock: 24-52 against 80-159 of
+// about two million).
+unsigned DefaultIoThreads() {
+    unsigned processors = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        processors = static_cast<unsigned>(CPU_COUNT(&set));
+    }
+#endif
+    return std::clamp(processors / 2, 2u, 16u);
+}
+
+}  // namespace
+
 struct HttpFront::Impl {
     Impl(FrontLimits l, Handler h)
         : limits(l), handler(std::move(h)), workers(std::max(1u, l.workerThreads)) {
         if (limits.ioThreads == 0) {
-            limits.ioThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+            limits.ioThreads = DefaultIoThreads();
         }
         // One event loop per thread, each with its own connections: threads sharing one loop
         // would queue up on its lock under load.

@@ -43,7 +43,7 @@ struct FrontLimits {
     size_t maxConnections = 10000;
     size_t maxHeaderBytes = 8192;
     size_t maxBodyBytes = 4096;
-    unsigned ioThreads = 0;  // 0: one per core, at most 16
+    unsigned ioThreads = 0;  // 0: half the processors the server may use, 2 to 16
     unsigned workerThreads = 64;
 };
 
