@@ -459,14 +459,25 @@ bool SqliteStore::LoadRecords(std::string& error) {
 #endif
     places_ = PlaceBook(nextSequence);
 
-    sqlite3_stmt* pings = nullptr;
-    if (!Prepare("SELECT value FROM counters WHERE name = 'pings'", &pings, error)) {
+    uint64_t pings = 0;
+    if (!ReadCounter(PingsCounter, pings, error)) {
         return false;
     }
-    if (sqlite3_step(pings) == SQLITE_ROW) {
-        pingsTotal_ = static_cast<uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(pings, 0)));
+    pingsTotal_ = pings;
+    return true;
+}
+
+bool SqliteStore::ReadCounter(const char* name, uint64_t& value, std::string& error) {
+    sqlite3_stmt* select = nullptr;
+    if (!Prepare("SELECT value FROM counters WHERE name = ?1", &select, error)) {
+        return false;
     }
-    sqlite3_finalize(pings);
+    sqlite3_bind_text(select, 1, name, -1, SQLITE_STATIC);
+    value = 0;
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        value = static_cast<uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select, 0)));
+    }
+    sqlite3_finalize(select);
     return true;
 }
 
@@ -852,14 +863,9 @@ void SqliteStore::MarkChanged(uint32_t node) {
 bool SqliteStore::OpenLog(std::string& error) {
     auto dir = path_.parent_path();
     uint64_t folded = 0;
-    sqlite3_stmt* select = nullptr;
-    if (!Prepare("SELECT value FROM counters WHERE name = 'log_folded'", &select, error)) {
+    if (!ReadCounter(FoldedCounter, folded, error)) {
         return false;
     }
-    if (sqlite3_step(select) == SQLITE_ROW) {
-        folded = static_cast<uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select, 0)));
-    }
-    sqlite3_finalize(select);
 
     // What the table does not hold yet, in the order it was logged; a record the table (or an
     // earlier frame) holds a later upload of is left as it is.

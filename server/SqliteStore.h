@@ -99,6 +99,8 @@ private:
     bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error);
     sqlite3_stmt* UpsertFor(size_t rows);
     bool LoadRecords(std::string& error);
+    // A row of the counters table; 0 when it has none.
+    bool ReadCounter(const char* name, uint64_t& value, std::string& error);
     void WriterLoop();
     void ApplyLoop();
     void SyncLoop();
