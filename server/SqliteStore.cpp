@@ -21,6 +21,7 @@
 #include <bit>
 #include <chrono>
 #include <climits>
+#include <optional>
 #include <shared_mutex>
 
 #include "ServerLog.h"
@@ -1081,15 +1082,18 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
 
 bool SqliteStore::FoldLog() {
     std::string error;
-    const std::filesystem::path* reuse = spareLogs_.empty() ? nullptr : &spareLogs_.back();
-    std::shared_ptr<UploadLog::File> next =
-        UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, reuse, error);
+    // A spare that could not be made the new file is given up: it may be renamed already, and the
+    // next try makes a file of its own.
+    std::optional<std::filesystem::path> reuse;
+    if (!spareLogs_.empty()) {
+        reuse = spareLogs_.back();
+        spareLogs_.pop_back();
+    }
+    std::shared_ptr<UploadLog::File> next = UploadLog::Create(
+        path_.parent_path(), generation_ + 1, logLimits_.fileBytes, reuse ? &*reuse : nullptr, error);
     if (!next) {
         ServerLog::Error("store: cannot start a new upload log: " + error);
         return false;
-    }
-    if (reuse) {
-        spareLogs_.pop_back();
     }
     uint64_t handed = 0;
     uint64_t pings = 0;
