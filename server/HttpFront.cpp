@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <openssl/ssl.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,14 +74,7 @@ namespace {
 // 94 k a second) and faster (reads over 2 ms by the server's clock: 24-52 against 80-159 of
 // about two million).
 unsigned DefaultIoThreads() {
-    unsigned processors = std::thread::hardware_concurrency();
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        processors = static_cast<unsigned>(CPU_COUNT(&set));
-    }
-#endif
-    return std::clamp(processors / 2, 2u, 16u);
+    return std::clamp(UsableProcessors() / 2, 2u, 16u);
 }
 
 }  // namespace

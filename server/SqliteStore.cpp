@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sched.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -61,7 +60,7 @@ constexpr size_t FoldCopyStretch = 32;
 constexpr size_t FoldSortLimit = size_t{1} << 20;
 // Below the request threads (0): see FoldLoop.
 constexpr int FoldNiceness = 10;
-// How often the fold thread looks at the log's length.
+// How often the fold thread looks for work when the writer has not woken it.
 constexpr auto FoldCheckInterval = std::chrono::milliseconds(100);
 
 // How long a pipeline thread that runs out of work watches for more before it sleeps. Under load
@@ -72,10 +71,7 @@ constexpr auto SpinLimit = std::chrono::microseconds(1000);
 
 // Only where the pipeline's four spinning threads leave processors for the connection threads.
 bool MaySpin() {
-    static const bool may = [] {
-        cpu_set_t set;
-        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 8;
-    }();
+    static const bool may = UsableProcessors() >= 8;
     return may;
 }
 
@@ -147,12 +143,13 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    // Only folds write the table, in large transactions (see WriteChanged); SQLite copies the WAL
+    // Only folds write the table, in large transactions (see WriteChanged). SQLite copies the WAL
     // back into the file as it goes, every 4 MiB: the syncs of those copies are short, and the
     // log's syncs that uploads wait for never queue behind a long one (at ten million players,
-    // copies of 64 MiB made the slowest updates during a fold 30 ms; of 4 MiB, 9 ms). temp_store=MEMORY: a
-    // multi-row upsert inside a transaction keeps the old pages it changes for a rollback of that statement
-    // alone, and past 64 KiB SQLite would spill them into a temporary file on disk.
+    // copies of 64 MiB made the slowest updates during a fold 30 ms; of 4 MiB, 9 ms).
+    // temp_store=MEMORY: a multi-row upsert inside a transaction keeps the old pages it changes
+    // for a rollback of that statement alone, and past 64 KiB SQLite would spill them into a
+    // temporary file on disk.
     if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=NORMAL", error) ||
         !Execute("PRAGMA wal_autocheckpoint=1024", error) || !Execute("PRAGMA temp_store=MEMORY", error) ||
         !Execute("PRAGMA journal_size_limit=67108864", error) ||
@@ -921,23 +918,37 @@ bool SqliteStore::OpenLog(std::string& error) {
                         " frames of the upload log" +
                         (skipped > 0 ? " (" + std::to_string(skipped) + " malformed left out)" : ""));
     }
-    // One spare is kept for the next fold, one becomes the file to append to.
-    std::filesystem::path reuse;
+    generation_ = highest + 1;
+    log_ = MakeLogFile(generation_, error);
+    KeepOneSpare();
+    return log_ != nullptr;
+}
+
+std::unique_ptr<UploadLog::File> SqliteStore::MakeLogFile(uint64_t generation, std::string& error) {
+    // A spare that could not be made the new file is given up: it may be renamed already, and the
+    // next try makes a file of its own.
+    std::optional<std::filesystem::path> reuse;
     if (!spareLogs_.empty()) {
         reuse = spareLogs_.back();
         spareLogs_.pop_back();
     }
+    return UploadLog::Create(path_.parent_path(), generation, logLimits_.fileBytes, reuse ? &*reuse : nullptr,
+                             error);
+}
+
+void SqliteStore::KeepOneSpare() {
     while (spareLogs_.size() > 1) {
         std::error_code ignored;
-        std::filesystem::remove(spareLogs_.back(), ignored);
-        spareLogs_.pop_back();
+        std::filesystem::remove(spareLogs_.front(), ignored);
+        spareLogs_.erase(spareLogs_.begin());
     }
-    generation_ = highest + 1;
-    log_ = UploadLog::Create(dir, generation_, logLimits_.fileBytes, reuse.empty() ? nullptr : &reuse, error);
-    if (!log_) {
-        return false;
-    }
-    return true;
+}
+
+std::vector<uint64_t> SqliteStore::TakeChanged() {
+    std::vector<uint64_t> changed;
+    std::lock_guard lock(changedMutex_);
+    changed.swap(changed_);
+    return changed;
 }
 
 namespace {
@@ -1002,7 +1013,9 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
         lastPass = word == changed.size();
         std::sort(keys.begin(), keys.end());
 
-        for (size_t first = 0; ok && (first < keys.size() || first == 0);) {
+        // At least one transaction: the last one writes the counters even when nothing changed.
+        size_t first = 0;
+        do {
             size_t count = std::min(keys.size() - first, FoldRows);
             bool last = lastPass && first + count == keys.size();
             records.resize(count);
@@ -1062,10 +1075,7 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
                 Execute("ROLLBACK", ignored);
             }
             first += count;
-            if (count == 0) {
-                break;
-            }
-        }
+        } while (ok && first < keys.size());
     }
     if (!ok) {
         return false;
@@ -1082,15 +1092,7 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
 
 bool SqliteStore::FoldLog() {
     std::string error;
-    // A spare that could not be made the new file is given up: it may be renamed already, and the
-    // next try makes a file of its own.
-    std::optional<std::filesystem::path> reuse;
-    if (!spareLogs_.empty()) {
-        reuse = spareLogs_.back();
-        spareLogs_.pop_back();
-    }
-    std::shared_ptr<UploadLog::File> next = UploadLog::Create(
-        path_.parent_path(), generation_ + 1, logLimits_.fileBytes, reuse ? &*reuse : nullptr, error);
+    std::shared_ptr<UploadLog::File> next = MakeLogFile(generation_ + 1, error);
     if (!next) {
         ServerLog::Error("store: cannot start a new upload log: " + error);
         return false;
@@ -1118,11 +1120,7 @@ bool SqliteStore::FoldLog() {
     while (applied_.load(std::memory_order_acquire) < handed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::vector<uint64_t> changed;
-    {
-        std::lock_guard lock(changedMutex_);
-        changed.swap(changed_);
-    }
+    std::vector<uint64_t> changed = TakeChanged();
     auto started = std::chrono::steady_clock::now();
     size_t players = 0;
     for (uint64_t bits : changed) {
@@ -1131,23 +1129,15 @@ bool SqliteStore::FoldLog() {
     if (!WriteChanged(changed, pingsAtStart_ + pings, generation_ - 1)) {
         // Nothing is lost: the marks go back, and the next fold covers the old files too.
         std::lock_guard lock(changedMutex_);
+        changed_.resize(std::max(changed_.size(), changed.size()), 0);
         for (size_t word = 0; word < changed.size(); ++word) {
-            if (changed[word] != 0) {
-                if (word >= changed_.size()) {
-                    changed_.resize(std::max(word + 1, changed_.size()), 0);
-                }
-                changed_[word] |= changed[word];
-            }
+            changed_[word] |= changed[word];
         }
         return false;
     }
     spareLogs_.insert(spareLogs_.end(), unfoldedLogs_.begin(), unfoldedLogs_.end());
     unfoldedLogs_.clear();
-    while (spareLogs_.size() > 1) {
-        std::error_code ignored;
-        std::filesystem::remove(spareLogs_.front(), ignored);
-        spareLogs_.erase(spareLogs_.begin());
-    }
+    KeepOneSpare();
     ServerLog::Debug(
         "store: folded " + std::to_string(players) + " changed players into the table in " +
         std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
@@ -1177,11 +1167,7 @@ void SqliteStore::FoldLoop() {
         }
     }
     // Every other thread is done: fold everything, every pings count included.
-    std::vector<uint64_t> changed;
-    {
-        std::lock_guard lock(changedMutex_);
-        changed.swap(changed_);
-    }
+    std::vector<uint64_t> changed = TakeChanged();
     if (!WriteChanged(changed, pingsTotal_.load(), generation_)) {
         ServerLog::Error("store: the upload log is not folded; the next start replays it");
     }

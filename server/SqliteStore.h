@@ -124,6 +124,10 @@ private:
     // all to disk; the marks are cleared. Fold thread (or start and end) only.
     bool WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, uint64_t throughGeneration);
     void MarkChanged(uint32_t node);
+    std::vector<uint64_t> TakeChanged();  // the marks so far, leaving none
+    // A new log file, made from a spare if there is one.
+    std::unique_ptr<UploadLog::File> MakeLogFile(uint64_t generation, std::string& error);
+    void KeepOneSpare();  // removes all spare log files but the newest
 
     std::filesystem::path path_;
     int lockFd_ = -1;

@@ -2,9 +2,12 @@
 
 #ifdef __linux__
 #include <pthread.h>
+#include <sched.h>
 
 #include <cstring>
 #endif
+
+#include <algorithm>
 
 namespace dh {
 
@@ -17,6 +20,16 @@ void NameThisThread(const char* name) {
 #else
     (void)name;
 #endif
+}
+
+unsigned UsableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace dh
