@@ -82,9 +82,7 @@ void SpinBriefly(Ready ready) {
     }
     auto until = std::chrono::steady_clock::now() + SpinLimit;
     for (unsigned i = 1; !ready(); ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        CpuRelax();
         if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
             return;
         }
