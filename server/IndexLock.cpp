@@ -1,5 +1,8 @@
 #include "IndexLock.h"
 
+#include <cstdint>
+#include <thread>
+
 #include "ThreadName.h"
 
 namespace dh {
@@ -22,11 +25,7 @@ public:
     // Waits a little for `state`, which the caller read and cannot use, to change: spins at first,
     // then marks the word and sleeps until a holder changes it.
     void Wait(std::atomic<uint32_t>& word, uint32_t state, uint32_t sleepers) {
-        if (spinning_) {
-            CpuRelax();
-            if (++spins_ % 64 == 0 && Now() >= until_) {
-                spinning_ = false;
-            }
+        if (Spin()) {
             return;
         }
         if ((state & sleepers) == 0 &&
@@ -34,6 +33,18 @@ public:
             return;  // the word changed: look again
         }
         word.wait(state | sleepers, std::memory_order_relaxed);
+    }
+
+    // Spins once; false once the waiter has spun long enough.
+    bool Spin() {
+        if (!spinning_) {
+            return false;
+        }
+        CpuRelax();
+        if (++spins_ % 64 == 0 && Now() >= until_) {
+            spinning_ = false;
+        }
+        return true;
     }
 
 private:
@@ -48,6 +59,8 @@ private:
 };
 
 constexpr int64_t DoorClosedNs = std::chrono::nanoseconds(IndexLock::DoorClosed).count();
+// The door's closing time once the writer has shut it until it is in.
+constexpr int64_t Shut = INT64_MAX;
 
 }  // namespace
 
@@ -73,7 +86,11 @@ void IndexLock::LockSlow() {
         waiter.Wait(state_, state, Sleepers);
     }
     // Then wait for the readers inside to leave, closing the door again each time it has been
-    // open as long as it was closed.
+    // open as long as it was closed. Readers that come in through the open door may never all be
+    // out at once, so while the door opens again the writer watches and naps rather than sleeps
+    // until woken; once it has waited its patience it shuts the door for good, and the last
+    // reader out wakes it.
+    const int64_t since = Now();
     for (;;) {
         uint32_t state = state_.load(std::memory_order_relaxed);
         if ((state & Readers) == 0) {
@@ -83,10 +100,27 @@ void IndexLock::LockSlow() {
             }
             continue;
         }
-        if (int64_t now = Now(); now - closedAt_.load(std::memory_order_relaxed) >= 2 * DoorClosedNs) {
+        int64_t now = Now();
+        int64_t closedAt = closedAt_.load(std::memory_order_relaxed);
+        if (closedAt == Shut) {
+            waiter.Wait(state_, state, Sleepers);
+            continue;
+        }
+        if (now - since >= patience_) {
+            closedAt_.store(Shut, std::memory_order_relaxed);
+            continue;
+        }
+        if (now - closedAt >= 2 * DoorClosedNs) {
+            closedAt = now;
             closedAt_.store(now, std::memory_order_relaxed);
         }
-        waiter.Wait(state_, state, Sleepers);
+        if (!waiter.Spin()) {
+            if (now - closedAt < DoorClosedNs) {
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(IndexLock::DoorClosed);
+            }
+        }
     }
 }
 
@@ -94,16 +128,21 @@ void IndexLock::LockSharedSlow() {
     Waiter waiter;
     for (;;) {
         uint32_t state = state_.load(std::memory_order_acquire);
-        bool open =
-            (state & Closed) == 0 ||
-            ((state & Held) == 0 && Now() - closedAt_.load(std::memory_order_relaxed) >= DoorClosedNs);
-        if (open) {
-            if (state_.compare_exchange_weak(state, state + 1, std::memory_order_acquire,
-                                             std::memory_order_relaxed)) {
-                return;
+        if ((state & Held) == 0) {
+            if ((state & Wanted) == 0 || Now() - closedAt_.load(std::memory_order_relaxed) >= DoorClosedNs) {
+                if (state_.compare_exchange_weak(state, state + 1, std::memory_order_acquire,
+                                                 std::memory_order_relaxed)) {
+                    return;
+                }
+                continue;
+            }
+            // The door opens again in a moment, or the writer gets in; neither wakes a sleeper.
+            if (!waiter.Spin()) {
+                std::this_thread::sleep_for(IndexLock::DoorClosed);
             }
             continue;
         }
+        // A writer holds the lock, and wakes sleepers when it lets go.
         waiter.Wait(state_, state, Sleepers);
     }
 }

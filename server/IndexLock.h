@@ -16,8 +16,9 @@ namespace dh {
 // writer that holds every new reader off until the readers inside are done makes all reads wait
 // for the slowest of those, and a reader whose thread was preempted inside is slow for a whole
 // time slice. So a waiting writer closes the door to new readers for DoorClosed at a time and
-// then leaves it open as long again: readers wait for it at most that long, and it gets in as
-// soon as the readers of one closed stretch have left.
+// then leaves it open as long again: readers wait for it that long, and it gets in as soon as
+// the readers of one closed stretch have left. Only if that has not happened within its patience
+// (a few milliseconds) does it keep the door shut until it is in.
 //
 // Spinning: every hold is a few microseconds (a read, a stretch of applied uploads, a stretch of
 // a fold's copies), while a thread put to sleep on a lock is woken a scheduler tick or, in a
@@ -28,7 +29,12 @@ class IndexLock {
 public:
     static constexpr std::chrono::microseconds DoorClosed{50};
 
-    IndexLock() = default;
+    // How long a waiting writer lets readers in now and then by default: longer than a reader
+    // preempted inside is usually away (a time slice, a few milliseconds), far shorter than an
+    // upload may wait.
+    static constexpr std::chrono::milliseconds DefaultPatience{5};
+
+    explicit IndexLock(std::chrono::nanoseconds patience = DefaultPatience) : patience_(patience.count()) {}
     IndexLock(const IndexLock&) = delete;
     IndexLock& operator=(const IndexLock&) = delete;
 
@@ -77,6 +83,7 @@ private:
     std::atomic<uint32_t> state_{0};
     // When the waiting writer last closed the door (steady clock, nanoseconds).
     std::atomic<int64_t> closedAt_{0};
+    const int64_t patience_;
 };
 
 }  // namespace dh

@@ -1,10 +1,11 @@
 // The index's lock keeps a writer alone and lets readers share; a writer is not starved by a
-// steady stream of readers; and a reader whose thread stalls inside does not hold every other
-// reader off behind the writer that waits for it.
+// steady stream of readers; a reader whose thread stalls inside does not hold every other reader
+// off behind the writer that waits for it, until that writer has waited its patience.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -119,20 +120,36 @@ TEST(IndexLockTest, AWriterGetsInWhileReadersNeverStop) {
     EXPECT_TRUE(done) << "the writer got in " << writes.load() << " times of 200";
 }
 
+// A reader that stalls inside (in a server: a thread preempted while it reads) and stays until
+// `leave` says so, or five seconds.
+class StalledReader {
+public:
+    explicit StalledReader(IndexLock& lock)
+        : thread_([this, &lock] {
+              std::shared_lock hold(lock);
+              inside_ = true;
+              WaitFor([this] { return leave_.load(); });
+              left_ = true;
+          }) {
+        WaitFor([this] { return inside_.load(); });
+    }
+    ~StalledReader() {
+        Leave();
+        thread_.join();
+    }
+    void Leave() { leave_ = true; }
+    bool Left() const { return left_.load(); }
+
+private:
+    std::atomic<bool> inside_{false};
+    std::atomic<bool> leave_{false};
+    std::atomic<bool> left_{false};
+    std::thread thread_;
+};
+
 TEST(IndexLockTest, AStalledReaderDoesNotHoldOtherReadersOff) {
-    IndexLock lock;
-    // A reader that stalls inside (in a server: a thread preempted while it reads) stays until
-    // the second reader got in, or five seconds.
-    std::atomic<bool> secondInside{false};
-    std::atomic<bool> stalledLeft{false};
-    std::atomic<bool> stalledInside{false};
-    std::thread stalled([&] {
-        std::shared_lock hold(lock);
-        stalledInside = true;
-        WaitFor([&] { return secondInside.load(); });
-        stalledLeft = true;
-    });
-    ASSERT_TRUE(WaitFor([&] { return stalledInside.load(); }));
+    IndexLock lock(std::chrono::seconds(60));
+    StalledReader stalled(lock);
 
     // A writer that comes next waits for the stalled reader...
     std::atomic<bool> written{false};
@@ -144,17 +161,40 @@ TEST(IndexLockTest, AStalledReaderDoesNotHoldOtherReadersOff) {
     EXPECT_FALSE(written.load());
 
     // ...and a reader after it still gets in, instead of waiting behind the writer for the stall.
+    bool beforeTheStallEnded = false;
     std::thread second([&] {
         std::shared_lock hold(lock);
-        if (!stalledLeft.load()) {
-            secondInside = true;
-        }
+        beforeTheStallEnded = !stalled.Left();
+        stalled.Leave();
     });
     second.join();
-    stalled.join();
     writer.join();
-    EXPECT_TRUE(secondInside.load()) << "the second reader got in only after the stalled one left";
+    EXPECT_TRUE(beforeTheStallEnded) << "the second reader got in only after the stalled one left";
     EXPECT_TRUE(written.load());
+}
+
+TEST(IndexLockTest, AWriterThatHasWaitedItsPatienceGoesFirst) {
+    IndexLock lock(std::chrono::milliseconds(20));
+    auto stalled = std::make_unique<StalledReader>(lock);
+    std::atomic<int> order{0};
+    int writerWas = 0;
+    int readerWas = 0;
+    std::thread writer([&] {
+        std::unique_lock hold(lock);
+        writerWas = ++order;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::thread late([&] {
+        std::shared_lock hold(lock);
+        readerWas = ++order;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(order.load(), 0) << "the late reader got in past the writer";
+    stalled.reset();
+    writer.join();
+    late.join();
+    EXPECT_EQ(writerWas, 1);
+    EXPECT_EQ(readerWas, 2);
 }
 
 }  // namespace
