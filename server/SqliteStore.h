@@ -48,8 +48,8 @@ public:
     using LogLimits = SqliteLogLimits;
 
     // Opens or creates DIR/leaderboard.db and its log; nullptr with a reason in error on failure.
-    // `syncLog` brings a log file (the descriptor it is given) to disk and says whether it could;
-    // fdatasync unless a test holds or fails it.
+    // `syncLog` brings a log file (the descriptor it is given) to disk and says whether it could,
+    // with errno set when not; fdatasync unless a test holds or fails it.
     using SyncLog = std::function<bool(int logFd)>;
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir, std::string& error,
                                              LogLimits logLimits = {}, SyncLog syncLog = {});
