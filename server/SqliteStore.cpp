@@ -953,15 +953,24 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
         sqlite3_reset(setCounter_);
         return set;
     };
+    // The keys are made while readers wait behind the apply thread for the hold to end: room made
+    // there (megabytes, a fresh mapping the kernel fills page by page) held them off for
+    // milliseconds.
+    size_t total = 0;
+    for (uint64_t bits : changed) {
+        total += static_cast<size_t>(std::popcount(bits));
+    }
+    keys.reserve(std::min(total, FoldSortLimit));
+    constexpr size_t WordsPerHold = FoldCopyStretch / 4;
     for (bool lastPass = false; ok && !lastPass;) {
         // The changed nodes in the table's order, up to FoldSortLimit of them at a time: a page of
         // the table then is read and written once for all of its players that changed, where
         // the index's order would write it once for each.
         keys.clear();
         char id[32];
-        while (word < changed.size() && keys.size() + 64 <= FoldSortLimit) {
+        while (word < changed.size() && keys.size() + 64 * WordsPerHold <= FoldSortLimit) {
             std::shared_lock lock(indexLock_);
-            for (size_t end = std::min(changed.size(), word + FoldCopyStretch / 4); word < end; ++word) {
+            for (size_t end = std::min(changed.size(), word + WordsPerHold); word < end; ++word) {
                 for (uint64_t bits = changed[word]; bits != 0; bits &= bits - 1) {
                     auto node =
                         static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
