@@ -63,34 +63,6 @@ constexpr int FoldNiceness = 10;
 // How often the fold thread looks for work when the writer has not woken it.
 constexpr auto FoldCheckInterval = std::chrono::milliseconds(100);
 
-// How long a pipeline thread that runs out of work watches for more before it sleeps. Under load
-// the threads hand each other a batch every few hundred microseconds to a few milliseconds; a
-// thread that sleeps in between is woken late (in a virtual machine an idle processor halts, and
-// waking it takes the host up to a millisecond), and every upload of the batch waits for it.
-constexpr auto SpinLimit = std::chrono::microseconds(1000);
-
-// Only where the pipeline's four spinning threads leave processors for the connection threads.
-bool MaySpin() {
-    static const bool may = UsableProcessors() >= 8;
-    return may;
-}
-
-template <class Ready>
-void SpinBriefly(Ready ready) {
-    if (!MaySpin()) {
-        return;
-    }
-    auto until = std::chrono::steady_clock::now() + SpinLimit;
-    for (unsigned i = 1; !ready(); ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
-            return;
-        }
-    }
-}
-
 constexpr const char* SetCounterSql =
     "INSERT INTO counters (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = "
     "excluded.value";
@@ -546,7 +518,6 @@ std::shared_ptr<SqliteStore::Batch> SqliteStore::JoinOpenBatch(const PlayerRecor
         if (!open_) {
             open_ = std::make_shared<Batch>();
             open_->records.reserve(BatchReserve);
-            batchOpen_.store(true, std::memory_order_release);
         }
         // The batch owns its records: the writer reads them after the caller has returned.
         if (record) {
@@ -607,7 +578,6 @@ void SqliteStore::WriterLoop() {
     for (;;) {
         std::shared_ptr<Batch> batch;
         bool last = false;
-        SpinBriefly([&] { return batchOpen_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(queueMutex_);
             if (!open_ && !stopping_ && !nextLog_) {
@@ -618,7 +588,6 @@ void SqliteStore::WriterLoop() {
                 writerWaiting_ = false;
             }
             batch.swap(open_);
-            batchOpen_.store(false, std::memory_order_relaxed);
             // Once stopping_ is set nothing joins a batch any more, so this one is the last.
             last = stopping_;
             if (nextLog_) {
@@ -641,7 +610,6 @@ void SqliteStore::WriterLoop() {
                 {
                     std::lock_guard lock(syncMutex_);
                     toSync_.push_back(batch);
-                    syncQueued_.store(true, std::memory_order_release);
                 }
                 syncWake_.notify_one();
                 HandToApplier(std::move(batch));
@@ -663,12 +631,10 @@ void SqliteStore::WriterLoop() {
 }
 
 void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
-    SpinBriefly([&] { return !applyBusy_.load(std::memory_order_acquire); });
     std::unique_lock lock(applyMutex_);
     // The index must hold the previous batch before the writer places the uploads of the next.
     applyDone_.wait(lock, [&] { return !toApply_ && !applying_; });
     toApply_ = std::move(batch);
-    applyBusy_.store(true, std::memory_order_relaxed);
     lock.unlock();
     applyReady_.notify_one();
 }
@@ -678,7 +644,6 @@ void SqliteStore::ApplyLoop() {
     std::vector<uint32_t> nodes;
     for (;;) {
         std::shared_ptr<Batch> batch;
-        SpinBriefly([&] { return applyBusy_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(applyMutex_);
             applyReady_.wait(lock, [&] { return toApply_ || applyStop_; });
@@ -713,7 +678,6 @@ void SqliteStore::ApplyLoop() {
         {
             std::lock_guard lock(applyMutex_);
             applying_ = false;
-            applyBusy_.store(false, std::memory_order_release);
         }
         applyDone_.notify_one();
         applied.push_back(std::move(batch));
@@ -733,7 +697,6 @@ void SqliteStore::ApplyLoop() {
 void SqliteStore::SyncLoop() {
     std::vector<std::shared_ptr<Batch>> batches;
     for (;;) {
-        SpinBriefly([&] { return syncQueued_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(syncMutex_);
             syncWake_.wait(lock, [&] { return syncStop_ || !toSync_.empty(); });
@@ -741,7 +704,6 @@ void SqliteStore::SyncLoop() {
                 return;
             }
             batches.swap(toSync_);
-            syncQueued_.store(false, std::memory_order_relaxed);
         }
         // Every batch listed so far is appended to its log file: one fdatasync covers them all
         // (two, for the batches around the writer's switch to a new file).
@@ -771,7 +733,6 @@ void SqliteStore::StepsDone(std::vector<std::shared_ptr<Batch>>& batches) {
         std::lock_guard lock(answerMutex_);
         toAnswer_.insert(toAnswer_.end(), std::make_move_iterator(batches.begin()),
                          std::make_move_iterator(batches.end()));
-        answerQueued_.store(true, std::memory_order_release);
     }
     answerWake_.notify_one();
     batches.clear();
@@ -783,7 +744,6 @@ void SqliteStore::AnswerLoop() {
     // into the index.
     std::vector<std::shared_ptr<Batch>> batches;
     for (;;) {
-        SpinBriefly([&] { return answerQueued_.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(answerMutex_);
             answerWake_.wait(lock, [&] { return answerStop_ || !toAnswer_.empty(); });
@@ -791,7 +751,6 @@ void SqliteStore::AnswerLoop() {
                 return;
             }
             batches.swap(toAnswer_);
-            answerQueued_.store(false, std::memory_order_relaxed);
         }
         for (auto& batch : batches) {
             batch->StepDone();
@@ -994,15 +953,24 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
         sqlite3_reset(setCounter_);
         return set;
     };
+    // The keys are made while readers wait behind the apply thread for the hold to end: room made
+    // there (megabytes, a fresh mapping the kernel fills page by page) held them off for
+    // milliseconds.
+    size_t total = 0;
+    for (uint64_t bits : changed) {
+        total += static_cast<size_t>(std::popcount(bits));
+    }
+    keys.reserve(std::min(total, FoldSortLimit));
+    constexpr size_t WordsPerHold = FoldCopyStretch / 4;
     for (bool lastPass = false; ok && !lastPass;) {
         // The changed nodes in the table's order, up to FoldSortLimit of them at a time: a page of
         // the table then is read and written once for all of its players that changed, where
         // the index's order would write it once for each.
         keys.clear();
         char id[32];
-        while (word < changed.size() && keys.size() + 64 <= FoldSortLimit) {
+        while (word < changed.size() && keys.size() + 64 * WordsPerHold <= FoldSortLimit) {
             std::shared_lock lock(indexLock_);
-            for (size_t end = std::min(changed.size(), word + FoldCopyStretch / 4); word < end; ++word) {
+            for (size_t end = std::min(changed.size(), word + WordsPerHold); word < end; ++word) {
                 for (uint64_t bits = changed[word]; bits != 0; bits &= bits - 1) {
                     auto node =
                         static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));

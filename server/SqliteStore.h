@@ -48,8 +48,8 @@ public:
     using LogLimits = SqliteLogLimits;
 
     // Opens or creates DIR/leaderboard.db and its log; nullptr with a reason in error on failure.
-    // `syncLog` brings a log file (the descriptor it is given) to disk and says whether it could;
-    // fdatasync unless a test holds or fails it.
+    // `syncLog` brings a log file (the descriptor it is given) to disk and says whether it could,
+    // with errno set when not; fdatasync unless a test holds or fails it.
     using SyncLog = std::function<bool(int logFd)>;
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& dataDir, std::string& error,
                                              LogLimits logLimits = {}, SyncLog syncLog = {});
@@ -158,11 +158,6 @@ private:
     bool switched_ = false;
     uint64_t handedAtSwitch_ = 0;
     uint64_t pingsAtSwitch_ = 0;
-    // Hints the pipeline's threads watch for a moment before they sleep (SpinBriefly); each is
-    // set and cleared under the mutex of the state it mirrors, which stays the one to go by.
-    std::atomic<bool> batchOpen_{false};
-    std::atomic<bool> applyBusy_{false};  // a batch handed to the apply thread, not yet in the index
-    std::atomic<bool> syncQueued_{false};
     bool writerWaiting_ = false;
     bool stopping_ = false;
     std::thread writer_;
@@ -186,7 +181,6 @@ private:
     std::mutex answerMutex_;
     std::condition_variable answerWake_;
     std::vector<std::shared_ptr<Batch>> toAnswer_;
-    std::atomic<bool> answerQueued_{false};
     bool answerStop_ = false;
     std::thread answerer_;
 

@@ -27,9 +27,10 @@ wrk_threads="${WRK_THREADS:-4}"
 update_connections="${UPDATE_CONNECTIONS:-512}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate >/dev/null
+cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate lb-paced-reads >/dev/null
 server_bin="$build/server/duelhall-leaderboard"
 populate_bin="$build/bench/server/lb-populate"
+paced_bin="$build/bench/server/lb-paced-reads"
 
 work="$(mktemp -d /tmp/dh-lb-http-bench.XXXXXX)"
 pids=()
@@ -165,6 +166,17 @@ read -r within1_after within2_after reads_after < <(read_buckets)
 echo "server-timed own-rank reads beside the updates: $((reads_after - reads_before)) reads," \
     "$((reads_after - reads_before - within1_after + within1_before)) over 1 ms," \
     "$((reads_after - reads_before - within2_after + within2_before)) over 2 ms" | tee -a "$results"
+# Single reads as a player makes them, one a millisecond on one connection, beside 64 updating
+# connections: wrk's eight connections above keep the server and themselves busy all the time.
+for path in "/inapp/getrank.php?id=16000000001000" "/inapp/toplist.php"; do
+    wrk -t 2 -c 64 -d "$((${duration%s} + 2))s" -s "$root/bench/server/post-update-existing.lua" "$base" -- "$players" \
+        >/dev/null &
+    updater=$!
+    sleep 1
+    echo "paced-reads ${path%%\?*} beside 64 updating: $("$paced_bin" "$server_port" "$path" "${duration%s}")" |
+        tee -a "$results"
+    wait "$updater" || true
+done
 echo "after the run: WAL $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/null || echo 0) bytes," \
     "upload log files $(cd "$work/data" && stat -c '%n %s' uploads.*.log | tr '\n' ' ')"
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
@@ -211,5 +223,5 @@ awk -v zadd="$zadd" -v zrevrank="$zrevrank" '
     }
     $1 == "ZADD" || $1 ~ /^ZADD-64/ || $1 == "ZREVRANK" { printf "%-15s %10.0f req/s\n", $1, $2 }
     $1 == "ZREVRANK-under-ZADD" { print "ZREVRANK, 8 clients beside 64 adding: " $2 " " $3 " " $4 " " $5 }
-    $1 == "server-timed" { print }
+    $1 == "server-timed" || $1 == "paced-reads" { print }
 ' "$results" "$results"

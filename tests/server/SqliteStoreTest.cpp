@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -244,7 +245,11 @@ TEST_F(SqliteStoreTest, AnUploadIsAnsweredOnlyOnceTheLogIsOnDiskAndAFailedSyncIs
     auto store = Open(Small, [&](int logFd) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return released; });
-        return !failing && ::fdatasync(logFd) == 0;
+        if (failing) {
+            errno = EIO;  // what a failing disk reports
+            return false;
+        }
+        return ::fdatasync(logFd) == 0;
     });
     ASSERT_TRUE(store);
     std::atomic<int> answer{-1};
