@@ -279,7 +279,8 @@ HttpReply LeaderboardServer::HandleHealth() {
 HttpReply LeaderboardServer::HandleMetrics() {
     HttpReply reply;
     reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
-    reply.body = metrics_.Render(front_->Stats(), store_->PlayerCount(), ServerLog::SuppressedLines());
+    reply.body = metrics_.Render(front_->Stats(), store_->PlayerCount(), store_->BackgroundFailures(),
+                                 ServerLog::SuppressedLines());
     return reply;
 }
 

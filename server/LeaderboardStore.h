@@ -52,6 +52,10 @@ public:
         return answer ? std::optional<uint64_t>(answer->count) : std::nullopt;
     }
 
+    // Work the store does of its own accord that failed and is tried again (for the embedded
+    // store, folding its upload log into the table), for /metrics.
+    virtual uint64_t BackgroundFailures() const { return 0; }
+
     // Pings are counted, not waited for.
     virtual void CountPing() = 0;
     virtual std::optional<uint64_t> PingCount() = 0;

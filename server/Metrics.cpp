@@ -59,7 +59,7 @@ void Metrics::Histogram::Render(std::string& out, const char* name, const char* 
 }
 
 std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> players,
-                            uint64_t logLinesSuppressed) const {
+                            uint64_t storeBackgroundFailures, uint64_t logLinesSuppressed) const {
     std::string out;
     auto line = [&out](const std::string& text) { out += text + "\n"; };
     auto number = [](uint64_t value) { return std::to_string(value); };
@@ -115,6 +115,11 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
     line("# HELP duelhall_store_errors_total Requests answered 503 because the store failed.");
     line("# TYPE duelhall_store_errors_total counter");
     line("duelhall_store_errors_total " + number(storeErrors_.load()));
+    line(
+        "# HELP duelhall_store_background_failures_total Work of the store's own that failed and is "
+        "tried again (folding the upload log into the table).");
+    line("# TYPE duelhall_store_background_failures_total counter");
+    line("duelhall_store_background_failures_total " + number(storeBackgroundFailures));
     line(
         "# HELP duelhall_log_lines_suppressed_total Warning and error lines left out by the log's rate "
         "limit.");

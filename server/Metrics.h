@@ -41,9 +41,10 @@ public:
     void CountRefusal(Refusal kind) { ++refusals_[static_cast<size_t>(kind)]; }
     void CountStoreError() { ++storeErrors_; }
 
-    // players: nullopt when the store could not say.
+    // players: nullopt when the store could not say. storeBackgroundFailures: the store's own
+    // work that failed (LeaderboardStore::BackgroundFailures).
     std::string Render(const FrontStats& front, std::optional<uint64_t> players,
-                       uint64_t logLinesSuppressed) const;
+                       uint64_t storeBackgroundFailures, uint64_t logLinesSuppressed) const;
 
     uint64_t Requests(std::string_view pathLabel, int status) const;
     uint64_t Refusals(Refusal kind) const { return refusals_[static_cast<size_t>(kind)].load(); }

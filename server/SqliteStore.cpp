@@ -1115,7 +1115,7 @@ bool SqliteStore::FoldLog() {
 
 void SqliteStore::FoldLoop() {
     // Folds wait; requests do not. Where the processors are all busy the scheduler gives this
-    // thread's turn to the connection threads first, so a fold never holds up a read.
+    // thread's turn to the connection threads first.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), FoldNiceness);
     for (;;) {
         {
@@ -1130,6 +1130,7 @@ void SqliteStore::FoldLoop() {
         bool due = !unfoldedLogs_.empty() || foldDue_.load(std::memory_order_relaxed);
         if (due && !FoldLog()) {
             // A full disk, say: try again in a while; the log goes on growing meanwhile.
+            foldFailures_.fetch_add(1, std::memory_order_relaxed);
             std::unique_lock lock(foldMutex_);
             foldWake_.wait_for(lock, std::chrono::seconds(1), [&] { return foldStop_; });
         }

@@ -66,6 +66,7 @@ public:
     bool CheckCommit() override;
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;
+    uint64_t BackgroundFailures() const override { return foldFailures_.load(std::memory_order_relaxed); }
 
     size_t LoadedAtStart() const { return loadedAtStart_; }
 
@@ -201,6 +202,7 @@ private:
     // writer's whose frames are not folded yet (a fold failed). Fold thread only.
     std::vector<std::filesystem::path> spareLogs_;
     std::vector<std::filesystem::path> unfoldedLogs_;
+    std::atomic<uint64_t> foldFailures_{0};
     uint64_t generation_ = 0;    // of the writer's log file, as the fold thread last made it
     uint64_t pingsAtStart_ = 0;  // the ping count the table held at start, replay included
     SyncLog syncLog_;

@@ -92,6 +92,7 @@ TEST_F(OperationsTest, HealthAndMetricsAreOffThePublicLimitsAndCountWhatHappened
     EXPECT_EQ(Sample(metrics, "duelhall_players"), 2);
     EXPECT_EQ(Sample(metrics, "duelhall_rate_limited_total{limit=\"address\"}"), 1);
     EXPECT_EQ(Sample(metrics, "duelhall_store_errors_total"), 0);
+    EXPECT_EQ(Sample(metrics, "duelhall_store_background_failures_total"), 0);
     EXPECT_GE(Sample(metrics, "duelhall_open_connections"), 1);
     EXPECT_NE(metrics.find("# TYPE duelhall_upload_commit_seconds histogram"), std::string::npos);
     // Every sample line is "name{labels} number" or "name number".

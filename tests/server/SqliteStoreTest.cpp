@@ -186,6 +186,46 @@ TEST_F(SqliteStoreTest, TheLogIsFoldedAsItGrowsAndStaysShort) {
     EXPECT_EQ(Rows(*store->Top(100000)), before);
 }
 
+// A fold that fails (here: its new log file cannot be made) is counted for /metrics and tried
+// again, and succeeds once it can; no upload is lost meanwhile.
+TEST_F(SqliteStoreTest, AFailedFoldIsCountedAndTriedAgain) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    // A folder where the first fold's new log file should go.
+    fs::create_directories(dir_ / "uploads.2.log" / "in-the-way");
+    int sent = 0;
+    auto send = [&](int count) {
+        for (int i = 0; i < count; ++i, ++sent) {
+            ASSERT_TRUE(store->Submit({std::to_string(1000 + sent), std::string(20, 'x'), sent, 0}));
+        }
+    };
+    auto waitFor = [](auto done) {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10); !done();) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    send(400);  // past the 16 KiB a fold waits for
+    EXPECT_TRUE(waitFor([&] { return store->BackgroundFailures() >= 1; }));
+
+    fs::remove_all(dir_ / "uploads.2.log");
+    uint64_t failures = store->BackgroundFailures();
+    EXPECT_TRUE(waitFor([&] { return fs::is_regular_file(dir_ / "uploads.2.log"); }))
+        << "the fold was not tried again";
+    send(400);
+    EXPECT_TRUE(waitFor([&] { return fs::exists(dir_ / "uploads.3.log"); }))
+        << "folds stopped after the failure";
+    EXPECT_LE(store->BackgroundFailures(), failures + 1);
+    EXPECT_EQ(store->Rank("")->count, static_cast<size_t>(sent));
+    store.reset();
+    store = Open(NoFolds);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->LoadedAtStart(), static_cast<size_t>(sent));
+}
+
 // A crash leaves the table behind the log: what the log holds comes back at start, newest upload
 // of each id last, with the places it had, and is folded at once.
 TEST_F(SqliteStoreTest, AfterACrashTheStartReplaysTheLog) {
