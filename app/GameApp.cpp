@@ -164,9 +164,17 @@ void GameApp::OpenScreen(SdlBackend& backend, Runtime& runtime) {
     runtime.SetAudio(sound_->device ? static_cast<AudioOutput*>(sound_->device.get()) : &sound_->silent);
 }
 
-int GameApp::RunScript(Runtime& runtime, SdlBackend& backend) {
+int GameApp::RunScript(Runtime& runtime, SdlBackend& backend, CurlHttpClient& http) {
     ScriptDriver::Host host;
-    host.stepFrame = [&] { runtime.Frame(kFixedStep); };
+    // Scripted frames run as fast as they can, but a server answers in real time: while a
+    // transfer is under way, a frame waits for it up to a frame's length, as a player's paced
+    // frame loop does. So a script's waits in game time leave the server as long to answer in
+    // real time, also on a loaded machine.
+    host.stepFrame = [&] {
+        runtime.Frame(kFixedStep);
+        if (http.InFlight() > 0)
+            http.WaitForActivity(std::chrono::milliseconds(static_cast<int>(kFixedStep * 1000)));
+    };
     host.screenshot = [&](const std::string& path, std::string& error) {
         if (!backend.IsOpen()) {
             error = "no renderer";
@@ -286,7 +294,7 @@ int GameApp::Run() {
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         if (Scripted())
-            status = RunScript(runtime, backend);
+            status = RunScript(runtime, backend, services.http);
         else if (Headless())
             RunHeadless(runtime);
         else

@@ -8,6 +8,7 @@
 
 namespace dh {
 
+class CurlHttpClient;
 class Runtime;
 class SdlBackend;
 
@@ -27,7 +28,7 @@ private:
     // Opens the screen (a window, or offscreen when headless) and the sound.
     void OpenScreen(SdlBackend& backend, Runtime& runtime);
     // The three ways of running; a script's run gives the exit status.
-    int RunScript(Runtime& runtime, SdlBackend& backend);
+    int RunScript(Runtime& runtime, SdlBackend& backend, CurlHttpClient& http);
     void RunWindow(Runtime& runtime, SdlBackend& backend);
     void RunHeadless(Runtime& runtime);
 
