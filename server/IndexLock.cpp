@@ -14,6 +14,15 @@ namespace {
 // processor the holder cannot run while the waiter spins, so there it sleeps at once.
 constexpr auto SpinLimit = std::chrono::microseconds(200);
 
+// Tells the processor that the caller is spinning on a value another thread will change.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())

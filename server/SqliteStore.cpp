@@ -953,9 +953,9 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
         sqlite3_reset(setCounter_);
         return set;
     };
-    // The keys are made while readers wait behind the apply thread for the hold to end: room made
-    // there (megabytes, a fresh mapping the kernel fills page by page) held them off for
-    // milliseconds.
+    // Room for the keys is made before any hold of the index: grown inside one (megabytes of fresh
+    // memory the kernel maps page by page), it kept the apply thread, and every reader behind it,
+    // waiting for milliseconds.
     size_t total = 0;
     for (uint64_t bits : changed) {
         total += static_cast<size_t>(std::popcount(bits));

@@ -202,10 +202,11 @@ private:
     // writer's whose frames are not folded yet (a fold failed). Fold thread only.
     std::vector<std::filesystem::path> spareLogs_;
     std::vector<std::filesystem::path> unfoldedLogs_;
-    std::atomic<uint64_t> foldFailures_{0};
     uint64_t generation_ = 0;    // of the writer's log file, as the fold thread last made it
     uint64_t pingsAtStart_ = 0;  // the ping count the table held at start, replay included
     SyncLog syncLog_;
+    // Folds that failed (counted by the fold thread, read for /metrics).
+    std::atomic<uint64_t> foldFailures_{0};
     LogLimits logLimits_;
 
     std::atomic<uint64_t> pingsUnwritten_{0};

@@ -12,15 +12,6 @@ void NameThisThread(const char* name);
 // The processors this process may run on (its affinity), at least 1.
 unsigned UsableProcessors();
 
-// Tells the processor that the caller is spinning on a value another thread will change.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // A thread that names itself before it runs `body`.
 template <typename Body>
 std::thread StartNamedThread(const char* name, Body body) {
