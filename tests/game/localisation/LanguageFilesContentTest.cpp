@@ -58,7 +58,8 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // Every key the code and the scenes look up: literal lookups, translated widgets, the numbered
-// or "global_" keys the screens are authored with, and the names of the levels.
+// or "global_" keys the screens are authored with, the names of the levels, the secret feats'
+// words and the language buttons' labels.
 std::set<std::string> KeysUsedInSources() {
     const std::regex patterns[] = {
         std::regex(R"re(FindTranslateByKey\(\s*"([^"]*)"\s*\))re"),
@@ -91,6 +92,18 @@ std::set<std::string> KeysUsedInSources() {
             for (const nlohmann::json& level : levels["levels"]) {
                 if (level.contains("name") && level["name"].is_string())
                     keys.insert(level["name"].get<std::string>());
+            }
+        }
+    }
+    // The secret characters' feats and progress come from the secrets file.
+    if (fs::exists(kContent / "secrets.json")) {
+        nlohmann::json secrets = nlohmann::json::parse(ReadAll(kContent / "secrets.json"), nullptr, false);
+        if (secrets.is_object() && secrets["secrets"].is_array()) {
+            for (const nlohmann::json& secret : secrets["secrets"]) {
+                for (const char* field : {"text", "progress"}) {
+                    if (secret.contains(field) && secret[field].is_string())
+                        keys.insert(secret[field].get<std::string>());
+                }
             }
         }
     }
