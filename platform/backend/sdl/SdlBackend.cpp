@@ -51,6 +51,7 @@ struct SdlBackend::Impl {
 
     bool minimised = false;
     bool focused = true;
+    bool covered = false;  // SetCovered
     WindowPause pause;
     bool textInputOn = false;
     bool fullscreen = false;
@@ -422,6 +423,7 @@ void SdlBackend::Impl::Destroy() {
     lastRuntime = nullptr;
     minimised = false;
     focused = true;
+    covered = false;
     pause.Reset();
     textInputOn = false;
 }
@@ -434,6 +436,11 @@ void SdlBackend::Close() {
 bool SdlBackend::IsOpen() const {
     return impl_->open;
 }
+void SdlBackend::SetCovered(bool covered) {
+    impl_->covered = covered;
+    impl_->UpdatePause();
+}
+
 bool SdlBackend::Paused() const {
     return impl_->pause.Paused();
 }
@@ -554,7 +561,7 @@ Vec2 SdlBackend::Impl::CanvasToWindow(float x, float y) const {
 void SdlBackend::Impl::UpdatePause() {
     if (options.headless)
         return;
-    if (pause.Update(minimised, focused) && !pause.Paused())
+    if (pause.Update(minimised || covered, focused) && !pause.Paused())
         pacer.Resume(Now());
 }
 

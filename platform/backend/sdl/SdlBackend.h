@@ -66,8 +66,11 @@ public:
 
     // Handles the pending events. False once the player has closed the window.
     bool ProcessEvents(Runtime& runtime);
-    // Minimised or unfocused: the app runs no game frames meanwhile.
+    // Minimised, unfocused or covered: the app runs no game frames meanwhile.
     bool Paused() const;
+    // Whether the host covers the whole game with something of its own (a page's notice to turn
+    // the phone): paused as when minimised, until uncovered.
+    void SetCovered(bool covered);
     // Seconds of game time for the next frame: 1/60 when headless, else the wall time since the
     // last call at whatever rate frames come (see FramePacer), never counting time paused.
     double TakeFrameDelta();

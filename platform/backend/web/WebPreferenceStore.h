@@ -3,8 +3,16 @@
 // as soon as it is made and a tab closed in the middle of play loses at most the write under
 // way, never the rest of the save. localStorage lasts across reloads, closed tabs and restarts;
 // the page also asks the browser to keep the site's storage when space runs short.
+//
+// The save is read once, when the store is made, and kept in memory, so every read sees the
+// last write whether or not the browser took it. A browser may refuse to store (the site's
+// storage is full, a private window, storage turned off): then the store says so once in the
+// log, stops writing (what is stored stays as it was at the last write the browser took) and
+// keeps the run's changes in memory only, which Keeps() tells the game, as the desktop's store
+// does for a save it may not write.
 #include <string>
 
+#include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace dh {
@@ -21,11 +29,14 @@ public:
     KeyType TypeOf(std::string_view key) override;
     void ClearAll() override;
     std::vector<Entry> All() override;
+    Keeping Keeps() const override { return memory_.Keeps(); }
 
 private:
-    // The stored text, "i" + a decimal int or "s" + the string; false when absent.
-    bool Load(std::string_view key, std::string& stored);
+    // Stores "i" + a decimal int or "s" + the string under the key; false once refused.
+    void Store(std::string_view key, const std::string& stored);
+    void Refused(const std::string& why);
     std::string prefix_;
+    MemoryPreferenceStore memory_;
 };
 
 }  // namespace dh
