@@ -195,6 +195,7 @@
         },
         // The steps the game takes after its downloads, one a frame (see app/web/WebMain.cpp).
         onStarting: function (what, step, steps) {
+            window.duelhall.startSteps.push([what, Math.round(performance.now())]);
             advanceStatus("starting", "(" + (say()[what] || what) + (what === "pictures" ? " " + step + "/" + steps : "") + ")");
         },
         onAbort: function (what) { fail(String(what)); },
@@ -446,6 +447,8 @@
     window.duelhall = {
         ready: ready,
         firstFrameMs: null,
+        // Each start-up step with the milliseconds from navigation at which it began.
+        startSteps: [],
         // The texts the loading status line showed, in order ("" once it was hidden).
         statusShown: statusShown,
         // Runs automation commands (the language of --script, one a line); resolves to the

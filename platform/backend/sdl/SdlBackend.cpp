@@ -391,6 +391,7 @@ void SdlBackend::Impl::MakeDrawing() {
     // A screen's pictures and texts take well under these; what another screen used goes
     // first, so that the game stays small however long it runs.
     pictures = std::make_unique<SvgRasterCache>(renderer, kPictureBudget, keepPixels);
+    pictures->ScaleNearSizes(!keepPixels);
     texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, kTextBudget,
                                            keepPixels);
     sceneRenderer =
@@ -733,6 +734,11 @@ bool SdlBackend::Impl::CaretOn() const {
 void SdlBackend::Impl::DrawFrame(Runtime* runtime) {
     int w = options.width, h = options.height;
     SDL_GetRendererOutputSize(renderer, &w, &h);
+    // The budgets are for the reference canvas's pixels; a larger output (a phone's three device
+    // pixels to a point) draws every picture and text at more pixels and keeps as many of them.
+    double more = std::max(1.0, double(w) * double(h) / (1280.0 * 720.0));
+    pictures->SetBudget(std::size_t(double(kPictureBudget) * more));
+    texts->SetBudget(std::size_t(double(kTextBudget) * more));
     Scene* scene = runtime ? runtime->Scenes().ActiveScene() : nullptr;
     sceneRenderer->Draw(scene, w, h, CaretOn());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
@@ -381,7 +382,17 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
         it->second->usedInFrame = frame_;
         return &*it->second;
     }
-    if (const Entry* near = Nearest(picture, key.w, key.h, mirrored)) {
+    const Entry* near = Nearest(picture, key.w, key.h, mirrored);
+    if (near && nearSizes_) {
+        auto close = [](int have, int want) { return std::abs(have - want) <= std::max(1, want / 200); };
+        if (close(near->key.w, key.w) && close(near->key.h, key.h)) {
+            auto hit = index_.find(near->key)->second;
+            entries_.splice(entries_.begin(), entries_, hit);
+            hit->usedInFrame = frame_;
+            return &*hit;
+        }
+    }
+    if (near) {
         Pending& p = pending_.try_emplace(key, Pending{frame_, frame_}).first->second;
         if (p.last < frame_ - 1)
             p.first = frame_;

@@ -63,7 +63,15 @@ public:
     std::size_t ParsedFiles() const;
     // Frames a new size must hold before it gets a raster of its own.
     static constexpr int SettleFrames = 3;
+    // A target that scales what it draws (a GPU) can take a raster a little off the size asked
+    // for as that size's own: a picture moved by a fraction of a pixel rounds its edges to a size
+    // one pixel off, and a large picture on a large screen (a background at three device pixels
+    // to a point) would otherwise be drawn anew each time it moves. Off by at most one pixel, or
+    // half a percent of a large size. Off for a target that copies rasters pixel for pixel.
+    void ScaleNearSizes(bool on) { nearSizes_ = on; }
 
+    // Takes effect as rasters are next added.
+    void SetBudget(std::size_t byteBudget) { budget_ = byteBudget; }
     std::size_t BytesUsed() const { return bytes_; }
     std::size_t Entries() const { return entries_.size(); }
     void Clear();
@@ -119,6 +127,7 @@ private:
     long frame_ = 0;
     std::uint64_t serials_ = 0;
     bool defer_ = false;
+    bool nearSizes_ = false;
     int standIns_ = 0;
     std::vector<Key> deferred_;
 };
