@@ -19,6 +19,7 @@
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/audio/SoundRecipes.h"
+#include "platform/audio/Synth.h"
 #include "platform/automation/ScriptDriver.h"
 #include "platform/backend/sdl/SdlAudioOutput.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -34,10 +35,13 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
 #include "scenes/SceneList.h"
+#include "scenes/content/GameContent.h"
 
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
+// How long a start-up step may hold the page at most, where it can be cut.
+constexpr double kStepMs = 40;
 constexpr const char* kContentDir = "/content";
 
 // clang-format off
@@ -87,6 +91,7 @@ struct WebGame {
     std::unique_ptr<dh::TextFiles> texts;
     dh::PictureLibrary pictures;
     dh::AudioClipLibrary clips;
+    dh::SoundRecipes recipes;
     dh::NullAudioOutput silent;
     std::unique_ptr<dh::SdlAudioOutput> sound;
     dh::SdlBackend backend;
@@ -135,7 +140,7 @@ void StartDriver() {
 // The start-up steps after main(), one a frame; true once the game runs.
 bool StartupStep() {
     dh::Runtime& runtime = game->runtime;
-    constexpr int kSteps = 3;
+    constexpr int kSteps = 4;
     switch (game->startupStep) {
         case 0:
             // The pictures load in the browser meanwhile; the first screen waits for them.
@@ -147,18 +152,40 @@ bool StartupStep() {
             dh_page_starting("sounds", 1, kSteps);
             break;
         case 1: {
-            dh::SoundRecipes recipes;
-            recipes.LoadFolder(std::string(kContentDir) + "/sounds");
-            recipes.RenderInto(game->clips);
+            // The effects are rendered a few a frame, the music when first played.
+            if (game->recipes.Effects().empty() && game->recipes.Music().empty())
+                game->recipes.LoadFolder(std::string(kContentDir) + "/sounds");
+            double start = emscripten_get_now();
+            dh::Synth synth;
+            for (const dh::EffectRecipe& effect : game->recipes.Effects()) {
+                if (game->clips.Contains(effect.name))
+                    continue;
+                if (emscripten_get_now() - start > kStepMs)
+                    return false;
+                game->clips.Add(synth.Render(effect));
+            }
+            game->recipes.RenderInto(game->clips, synth);
             runtime.SetClips(&game->clips);
-            dh_page_starting("screens", 2, kSteps);
+            dh_page_starting("content", 2, kSteps);
             break;
         }
-        case 2:
+        case 2: {
+            double t0 = emscripten_get_now();
+            dh::GameContent::Get();
+            dh::Log::Write("startup: content " + std::to_string(emscripten_get_now() - t0));
+            dh_page_starting("screens", 3, kSteps);
+            break;
+        }
+        case 3: {
+            double t0 = emscripten_get_now();
             dh::RegisterGameScenes(runtime.Scenes());
             runtime.Scenes().OpenNow("MainMenu");
-            dh_page_starting("menu", 3, kSteps);
+            dh::Log::Write("startup: scenes " + std::to_string(emscripten_get_now() - t0));
+            // The menu's pictures are drawn over the next frames, behind the loading screen.
+            game->backend.SpreadPictureDrawing(true);
+            dh_page_starting("menu", 4, kSteps);
             break;
+        }
         default:
             return true;
     }
@@ -167,7 +194,7 @@ bool StartupStep() {
 }
 
 void Tick() {
-    if (game->startupStep < 3 && !StartupStep())
+    if (game->startupStep < 4 && !StartupStep())
         return;
     if (!game->driver)
         StartDriver();
@@ -177,12 +204,17 @@ void Tick() {
     // While a script runs, it alone moves game time, at the fixed step.
     if (!game->scripted && !game->backend.Paused())
         game->runtime.Frame(delta);
+    double r0 = emscripten_get_now();
     game->backend.Render(game->runtime);
+    if (!game->drawnOnce)
+        dh::Log::Write("startup: first render " + std::to_string(emscripten_get_now() - r0));
     game->frameMs.push_back(float(emscripten_get_now() - start));
     if (game->frameMs.size() > 4096)
         game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
-    if (!game->drawnOnce) {
+    // The page shows the game once a frame has every picture.
+    if (!game->drawnOnce && !game->backend.FrameLacksPictures()) {
         game->drawnOnce = true;
+        game->backend.SpreadPictureDrawing(false);
         dh_page_ready();
     }
 }

@@ -442,6 +442,15 @@ void SdlBackend::SetCovered(bool covered) {
     impl_->UpdatePause();
 }
 
+void SdlBackend::SpreadPictureDrawing(bool on) {
+    if (impl_->pictures)
+        impl_->pictures->CapDeferredPixels(on ? std::size_t(2 * 1280 * 720) : 0);
+}
+
+bool SdlBackend::FrameLacksPictures() const {
+    return impl_->pictures && impl_->pictures->Lacking() > 0;
+}
+
 bool SdlBackend::Paused() const {
     return impl_->pause.Paused();
 }

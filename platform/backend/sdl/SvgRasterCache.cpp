@@ -241,8 +241,17 @@ SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::u
 std::size_t SvgRasterCache::DrawDeferred() {
     std::vector<Key> keys;
     keys.swap(deferred_);
+    lacking_ = 0;
     if (keys.empty())
         return 0;
+    if (deferredCap_ > 0) {
+        std::size_t pixels = 0, kept = 0;
+        while (kept < keys.size() &&
+               (kept == 0 || pixels + std::size_t(keys[kept].w) * std::size_t(keys[kept].h) <= deferredCap_))
+            pixels += std::size_t(keys[kept].w) * std::size_t(keys[kept].h), ++kept;
+        lacking_ = keys.size() - kept;
+        keys.resize(kept);
+    }
     // Room first: the old screen's rasters go before the new screen's are drawn, not after.
     std::size_t needed = 0;
     for (const Key& key : keys)

@@ -56,6 +56,12 @@ public:
     void DeferMisses(bool on) { defer_ = on; }
     // Draws the noted rasters, several at a time; returns how many were noted.
     std::size_t DrawDeferred();
+    // At most this many pixels of noted rasters are drawn by one DrawDeferred() (at least one
+    // raster; 0: no limit); the rest are left for later frames, so that a host without threads
+    // can spread a screen's first drawing over several frames. Lacking() is how many the last
+    // DrawDeferred() left.
+    void CapDeferredPixels(std::size_t pixels) { deferredCap_ = pixels; }
+    std::size_t Lacking() const { return lacking_; }
     // Rasters of another size that stood in for a settling one since BeginFrame().
     int StandIns() const { return standIns_; }
     // Parsed files kept for drawing new sizes (a parsed file holds many times the file's size).
@@ -128,6 +134,8 @@ private:
     std::uint64_t serials_ = 0;
     bool defer_ = false;
     bool nearSizes_ = false;
+    std::size_t deferredCap_ = 0;
+    std::size_t lacking_ = 0;
     int standIns_ = 0;
     std::vector<Key> deferred_;
 };
