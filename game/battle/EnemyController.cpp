@@ -213,6 +213,8 @@ void EnemyController::CheckDeath() {
     if (PlayerAnimator)
         PlayerAnimator->SetTrigger("death");
     PreferenceStore& store = Runtime::Current().Prefs();
+    // The card, the award with its levels, the battle's counters and a case are one change.
+    PreferenceGroup rewards(store);
     std::string defeated = saved::CardCountKey(saved::PlayerKeyOf(CharacterKeyCode));
     if (!defeated.empty())
         store.WriteInt(defeated, store.ReadInt(defeated) + 1);
@@ -221,9 +223,9 @@ void EnemyController::CheckDeath() {
     PlayerController* player = scene.Find<PlayerController>();
     if (xp && player) {
         int award = xp->GenerateRandomXPValue();
-        xp->AddCharacterXPByKeyCode(player->CharacterKeyCode, award);
+        int levelsGained = xp->AddCharacterXPByKeyCode(player->CharacterKeyCode, award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
-            windows->SetXPLevelInWindows(player->CharacterKeyCode, award);
+            windows->SetXPLevelInWindows(player->CharacterKeyCode, award, levelsGained);
             windows->WinWindowOpen(CharacterKeyCode);
         }
     }
