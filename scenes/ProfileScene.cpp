@@ -3,6 +3,7 @@
 #include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/leaderboard/NickNameSystem.h"
+#include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Action.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -20,8 +21,6 @@ namespace {
 using UI = UiFactory;
 
 constexpr float kTransitionTime = 0.5f;
-// The server keeps names of up to 24 characters and refuses longer ones.
-constexpr int kNickNameLimit = 24;
 }  // namespace
 
 void BuildProfileScene(Scene& scene) {
@@ -64,7 +63,7 @@ void BuildProfileScene(Scene& scene) {
     Object& fieldObject = field.GetObject();
     InputField& input = fieldObject.Add<InputField>();
     input.targetGraphic = &field;
-    input.characterLimit = kNickNameLimit;
+    input.characterLimit = SavedNickName::kMaxLetters;
     input.textComponent =
         &UI::AddText(fieldObject, "Text", {0.5f, 0.5f}, {0, 0}, {450, 70}, "", 32, Align::Left, UI::Paper);
     input.textComponent->wrap = false;
@@ -74,6 +73,11 @@ void BuildProfileScene(Scene& scene) {
     placeholder.wrap = false;
     input.placeholder = &placeholder;
     names.NameInputField = &input;
+    Text& refused =
+        UI::AddText(box, "NameRefusedText", {0.5f, 0}, {0, 336}, {600, 40}, "", 24, Align::Center, UI::Red);
+    refused.wrap = false;
+    refused.GetObject().SetActive(false);
+    names.RefusedText = &refused;
 
     // A tick rather than a word, so the button needs no text of its own in any language.
     Button& apply =
