@@ -276,6 +276,8 @@ protected:
         request.remoteAddress = address_;
         request.acceptEncoding = std::string(message[http::field::accept_encoding]);
         request.ifNoneMatch = std::string(message[http::field::if_none_match]);
+        request.range = std::string(message[http::field::range]);
+        request.ifRange = std::string(message[http::field::if_range]);
         request.adminListener = admin_;
         Self().Lowest().expires_never();
         ++impl_.inFlight;
@@ -308,7 +310,10 @@ protected:
         }
         bool keep = keepAlive_ && !impl_.stopping;
         response.keep_alive(keep);
-        if (reply.headLength) {
+        file_ = std::move(reply.file);
+        if (file_) {
+            response.content_length(file_->length);  // the headers go first, the file after
+        } else if (reply.headLength) {
             response.content_length(*reply.headLength);
         } else {
             response.body() = std::move(reply.body);
@@ -317,20 +322,100 @@ protected:
         Self().Lowest().expires_after(impl_.limits.writeDeadline);
         http::async_write(Self().Stream(), response,
                           [self = Self().shared_from_this(), keep](error_code ec, size_t) {
-                              --self->impl_.inFlight;
                               self->response_.reset();
                               if (ec) {
-                                  if (ec == beast::error::timeout) {
-                                      ++self->impl_.stats.deadlineClosed;
-                                  }
+                                  self->Abandon(ec == beast::error::timeout);
                                   return;
                               }
-                              if (!keep) {
-                                  self->Self().Close();
+                              if (self->file_) {
+                                  self->fileSent_ = 0;
+                                  self->windowBytes_ = 0;
+                                  self->windowStart_ = std::chrono::steady_clock::now();
+                                  self->SendFilePiece(keep);
                                   return;
                               }
-                              self->WaitForRequest();
+                              self->Answered(keep);
                           });
+    }
+
+    void Answered(bool keep) {
+        --impl_.inFlight;
+        if (!keep) {
+            Self().Close();
+            return;
+        }
+        WaitForRequest();
+    }
+
+    // An answer that cannot be sent whole: the connection is dropped (no more operations hold the
+    // session), and a client cut off in a file can resume it with a range.
+    void Abandon(bool tooSlow) {
+        --impl_.inFlight;
+        file_.reset();
+        if (tooSlow) {
+            ++impl_.stats.deadlineClosed;
+        }
+    }
+
+    // The size of one piece of a file body: small enough that a client at the minimum rate takes
+    // it within a window, so that a piece's own timer never cuts off a client the rate lets pass.
+    size_t FilePieceBytes() const {
+        double perWindow = static_cast<double>(impl_.limits.minSendRate) *
+                           std::chrono::duration<double>(impl_.limits.sendRateWindow).count();
+        return static_cast<size_t>(std::clamp(perWindow, 4096.0, 65536.0));
+    }
+
+    // Sends the file body one piece at a time. Each piece must go out within a window, and each
+    // window must carry at least minSendRate bytes a second on average. Read on the connection's
+    // thread: web files are few and stay in the page cache, so a read is a copy, not a wait.
+    void SendFilePiece(bool keep) {
+        uint64_t left = file_->length - fileSent_;
+        if (left == 0) {
+            file_.reset();
+            piece_ = {};
+            Answered(keep);
+            return;
+        }
+        if (impl_.stopping) {
+            Abandon(false);  // a stop does not wait for a slow download; it can resume
+            return;
+        }
+        size_t want = static_cast<size_t>(std::min<uint64_t>(left, FilePieceBytes()));
+        piece_.resize(want);
+        ssize_t got = -1;
+        do {
+            got = ::pread(file_->fd, piece_.data(), want, static_cast<off_t>(file_->offset + fileSent_));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            // The file shrank or the disk failed after the headers went out: the client sees a
+            // short body, as after a broken link, and asks again.
+            ServerLog::Warn("cannot read a web file while sending it to " + ServerLog::Printable(address_));
+            Abandon(false);
+            return;
+        }
+        Self().Lowest().expires_after(impl_.limits.sendRateWindow);
+        net::async_write(Self().Stream(), net::buffer(piece_.data(), static_cast<size_t>(got)),
+                         [self = Self().shared_from_this(), keep](error_code ec, size_t sent) {
+                             if (ec) {
+                                 self->Abandon(ec == beast::error::timeout);
+                                 return;
+                             }
+                             self->fileSent_ += sent;
+                             self->windowBytes_ += sent;
+                             auto now = std::chrono::steady_clock::now();
+                             auto elapsed = now - self->windowStart_;
+                             if (elapsed >= self->impl_.limits.sendRateWindow) {
+                                 double needed = static_cast<double>(self->impl_.limits.minSendRate) *
+                                                 std::chrono::duration<double>(elapsed).count();
+                                 if (static_cast<double>(self->windowBytes_) < needed) {
+                                     self->Abandon(true);
+                                     return;
+                                 }
+                                 self->windowStart_ = now;
+                                 self->windowBytes_ = 0;
+                             }
+                             self->SendFilePiece(keep);
+                         });
     }
 
     HttpFront::Impl& impl_;
@@ -339,6 +424,11 @@ protected:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
+    std::shared_ptr<FileSlice> file_;  // the file body being sent, if any
+    std::vector<char> piece_;
+    uint64_t fileSent_ = 0;
+    uint64_t windowBytes_ = 0;
+    std::chrono::steady_clock::time_point windowStart_{};
     bool keepAlive_ = false;
     unsigned version_ = 11;
 };

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "FileSlice.h"
+
 namespace dh {
 
 // One request as the board's handlers see it, whatever HTTP front received it.
@@ -20,6 +22,8 @@ struct HttpRequest {
     std::string remoteAddress;
     std::string acceptEncoding;
     std::string ifNoneMatch;
+    std::string range;           // Range
+    std::string ifRange;         // If-Range
     bool adminListener = false;  // came in on the operators' address
 };
 
@@ -28,17 +32,24 @@ struct HttpReply {
     std::string contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // Instead of body: a file the front streams as the client takes it (large web files).
+    std::shared_ptr<FileSlice> file;
     // Set for an answer to HEAD: the length a GET's body would have had.
     std::optional<size_t> headLength;
 };
 
 // What an internet-facing front must bound. Every deadline is total: a client sending a byte at a
-// time gains nothing over one sending nothing.
+// time gains nothing over one sending nothing. The one exception is a file body (a web file of the
+// game, megabytes): a phone on a slow link needs minutes for it, so it must only keep taking at
+// least minSendRate bytes a second, judged over each sendRateWindow. A client that stalls or
+// trickles is still closed within about two windows.
 struct FrontLimits {
     std::chrono::milliseconds headerDeadline{10000};  // request line and headers, from the first byte
     std::chrono::milliseconds bodyDeadline{10000};    // the body, from the end of the headers
     std::chrono::milliseconds keepAliveIdle{5000};    // waiting for the next request (and the first)
-    std::chrono::milliseconds writeDeadline{10000};   // sending an answer
+    std::chrono::milliseconds writeDeadline{10000};   // sending an answer (a file answer's headers)
+    std::chrono::milliseconds sendRateWindow{10000};  // a file body: judged over this long
+    size_t minSendRate = 8 * 1024;                    // a file body: bytes a second, at least
     size_t maxConnectionsPerAddress = 32;
     size_t maxConnections = 10000;
     size_t maxHeaderBytes = 8192;

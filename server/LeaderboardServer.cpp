@@ -285,8 +285,8 @@ HttpReply LeaderboardServer::HandleMetrics() {
 }
 
 HttpReply LeaderboardServer::HandleStatic(const HttpRequest& request) {
-    WebRoot::Response answer =
-        web_->Serve({request.method, request.target, request.acceptEncoding, request.ifNoneMatch});
+    WebRoot::Response answer = web_->Serve({request.method, request.target, request.acceptEncoding,
+                                            request.ifNoneMatch, request.range, request.ifRange});
     HttpReply reply;
     reply.status = answer.status;
     for (auto& [name, value] : answer.headers) {
@@ -297,6 +297,7 @@ HttpReply LeaderboardServer::HandleStatic(const HttpRequest& request) {
         }
     }
     reply.body = std::move(answer.body);
+    reply.file = std::move(answer.file);
     if (request.method == "HEAD" && answer.status != 304) {
         reply.headLength = answer.contentLength;
     }

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -142,11 +143,11 @@ bool MatchesETag(std::string_view ifNoneMatch, const std::string& etag) {
     return false;
 }
 
-bool ReadAll(int fd, size_t size, std::string& out) {
+bool ReadAll(int fd, uint64_t offset, size_t size, std::string& out) {
     out.resize(size);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
+        ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -158,7 +159,60 @@ bool ReadAll(int fd, size_t size, std::string& out) {
     return true;
 }
 
+// If-Range compares strongly: only the current tag itself keeps the range. A date (we send no
+// Last-Modified, so it names no version of ours) or a weak tag asks for the whole file.
+bool IfRangeHolds(std::string_view ifRange, const std::string& etag) {
+    return Trim(ifRange) == etag;
+}
+
+// A run of digits as a number; false when empty, not digits or too large.
+bool ParseOffset(std::string_view text, uint64_t& value) {
+    if (text.empty()) {
+        return false;
+    }
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
 }  // namespace
+
+WebRoot::RangeAsk WebRoot::ParseRange(std::string_view range, uint64_t size, ByteRange& part) {
+    range = Trim(range);
+    constexpr std::string_view Unit = "bytes=";
+    if (range.size() < Unit.size() || !EqualsNoCase(range.substr(0, Unit.size()), Unit)) {
+        return RangeAsk::Whole;
+    }
+    std::string_view spec = Trim(range.substr(Unit.size()));
+    size_t dash = spec.find('-');
+    if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) {
+        return RangeAsk::Whole;
+    }
+    std::string_view from = Trim(spec.substr(0, dash));
+    std::string_view to = Trim(spec.substr(dash + 1));
+    uint64_t first = 0;
+    uint64_t last = 0;
+    if (from.empty()) {
+        // "-N": the last N bytes.
+        uint64_t suffix = 0;
+        if (!ParseOffset(to, suffix)) {
+            return RangeAsk::Whole;
+        }
+        if (suffix == 0 || size == 0) {
+            return RangeAsk::Unsatisfiable;
+        }
+        part = {size - std::min(suffix, size), std::min(suffix, size)};
+        return RangeAsk::Part;
+    }
+    if (!ParseOffset(from, first) || (!to.empty() && (!ParseOffset(to, last) || last < first))) {
+        return RangeAsk::Whole;  // malformed: the standard says to ignore the header
+    }
+    if (first >= size) {
+        return RangeAsk::Unsatisfiable;
+    }
+    last = to.empty() ? size - 1 : std::min(last, size - 1);
+    part = {first, last - first + 1};
+    return RangeAsk::Part;
+}
 
 const std::string* WebRoot::Response::Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
@@ -384,6 +438,7 @@ WebRoot::Response WebRoot::Serve(const Request& request) const {
     response.headers.emplace_back("Content-Type", std::string(MimeType(name)));
     response.headers.emplace_back("Cache-Control", "no-cache");
     response.headers.emplace_back("ETag", etag);
+    response.headers.emplace_back("Accept-Ranges", "bytes");
     if (hasSiblings) {
         response.headers.emplace_back("Vary", "Accept-Encoding");
     }
@@ -401,8 +456,40 @@ WebRoot::Response WebRoot::Serve(const Request& request) const {
         response.status = 304;
         return response;
     }
-    response.contentLength = static_cast<size_t>(info.st_size);
-    if (request.method == "GET" && !ReadAll(fd, response.contentLength, response.body)) {
+    uint64_t size = static_cast<uint64_t>(info.st_size);
+    ByteRange part{0, size};
+    // A range only for GET: HEAD tells the whole file's length, as a client asks it before a range.
+    if (request.method == "GET" && !request.range.empty() &&
+        (request.ifRange.empty() || IfRangeHolds(request.ifRange, etag))) {
+        switch (ParseRange(request.range, size, part)) {
+            case RangeAsk::Whole:
+                part = {0, size};
+                break;
+            case RangeAsk::Part:
+                response.status = 206;
+                response.headers.emplace_back("Content-Range",
+                                              "bytes " + std::to_string(part.first) + "-" +
+                                                  std::to_string(part.first + part.length - 1) + "/" +
+                                                  std::to_string(size));
+                break;
+            case RangeAsk::Unsatisfiable: {
+                ::close(fd);
+                Response refused;
+                refused.status = 416;
+                refused.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+                refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+                refused.headers.emplace_back("ETag", etag);
+                AddCommonHeaders(refused);
+                return refused;
+            }
+        }
+    }
+    response.contentLength = static_cast<size_t>(part.length);
+    if (request.method == "GET" && part.length > InlineBodyBytes) {
+        response.file = std::make_shared<FileSlice>(fd, part.first, part.length);
+        return response;
+    }
+    if (request.method == "GET" && !ReadAll(fd, part.first, response.contentLength, response.body)) {
         ::close(fd);
         Response failed;
         failed.status = 500;

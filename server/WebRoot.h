@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -7,6 +8,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "FileSlice.h"
 
 namespace dh {
 
@@ -21,6 +24,11 @@ namespace dh {
 // sibling when the client accepts the encoding. Paths never leave the folder: ".." segments,
 // encoded slashes and NUL bytes are refused, and symbolic links that resolve outside the folder
 // are not followed. Folders are never listed; "/dir/" serves "/dir/index.html".
+//
+// A single byte range (Range: bytes=...) is answered with 206 and Content-Range, so a download cut
+// off half way resumes where it stopped; If-Range with the file's current ETag keeps the range,
+// any other value sends the whole new file. A list of ranges gets the whole file, which the
+// standard allows and browsers handle.
 class WebRoot {
 public:
     struct Request {
@@ -28,12 +36,19 @@ public:
         std::string_view target;          // as sent, e.g. "/index.html?v=3"; the query is ignored
         std::string_view acceptEncoding;  // Accept-Encoding, empty when absent
         std::string_view ifNoneMatch;     // If-None-Match, empty when absent
+        std::string_view range = {};      // Range, empty when absent
+        std::string_view ifRange = {};    // If-Range, empty when absent
     };
+
+    // Bodies up to this size come in `body`; larger ones as an open `file` the front streams.
+    static constexpr size_t InlineBodyBytes = 64 * 1024;
 
     struct Response {
         int status = 200;
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;  // empty for HEAD and 304; the Content-Length header is the front's task
+        // Instead of body, for a GET of more than InlineBodyBytes: the part of the file to send.
+        std::shared_ptr<FileSlice> file;
         // For HEAD: the length the body of a GET would have had.
         size_t contentLength = 0;
 
@@ -61,6 +76,15 @@ public:
     // The path below the folder that a request target names ("" for the folder itself), or
     // nullopt when it is malformed or tries to leave the folder.
     static std::optional<std::string> RelativePath(std::string_view target);
+
+    // What a Range header asks of a body of `size` bytes: the whole body (no header, a list of
+    // ranges or one the standard says to ignore), a part, or nothing the body holds (416).
+    struct ByteRange {
+        uint64_t first = 0;
+        uint64_t length = 0;
+    };
+    enum class RangeAsk { Whole, Part, Unsatisfiable };
+    static RangeAsk ParseRange(std::string_view range, uint64_t size, ByteRange& part);
 
 private:
     WebRoot(std::filesystem::path dir, int dirFd, bool crossOriginIsolation);

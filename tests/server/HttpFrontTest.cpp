@@ -3,12 +3,15 @@
 #include "HttpFront.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 namespace dh::test {
@@ -81,13 +84,16 @@ protected:
         limits_.ioThreads = 2;
         limits_.workerThreads = 2;
     }
-    void Start() {
-        front_ = std::make_unique<HttpFront>(limits_, [](HttpRequest request, HttpFront::Respond respond) {
-            HttpReply reply;
-            reply.body = request.method + " " + request.target + " " + request.remoteAddress + " [" +
-                         request.body + "]";
-            respond(std::move(reply));
-        });
+    void Start(HttpFront::Handler handler = {}) {
+        if (!handler) {
+            handler = [](HttpRequest request, HttpFront::Respond respond) {
+                HttpReply reply;
+                reply.body = request.method + " " + request.target + " " + request.remoteAddress + " [" +
+                             request.body + "]";
+                respond(std::move(reply));
+            };
+        }
+        front_ = std::make_unique<HttpFront>(limits_, std::move(handler));
         std::string error;
         ASSERT_TRUE(front_->Listen("127.0.0.1", 0, nullptr, false, error, port_)) << error;
         thread_ = std::thread([this] { front_->Run(); });
@@ -215,6 +221,79 @@ TEST_F(HttpFrontTest, ConnectionCapsPerAddressAndInAllCloseTheRestAtOnce) {
     EXPECT_NE(again.Read(1s, "[]").find("200 OK"), std::string::npos);
     EXPECT_GE(front_->Stats().refusedPerAddress.load(), 1u);
     EXPECT_GE(front_->Stats().refusedTotal.load(), 1u);
+}
+
+// A file body needs only a minimum rate: a client that keeps taking it gets it whole however long
+// that lasts, and one that stops taking it is closed all the same.
+TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed) {
+    limits_.writeDeadline = 300ms;
+    limits_.sendRateWindow = 200ms;
+    limits_.minSendRate = 256 * 1024;
+    std::string path = testing::TempDir() + "dh-front-file-" + std::to_string(::getpid());
+    // Larger than the kernel's send buffer (up to 4 MiB on loopback), so the client's pace counts.
+    std::string content(12 << 20, '\0');
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i % 251);
+    }
+    { std::ofstream(path, std::ios::binary) << content; }
+    constexpr size_t Offset = 1000;  // a slice from the middle, as a range answer sends
+    Start([&](HttpRequest, HttpFront::Respond respond) {
+        HttpReply reply;
+        reply.file = std::make_shared<FileSlice>(::open(path.c_str(), O_RDONLY | O_CLOEXEC), Offset,
+                                                 content.size() - Offset);
+        respond(std::move(reply));
+    });
+
+    // A small receive window, so the client's own pace (about 10 MiB/s) is what the server sees.
+    auto paced = [&](int port) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int window = 64 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote), 0);
+        timeval timeout{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::send(fd, Get.data(), Get.size(), MSG_NOSIGNAL);
+        return fd;
+    };
+    int reader = paced(port_);
+    std::string got;
+    auto begun = Clock::now();
+    for (char buffer[65536];;) {
+        ssize_t n = ::recv(reader, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            break;
+        }
+        got.append(buffer, static_cast<size_t>(n));
+        size_t head = got.find("\r\n\r\n");
+        if (head != std::string::npos && got.size() - head - 4 >= content.size() - Offset) {
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ::close(reader);
+    size_t head = got.find("\r\n\r\n");
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_NE(got.find("Content-Length: " + std::to_string(content.size() - Offset)), std::string::npos);
+    EXPECT_GT(Clock::now() - begun, 3 * limits_.writeDeadline) << "the file must outlast a fixed deadline";
+    EXPECT_TRUE(got.substr(head + 4) == content.substr(Offset)) << got.size() - head - 4 << " bytes";
+    EXPECT_EQ(front_->Stats().deadlineClosed.load(), 0u);
+
+    // Stops taking after the first bytes: closed once the buffers between are full and a window passes.
+    int stalled = paced(port_);
+    char first[4096];
+    EXPECT_GT(::recv(stalled, first, sizeof first, 0), 0);
+    auto stalledAt = Clock::now();
+    while (front_->Stats().deadlineClosed.load() == 0 && Clock::now() - stalledAt < 5s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(front_->Stats().deadlineClosed.load(), 1u);
+    EXPECT_LT(Clock::now() - stalledAt, 2s);
+    ::close(stalled);
+    std::remove(path.c_str());
 }
 
 TEST_F(HttpFrontTest, StopAnswersTheRequestInProgress) {

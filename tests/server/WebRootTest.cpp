@@ -189,6 +189,91 @@ TEST_F(WebRootTest, AnUnchangedFileRevalidatesWith304AndAChangedOneIsSentAgain) 
     EXPECT_EQ(head.contentLength, std::string("<html>new build</html>").size());
 }
 
+TEST(WebRootRanges, RangeHeadersAreReadAsTheStandardSays) {
+    using Ask = WebRoot::RangeAsk;
+    struct Case {
+        const char* range;
+        Ask ask;
+        uint64_t first;
+        uint64_t length;
+    };
+    const Case cases[] = {
+        {"bytes=0-9", Ask::Part, 0, 10},
+        {"bytes=90-", Ask::Part, 90, 10},
+        {"bytes=-5", Ask::Part, 95, 5},
+        {"bytes=-500", Ask::Part, 0, 100},     // more than the file: all of it
+        {"bytes=50-5000", Ask::Part, 50, 50},  // past the end: up to the end
+        {"Bytes=7-7", Ask::Part, 7, 1},
+        {"bytes = 7-7", Ask::Whole, 0, 0},  // no spaces around "=" in the grammar
+        {"bytes=100-", Ask::Unsatisfiable, 0, 0},
+        {"bytes=-0", Ask::Unsatisfiable, 0, 0},
+        {"bytes=0-1,5-6", Ask::Whole, 0, 0},  // a list: the whole file
+        {"bytes=9-3", Ask::Whole, 0, 0},      // malformed ones are ignored
+        {"bytes=a-", Ask::Whole, 0, 0},
+        {"bytes=-", Ask::Whole, 0, 0},
+        {"items=0-9", Ask::Whole, 0, 0},
+        {"bytes=99999999999999999999-", Ask::Whole, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WebRoot::ByteRange part;
+        EXPECT_EQ(WebRoot::ParseRange(c.range, 100, part), c.ask) << c.range;
+        if (c.ask == Ask::Part) {
+            EXPECT_EQ(part.first, c.first) << c.range;
+            EXPECT_EQ(part.length, c.length) << c.range;
+        }
+    }
+    WebRoot::ByteRange part;
+    EXPECT_EQ(WebRoot::ParseRange("bytes=0-", 0, part), Ask::Unsatisfiable) << "an empty file";
+}
+
+TEST_F(WebRootTest, ABrokenDownloadResumesWithARangeOfTheSameVersion) {
+    std::string big(200 * 1024, 'x');
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>('a' + i % 26);
+    }
+    Write(site_ / "game.data", big);
+    auto whole = Get("/game.data");
+    std::string tag = HeaderOf(whole, "ETag");
+    EXPECT_EQ(HeaderOf(whole, "Accept-Ranges"), "bytes");
+    ASSERT_TRUE(whole.file) << "a large body is streamed, not held in memory";
+    EXPECT_EQ(whole.file->length, big.size());
+
+    auto bytesOf = [](const WebRoot::Response& response) {
+        if (!response.file) {
+            return response.body;
+        }
+        std::string out(response.file->length, '\0');
+        EXPECT_EQ(
+            ::pread(response.file->fd, out.data(), out.size(), static_cast<off_t>(response.file->offset)),
+            static_cast<ssize_t>(out.size()));
+        return out;
+    };
+    struct Case {
+        const char* range;
+        std::string ifRange;
+        int status;
+        const char* contentRange;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"bytes=100000-", "", 206, "bytes 100000-204799/204800", big.substr(100000)},
+        {"bytes=10-19", tag, 206, "bytes 10-19/204800", big.substr(10, 10)},
+        {"bytes=10-19", "\"an-older-build\"", 200, "(none)", big},  // changed since: all of it
+        {"bytes=10-19", "W/" + tag, 200, "(none)", big},            // If-Range compares strongly
+        {"bytes=10-19", "Tue, 05 Jan 2027 10:00:00 GMT", 200, "(none)", big},
+        {"bytes=204800-", "", 416, "bytes */204800", ""},
+    };
+    for (const Case& c : cases) {
+        auto response = web_->Serve({"GET", "/game.data", "", "", c.range, c.ifRange});
+        EXPECT_EQ(response.status, c.status) << c.range << " " << c.ifRange;
+        EXPECT_EQ(HeaderOf(response, "Content-Range"), c.contentRange) << c.range << " " << c.ifRange;
+        EXPECT_TRUE(bytesOf(response) == c.body) << c.range << " " << c.ifRange;
+    }
+    // HEAD tells the whole length; a matching If-None-Match still wins over a range.
+    EXPECT_EQ(web_->Serve({"HEAD", "/game.data", "", "", "bytes=0-9", ""}).contentLength, big.size());
+    EXPECT_EQ(web_->Serve({"GET", "/game.data", "", tag, "bytes=0-9", ""}).status, 304);
+}
+
 TEST_F(WebRootTest, CrossOriginIsolationHeadersOnlyWhenAskedFor) {
     EXPECT_EQ(HeaderOf(Get("/"), "Cross-Origin-Opener-Policy"), "(none)");
     std::string error;
@@ -239,6 +324,16 @@ TEST_F(WebRootTest, AServerHostsThePageNextToTheBoard) {
     EXPECT_EQ(board->body, "");
 
     EXPECT_EQ(client.Get("/../secret.txt")->status, 400);
+
+    // A large file resumes from where a broken download stopped.
+    std::string big(300 * 1024, 'q');
+    big[250000] = '!';
+    Write(site_ / "game.data", big);
+    auto rest = client.Get("/game.data", {{"Range", "bytes=250000-"}});
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->status, 206);
+    EXPECT_EQ(rest->get_header_value("Content-Range"), "bytes 250000-307199/307200");
+    EXPECT_TRUE(rest->body == big.substr(250000)) << rest->body.size() << " bytes";
 }
 
 TEST(WebRootOpen, AMissingFolderIsRefusedAtStart) {

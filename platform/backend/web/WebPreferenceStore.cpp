@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 
@@ -11,8 +12,21 @@ namespace dh {
 
 namespace {
 
-// Strings cross as UTF-8 with explicit lengths: a value may hold any byte but NUL. Failures come
-// back as text allocated here (the browser's reason), success as null.
+// Strings cross as UTF-8 with explicit lengths: a value may hold any byte but NUL.
+// clang-format off
+EM_JS(char*, dh_storage_get, (const char* name, int nameLength), {
+    var key = UTF8ToString(name, nameLength);
+    var v = null;
+    try { v = window.localStorage.getItem(key); } catch (e) { v = null; }
+    if (v === null) return 0;
+    var size = lengthBytesUTF8(v) + 1;
+    var out = _malloc(size);
+    stringToUTF8(v, out, size);
+    return out;
+});
+// clang-format on
+
+// Null when stored, else the browser's reason, as text allocated here.
 // clang-format off
 EM_JS(char*, dh_storage_set, (const char* name, int nameLength, const char* value, int valueLength), {
     var why = null;
@@ -66,62 +80,137 @@ EM_JS(void, dh_storage_remove, (const char* name, int nameLength), {
 });
 // clang-format on
 
+// Outside the prefix, so that it is never taken for a key.
+constexpr std::string_view kGroupEntry = "duelhall.group";
+
 std::string TakeText(char* text) {
     std::string s = text ? text : "";
     std::free(text);
     return s;
 }
 
+// "" when stored, else why not.
+std::string Set(std::string_view name, std::string_view value) {
+    return TakeText(dh_storage_set(name.data(), int(name.size()), value.data(), int(value.size())));
+}
+
+// The stored entries under the prefix, by key; false when the storage cannot be read.
+bool ReadAll(const std::string& prefix, std::map<std::string, std::string>& out) {
+    char* all = dh_storage_all(prefix.data(), int(prefix.size()));
+    if (!all)
+        return false;
+    for (const char* at = all; *at;) {
+        std::string key = at;
+        at += key.size() + 1;
+        std::string stored = at;
+        at += stored.size() + 1;
+        out.emplace(std::move(key), std::move(stored));
+    }
+    std::free(all);
+    return true;
+}
+
 }  // namespace
 
 WebPreferenceStore::WebPreferenceStore(std::string prefix) : prefix_(std::move(prefix)) {
-    char* all = dh_storage_all(prefix_.data(), int(prefix_.size()));
-    if (!all) {
+    char* unfinished = dh_storage_get(kGroupEntry.data(), int(kGroupEntry.size()));
+    if (unfinished)
+        Apply(TakeText(unfinished));
+    std::map<std::string, std::string> stored;
+    if (!ReadAll(prefix_, stored)) {
         memory_.SetKeeping(Keeping::MemoryOnly);
         Log::Write(
             "prefs: the browser's storage cannot be read; nothing is saved, settings are kept in memory "
             "for this run only");
         return;
     }
-    for (const char* at = all; *at;) {
-        std::string key = at;
-        at += key.size() + 1;
-        std::string stored = at;
-        at += stored.size() + 1;
-        if (stored.size() > 0 && stored[0] == 'i') {
+    for (const auto& [key, text] : stored) {
+        if (!text.empty() && text[0] == 'i') {
             int value = 0;
-            std::from_chars(stored.data() + 1, stored.data() + stored.size(), value);
+            std::from_chars(text.data() + 1, text.data() + text.size(), value);
             memory_.WriteInt(key, value);
-        } else if (stored.size() > 0 && stored[0] == 's') {
-            memory_.WriteString(key, std::string_view(stored).substr(1));
+        } else if (!text.empty() && text[0] == 's') {
+            memory_.WriteString(key, std::string_view(text).substr(1));
         }
     }
-    std::free(all);
     // A storage that is full already (or refuses every write, as some private windows do) is
     // found now, before the player plays a run that cannot be kept.
     std::string probe = prefix_ + ".probe";
-    std::string why = TakeText(dh_storage_set(probe.data(), int(probe.size()), "", 0));
+    std::string why = Set(probe, "");
     dh_storage_remove(probe.data(), int(probe.size()));
     if (!why.empty())
         Refused(why);
 }
 
 void WebPreferenceStore::Refused(const std::string& why) {
-    if (memory_.Keeps() != Keeping::Saved)
+    if (!Writing())
         return;
     memory_.SetKeeping(Keeping::ReadOnly);
     Log::Write("prefs: the browser refused to store the save (" + why +
                "); it is shown as saved, but nothing is saved this run");
 }
 
-void WebPreferenceStore::Store(std::string_view key, const std::string& stored) {
-    // Once refused, nothing more is written: what is stored stays a save that was whole.
-    if (memory_.Keeps() != Keeping::Saved)
+bool WebPreferenceStore::Apply(const std::string& groupEntry) {
+    nlohmann::json group = nlohmann::json::parse(groupEntry, nullptr, false);
+    if (group.is_object()) {
+        if (group.value("clear", false)) {
+            std::map<std::string, std::string> stored;
+            ReadAll(prefix_, stored);
+            for (const auto& [key, text] : stored) {
+                std::string name = prefix_ + key;
+                dh_storage_remove(name.data(), int(name.size()));
+            }
+        }
+        if (auto set = group.find("set"); set != group.end() && set->is_object()) {
+            for (const auto& [key, value] : set->items()) {
+                if (!value.is_string())
+                    continue;
+                if (std::string why = Set(prefix_ + key, value.get<std::string>()); !why.empty()) {
+                    Refused(why);
+                    return false;
+                }
+            }
+        }
+    }
+    dh_storage_remove(kGroupEntry.data(), int(kGroupEntry.size()));
+    return true;
+}
+
+void WebPreferenceStore::OpenGroup() {
+    grouping_ = true;
+    clearedInGroup_ = false;
+    pending_.clear();
+}
+
+void WebPreferenceStore::CommitGroup() {
+    grouping_ = false;
+    nlohmann::json set = nlohmann::json::object();
+    for (const auto& [key, stored] : pending_)
+        set[key] = stored;
+    bool clear = clearedInGroup_;
+    pending_.clear();
+    clearedInGroup_ = false;
+    if ((set.empty() && !clear) || !Writing())
         return;
-    std::string name = prefix_ + std::string(key);
-    std::string why =
-        TakeText(dh_storage_set(name.data(), int(name.size()), stored.data(), int(stored.size())));
-    if (!why.empty())
+    std::string entry = nlohmann::json{{"clear", clear}, {"set", set}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Refused (storage full): nothing of the group is stored.
+    if (std::string why = Set(kGroupEntry, entry); !why.empty()) {
+        Refused(why);
+        return;
+    }
+    Apply(entry);
+}
+
+void WebPreferenceStore::Store(std::string_view key, std::string stored) {
+    if (grouping_) {
+        pending_.insert_or_assign(std::string(key), std::move(stored));
+        return;
+    }
+    // Once refused, nothing more is written: what is stored stays a save that was whole.
+    if (!Writing())
+        return;
+    if (std::string why = Set(prefix_ + std::string(key), stored); !why.empty())
         Refused(why);
 }
 
@@ -148,12 +237,18 @@ PreferenceStore::KeyType WebPreferenceStore::TypeOf(std::string_view key) {
 }
 
 void WebPreferenceStore::ClearAll() {
-    std::vector<Entry> all = memory_.All();
     memory_.ClearAll();
-    if (memory_.Keeps() != Keeping::Saved)
+    if (grouping_) {
+        pending_.clear();
+        clearedInGroup_ = true;
         return;
-    for (const Entry& e : all) {
-        std::string name = prefix_ + e.key;
+    }
+    if (!Writing())
+        return;
+    std::map<std::string, std::string> stored;
+    ReadAll(prefix_, stored);
+    for (const auto& [key, text] : stored) {
+        std::string name = prefix_ + key;
         dh_storage_remove(name.data(), int(name.size()));
     }
 }
