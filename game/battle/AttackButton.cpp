@@ -43,12 +43,10 @@ void AttackButton::AttackButtonClicked() {
         isReloaded = false;
         PC->Attack();
     } else if (SkillJob == "heal") {
-        // At full health a heal would only burn mana and the reload.
-        if (PC->PlayerMana < PC->HealManaPrice || PC->PlayerHealth >= PC->MaxPlayerHealth)
+        // The fighter's heal rule decides, and pays, or the press is refused with no reload.
+        if (!PC->Heal())
             return;
         isReloaded = false;
-        PC->Heal();
-        PC->MinusManaValue(PC->HealManaPrice);
     } else if (SkillJob == "skill") {
         if (PC->PlayerMana < SkillManaPrice)
             return;
@@ -60,7 +58,7 @@ void AttackButton::AttackButtonClicked() {
     } else {
         return;
     }
-    PC->StartSequence(PC->WaitForAttackAnimationEnd());
+    PC->ForAnimationEnd();
     StartSequence(CountDownAnimation(ButtonReloadTime));
 }
 

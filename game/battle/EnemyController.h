@@ -7,60 +7,41 @@
 #include <string>
 #include <vector>
 
-#include "game/common/Fighter.h"
+#include "game/battle/FighterInBattle.h"
 
 namespace dh {
 
-class Animator;
-class HealthBar;
-class ManaBar;
 class PlayerController;
 class SkillsManager;
-class SoundManager;
 
-class EnemyController : public Fighter {
+class EnemyController : public FighterInBattle<Fighter> {
 public:
     // Triggers "fast_hit" and "hit"; fired by the player's side.
     Animator* EnemyBodyAnimator = nullptr;
     // The skill objects the opponent can play, filled by EnemySkillsFiller.
     std::vector<Object*> SkillsObjects;
 
-    // --- authored on the template
-    // A particle-effect template, created where the opponent is hit.
-    Object* HitParticles = nullptr;
-    Object* Body = nullptr;
-    // Integer parameters "attack_index", "heal_index", "skill_index" and the trigger "death".
-    Animator* PlayerAnimator = nullptr;
-
     // Before the player's fighter starts.
     void OwnStart() override;
-    void GetHit(int damage);
     void Attack();
-    void MinusManaValue(int value);
-    void AddManaValue(int value);
-    void SpawnHitParticle();
 
     void RemapReferences(const ReferenceMap& map) override;
 
+protected:
+    bool PlayersSide() const override { return false; }
+    const Fighter* Opponent() const override;
+    Animator* Flinching() const override { return EnemyBodyAnimator; }
+    void TellDefeat() override;
+
 private:
     void FillCharacterStatsUsingMultiCoef();
-    void CheckDeath();
-    void ResetAllAnimations();
     Sequence DefaultWeaponAttacking();
     Sequence DefaultHealing();
     Sequence DefaultSkillsPlay();
-    Sequence WaitForAttackAnimationEnd();
-    void SetAction(const char* parameter, int value);
     bool BattleOver() const;
 
     PlayerController* PC = nullptr;
-    int MaxPlayerHealth = 0;
-    HealthBar* HB = nullptr;
     SkillsManager* EnemySkillManager = nullptr;
-    int MaxPlayerMana = 0;
-    dh::ManaBar* ManaBar = nullptr;
-    dh::SoundManager* SoundManager = nullptr;
-    bool isDead = false;
 };
 
 }  // namespace dh

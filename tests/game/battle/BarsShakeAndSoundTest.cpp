@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/battle/HealthBar.h"
-#include "game/battle/ManaBar.h"
+#include "game/battle/ValueBar.h"
 #include "game/common/CameraShake.h"
 #include "game/common/SoundManager.h"
 #include "platform/audio/AudioSource.h"

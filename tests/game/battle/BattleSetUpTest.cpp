@@ -4,8 +4,8 @@
 
 #include "game/battle/AttackButton.h"
 #include "game/battle/EnemyController.h"
-#include "game/battle/HealthBar.h"
 #include "game/battle/PlayerController.h"
+#include "game/battle/ValueBar.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/DataBox.h"

@@ -1,12 +1,10 @@
-#include "game/battle/HealthBar.h"
+#include "game/battle/ValueBar.h"
 
 #include <string>
 
-#include "platform/core/Object.h"
-
 namespace dh {
 
-void HealthBar::ChangeBarFill(int max, int curr) {
+void ValueBar::ChangeBarFill(int max, int curr) {
     if (BarSprite)
         BarSprite->fillAmount = max == 0 ? 0.0f : float(curr) / float(max);
     if (BarValueText)

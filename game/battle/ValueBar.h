@@ -1,6 +1,8 @@
 #pragma once
-// Shows a fighter's health as a filled bar with the current value over the maximum ("75 / 120").
-// It keeps no state: every call replaces what was shown.
+// The battle's bars: a fighter's health or mana shown as a filled bar with the current value over
+// the maximum ("75 / 120"). Both kinds draw the same way; they stay two classes so that each
+// fighter finds the right one by type as well as by tag. A bar keeps no state: every call
+// replaces what was shown.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
@@ -8,7 +10,7 @@
 
 namespace dh {
 
-class HealthBar : public Component {
+class ValueBar : public Component {
 public:
     Image* BarSprite = nullptr;
     Text* BarValueText = nullptr;
@@ -21,5 +23,9 @@ public:
         map.Remap(BarValueText);
     }
 };
+
+class HealthBar final : public ValueBar {};
+
+class ManaBar final : public ValueBar {};
 
 }  // namespace dh

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/battle/EnemyController.h"
+#include "game/battle/PlayerController.h"
+#include "game/support/BattleTestWorld.h"
+
+namespace dh::test {
+namespace {
+
+// Both fighters heal and fall by the same rules; each case runs on either side.
+struct Side {
+    const char* name;
+    const char* manaBar;
+    const char* healthBar;
+    bool player;
+};
+constexpr Side kSides[] = {{"player", "PlayerManaBar", "PlayerHB", true},
+                           {"opponent", "EnemyManaBar", "EnemyHB", false}};
+
+BattleSetup HealingSetup() {
+    BattleSetup setup;
+    setup.player.healPrice = 20;
+    setup.enemy.healPrice = 20;
+    return setup;
+}
+
+template <class F>
+void OnSide(BattleTestWorld& world, const Side& side, F&& f) {
+    if (side.player)
+        f(world.Player());
+    else
+        f(world.Enemy());
+}
+
+TEST(FighterInBattleTest, BothSidesHealOnlyWhenAliveHurtAndAbleToPay) {
+    struct Case {
+        int mana;
+        int hit;
+        bool heals;
+        int manaAfter;
+    } cases[] = {{19, 50, false, 19}, {20, 50, true, 0}, {21, 50, true, 1},
+                 {50, 0, false, 50},  {50, 1, true, 30}, {50, 100, false, 50}};
+    for (const Side& side : kSides) {
+        for (const Case& c : cases) {
+            BattleTestWorld world(HealingSetup());
+            world.Open();
+            world.Enemy().StopAllSequences();
+            OnSide(world, side, [&](auto& fighter) {
+                fighter.GetHit(c.hit);
+                fighter.MinusManaValue(fighter.PlayerMana - c.mana);
+                int before = fighter.PlayerHealth;
+                EXPECT_EQ(fighter.CanHeal(), c.heals) << side.name << " mana " << c.mana << " hit " << c.hit;
+                EXPECT_EQ(fighter.Heal(), c.heals);
+                EXPECT_EQ(fighter.PlayerMana, c.manaAfter);
+                EXPECT_EQ(fighter.PlayerHealth > before, c.heals);
+                EXPECT_LE(fighter.PlayerHealth, 100);
+            });
+            EXPECT_EQ(world.Played("sfx_heal"), c.heals ? 1 : 0) << side.name;
+            EXPECT_EQ(world.TextOf(side.manaBar), std::to_string(c.manaAfter) + " / 50") << side.name;
+        }
+    }
+}
+
+// A fighter dies once: the killing hit empties its bar and ends the battle, and every hit after
+// that, on either side, changes nothing.
+TEST(FighterInBattleTest, BothSidesDieOnceAndIgnoreLaterHits) {
+    for (const Side& side : kSides) {
+        BattleTestWorld world;
+        world.Open();
+        world.Enemy().StopAllSequences();
+        OnSide(world, side, [&](auto& fighter) { fighter.GetHit(130); });
+        EXPECT_EQ(world.TextOf(side.healthBar), "0 / 100") << side.name;
+        EXPECT_EQ(world.Played("sfx_lasthit"), 1) << side.name;
+        world.Player().GetHit(5);
+        world.Enemy().GetHit(5);
+        EXPECT_EQ(world.Played("sfx_lasthit"), 1) << side.name;
+        EXPECT_EQ(world.Player().PlayerHealth, side.player ? 0 : 100) << side.name;
+        EXPECT_EQ(world.Enemy().PlayerHealth, side.player ? 100 : 0) << side.name;
+    }
+}
+
+}  // namespace
+}  // namespace dh::test
