@@ -2,6 +2,7 @@
 
 #include "game/common/SoundManager.h"
 #include "game/leaderboard/NickNameSystem.h"
+#include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Action.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -18,8 +19,6 @@ namespace dh {
 namespace {
 using UI = UiFactory;
 
-// The server keeps names of up to 24 characters and refuses longer ones.
-constexpr int kNickNameLimit = 24;
 }  // namespace
 
 void BuildProfileScene(Scene& scene) {
@@ -48,7 +47,7 @@ void BuildProfileScene(Scene& scene) {
     Object& fieldObject = field.GetObject();
     InputField& input = fieldObject.Add<InputField>();
     input.targetGraphic = &field;
-    input.characterLimit = kNickNameLimit;
+    input.characterLimit = SavedNickName::kMaxLetters;
     input.textComponent =
         &UI::AddText(fieldObject, "Text", {0.5f, 0.5f}, {0, 0}, {450, 70}, "", 32, Align::Left, UI::Paper);
     input.textComponent->wrap = false;
@@ -58,6 +57,11 @@ void BuildProfileScene(Scene& scene) {
     placeholder.wrap = false;
     input.placeholder = &placeholder;
     names.NameInputField = &input;
+    Text& refused =
+        UI::AddText(box, "NameRefusedText", {0.5f, 0}, {0, 336}, {600, 40}, "", 24, Align::Center, UI::Red);
+    refused.wrap = false;
+    refused.GetObject().SetActive(false);
+    names.RefusedText = &refused;
 
     // A tick rather than a word, so the button needs no text of its own in any language.
     Button& apply =

@@ -31,12 +31,13 @@ PreferenceStore& Store() {
 }
 
 // Opens a secret character only while it holds no card at all; a partly collected one is left
-// as it is.
+// as it is. True only when the store now holds it opened: a store that refused the write must
+// not have the character announced.
 bool OpenIfNoCards(const std::string& keyCode) {
     if (Store().ReadInt(saved::CardCountKey(keyCode)) != 0)
         return false;
     Store().WriteInt(saved::CardCountKey(keyCode), saved::kOpenedCardCount);
-    return true;
+    return Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount;
 }
 
 void TintFigure(Object* figure, Color color) {
@@ -92,6 +93,7 @@ void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const 
 }
 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
+    PreferenceGroup openings(Store());
     bool opened = false;
     for (const Secret& secret : Secrets) {
         if (!FeatMet(secret))
@@ -111,6 +113,7 @@ void SecretCharsOpenSystem::Start() {
     std::string sceneName = loader ? loader->GetCurrentSceneName() : scene.Name();
     if (sceneName != "SecretsScene")
         return;
+    PreferenceGroup openings(Store());
     for (std::size_t i = 0; i < Secrets.size(); ++i)
         CheckSecret(i);
 }
