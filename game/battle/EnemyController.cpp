@@ -130,6 +130,8 @@ Sequence EnemyController::DefaultSkillsPlay() {
 
 void EnemyController::TellDefeat() {
     PreferenceStore& store = Runtime::Current().Prefs();
+    // The card, the award with its levels, the battle's counters and a case are one change.
+    PreferenceGroup rewards(store);
     std::string defeated = saved::CardCountKey(saved::PlayerKeyOf(CharacterKeyCode));
     if (!defeated.empty())
         store.WriteInt(defeated, store.ReadInt(defeated) + 1);
@@ -137,9 +139,9 @@ void EnemyController::TellDefeat() {
     XPLevelLoader* xp = scene.Find<XPLevelLoader>();
     if (xp && PC) {
         int award = xp->GenerateRandomXPValue();
-        xp->AddCharacterXPByKeyCode(PC->CharacterKeyCode, award);
+        int levelsGained = xp->AddCharacterXPByKeyCode(PC->CharacterKeyCode, award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
-            windows->SetXPLevelInWindows(PC->CharacterKeyCode, award);
+            windows->SetXPLevelInWindows(PC->CharacterKeyCode, award, levelsGained);
             windows->WinWindowOpen(CharacterKeyCode);
         }
     }

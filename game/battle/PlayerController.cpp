@@ -9,7 +9,9 @@
 #include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
 
 namespace dh {
 
@@ -59,10 +61,12 @@ void PlayerController::ForAnimationEnd() {
 void PlayerController::TellDefeat() {
     Scene& scene = *GetScene();
     if (XPLevelLoader* xp = scene.Find<XPLevelLoader>()) {
+        // The award, its levels and the battle's counters are one change.
+        PreferenceGroup rewards(Runtime::Current().Prefs());
         int award = xp->GenerateRandomXPValue() / 3;
-        xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
+        int levelsGained = xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
-            windows->SetXPLevelInWindows(CharacterKeyCode, award);
+            windows->SetXPLevelInWindows(CharacterKeyCode, award, levelsGained);
             windows->LoseWindowOpen();
         }
     }

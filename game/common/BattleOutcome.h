@@ -8,8 +8,9 @@ namespace dh {
 
 class BattleOutcomeWindows {
 public:
-    // Fills the player-character widgets of both windows with the values stored after the award.
-    virtual void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP) = 0;
+    // Fills the player-character widgets of both windows with the values stored after the award;
+    // `levelsGained` is what the store holds of it (AddCharacterXPByKeyCode's answer).
+    virtual void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP, int levelsGained) = 0;
     virtual void WinWindowOpen(const std::string& enemyKeyCode) = 0;
     virtual void LoseWindowOpen() = 0;
 

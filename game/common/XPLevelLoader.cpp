@@ -64,9 +64,13 @@ const Picture* XPLevelLoader::GetLevelRankSpriteByKeyCode(const std::string& key
     return LevelsRankSprites[std::size_t(index)];
 }
 
-void XPLevelLoader::AddCharacterXPByKeyCode(const std::string& keyCode, int value) {
+int XPLevelLoader::AddCharacterXPByKeyCode(const std::string& keyCode, int value) {
+    // The award and the levels it reaches are one change.
+    PreferenceGroup award(Store());
+    int levelBefore = LevelIndexOf(keyCode);
     Store().WriteInt(saved::XpKey(keyCode), WrappingSum(GetCurrentXPByKeyCode(keyCode), value));
     CheckNewLevelByKeyCode(keyCode);
+    return int(std::max<std::int64_t>(0, std::int64_t(LevelIndexOf(keyCode)) - levelBefore));
 }
 
 void XPLevelLoader::MinusCharacterXPByKeyCode(const std::string& keyCode, int value) {

@@ -23,7 +23,9 @@ public:
     // Past the last badge the last one is shown; nullptr only when there are no badges.
     const Picture* GetLevelRankSpriteByKeyCode(const std::string& keyCode) const;
 
-    void AddCharacterXPByKeyCode(const std::string& keyCode, int value);
+    // Adds an award and levels up as far as it reaches; returns the levels gained as the store
+    // now holds them (0 when it refused the writes), the only levels a window may announce.
+    int AddCharacterXPByKeyCode(const std::string& keyCode, int value);
     void MinusCharacterXPByKeyCode(const std::string& keyCode, int value);
     void AddCharacterLevelByKeyCode(const std::string& keyCode);
     // Turns collected experience into levels: exactly 20 passes, at most one level each.

@@ -6,6 +6,7 @@
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/leaderboard/LBServerAddress.h"
+#include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -65,7 +66,7 @@ Sequence DataSend::WWWSendDataRank() {
         co_return;
     }
     const std::string id = prefs.ReadString(saved::kId);
-    const std::string nickName = prefs.ReadString(saved::kNickName);
+    const std::string nickName = SavedNickName::Load();
     const int score = prefs.ReadInt(saved::kLbScore);
     const int avatar = ShownAvatarNumber();
     std::string rankField = RankFieldValue(id, nickName, score, avatar);
@@ -77,6 +78,13 @@ Sequence DataSend::WWWSendDataRank() {
         LBServerAddress::UrlFor("/inapp/updatedb.php"), {{"RankField", rankField}});
     co_await request;
     Log::Write(request->Succeeded() ? "Rank form upload completed!" : "www error rank");
+    // 400: the server took the upload for malformed, and will refuse it again on every start
+    // until the player changes something; the profile says so, where the name can be changed.
+    if (request->Response().outcome == HttpResponse::Outcome::HttpError &&
+        request->Response().status == 400) {
+        Log::Write("leaderboard: the server refused the rank upload (400); the profile says so");
+        SavedNickName::NoteRefused(nickName);
+    }
 }
 
 }  // namespace dh

@@ -11,6 +11,7 @@
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBServerText.h"
 #include "game/leaderboard/LBSlot.h"
+#include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
@@ -150,7 +151,7 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
     if (own) {
         own->FillLBSlotInfo(position ? std::to_string(*position) : "-", avatar,
                             std::to_string(prefs.ReadInt(saved::kLbScore)),
-                            LBServerText::Shortened(prefs.ReadString(saved::kNickName)), addon);
+                            LBServerText::Shortened(SavedNickName::Load()), addon);
     }
     if (position) {
         if (LBBottomLeftWindow* window = GetScene()->Find<LBBottomLeftWindow>(true))

@@ -2,30 +2,18 @@
 
 #include <charconv>
 
-namespace dh::LBServerText {
+#include "platform/ui/Utf8.h"
 
-namespace {
-bool Continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-}  // namespace
+namespace dh::LBServerText {
 
 std::string Shortened(std::string_view text, std::size_t maxCodePoints) {
     if (maxCodePoints == 0)
         return std::string();
-    // Where each of the first maxCodePoints + 1 code points starts; stops early on long texts.
-    std::size_t points = 0;
-    std::size_t keepEnd = text.size();
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (Continuation(text[at]) && at > 0)
-            continue;
-        if (points == maxCodePoints - 1)
-            keepEnd = at;
-        if (points == maxCodePoints)
-            return std::string(text.substr(0, keepEnd)) + "\u2026";
-        ++points;
-    }
-    return std::string(text);
+    // A server may send anything: only well-formed text without control characters is drawn.
+    std::string clean = Utf8::CleanTyped(text);
+    if (Utf8::CodePointCount(clean) <= maxCodePoints)
+        return clean;
+    return Utf8::Truncate(clean, maxCodePoints - 1) + "\u2026";
 }
 
 std::optional<int> WholeNumber(std::string_view text) {

@@ -11,9 +11,9 @@ namespace dh::LBServerText {
 // The most code points of one server text on screen, the ellipsis included.
 inline constexpr std::size_t kMaxCodePoints = 32;
 
-// `text` as it is when it has at most `maxCodePoints` code points; else its first
-// `maxCodePoints - 1` followed by "…". Bytes that are not UTF-8 count one each and are never
-// split from the continuation bytes that follow them.
+// `text` without malformed bytes and control characters (a line break would break the row), as
+// it is when that has at most `maxCodePoints` code points; else its first `maxCodePoints - 1`
+// followed by "…".
 std::string Shortened(std::string_view text, std::size_t maxCodePoints = kMaxCodePoints);
 
 // A whole number written in decimal digits only (white space around it allowed), that fits an

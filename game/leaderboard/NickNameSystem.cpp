@@ -3,6 +3,7 @@
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
+#include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -14,10 +15,17 @@ namespace dh {
 
 void NickNameSystem::Start() {
     DisplayYourName();
+    bool refused = SavedNickName::TakeRefusalToTell();
+    if (RefusedText) {
+        RefusedText->GetObject().SetActive(refused);
+        ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+        if (refused && language)
+            TextFit::Show(*RefusedText, refusedSize_, language->FindTranslateByKey("9_name_refused_text"));
+    }
 }
 
 void NickNameSystem::DisplayYourName() {
-    std::string nickName = Runtime::Current().Prefs().ReadString(saved::kNickName);
+    std::string nickName = SavedNickName::Load();
     if (nickName.empty()) {
         if (YourNameText) {
             ThatLanguage* language = ThatLanguage::InScene(*GetScene());
@@ -49,6 +57,7 @@ void NickNameSystem::ApplyNewName() {
 void NickNameSystem::RemapReferences(const ReferenceMap& map) {
     map.Remap(NameInputField);
     map.Remap(YourNameText);
+    map.Remap(RefusedText);
 }
 
 }  // namespace dh

@@ -91,6 +91,8 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
     // Nothing drawn means nothing to open: the case stays stored.
     if (caseCount < 1 || !MainCaseObject)
         return;
+    // The case and its card change together: a kill between them must not lose the case.
+    PreferenceGroup opening(Store());
     Store().WriteInt(saved::kCaseCount, caseCount - 1);
     if (Animator* animator = GetObject().Get<Animator>())
         animator->SetTrigger("open");

@@ -1,5 +1,7 @@
 #include "game/progression/EndWindows.h"
 
+#include <limits>
+
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/LevelToPreSceneDataBox.h"
@@ -29,8 +31,14 @@ PreferenceStore& Store() {
     return Runtime::Current().Prefs();
 }
 
-void AddOne(const char* key) {
-    Store().WriteInt(key, Store().ReadInt(key) + 1);
+// Adds one, held at the largest int; true when the store now holds more than before (a store
+// that refused the write must not have its case announced).
+bool AddOne(const char* key) {
+    int before = Store().ReadInt(key);
+    if (before == std::numeric_limits<int>::max())
+        return false;
+    Store().WriteInt(key, before + 1);
+    return Store().ReadInt(key) > before;
 }
 
 const Picture* IconOf(const Object* characterTemplate) {
@@ -72,7 +80,7 @@ struct CharacterWidgets {
 };
 }  // namespace
 
-void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP) {
+void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP, int levelsGained) {
     Scene& scene = *GetScene();
     const CharactersData* characters = scene.Find<CharactersData>(true);
     const XPLevelLoader* xp = scene.Find<XPLevelLoader>(true);
@@ -92,9 +100,9 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
         {LoseWindowMyCharacterIcon, LoseWindowMyCharacterPlusXPText, LoseWindowMyCharacterCurrXPText,
          LoseWindowMyCharacterXPBar, LoseWindowMyCharacterLevelText, LoseWindowMyCharacterLevelImage},
     };
-    // The award is added before this call and a level is left as soon as its threshold is reached,
-    // so experience now below the award means a threshold was crossed on the way.
-    leveledUp_ = xp && myCharAddXP > 0 && xp->GetCurrentXPByKeyCode(myCharKeyCode) < myCharAddXP;
+    // Only a level the store holds is announced: guessing it from the experience shown (below
+    // the award after a crossing) also announced one when the store had refused the award.
+    leveledUp_ = levelsGained > 0;
     for (Object* badge : {WinWindowLevelUpBadge, LoseWindowLevelUpBadge}) {
         if (badge)
             badge->SetActive(leveledUp_);
@@ -142,8 +150,11 @@ void EndWindows::LoseWindowOpen() {
 }
 
 Sequence EndWindows::WinSequence() {
+    // Everything the win stores is stored now, in the fighter's group with the card and the
+    // award; the windows only show it after the wait.
     AddOne(saved::kAllBattlesCount);
     AddOne(saved::kWinBattlesCount);
+    caseWon_ = Random::Range(0, 5) == 0 && AddOne(saved::kCaseCount);
     co_await WaitSeconds(kWindowDelay);
 
     PlayAD();
@@ -152,9 +163,8 @@ Sequence EndWindows::WinSequence() {
     ShowWindow(WinWindow);
     if (leveledUp_)
         StartSequence(PlayLevelUpSoundLater());
-    if (Random::Range(0, 5) == 0) {
+    if (caseWon_) {
         ShowWindow(CaseWindow);
-        AddOne(saved::kCaseCount);
     } else if (CaseWindow) {
         CaseWindow->SetActive(false);
     }

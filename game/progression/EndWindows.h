@@ -47,7 +47,7 @@ public:
     // The player won against the opponent with this enemy key code; its card count and the
     // player's experience have already been raised.
     void WinWindowOpen(const std::string& enemyKeyCode) override;
-    void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP) override;
+    void SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP, int levelsGained) override;
     bool LeveledUp() const { return leveledUp_; }
     void LoseWindowOpen() override;
     // Starts the end-of-battle ping of the scene's DataSend; waits for nothing.
@@ -76,6 +76,8 @@ private:
     bool winSequenceStarted_ = false;
     bool loseSequenceStarted_ = false;
     bool leveledUp_ = false;
+    // A case the win brought and the store holds, shown with the window.
+    bool caseWon_ = false;
 };
 
 }  // namespace dh

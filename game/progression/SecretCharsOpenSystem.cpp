@@ -34,12 +34,13 @@ PreferenceStore& Store() {
 }
 
 // Opens a secret character only while it holds no card at all; a partly collected one is left
-// as it is.
+// as it is. True only when the store now holds it opened: a store that refused the write must
+// not have the character announced.
 bool OpenIfNoCards(const std::string& keyCode) {
     if (Store().ReadInt(saved::CardCountKey(keyCode)) != 0)
         return false;
     Store().WriteInt(saved::CardCountKey(keyCode), saved::kOpenedCardCount);
-    return true;
+    return Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount;
 }
 
 void TintFigure(Object* figure, Color color) {
@@ -95,6 +96,7 @@ void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const 
 }
 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
+    PreferenceGroup openings(Store());
     bool opened = false;
     if (BattlesFeatMet() && OpenIfNoCards(Char03KeyCode))
         opened = true;
@@ -114,6 +116,7 @@ void SecretCharsOpenSystem::Start() {
     std::string sceneName = loader ? loader->GetCurrentSceneName() : scene.Name();
     if (sceneName != "SecretsScene")
         return;
+    PreferenceGroup openings(Store());
     CheckChar01();
     CheckChar02();
     CheckChar03();

@@ -14,9 +14,12 @@ namespace dh {
 
 void StartDataLoad::EarlyStart() {
     Scene& scene = *GetScene();
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    // The wipe and the first values after it are one change: a kill between them must not leave
+    // a wiped store that believes it was set up.
+    PreferenceGroup firstData(prefs);
     if (ResetPlayerPrefs* reset = scene.Find<ResetPlayerPrefs>(true))
         reset->ClearAllPlayerPrefsData();
-    PreferenceStore& prefs = Runtime::Current().Prefs();
     prefs.WriteInt(saved::CardCountKey(saved::kStartingCharacter), saved::kOpenedCardCount);
     std::string selected = prefs.ReadString(saved::kMyPlayer);
     if (selected.empty()) {

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/ui/Utf8.h"
+
 namespace dh {
 
 namespace {
@@ -20,36 +22,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
-}
-
-// Length of the valid UTF-8 sequence at the start of s, or 0.
-size_t ValidSequence(std::string_view s) {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    auto cont = [&](size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    unsigned char c = b(0);
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2))
-            return 0;
-        if (c == 0xE0 && b(1) < 0xA0)
-            return 0;  // overlong
-        if (c == 0xED && b(1) >= 0xA0)
-            return 0;  // surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3))
-            return 0;
-        if (c == 0xF0 && b(1) < 0x90)
-            return 0;  // overlong
-        if (c == 0xF4 && b(1) >= 0x90)
-            return 0;  // past U+10FFFF
-        return 4;
-    }
-    return 0;
 }
 
 // Only names made of these can reach iconv: no "//" suffixes that change how it converts.
@@ -94,20 +66,7 @@ std::string TextDecoding::CharsetOf(std::string_view contentType) {
 }
 
 std::string TextDecoding::RepairUtf8(std::string_view bytes, bool& repaired) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        size_t n = ValidSequence(bytes);
-        if (n == 0) {
-            out += kReplacement;
-            repaired = true;
-            n = 1;
-        } else {
-            out.append(bytes.data(), n);
-        }
-        bytes.remove_prefix(n);
-    }
-    return out;
+    return Utf8::Repair(bytes, &repaired);
 }
 
 TextDecoding::Result TextDecoding::ToUtf8(std::string_view bytes, std::string_view charset) {

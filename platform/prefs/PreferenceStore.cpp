@@ -2,6 +2,16 @@
 
 namespace dh {
 
+void PreferenceStore::BeginGroup() {
+    if (groupDepth_++ == 0)
+        OpenGroup();
+}
+
+void PreferenceStore::EndGroup() {
+    if (groupDepth_ > 0 && --groupDepth_ == 0)
+        CommitGroup();
+}
+
 std::string_view PreferenceStore::TypeName(KeyType type) {
     switch (type) {
         case KeyType::Int:

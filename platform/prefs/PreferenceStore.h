@@ -39,8 +39,37 @@ public:
 
     virtual Keeping Keeps() const { return Keeping::Saved; }
 
+    // A group of writes that reaches permanent storage whole or not at all: a change the game
+    // makes as several keys (a battle's rewards, a level-up, a case opened) must never be found
+    // half done after the game was killed. Reads inside a group see its writes at once. Groups
+    // nest; only the outermost commits. Use PreferenceGroup rather than calling these directly.
+    void BeginGroup();
+    void EndGroup();
+    bool InGroup() const { return groupDepth_ > 0; }
+
     // "int", "string" or "absent", the words the automation driver prints.
     static std::string_view TypeName(KeyType type);
+
+protected:
+    // Called when the outermost group opens and when it ends; a store that keeps every write at
+    // once on its own (one in memory) needs neither.
+    virtual void OpenGroup() {}
+    virtual void CommitGroup() {}
+
+private:
+    int groupDepth_ = 0;
+};
+
+// Holds a group open for its scope and commits it at the end of the scope.
+class PreferenceGroup {
+public:
+    explicit PreferenceGroup(PreferenceStore& store) : store_(store) { store_.BeginGroup(); }
+    ~PreferenceGroup() { store_.EndGroup(); }
+    PreferenceGroup(const PreferenceGroup&) = delete;
+    PreferenceGroup& operator=(const PreferenceGroup&) = delete;
+
+private:
+    PreferenceStore& store_;
 };
 
 }  // namespace dh

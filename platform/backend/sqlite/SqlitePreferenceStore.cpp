@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -151,7 +155,35 @@ void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
 
 }  // namespace
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : file_(std::move(file)) {}
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+    // Crash testing: DUELHALL_PREFS_KILL_AT_WRITE=N kills the game right after its N-th write
+    // statement (a commit counts as one), and DUELHALL_PREFS_TRACE=FILE appends, after every
+    // commit, the number of the write that committed and every stored key. A test kills the game
+    // at each write in turn and compares the file it finds with the commits the trace lists.
+    if (const char* at = std::getenv("DUELHALL_PREFS_KILL_AT_WRITE"))
+        killAtWrite_ = std::strtol(at, nullptr, 10);
+    if (const char* trace = std::getenv("DUELHALL_PREFS_TRACE"))
+        tracePath_ = trace;
+}
+
+void SqlitePreferenceStore::AfterWrite() {
+    ++writes_;
+    if (!tracePath_.empty() && !groupOpen_) {
+        nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+        for (const Entry& e : cache_.All()) {
+            if (e.type == KeyType::Int)
+                keys[e.key] = e.intValue;
+            else
+                keys[e.key] = e.stringValue;
+        }
+        std::ofstream(tracePath_, std::ios::app)
+            << nlohmann::ordered_json{{"write", writes_}, {"keys", keys}}.dump(
+                   -1, ' ', false, nlohmann::json::error_handler_t::replace)
+            << "\n";
+    }
+    if (killAtWrite_ > 0 && writes_ == killAtWrite_)
+        std::raise(SIGKILL);
+}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     sqlite3_finalize(upsertInt_);
@@ -317,6 +349,34 @@ void SqlitePreferenceStore::RunWrite(sqlite3_stmt* statement, std::string_view w
         Log::Write("prefs: could not save " + std::string(what) + std::string(key) + " to " + file_.string() +
                    ": " + ErrorText(db_, rc) + "; the change lasts only until the game ends");
     sqlite3_reset(statement);
+    AfterWrite();
+}
+
+bool SqlitePreferenceStore::RunPlain(const char* sql, std::string_view what) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Log::Write("prefs: could not " + std::string(what) + " in " + file_.string() + ": " +
+                   ErrorText(db_, rc));
+        return false;
+    }
+    return true;
+}
+
+void SqlitePreferenceStore::OpenGroup() {
+    // IMMEDIATE takes the write lock now, so a group never fails halfway for want of it.
+    groupOpen_ = RunPlain("BEGIN IMMEDIATE", "start a group of changes; each is saved on its own");
+}
+
+void SqlitePreferenceStore::CommitGroup() {
+    if (!groupOpen_)
+        return;
+    groupOpen_ = false;
+    if (!RunPlain("COMMIT", "save a group of changes; they last only until the game ends")) {
+        // A commit that failed may leave the transaction open; close it so later writes save.
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    AfterWrite();
 }
 
 int SqlitePreferenceStore::ReadInt(std::string_view key) {

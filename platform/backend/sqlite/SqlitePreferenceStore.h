@@ -2,6 +2,7 @@
 // The game's preference store on disk: one SQLite database, prefs.sqlite, in the user's data
 // folder. Reads come from a copy held in memory; every write reaches the file before the call
 // returns, so killing the game at any moment leaves each key with its old or its new value.
+// A group of writes is one SQLite transaction, so a kill inside it leaves none of its writes.
 // A file SQLite calls damaged is moved aside and a fresh store started: the game never refuses
 // to start over its store. A healthy file the game may not write (its mode, its owner, a
 // read-only folder) is never touched: it is read into a store that keeps this run's changes in
@@ -37,6 +38,10 @@ public:
     void ClearAll() override;
     std::vector<Entry> All() override;
 
+protected:
+    void OpenGroup() override;
+    void CommitGroup() override;
+
 private:
     // Why an open failed: Unusable (damaged) files are moved aside; any other failure (no
     // permission, a read-only folder, a lock held by another process, a full disk, no memory)
@@ -47,6 +52,10 @@ private:
     Failure OpenFile(std::string& why);
     Failure LoadAll(std::string& why);
     void RunWrite(sqlite3_stmt* statement, std::string_view what, std::string_view key);
+    // Runs one statement that has no answer (BEGIN, COMMIT); false, logged, when it failed.
+    bool RunPlain(const char* sql, std::string_view what);
+    // The fault hooks a crash test uses (see AfterWrite in the .cpp); off unless set.
+    void AfterWrite();
     static std::filesystem::path MoveAside(const std::filesystem::path& file);
 
     std::filesystem::path file_;
@@ -55,6 +64,10 @@ private:
     sqlite3_stmt* upsertString_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     MemoryPreferenceStore cache_;
+    bool groupOpen_ = false;
+    long writes_ = 0;
+    long killAtWrite_ = 0;
+    std::string tracePath_;
 };
 
 }  // namespace dh

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
 
 namespace dh {
 
@@ -66,11 +68,92 @@ EM_JS(void, dh_storage_remove, (const char* name, int nameLength), {
 });
 // clang-format on
 
+// Outside the prefix, so that it is never taken for a key.
+constexpr std::string_view kGroupEntry = "duelhall.group";
+
+std::string Get(std::string_view name, bool& found) {
+    char* v = dh_storage_get(name.data(), int(name.size()));
+    found = v != nullptr;
+    if (!v)
+        return "";
+    std::string text = v;
+    std::free(v);
+    return text;
+}
+
 }  // namespace
 
-WebPreferenceStore::WebPreferenceStore(std::string prefix) : prefix_(std::move(prefix)) {}
+WebPreferenceStore::WebPreferenceStore(std::string prefix) : prefix_(std::move(prefix)) {
+    bool found = false;
+    std::string unfinished = Get(kGroupEntry, found);
+    if (found)
+        Apply(unfinished);
+}
+
+void WebPreferenceStore::Apply(const std::string& groupEntry) {
+    nlohmann::json group = nlohmann::json::parse(groupEntry, nullptr, false);
+    if (group.is_object()) {
+        if (group.value("clear", false)) {
+            for (const std::string& key : Names()) {
+                std::string name = prefix_ + key;
+                dh_storage_remove(name.data(), int(name.size()));
+            }
+        }
+        if (auto set = group.find("set"); set != group.end() && set->is_object()) {
+            for (const auto& [key, value] : set->items()) {
+                if (!value.is_string())
+                    continue;
+                std::string name = prefix_ + key;
+                std::string stored = value.get<std::string>();
+                dh_storage_set(name.data(), int(name.size()), stored.data(), int(stored.size()));
+            }
+        }
+    }
+    dh_storage_remove(kGroupEntry.data(), int(kGroupEntry.size()));
+}
+
+void WebPreferenceStore::OpenGroup() {
+    grouping_ = true;
+    clearedInGroup_ = false;
+    pending_.clear();
+}
+
+void WebPreferenceStore::CommitGroup() {
+    grouping_ = false;
+    nlohmann::json set = nlohmann::json::object();
+    for (const auto& [key, stored] : pending_)
+        set[key] = stored;
+    std::string entry = nlohmann::json{{"clear", clearedInGroup_}, {"set", set}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    bool clear = clearedInGroup_;
+    pending_.clear();
+    clearedInGroup_ = false;
+    if (set.empty() && !clear)
+        return;
+    // Refused (storage full): nothing of the group is kept, and later reads say so.
+    if (!dh_storage_set(kGroupEntry.data(), int(kGroupEntry.size()), entry.data(), int(entry.size())))
+        return;
+    Apply(entry);
+}
+
+void WebPreferenceStore::Store(std::string_view key, std::string stored) {
+    if (grouping_) {
+        pending_.insert_or_assign(std::string(key), std::move(stored));
+        return;
+    }
+    std::string name = prefix_ + std::string(key);
+    dh_storage_set(name.data(), int(name.size()), stored.data(), int(stored.size()));
+}
 
 bool WebPreferenceStore::Load(std::string_view key, std::string& stored) {
+    if (grouping_) {
+        if (auto it = pending_.find(key); it != pending_.end()) {
+            stored = it->second;
+            return true;
+        }
+        if (clearedInGroup_)
+            return false;
+    }
     std::string name = prefix_ + std::string(key);
     char* v = dh_storage_get(name.data(), int(name.size()));
     if (!v)
@@ -90,9 +173,7 @@ int WebPreferenceStore::ReadInt(std::string_view key) {
 }
 
 void WebPreferenceStore::WriteInt(std::string_view key, int value) {
-    std::string name = prefix_ + std::string(key);
-    std::string stored = "i" + std::to_string(value);
-    dh_storage_set(name.data(), int(name.size()), stored.data(), int(stored.size()));
+    Store(key, "i" + std::to_string(value));
 }
 
 std::string WebPreferenceStore::ReadString(std::string_view key) {
@@ -103,9 +184,7 @@ std::string WebPreferenceStore::ReadString(std::string_view key) {
 }
 
 void WebPreferenceStore::WriteString(std::string_view key, std::string_view value) {
-    std::string name = prefix_ + std::string(key);
-    std::string stored = "s" + std::string(value);
-    dh_storage_set(name.data(), int(name.size()), stored.data(), int(stored.size()));
+    Store(key, "s" + std::string(value));
 }
 
 PreferenceStore::KeyType WebPreferenceStore::TypeOf(std::string_view key) {
@@ -115,19 +194,28 @@ PreferenceStore::KeyType WebPreferenceStore::TypeOf(std::string_view key) {
     return stored[0] == 'i' ? KeyType::Int : KeyType::String;
 }
 
-namespace {
-std::vector<std::string> Names(const std::string& prefix) {
-    std::vector<std::string> names;
-    char* list = dh_storage_names(prefix.data(), int(prefix.size()));
-    for (const char* at = list; *at; at += std::char_traits<char>::length(at) + 1)
-        names.emplace_back(at);
-    std::free(list);
-    return names;
+std::vector<std::string> WebPreferenceStore::Names() {
+    std::set<std::string> names;
+    if (!(grouping_ && clearedInGroup_)) {
+        char* list = dh_storage_names(prefix_.data(), int(prefix_.size()));
+        for (const char* at = list; *at; at += std::char_traits<char>::length(at) + 1)
+            names.emplace(at);
+        std::free(list);
+    }
+    if (grouping_) {
+        for (const auto& [key, stored] : pending_)
+            names.insert(key);
+    }
+    return {names.begin(), names.end()};
 }
-}  // namespace
 
 void WebPreferenceStore::ClearAll() {
-    for (const std::string& key : Names(prefix_)) {
+    if (grouping_) {
+        pending_.clear();
+        clearedInGroup_ = true;
+        return;
+    }
+    for (const std::string& key : Names()) {
         std::string name = prefix_ + key;
         dh_storage_remove(name.data(), int(name.size()));
     }
@@ -135,7 +223,7 @@ void WebPreferenceStore::ClearAll() {
 
 std::vector<PreferenceStore::Entry> WebPreferenceStore::All() {
     std::vector<Entry> all;
-    for (const std::string& key : Names(prefix_)) {
+    for (const std::string& key : Names()) {
         std::string stored;
         if (!Load(key, stored))
             continue;

@@ -28,9 +28,10 @@ TEST(LBServerTextTest, TextsAreCutToCodePointsWithAnEllipsis) {
         {"Cyrillic counts letters, not bytes", Times("Ж", 32), Times("Ж", 32)},
         {"Cyrillic cut between letters", Times("Ж", 40), Times("Ж", 31) + ellipsis},
         {"four-byte characters", Times("\U0001F600", 33), Times("\U0001F600", 31) + ellipsis},
-        {"stray bytes count one each", Times("\xff", 33), Times("\xff", 31) + ellipsis},
-        {"a lone continuation byte stays with what it follows", "a\x80" + Times("b", 32),
-         "a\x80" + Times("b", 30) + ellipsis},
+        {"stray bytes are dropped", Times("\xff", 33), ""},
+        {"so are surrogates and overlong forms", "a\xED\xA0\x80" + Times("b", 31) + "\xE0\x80\x80",
+         "a" + Times("b", 31)},
+        {"and line breaks and tabs", "Top\nplayer\t1", "Topplayer1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LBServerText::Shortened(c.text), c.shown) << c.what;

@@ -17,6 +17,23 @@ namespace {
 
 constexpr const char* kStarter = "char42_player";
 
+// A store that keeps what it held but refuses every later write, as a browser's full storage
+// does: reads go on giving the old values.
+class RefusingStore : public MemoryPreferenceStore {
+public:
+    explicit RefusingStore(PreferenceStore& from) {
+        for (const Entry& e : from.All()) {
+            if (e.type == KeyType::Int)
+                MemoryPreferenceStore::WriteInt(e.key, e.intValue);
+            else
+                MemoryPreferenceStore::WriteString(e.key, e.stringValue);
+        }
+    }
+    void WriteInt(std::string_view, int) override {}
+    void WriteString(std::string_view, std::string_view) override {}
+    void ClearAll() override {}
+};
+
 Image& CoverOf(RewardsTestWorld& world) {
     return *world.Find("WinWindowCharacter").Child(0)->Get<Image>();
 }
@@ -185,14 +202,48 @@ TEST(EndWindowsBattleTest, ARematchClosesTheWindowAtOnce) {
     }
 }
 
+// Nothing the store refused is announced: not a level (a first battle on a full store once
+// showed "Level up!" at level 1), not a secret character, not a case.
+TEST(EndWindowsBattleTest, AStoreThatRefusesWritesHasNothingAnnounced) {
+    for (bool win : {false, true}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        RewardsTestWorld world;
+        world.prefs.WriteInt("_winBattlesCount", 30);
+        world.prefs.WriteInt("_allBattlesCount", 150);
+        RefusingStore refusing(world.prefs);
+        world.rt.SetPrefs(&refusing);
+        world.OpenBattle();
+        win ? world.WinBattle() : world.LoseBattle();
+        world.Advance(2.5);
+        const char* window = win ? "WinWindow" : "LoseWindow";
+        ASSERT_TRUE(world.Shown(window));
+        EXPECT_FALSE(world.Find(window).FindChild("LevelUpBadge")->ActiveInHierarchy());
+        EXPECT_EQ(world.TextOf(std::string(window) + "MyCharacterLevelText"), "1");
+        EXPECT_FALSE(world.Find("SecretCharOpenedWindow").ActiveSelf());
+        EXPECT_TRUE(world.PlayTimes("sfx_levelup").empty());
+    }
+    // Forty wins would bring a case with all but certainty.
+    RewardsTestWorld world;
+    RefusingStore refusing(world.prefs);
+    world.rt.SetPrefs(&refusing);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        world.Open("Outcome");
+        world.Windows().WinWindowOpen("char01_enemy");
+        world.Advance(1.85);
+        ASSERT_TRUE(world.Shown("WinWindow"));
+        ASSERT_FALSE(world.Find("CaseWindow").ActiveSelf()) << "win " << attempt;
+    }
+}
+
 // --- the windows alone, in a scene without fighters
 
 TEST(EndWindowsTest, PlusTextExperienceTextBarLevelAndBadgeAfterALevelUp) {
     RewardsTestWorld world;
     world.prefs.WriteInt(std::string(kStarter) + "_xp", 45);
     Scene& scene = world.Open("Outcome");
-    scene.Find<XPLevelLoader>()->AddCharacterXPByKeyCode(kStarter, 10);
-    world.Windows().SetXPLevelInWindows(kStarter, 10);
+    int gained = scene.Find<XPLevelLoader>()->AddCharacterXPByKeyCode(kStarter, 10);
+    EXPECT_EQ(gained, 1);
+    world.Windows().SetXPLevelInWindows(kStarter, 10, gained);
     for (std::string window : {"WinWindow", "LoseWindow"}) {
         SCOPED_TRACE(window);
         EXPECT_EQ(world.TextOf(window + "MyCharacterPlusXPText"), "+ 10xp");
@@ -215,8 +266,8 @@ TEST(EndWindowsTest, ALevelUpShowsItsBadgeAndRingsItsSound) {
         RewardsTestWorld world;
         world.prefs.WriteInt(std::string(kStarter) + "_xp", c.xpBefore);
         Scene& scene = world.Open("Outcome");
-        scene.Find<XPLevelLoader>()->AddCharacterXPByKeyCode(kStarter, c.award);
-        world.Windows().SetXPLevelInWindows(kStarter, c.award);
+        int gained = scene.Find<XPLevelLoader>()->AddCharacterXPByKeyCode(kStarter, c.award);
+        world.Windows().SetXPLevelInWindows(kStarter, c.award, gained);
         if (c.win)
             world.Windows().WinWindowOpen("char05_enemy");
         else

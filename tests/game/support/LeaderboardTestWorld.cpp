@@ -89,7 +89,8 @@ std::vector<std::pair<std::string, std::string>> LeaderboardTestWorld::Translati
             {"8_addon_help_bottom_window_main_text_1", "You are"},
             {"8_addon_help_bottom_window_main_text_2", "on the board"},
             {"8_addon_help_bottom_window_main_text_3", "Players:"},
-            {"9_name_inputfield_placeholder_text", "Your name"}};
+            {"9_name_inputfield_placeholder_text", "Your name"},
+            {"9_name_refused_text", "The board refused this name"}};
 }
 
 void LeaderboardTestWorld::AuthorCommon(Scene& scene) {
@@ -141,6 +142,7 @@ void LeaderboardTestWorld::AuthorProfile(Scene& scene) {
     Object& canvas = scene.NewObject("Canvas");
     NickNameSystem& names = scene.NewObject("NickNameSystem").Add<NickNameSystem>();
     names.YourNameText = &AddText(canvas, "YourNameText");
+    names.RefusedText = &AddText(canvas, "NameRefusedText");
     Object& field = canvas.AddChild("NameInputField");
     InputField& input = field.Add<InputField>();
     input.textComponent = &AddText(field, "Text");

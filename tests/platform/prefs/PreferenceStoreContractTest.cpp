@@ -98,6 +98,34 @@ TEST_P(PreferenceStoreContract, ClearAllForgetsEveryKeyAndTheStoreGoesOn) {
     EXPECT_EQ(store->ReadInt("char42_player"), 4);
 }
 
+// Inside a group, nested ones included, every read sees the group's writes and its wipe at once,
+// and after it the store goes on as before.
+TEST_P(PreferenceStoreContract, AGroupsWritesAndWipeAreSeenAtOnce) {
+    store->WriteInt("char05_player", 2);
+    store->WriteString("_id", "17000000001234");
+    {
+        PreferenceGroup outer(*store);
+        store->ClearAll();
+        EXPECT_EQ(store->TypeOf("_id"), KeyType::Absent);
+        store->WriteInt("_allDataClearFlag", 1);
+        {
+            PreferenceGroup inner(*store);
+            store->WriteInt("char05_player", store->ReadInt("char05_player") + 1);
+            store->WriteString("_myPlayer", "char42_player");
+        }
+        EXPECT_TRUE(store->InGroup());
+        EXPECT_EQ(store->ReadInt("char05_player"), 1);
+        EXPECT_EQ(store->All().size(), 3u);
+    }
+    EXPECT_FALSE(store->InGroup());
+    store->WriteInt("_caseCount", 1);
+    auto all = store->All();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].key, "_allDataClearFlag");
+    EXPECT_EQ(store->ReadString("_myPlayer"), "char42_player");
+    EXPECT_EQ(store->ReadInt("char05_player"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, PreferenceStoreContract,
     ::testing::Values(StoreMaker{"Memory",

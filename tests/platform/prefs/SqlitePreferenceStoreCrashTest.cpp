@@ -160,5 +160,34 @@ TEST(SqlitePreferenceStoreCrash, EveryKeyHoldsAnOldOrANewValueAfterSigkill) {
     }
 }
 
+// A group killed before its end leaves none of its writes, its wipe included; one that ended is
+// there whole after a kill.
+TEST(SqlitePreferenceStoreCrash, AGroupKilledBeforeItsEndLeavesNothingOfIt) {
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "ended" : "killed inside");
+        test::ScratchDir dir;
+        SqlitePreferenceStore::Open(dir.Path())->WriteInt("_caseCount", 1);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto store = SqlitePreferenceStore::Open(dir.Path());
+            store->BeginGroup();
+            store->ClearAll();
+            store->WriteInt("char05_player", 1);
+            store->WriteString("_myPlayer", "char42_player");
+            if (ended)
+                store->EndGroup();
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        auto store = SqlitePreferenceStore::Open(dir.Path());
+        EXPECT_EQ(store->TypeOf("_caseCount"), ended ? KeyType::Absent : KeyType::Int);
+        EXPECT_EQ(store->ReadInt("char05_player"), ended ? 1 : 0);
+        EXPECT_EQ(store->ReadString("_myPlayer"), ended ? "char42_player" : "");
+    }
+}
+
 }  // namespace
 }  // namespace dh
