@@ -731,8 +731,10 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                 if (d.input.Focused(*scene)) {
                     if (key == SDLK_BACKSPACE)
                         d.input.Backspace(*scene);
-                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE)
+                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
                         d.input.Submit(*scene);
+                    else if (key == SDLK_ESCAPE)
+                        d.input.EndEdit(*scene);
                     break;
                 }
                 if (e.key.repeat)
