@@ -99,7 +99,8 @@ struct WebGame {
     std::unique_ptr<dh::ScriptDriver> driver;
     bool scripted = false;
     bool drawnOnce = false;
-    int startupStep = 0;  // the next one; the game runs once all are done
+    int startupStep = 0;    // the next one; the game runs once all are done
+    int framesLacking = 0;  // drawn before the first frame that had every picture
     // Milliseconds each display frame spent on game logic and drawing, newest last.
     std::vector<float> frameMs;
 };
@@ -170,17 +171,13 @@ bool StartupStep() {
             break;
         }
         case 2: {
-            double t0 = emscripten_get_now();
             dh::GameContent::Get();
-            dh::Log::Write("startup: content " + std::to_string(emscripten_get_now() - t0));
             dh_page_starting("screens", 3, kSteps);
             break;
         }
         case 3: {
-            double t0 = emscripten_get_now();
             dh::RegisterGameScenes(runtime.Scenes());
             runtime.Scenes().OpenNow("MainMenu");
-            dh::Log::Write("startup: scenes " + std::to_string(emscripten_get_now() - t0));
             // The menu's pictures are drawn over the next frames, behind the loading screen.
             game->backend.SpreadPictureDrawing(true);
             dh_page_starting("menu", 4, kSteps);
@@ -204,15 +201,13 @@ void Tick() {
     // While a script runs, it alone moves game time, at the fixed step.
     if (!game->scripted && !game->backend.Paused())
         game->runtime.Frame(delta);
-    double r0 = emscripten_get_now();
     game->backend.Render(game->runtime);
-    if (!game->drawnOnce)
-        dh::Log::Write("startup: first render " + std::to_string(emscripten_get_now() - r0));
     game->frameMs.push_back(float(emscripten_get_now() - start));
     if (game->frameMs.size() > 4096)
         game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
-    // The page shows the game once a frame has every picture.
-    if (!game->drawnOnce && !game->backend.FrameLacksPictures()) {
+    // The page shows the game once a frame has every picture (or after some ten seconds of
+    // frames whatever they lack: a start-up must never hang).
+    if (!game->drawnOnce && (!game->backend.FrameLacksPictures() || ++game->framesLacking > 600)) {
         game->drawnOnce = true;
         game->backend.SpreadPictureDrawing(false);
         dh_page_ready();

@@ -95,15 +95,12 @@ EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, std:
         state.context.imageSmoothingQuality = "high";
     }
     var ctx = state.context;
-    var t0 = performance.now();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, w, h);
     if (mirrored) ctx.setTransform(-1, 0, 0, 1, w, 0);
     ctx.drawImage(image, 0, 0, w, h);
     var pixels = ctx.getImageData(0, 0, w, h).data;
     HEAPU8.set(pixels, out);
-    var t1 = performance.now();
-    (Module.dhDraws = Module.dhDraws || []).push([UTF8ToString(path).split("/").pop(), w, h, Math.round(t1 - t0)]);
     return 1;
 });
 // clang-format on
