@@ -651,8 +651,11 @@ public:
                bool admin)
         : Session(impl, std::move(address), admin), context_(context), tcp_(std::move(socket)) {}
 
-    // The TLS state (tens of kilobytes with its buffers) is made only once the client sends its
-    // first byte: until then the connection is a socket and a timer, and counts as idle.
+    // The TLS state (about 90 KB with its buffers) is made only once the client's first handshake
+    // record (its hello, a few hundred bytes) has arrived whole: until the first byte the
+    // connection is a socket and a timer and counts as idle, then it waits for the rest of the
+    // record within the header deadline, peeking at it without taking it from the socket. So
+    // thousands of connections that stop half way through their hello cost the server little.
     void Start() {
         net::dispatch(tcp_.get_executor(), [self = shared_from_this()] {
             self->Idle();
@@ -671,7 +674,15 @@ public:
                 if (ec || !self->tcp_.socket().is_open()) {
                     return;  // idle too long or closed to make room (both counted), or gone
                 }
-                self->Handshake();
+                self->firstByte_->expires_after(self->impl_.limits.headerDeadline);
+                self->firstByte_->async_wait([self](error_code ec) {
+                    if (!ec && !self->stream_) {
+                        ++self->impl_.stats.deadlineClosed;
+                        error_code ignored;
+                        self->tcp_.socket().close(ignored);
+                    }
+                });
+                self->AwaitHello(std::chrono::milliseconds(5));
             });
         });
     }
@@ -685,7 +696,48 @@ public:
 private:
     friend class Session<TlsSession>;
 
+    // Waits until the first TLS record has arrived whole (or the bytes cannot be one), then
+    // hands over to the TLS layer, which reads them again from the socket. Looked at again after
+    // `poll`, twice as long each time up to half a second: bytes left in the socket keep it
+    // readable, so waiting for readability would never rest. A hello in one packet, as nearly
+    // all are, waits for nothing.
+    void AwaitHello(std::chrono::milliseconds poll) {
+        if (!tcp_.socket().is_open()) {
+            return;  // closed by the deadline
+        }
+        constexpr size_t RecordHead = 5;
+        constexpr size_t MaxRecord = RecordHead + 16384 + 2048;
+        unsigned char head[RecordHead];
+        ssize_t got = ::recv(tcp_.socket().native_handle(), head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            firstByte_->cancel();
+            return;  // gone
+        }
+        size_t need = RecordHead;
+        if (got == static_cast<ssize_t>(RecordHead)) {
+            // A handshake record: type 22, then the version, then its length. Anything else is
+            // left to the TLS layer to refuse.
+            need = head[0] == 22 ? std::min(MaxRecord, RecordHead + (size_t{head[3]} << 8 | head[4])) : 0;
+        }
+        int queued = 0;
+        if (need == 0 || (::ioctl(tcp_.socket().native_handle(), FIONREAD, &queued) == 0 &&
+                          static_cast<size_t>(queued) >= need)) {
+            Handshake();
+            return;
+        }
+        if (!helloPoll_) {
+            helloPoll_.emplace(tcp_.get_executor());
+        }
+        helloPoll_->expires_after(poll);
+        helloPoll_->async_wait([self = shared_from_this(), poll](error_code ec) {
+            if (!ec) {
+                self->AwaitHello(std::min(poll * 2, std::chrono::milliseconds(500)));
+            }
+        });
+    }
+
     void Handshake() {
+        firstByte_->cancel();
         stream_.emplace(std::move(tcp_), context_);
         // The handshake is part of the first request's deadline.
         Lowest().expires_after(impl_.limits.headerDeadline);
@@ -703,6 +755,7 @@ private:
     ssl::context& context_;
     beast::tcp_stream tcp_;  // until the handshake begins
     std::optional<net::steady_timer> firstByte_;
+    std::optional<net::steady_timer> helloPoll_;
     std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
 };
 
