@@ -486,13 +486,16 @@ void SdlBackend::SetCovered(bool covered) {
     impl_->UpdatePause();
 }
 
-void SdlBackend::SpreadPictureDrawing(bool on) {
+void SdlBackend::SpreadFirstDrawing(bool on) {
     if (impl_->pictures)
         impl_->pictures->CapDeferredPixels(on ? std::size_t(2 * 1280 * 720) : 0);
+    if (impl_->texts)
+        impl_->texts->CapNewBlocks(on ? 8 : 0);
 }
 
-bool SdlBackend::FrameLacksPictures() const {
-    return impl_->pictures && impl_->pictures->Lacking() > 0;
+bool SdlBackend::FrameIncomplete() const {
+    return (impl_->pictures && impl_->pictures->Lacking() > 0) ||
+           (impl_->texts && impl_->texts->Lacking() > 0);
 }
 
 bool SdlBackend::Paused() const {
