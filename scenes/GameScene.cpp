@@ -34,6 +34,7 @@
 #include "scenes/OutcomeWindows.h"
 #include "scenes/common/FlowObjects.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/CharacterDefinition.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -246,7 +247,7 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     heal.OnStartAttack = true;
     heal.ButtonReloadTime = kHealReload;
     std::vector<Object*> skillButtons;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSkillsPerCharacter; ++i) {
         std::string name = "SkillButton" + std::to_string(i + 1);
         std::string key = std::to_string(i + 3);
         AttackButton& skill = AddActionButton(

@@ -29,6 +29,7 @@
 #include "scenes/common/LeaderboardSystems.h"
 #include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/CharacterDefinition.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -99,7 +100,7 @@ void BuildCharacterPanel(Object& canvas, const GameContent& content) {
     UI::AddLabel(panel, "SkillsCaption", {0, 0}, {195, 224}, {350, 30}, "1_main_skills_caption", 22,
                  Align::Left, UI::Gold);
     Object& skills = UI::AddGroup(panel, "CharSkillsIcon", {0, 0}, {195, 280}, {350, 76});
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSkillsPerCharacter; ++i) {
         float x = 175 + (i - 1) * 96.0f;
         loader.CharSkillsIcon.push_back(
             &UI::AddImage(skills, "Skill" + std::to_string(i + 1), {0, 0}, {x, 38}, {70, 70}, ""));

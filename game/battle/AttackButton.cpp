@@ -54,9 +54,9 @@ void AttackButton::AttackButtonClicked() {
     } else if (SkillJob == "heal") {
         // The fighter's heal rule decides, and pays, or the press is refused with no reload.
         if (!PC->Heal()) {
-            if (PC->PlayerHealth >= PC->MaxHealth())
+            if (PC->HealRefused() == HealRefusal::FullHealth)
                 Hint("7_battle_full_health");
-            else if (PC->PlayerMana < PC->HealManaPrice)
+            else if (PC->HealRefused() == HealRefusal::NotEnoughMana)
                 Hint("7_battle_not_enough_mana");
             return;
         }

@@ -91,12 +91,17 @@ void FighterInBattle<Stats>::AddManaValue(int value) {
 }
 
 template <class Stats>
-bool FighterInBattle<Stats>::CanHeal() const {
+HealRefusal FighterInBattle<Stats>::HealRefused() const {
     // At full health a heal would only burn mana (and the heal button's reload); once the other
     // side has fallen the battle is over, and nothing climbs behind the outcome window.
     const Fighter* opponent = Opponent();
-    return this->PlayerHealth > 0 && (!opponent || opponent->PlayerHealth > 0) &&
-           this->PlayerHealth < MaxPlayerHealth && this->PlayerMana >= this->HealManaPrice;
+    if (this->PlayerHealth <= 0 || (opponent && opponent->PlayerHealth <= 0))
+        return HealRefusal::BattleOver;
+    if (this->PlayerHealth >= MaxPlayerHealth)
+        return HealRefusal::FullHealth;
+    if (this->PlayerMana < this->HealManaPrice)
+        return HealRefusal::NotEnoughMana;
+    return HealRefusal::None;
 }
 
 template <class Stats>
