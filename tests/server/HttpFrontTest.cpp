@@ -189,38 +189,124 @@ TEST_F(HttpFrontTest, DeadlinesAreTotalAndDoNotRestartWithEveryByte) {
     EXPECT_LT(Clock::now() - answered, 1s);
 }
 
-TEST_F(HttpFrontTest, ConnectionCapsPerAddressAndInAllCloseTheRestAtOnce) {
+// Every connection the front closes is counted under its reason, for /metrics.
+TEST_F(HttpFrontTest, EveryCloseIsCountedByReason) {
     Start();
-    std::vector<std::unique_ptr<Socket>> held;
-    for (int i = 0; i < 3; ++i) {
-        held.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
+    const FrontStats& stats = front_->Stats();
+    struct Case {
+        const char* what;
+        std::string sent;
+        const std::atomic<uint64_t>* counter;
+    };
+    const Case cases[] = {
+        {"a request line that is not HTTP", "NOT HTTP AT ALL\r\n\r\n", &stats.malformed},
+        {"headers over the limit", "GET /x HTTP/1.1\r\nX-Pad: " + std::string(9000, 'a') + "\r\n\r\n",
+         &stats.headersTooLarge},
+        {"a body over the limit", "POST /p HTTP/1.1\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'x'),
+         &stats.bodyTooLarge},
+        {"nothing within the idle limit", "", &stats.idleClosed},
+        {"headers not finished within their deadline", "GET /x HTTP/1.1\r\n", &stats.deadlineClosed},
+    };
+    for (const Case& c : cases) {
+        uint64_t before = c.counter->load();
+        Socket client(port_);
+        if (!c.sent.empty()) {
+            client.Send(c.sent);
+        }
+        EXPECT_TRUE(client.ClosedWithin(2s)) << c.what;
+        EXPECT_EQ(c.counter->load(), before + 1) << c.what;
     }
-    // Settle: the front has taken all three.
-    std::this_thread::sleep_for(100ms);
-    Socket fourth(port_, "127.0.0.1");
-    EXPECT_TRUE(fourth.ClosedWithin(500ms)) << "over the cap of one address";
+    EXPECT_EQ(stats.malformed.load() + stats.headersTooLarge.load() + stats.bodyTooLarge.load() +
+                  stats.idleClosed.load() + stats.deadlineClosed.load(),
+              5u)
+        << "each close counted once, under one reason";
+}
 
-    // Another address still gets in and is answered.
+// A client that sends many requests without waiting for the answers gets them all, in order, a
+// few at a time, and other clients are answered in between.
+TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderAFewAtATimeAndOthersInBetween) {
+    Start();
+    Socket pipelining(port_);
+    std::string requests;
+    for (int i = 0; i < 40; ++i) {
+        requests += "GET /" + std::to_string(i) + " HTTP/1.1\r\nHost: t\r\n\r\n";
+    }
+    auto begun = Clock::now();
+    ASSERT_TRUE(pipelining.Send(requests));
     Socket other(port_, "127.0.0.2");
     other.Send(Get);
     EXPECT_NE(other.Read(1s, "[]").find("GET /x 127.0.0.2 []"), std::string::npos);
+    auto otherAnswered = Clock::now() - begun;
+    std::string answers;
+    for (auto end = Clock::now() + 3s; answers.find("GET /39 ") == std::string::npos && Clock::now() < end;) {
+        answers += pipelining.Read(50ms);
+    }
+    auto allAnswered = Clock::now() - begun;
+    size_t at = 0;
+    for (int i = 0; i < 40; ++i) {
+        at = answers.find("GET /" + std::to_string(i) + " ", at);
+        ASSERT_NE(at, std::string::npos) << "answer " << i << " missing or out of order";
+    }
+    EXPECT_LT(otherAnswered, allAnswered) << "the other client waited for the whole pipeline";
+    EXPECT_GE(allAnswered, 200ms) << "forty pipelined requests answered at once";
+}
 
-    // 3 + 1 open; the fifth in all is allowed, the sixth is not.
-    Socket fifth(port_, "127.0.0.3");
-    std::this_thread::sleep_for(100ms);
-    Socket sixth(port_, "127.0.0.4");
-    EXPECT_TRUE(sixth.ClosedWithin(500ms)) << "over the cap for all";
-    fifth.Send(Get);
-    EXPECT_NE(fifth.Read(1s, "[]").find("200 OK"), std::string::npos);
+// At a cap, a new connection takes the place of the one that has waited longest for a request;
+// one that is sending a request keeps its place, and when all are busy the new one is refused.
+TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOnes) {
+    limits_.headerDeadline = 5s;
+    limits_.keepAliveIdle = 5s;
+    Start();
+    auto waitOpen = [&](uint64_t count) {
+        for (auto end = Clock::now() + 2s;
+             front_->Stats().openConnections.load() != count && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return front_->Stats().openConnections.load();
+    };
+    const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
+    std::vector<std::unique_ptr<Socket>> busy;
+    for (int i = 0; i < 3; ++i) {
+        busy.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
+        busy.back()->Send(started);
+    }
+    ASSERT_EQ(waitOpen(3), 3u);
+    Socket fourth(port_, "127.0.0.1");
+    EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
+    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
 
-    // A place freed is a place to take again.
-    held.pop_back();
-    std::this_thread::sleep_for(100ms);
+    Socket oldestIdle(port_, "127.0.0.2");
+    ASSERT_EQ(waitOpen(4), 4u);
+    Socket idle(port_, "127.0.0.3");
+    ASSERT_EQ(waitOpen(5), 5u);
+    // At the cap for all: the newcomer gets in, the connection idle longest goes.
+    Socket newcomer(port_, "127.0.0.4");
+    newcomer.Send(Get);
+    EXPECT_NE(newcomer.Read(1s, "[]").find("GET /x 127.0.0.4 []"), std::string::npos);
+    EXPECT_TRUE(oldestIdle.ClosedWithin(1s));
+    EXPECT_FALSE(idle.ClosedWithin(100ms));
+    EXPECT_EQ(front_->Stats().evicted.load(), 1u);
+
+    // One of the first address's connections finishes its request and waits for the next: the
+    // next connection of that address takes its place.
+    busy[0]->Send("Host: t\r\n\r\n");
+    EXPECT_NE(busy[0]->Read(1s, "[]").find("200 OK"), std::string::npos);
     Socket again(port_, "127.0.0.1");
     again.Send(Get);
-    EXPECT_NE(again.Read(1s, "[]").find("200 OK"), std::string::npos);
-    EXPECT_GE(front_->Stats().refusedPerAddress.load(), 1u);
-    EXPECT_GE(front_->Stats().refusedTotal.load(), 1u);
+    EXPECT_NE(again.Read(1s, "[]").find("GET /x 127.0.0.1 []"), std::string::npos);
+    EXPECT_TRUE(busy[0]->ClosedWithin(1s));
+    EXPECT_EQ(front_->Stats().evicted.load(), 2u);
+    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
+
+    // Everyone busy at the cap for all: refused.
+    for (Socket* open : {&idle, &newcomer, &again}) {
+        open->Send(started);
+    }
+    ASSERT_EQ(waitOpen(5), 5u);
+    Socket refused(port_, "127.0.0.5");
+    EXPECT_TRUE(refused.ClosedWithin(1s));
+    EXPECT_EQ(front_->Stats().refusedTotal.load(), 1u);
+    EXPECT_EQ(front_->Stats().evicted.load(), 2u);
 }
 
 // A file body needs only a minimum rate: a client that keeps taking it gets it whole however long
