@@ -178,7 +178,7 @@ void OpenSound() {
 
 // The start-up steps after main(), one a frame, each a task of its own for the page; true once
 // the game runs.
-constexpr int kSteps = 7;
+constexpr int kSteps = 8;
 bool StartupStep() {
     dh::Runtime& runtime = game->runtime;
     switch (game->startupStep) {
@@ -189,12 +189,7 @@ bool StartupStep() {
             OpenSound();
             break;
         case 2:
-            // The pictures load in the browser meanwhile; the first screen waits for them.
-            if (dh::BrowserPictureSource::Pending() > 0) {
-                dh_page_starting("pictures", dh::BrowserPictureSource::Loaded(),
-                                 dh::BrowserPictureSource::Total());
-                return false;
-            }
+            // The pictures load in the browser meanwhile; the first screen waits only for its own.
             dh_page_starting("sounds", 3, kSteps);
             break;
         case 3: {
@@ -228,10 +223,13 @@ bool StartupStep() {
         case 6:
             dh::RegisterGameScenes(runtime.Scenes());
             runtime.Scenes().OpenNow("MainMenu");
-            // The menu's pictures and texts are drawn over the next frames, behind the loading
-            // screen.
-            game->backend.SpreadFirstDrawing(true);
             dh_page_starting("menu", 7, kSteps);
+            break;
+        case 7:
+            // The menu's components start in a frame of their own; its pictures and texts are
+            // drawn over the next frames, behind the loading screen.
+            runtime.Frame(kFixedStep);
+            game->backend.SpreadFirstDrawing(true);
             break;
         default:
             return true;

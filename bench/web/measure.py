@@ -231,14 +231,16 @@ def service_worker_settled(driver):
         pass
 
 
-def first_visit(name, url, proxy, profile, link):
+def first_visit(url, proxy, profile, link, count=False):
+    """Seconds to the menu and, when counted, the bytes of the whole visit: until the service
+    worker is installed and the link has been idle for 3 s."""
     driver = phone(profile)
     try:
         proxy.take()
         seconds = visit(driver, url, link)
-        if seconds is not None:
+        if count and seconds is not None:
             service_worker_settled(driver)
-        proxy.wait_idle()
+            proxy.wait_idle()
         return seconds, proxy.take()
     finally:
         driver.quit()
@@ -445,9 +447,9 @@ def measure(name, web_root, args, work):
     lb_proxy, static_proxy = CountingProxy(port), CountingProxy(static_port)
     lb_url, static_url = f"http://127.0.0.1:{lb_proxy.port}/", f"http://127.0.0.1:{static_proxy.port}/"
     try:
-        r["3g_leaderboard"], _ = first_visit(name, lb_url, lb_proxy, os.path.join(work, "p3gl"), LINK_3G)
-        r["3g_static"], _ = first_visit(name, static_url, static_proxy, os.path.join(work, "p3gs"), LINK_3G)
-        r["4g"], r["bytes"] = first_visit(name, lb_url, lb_proxy, os.path.join(work, "p4g"), LINK_4G)
+        r["3g_leaderboard"], _ = first_visit(lb_url, lb_proxy, os.path.join(work, "p3gl"), LINK_3G)
+        r["3g_static"], _ = first_visit(static_url, static_proxy, os.path.join(work, "p3gs"), LINK_3G)
+        r["4g"], r["bytes"] = first_visit(lb_url, lb_proxy, os.path.join(work, "p4g"), LINK_4G, count=True)
         # The second visit: the profile of the 4G visit, no link throttling.
         driver = phone(os.path.join(work, "p4g"))
         try:

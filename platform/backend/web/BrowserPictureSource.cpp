@@ -22,7 +22,7 @@ namespace {
 // clang-format off
 EM_JS(void, dh_pictures_prepare, (const char* dir), {
     var root = UTF8ToString(dir);
-    var state = Module.dhPictures = { images: new Map(), pending: 0, total: 0, canvas: null, context: null };
+    var state = Module.dhPictures = { images: new Map(), canvas: null, context: null };
     var queue = [];
     var walk = function (path) {
         var names;
@@ -37,14 +37,18 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
         }
     };
     walk(root);
-    state.pending = state.total = queue.length;
+    state.known = new Set(queue);
+    // A picture asked for before its turn goes first.
+    state.want = function (full) {
+        var at = queue.indexOf(full);
+        if (at > 0) queue.unshift(queue.splice(at, 1)[0]);
+    };
     var next = function () {
         var full = queue.shift();
         if (full === undefined) return;
         var image = new Image();
         var done = function (loaded) {
             state.images.set(full, loaded ? image : null);
-            state.pending--;
             setTimeout(next, 0);
         };
         image.onload = function () {
@@ -57,27 +61,25 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
     };
     for (var n = 0; n < 4; ++n) next();
 });
+// 2: loaded and drawable; 1: still loading; 0: unknown, or it failed to load.
 // clang-format off
-EM_JS(int, dh_pictures_pending, (), {
-    return Module.dhPictures ? Module.dhPictures.pending : 0;
-});
-// clang-format on
-
-// clang-format off
-EM_JS(int, dh_pictures_total, (), {
-    return Module.dhPictures ? Module.dhPictures.total : 0;
-});
-// clang-format on
-
-// 1: loaded and drawable; 0: unknown or failed.
-// clang-format off
-EM_JS(int, dh_pictures_has, (const char* path), {
+EM_JS(int, dh_pictures_state, (const char* path), {
     var state = Module.dhPictures;
-    return state && state.images.get(UTF8ToString(path)) ? 1 : 0;
+    var full = UTF8ToString(path);
+    if (!state || !state.known.has(full)) return 0;
+    if (!state.images.has(full)) return 1;
+    return state.images.get(full) ? 2 : 0;
 });
 // clang-format on
 
-// Draws the picture stretched to w × h into `out` (w * h * 4 bytes, RGBA, straight alpha).
+// clang-format off
+EM_JS(void, dh_pictures_want, (const char* path), {
+    if (Module.dhPictures) Module.dhPictures.want(UTF8ToString(path));
+});
+// clang-format on
+
+// Draws the picture stretched to w × h into `out` (w * h * 4 bytes, RGBA, straight alpha); 0 when
+// it cannot.
 // clang-format off
 EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, std::uint8_t* out), {
     var state = Module.dhPictures;
@@ -118,18 +120,6 @@ void Prepare(const std::string& artDir) {
     dh_pictures_prepare(artDir.c_str());
 }
 
-int Pending() {
-    return dh_pictures_pending();
-}
-
-int Total() {
-    return dh_pictures_total();
-}
-
-int Loaded() {
-    return Total() - Pending();
-}
-
 }  // namespace BrowserPictureSource
 
 namespace PictureSource {
@@ -142,7 +132,7 @@ struct Handle {
 const bool kThreadSafe = false;
 
 Handle* Open(const Picture& picture) {
-    if (!dh_pictures_has(picture.path.c_str())) {
+    if (dh_pictures_state(picture.path.c_str()) == 0) {
         Log::Write("Picture could not be read: " + picture.path + ": the browser could not load it");
         return nullptr;
     }
@@ -152,6 +142,10 @@ Handle* Open(const Picture& picture) {
 bool Draw(Handle* handle, const Picture&, int w, int h, bool mirrored, std::vector<std::uint32_t>& pixels) {
     if (!handle || w <= 0 || h <= 0)
         return false;
+    if (dh_pictures_state(handle->path.c_str()) == 1) {
+        dh_pictures_want(handle->path.c_str());
+        return false;
+    }
     pixels.resize(std::size_t(w) * std::size_t(h));
     if (!dh_pictures_draw(handle->path.c_str(), w, h, mirrored ? 1 : 0,
                           reinterpret_cast<std::uint8_t*>(pixels.data())))
@@ -164,6 +158,10 @@ bool Draw(Handle* handle, const Picture&, int w, int h, bool mirrored, std::vect
 
 void Release(Handle* handle) {
     delete handle;
+}
+
+bool StillReading(Handle* handle) {
+    return handle && dh_pictures_state(handle->path.c_str()) == 1;
 }
 
 }  // namespace PictureSource
