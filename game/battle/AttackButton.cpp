@@ -1,5 +1,6 @@
 #include "game/battle/AttackButton.h"
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillsManager.h"
@@ -37,6 +38,8 @@ void AttackButton::Start() {
 }
 
 void AttackButton::AttackButtonClicked() {
+    if (BattleRecorder* recorder = GetScene()->Find<BattleRecorder>(true))
+        recorder->Pressed(*this);
     if (!isReloaded || !PC || !EC || PC->PlayerHealth <= 0 || EC->PlayerHealth <= 0)
         return;
     if (SkillJob == "attack") {

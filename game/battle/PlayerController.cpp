@@ -1,5 +1,6 @@
 #include "game/battle/PlayerController.h"
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/SkillsFiller.h"
 #include "game/battle/WeaponSwing.h"
@@ -63,7 +64,9 @@ void PlayerController::TellDefeat() {
     if (XPLevelLoader* xp = scene.Find<XPLevelLoader>()) {
         // The award, its levels and the battle's counters are one change.
         PreferenceGroup rewards(Runtime::Current().Prefs());
-        int award = xp->GenerateRandomXPValue() / 3;
+        int award = XPLevelLoader::GenerateRandomXPValue(BattleRecorder::DrawsOf(*this)) / 3;
+        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
+            recorder->SetAward(award);
         int levelsGained = xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(CharacterKeyCode, award, levelsGained);

@@ -41,8 +41,13 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp"});
     if (result.playerWon)
         afterBattle.insert(afterBattle.end(), {"_winBattlesCount", "char01_player"});
+    // One win in five on average also brings a case; which one does is the battle's draw.
+    const std::vector<std::string> stored = world.StoredKeys();
+    const bool caseDropped = std::find(stored.begin(), stored.end(), "_caseCount") != stored.end();
+    if (result.playerWon && caseDropped)
+        afterBattle.push_back("_caseCount");
     std::sort(afterBattle.begin(), afterBattle.end());
-    EXPECT_EQ(world.StoredKeys(), afterBattle) << (result.playerWon ? "won" : "lost");
+    EXPECT_EQ(stored, afterBattle) << (result.playerWon ? "won" : "lost");
 }
 
 TEST(SavedDataTest, KeyCodesOfBothSidesOfACharacter) {
