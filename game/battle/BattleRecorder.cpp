@@ -73,7 +73,7 @@ void BattleRecorder::Pressed(const AttackButton& button) {
     std::vector<AttackButton*> buttons = GetScene()->FindAll<AttackButton>(true);
     for (std::size_t i = 0; i < buttons.size() && i < std::size_t(battle_buttons::kCount); ++i) {
         if (buttons[i] == &button) {
-            record_.inputs.push_back({Frame(), int(i), Runtime::Current().Sequences().ResumedThisFrame()});
+            record_.inputs.push_back({Frame(), int(i), !Runtime::Current().InSceneUpdate()});
             return;
         }
     }

@@ -115,8 +115,11 @@ void Runtime::Step(double delta) {
     sequences_.SetClock(clock_.Now(), clock_.Frame());
     Http().Poll();
     Scene* scene = scenes_.ActiveScene();
-    if (scene)
+    if (scene) {
+        inSceneUpdate_ = true;
         scene->Update();
+        inSceneUpdate_ = false;
+    }
     sequences_.ResumeDue(clock_.Now(), clock_.Frame());
     for (auto& hook : frameHooks_)
         hook();

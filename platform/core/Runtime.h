@@ -82,6 +82,9 @@ public:
     // a long one (at most kMostFixedSteps; a longer stall is not caught up).
     void Frame(double delta);
     static constexpr int kMostFixedSteps = 15;
+    // True while the open scene's components run their Update(): what they do comes before the
+    // frame's sequences, where a tap between frames comes after them.
+    bool InSceneUpdate() const { return inSceneUpdate_; }
 
 private:
     GameClock clock_;
@@ -107,6 +110,7 @@ private:
     std::vector<std::function<void()>> frameHooks_;
     // Wall time owed to a fixed-step scene, less than one step after each frame.
     double fixedOwed_ = 0;
+    bool inSceneUpdate_ = false;
     void Step(double delta);
     [[noreturn]] static void NoRuntime();
     static inline Runtime* current_ = nullptr;

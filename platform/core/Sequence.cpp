@@ -157,7 +157,6 @@ void SequenceScheduler::Start(Component* owner, Sequence sequence) {
 void SequenceScheduler::ResumeDue(double now, std::uint64_t frame) {
     now_ = now;
     frame_ = frame;
-    resumedFrame_ = frame;
     // Sequences started during this pass are appended; they have already run their first step
     // and are not due before the next frame.
     for (std::size_t i = 0; i < wakes_.size(); ++i) {

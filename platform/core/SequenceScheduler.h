@@ -25,9 +25,6 @@ public:
     // Ends every sequence of `owner` (its component is going away or stops them).
     void CancelOwner(Component* owner);
     int Count() const;
-    // True from the start of this frame's ResumeDue to the end of the frame: something done now
-    // comes after the frame's sequences, not before them as a component's Update() does.
-    bool ResumedThisFrame() const { return resumedFrame_ == frame_; }
 
     // Used by the awaiters: the time and frame of the frame being run.
     double Now() const { return now_; }
@@ -70,7 +67,6 @@ private:
     std::vector<std::unique_ptr<SequenceTask>> spareTasks_;  // ended, kept for the next start
     double now_ = 0;
     std::uint64_t frame_ = 0;
-    std::uint64_t resumedFrame_ = UINT64_MAX;
     int resumeDepth_ = 0;
     bool needsCompact_ = false;
 };

@@ -196,8 +196,15 @@ TEST_F(SequenceTest, AWaitInFramesAndTheMomentOfAPress) {
     for (int i = 0; i < 5; ++i)
         rt.Frame(0.5);  // frames, not seconds, count
     EXPECT_EQ(at, (std::vector<std::uint64_t>{start + 3, start + 4}));
-    // Between frames the frame's sequences have run; a component's Update() comes before them.
-    EXPECT_TRUE(rt.Sequences().ResumedThisFrame());
+    // A component's Update() comes before the frame's sequences; between frames is after them.
+    EXPECT_FALSE(rt.InSceneUpdate());
+    struct Looks : Component {
+        bool sawUpdate = false;
+        void Update() override { sawUpdate = Runtime::Current().InSceneUpdate(); }
+    };
+    Looks& looks = holder->Add<Looks>();
+    rt.Frame(kStep);
+    EXPECT_TRUE(looks.sawUpdate);
 }
 
 }  // namespace
