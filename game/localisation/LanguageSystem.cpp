@@ -1,5 +1,6 @@
 #include "game/localisation/LanguageSystem.h"
 
+#include "game/common/Languages.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
@@ -64,16 +65,15 @@ void LanguageSystem::SetUpAllLangFiles() {
             detect->TryToDetectLanguage();
         language = prefs.ReadString(saved::kLanguage);
     }
-    std::string target = language.empty() ? "ru" : language;
+    std::string target = language.empty() ? Languages::kDefault : language;
     for (const TextAsset& file : AllLangs) {
-        std::string code = file.name;
-        for (std::size_t at = code.find("lan_"); at != std::string::npos; at = code.find("lan_", at))
-            code.erase(at, 4);
-        if (code == target) {
+        if (Languages::CodeOf(file.name) == target) {
             GetAllFromFile(file);
             return;
         }
     }
+    // The store keeps the lists it had, so the last scene's words stay on screen: say why.
+    Log::Write("Language: no language file for \"" + target + "\"; the words shown stay as they were");
 }
 
 void LanguageSystem::ChangeLanguage(std::string lang) {

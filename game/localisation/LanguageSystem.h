@@ -22,7 +22,8 @@ public:
     // Earlier files win when two names give the same code.
     std::vector<TextAsset> AllLangs;
 
-    // Chooses the active language and loads its file; "" (nothing chosen yet) means "ru".
+    // Chooses the active language and loads its file; "" (nothing chosen yet) means the default
+    // language. Without a file for it nothing is loaded, and the log says so.
     void SetUpAllLangFiles() override;
     // Parses one language file and hands its keys and translations to the language store.
     void GetAllFromFile(const TextAsset& textAsset);

@@ -395,7 +395,10 @@ struct ScriptDriver::Commands {
         std::vector<TextOverflow> found = OverflowReport::Find(*scene, metrics);
         for (const TextOverflow& o : found)
             d.out_ << OverflowReport::Line(o) << "\n";
-        d.out_ << "overflows " << found.size() << "\n";
+        std::vector<OutOfRoom> outside = OverflowReport::FindOutOfRoom(*scene);
+        for (const OutOfRoom& o : outside)
+            d.out_ << OverflowReport::Line(o) << "\n";
+        d.out_ << "overflows " << found.size() + outside.size() << "\n";
         return true;
     }
     // The open scene and the size a "small-..." command was given; nullptr once it has failed.

@@ -51,6 +51,7 @@ struct SdlBackend::Impl {
 
     bool minimised = false;
     bool focused = true;
+    bool covered = false;  // SetCovered
     WindowPause pause;
     bool textInputOn = false;
     bool fullscreen = false;
@@ -390,6 +391,7 @@ void SdlBackend::Impl::MakeDrawing() {
     // A screen's pictures and texts take well under these; what another screen used goes
     // first, so that the game stays small however long it runs.
     pictures = std::make_unique<SvgRasterCache>(renderer, kPictureBudget, keepPixels);
+    pictures->ScaleNearSizes(!keepPixels);
     texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, kTextBudget,
                                            keepPixels);
     sceneRenderer =
@@ -422,6 +424,7 @@ void SdlBackend::Impl::Destroy() {
     lastRuntime = nullptr;
     minimised = false;
     focused = true;
+    covered = false;
     pause.Reset();
     textInputOn = false;
 }
@@ -434,6 +437,20 @@ void SdlBackend::Close() {
 bool SdlBackend::IsOpen() const {
     return impl_->open;
 }
+void SdlBackend::SetCovered(bool covered) {
+    impl_->covered = covered;
+    impl_->UpdatePause();
+}
+
+void SdlBackend::SpreadPictureDrawing(bool on) {
+    if (impl_->pictures)
+        impl_->pictures->CapDeferredPixels(on ? std::size_t(2 * 1280 * 720) : 0);
+}
+
+bool SdlBackend::FrameLacksPictures() const {
+    return impl_->pictures && impl_->pictures->Lacking() > 0;
+}
+
 bool SdlBackend::Paused() const {
     return impl_->pause.Paused();
 }
@@ -554,7 +571,7 @@ Vec2 SdlBackend::Impl::CanvasToWindow(float x, float y) const {
 void SdlBackend::Impl::UpdatePause() {
     if (options.headless)
         return;
-    if (pause.Update(minimised, focused) && !pause.Paused())
+    if (pause.Update(minimised || covered, focused) && !pause.Paused())
         pacer.Resume(Now());
 }
 
@@ -726,6 +743,11 @@ bool SdlBackend::Impl::CaretOn() const {
 void SdlBackend::Impl::DrawFrame(Runtime* runtime) {
     int w = options.width, h = options.height;
     SDL_GetRendererOutputSize(renderer, &w, &h);
+    // The budgets are for the reference canvas's pixels; a larger output (a phone's three device
+    // pixels to a point) draws every picture and text at more pixels and keeps as many of them.
+    double more = std::max(1.0, double(w) * double(h) / (1280.0 * 720.0));
+    pictures->SetBudget(std::size_t(double(kPictureBudget) * more));
+    texts->SetBudget(std::size_t(double(kTextBudget) * more));
     Scene* scene = runtime ? runtime->Scenes().ActiveScene() : nullptr;
     sceneRenderer->Draw(scene, w, h, CaretOn());
 }

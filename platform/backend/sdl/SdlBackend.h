@@ -66,8 +66,17 @@ public:
 
     // Handles the pending events. False once the player has closed the window.
     bool ProcessEvents(Runtime& runtime);
-    // Minimised or unfocused: the app runs no game frames meanwhile.
+    // Minimised, unfocused or covered: the app runs no game frames meanwhile.
     bool Paused() const;
+    // Whether the host covers the whole game with something of its own (a page's notice to turn
+    // the phone): paused as when minimised, until uncovered.
+    void SetCovered(bool covered);
+    // While on, a frame draws at most about two reference canvases' worth of new picture rasters
+    // and leaves the rest to the next frames (a host without threads spreads a screen's first
+    // drawing over several frames so that none holds it long). FrameLacksPictures(): the last
+    // frame left some undrawn.
+    void SpreadPictureDrawing(bool on);
+    bool FrameLacksPictures() const;
     // Seconds of game time for the next frame: 1/60 when headless, else the wall time since the
     // last call at whatever rate frames come (see FramePacer), never counting time paused.
     double TakeFrameDelta();

@@ -140,6 +140,7 @@ TEST_F(LanguageSystemTest, NoFileForTheCodeKeepsWhatTheStoreHad) {
     ASSERT_GE(world.RunUntil([&] { return builds == 2; }, 2), 0);
     world.Frames(1);
     EXPECT_EQ(Greeting(), "Hello") << "the English lists stay in use";
+    EXPECT_EQ(world.LogStartingWith("Language: no language file for \"de\"").size(), 1u);
 }
 
 TEST_F(LanguageSystemTest, ASceneWithoutLanguageFilesKeepsTheLastLoad) {
