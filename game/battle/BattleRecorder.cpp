@@ -61,6 +61,7 @@ void BattleRecorder::Begin(std::uint64_t seed, const std::string& playerKey, int
     record_.strength = strength;
     startFrame_ = Runtime::Current().Clock().Frame();
     finished_ = false;
+    buttons_ = GetScene()->FindAll<AttackButton>(true);
 }
 
 std::uint32_t BattleRecorder::Frame() const {
@@ -70,9 +71,8 @@ std::uint32_t BattleRecorder::Frame() const {
 void BattleRecorder::Pressed(const AttackButton& button) {
     if (finished_ || record_.inputs.size() >= kMostBattleInputs)
         return;
-    std::vector<AttackButton*> buttons = GetScene()->FindAll<AttackButton>(true);
-    for (std::size_t i = 0; i < buttons.size() && i < std::size_t(battle_buttons::kCount); ++i) {
-        if (buttons[i] == &button) {
+    for (std::size_t i = 0; i < buttons_.size() && i < std::size_t(battle_buttons::kCount); ++i) {
+        if (buttons_[i] == &button) {
             record_.inputs.push_back({Frame(), int(i), !Runtime::Current().InSceneUpdate()});
             return;
         }

@@ -7,6 +7,7 @@
 // record replays the same on any machine and in any build.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/common/BattleRecord.h"
 #include "platform/core/Component.h"
@@ -58,6 +59,8 @@ private:
     RandomGenerator draws_;
     BattleRecord record_;
     std::uint64_t startFrame_ = 0;
+    // The action buttons in the order their presses are numbered, as the battle began.
+    std::vector<AttackButton*> buttons_;
     bool finished_ = false;
 };
 
