@@ -1,13 +1,16 @@
 #include "scenes/simulation/BattleSimulation.h"
 
 #include "game/autoplay/BattlePilot.h"
+#include "game/battle/AttackButton.h"
 #include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
 #include "scenes/GameScene.h"
 
 namespace dh {
@@ -47,6 +50,25 @@ Scene* OpenBattle(Runtime& runtime, const BattleStart& start) {
         !battle->Find<EnemyController>())
         return nullptr;
     return battle;
+}
+
+BattleRecord TapThroughBattle(Runtime& runtime, const BattleStart& start, int tapEvery) {
+    Scene* battle = OpenBattle(runtime, start);
+    BattleRecorder* recorder = battle ? battle->Find<BattleRecorder>(true) : nullptr;
+    if (!recorder || tapEvery <= 0)
+        return {};
+    std::vector<AttackButton*> buttons = battle->FindAll<AttackButton>(true);
+    for (int frame = 0; frame < 60 * 300 && !buttons.empty(); ++frame) {
+        if (recorder->Record().result.outcome != BattleResult::Outcome::Unfinished)
+            break;
+        if (frame % tapEvery == 0) {
+            if (Button* button =
+                    buttons[std::size_t(frame / tapEvery) % buttons.size()]->GetObject().Get<Button>())
+                button->Press();
+        }
+        runtime.Frame(kBattleStep);
+    }
+    return recorder->Record();
 }
 
 BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::string& enemyKey,

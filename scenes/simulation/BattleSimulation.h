@@ -25,6 +25,10 @@ struct BattleStart {
     std::optional<std::uint64_t> seed;
 };
 Scene* OpenBattle(Runtime& runtime, const BattleStart& start);
+// Fights the battle by tapping the action buttons in turn between frames, one tap every
+// `tapEvery` frames, as a person's taps (and the driver's clicks) arrive, refused ones included;
+// returns its record once a side has died (or after five minutes of game time).
+BattleRecord TapThroughBattle(Runtime& runtime, const BattleStart& start, int tapEvery);
 
 struct BattleOutcome {
     bool finished = false;  // one side died within the time limit

@@ -34,23 +34,6 @@ struct Battle {
     int tapEvery;  // 0: the game's pilot plays (pressing during frames); else taps between frames
 };
 
-// Taps the five buttons in turn between frames, every `every` frames, until the battle ends.
-BattleRecord Tapped(Runtime& rt, const Battle& b) {
-    Scene* battle = OpenBattle(rt, {b.player, b.enemy, b.strength, b.seed});
-    if (!battle)
-        return {};
-    std::vector<AttackButton*> buttons = battle->FindAll<AttackButton>(true);
-    BattleRecorder& recorder = *battle->Find<BattleRecorder>(true);
-    for (int frame = 0; frame < 60 * 300; ++frame) {
-        if (recorder.Record().result.outcome != BattleResult::Outcome::Unfinished)
-            break;
-        if (frame % b.tapEvery == 0)
-            buttons[std::size_t(frame / b.tapEvery) % buttons.size()]->GetObject().Get<Button>()->Press();
-        rt.Frame(kBattleStep);
-    }
-    return recorder.Record();
-}
-
 }  // namespace
 
 int main() {
@@ -84,7 +67,7 @@ int main() {
             rt.Rng().Seed(b.seed);
             record = simulation.Play(b.player, b.enemy, b.strength).record;
         } else {
-            record = Tapped(rt, b);
+            record = TapThroughBattle(rt, {b.player, b.enemy, b.strength, b.seed}, b.tapEvery);
         }
         ContentHasher digest;
         digest.Add(BattleRecordText(record));

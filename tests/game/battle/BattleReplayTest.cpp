@@ -39,24 +39,11 @@ struct ReplayWorld {
     }
 };
 
-// Taps the buttons between frames, the way a person's taps (and the driver's clicks) arrive: a
-// fixed pattern over the five buttons, so that refused presses (reloading, no mana) are in it too.
+// Taps between frames (see TapThroughBattle), with the player's character at `playerLevel`.
 BattleRecord TapThrough(Runtime& rt, const BattleStart& start, int playerLevel) {
     rt.Prefs().ClearAll();
     rt.Prefs().WriteInt(saved::LevelKey(start.playerKey), playerLevel);
-    Scene* battle = OpenBattle(rt, start);
-    if (!battle)
-        return {};
-    std::vector<AttackButton*> buttons = battle->FindAll<AttackButton>(true);
-    BattleRecorder& recorder = *battle->Find<BattleRecorder>(true);
-    for (int frame = 0; frame < 60 * 300; ++frame) {
-        if (recorder.Record().result.outcome != BattleResult::Outcome::Unfinished)
-            break;
-        if (frame % 9 == 0)
-            buttons[std::size_t(frame / 9) % buttons.size()]->GetObject().Get<Button>()->Press();
-        rt.Frame(kBattleStep);
-    }
-    return recorder.Record();
+    return TapThroughBattle(rt, start, 9);
 }
 
 // Battles fought through the real scene, by the pilot (pressing during the frames' updates) and
