@@ -7,6 +7,7 @@
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
 #include "game/battle/SkillsManager.h"
+#include "game/common/BattleRecordQueue.h"
 #include "game/common/CharactersData.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -91,6 +92,11 @@ void BattleRecorder::Finish(bool playerWon) {
         result.playerHealth = player->PlayerHealth;
     if (const EnemyController* enemy = scene.Find<EnemyController>())
         result.enemyHealth = enemy->PlayerHealth;
+}
+
+void BattleRecorder::Keep(int award) {
+    record_.result.award = award;
+    BattleRecordQueue(Runtime::Current().Prefs()).Append(record_);
 }
 
 RandomGenerator& BattleRecorder::DrawsOf(const Scene& scene) {

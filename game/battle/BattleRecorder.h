@@ -38,7 +38,9 @@ public:
     void Pressed(const AttackButton& button);
     // The first death, and the award it gave the player's character.
     void Finish(bool playerWon);
-    void SetAward(int award) { record_.result.award = award; }
+    // Completes the record with the award and keeps it in the save's queue of records to send
+    // (BattleRecordQueue); called where the award is saved, in the same preference group.
+    void Keep(int award);
 
     RandomGenerator& Draws() { return draws_; }
     const BattleRecord& Record() const { return record_; }

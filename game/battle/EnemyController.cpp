@@ -130,7 +130,8 @@ Sequence EnemyController::DefaultSkillsPlay() {
 
 void EnemyController::TellDefeat() {
     PreferenceStore& store = Runtime::Current().Prefs();
-    // The card, the award with its levels, the battle's counters and a case are one change.
+    // The card, the award with its levels, the battle's record, its counters and a case are one
+    // change.
     PreferenceGroup rewards(store);
     std::string defeated = saved::CardCountKey(saved::PlayerKeyOf(CharacterKeyCode));
     if (!defeated.empty())
@@ -139,9 +140,9 @@ void EnemyController::TellDefeat() {
     XPLevelLoader* xp = scene.Find<XPLevelLoader>();
     if (xp && PC) {
         int award = XPLevelLoader::GenerateRandomXPValue(BattleRecorder::DrawsOf(*this));
-        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
-            recorder->SetAward(award);
         int levelsGained = xp->AddCharacterXPByKeyCode(PC->CharacterKeyCode, award);
+        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
+            recorder->Keep(award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(PC->CharacterKeyCode, award, levelsGained);
             windows->WinWindowOpen(CharacterKeyCode);

@@ -62,12 +62,12 @@ void PlayerController::ForAnimationEnd() {
 void PlayerController::TellDefeat() {
     Scene& scene = *GetScene();
     if (XPLevelLoader* xp = scene.Find<XPLevelLoader>()) {
-        // The award, its levels and the battle's counters are one change.
+        // The award, its levels, the battle's record and its counters are one change.
         PreferenceGroup rewards(Runtime::Current().Prefs());
         int award = XPLevelLoader::GenerateRandomXPValue(BattleRecorder::DrawsOf(*this)) / 3;
-        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
-            recorder->SetAward(award);
         int levelsGained = xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
+        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
+            recorder->Keep(award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(CharacterKeyCode, award, levelsGained);
             windows->LoseWindowOpen();

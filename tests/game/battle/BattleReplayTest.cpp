@@ -8,6 +8,7 @@
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/common/BattleRecord.h"
+#include "game/common/BattleRecordQueue.h"
 #include "game/common/SavedData.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Object.h"
@@ -73,6 +74,10 @@ TEST(BattleReplayTest, BattlesPlayedThroughTheSceneReplayToTheSameRecord) {
     }
     records.push_back(TapThrough(world.rt, {"char42_player", "char02_enemy", 1, 77}, 3));
     records.push_back(TapThrough(world.rt, {"char05_player", "char09_enemy", 3, 9001}, 0));
+    // The game keeps what it recorded in the save, to be sent.
+    std::optional<BattleRecordQueue::Entry> kept = BattleRecordQueue(world.prefs).Oldest();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->record, records.back());
 
     BattleReplay replay(world.rt, world.prefs);
     for (const BattleRecord& record : records) {
