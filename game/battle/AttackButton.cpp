@@ -67,10 +67,12 @@ void AttackButton::AttackButtonClicked() {
 
 Sequence AttackButton::CountDownAnimation(float time) {
     float remaining = time;
+    // Each frame after the one it starts in counts its own length: the countdown that starts with
+    // the battle must not count the frame of the screen before it, whose length is anyone's.
     while (remaining > 0) {
-        remaining -= Time::DeltaTime();
         SetReloadFill(remaining / time);
         co_await NextFrame();
+        remaining -= Time::DeltaTime();
     }
     SetReloadFill(0);
     isReloaded = true;

@@ -3,7 +3,12 @@
 // and fails if a replay differs. Built by the native compilers and by Emscripten (run by node),
 // its output must be the same in every build: scripts/test.d/battles-across-builds.sh compares
 // them, since a record made by one build is replayed by another.
+//
+// `--replay FILE` (`-`: standard input) instead replays the records in FILE, each a record's text
+// (BattleRecord.h) with a blank line after it, and prints for each whether its replay gives it
+// again; it fails unless every one does.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +39,51 @@ struct Battle {
     int tapEvery;  // 0: the game's pilot plays (pressing during frames); else taps between frames
 };
 
+std::string ReadAll(std::FILE* in) {
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        text.append(buffer, n);
+    return text;
+}
+
+int ReplayFile(const char* path, Runtime& rt, MemoryPreferenceStore& prefs) {
+    std::FILE* in = std::string(path) == "-" ? stdin : std::fopen(path, "rb");
+    if (!in) {
+        std::fprintf(stderr, "battle-golden: cannot read %s\n", path);
+        return 1;
+    }
+    std::string text = ReadAll(in);
+    if (in != stdin)
+        std::fclose(in);
+    BattleReplay replay(rt, prefs);
+    int count = 0, failures = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\n\n", at);
+        std::string one = text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? text.size() : end + 2;
+        ++count;
+        std::optional<BattleRecord> record = ParseBattleRecord(one);
+        if (!record) {
+            std::printf("record %d: not a record\n", count);
+            ++failures;
+            continue;
+        }
+        BattleRecord replayed = replay.Replay(*record);
+        bool same = replayed == *record;
+        failures += !same;
+        std::printf("record %d: %s %s, %s in %u frames: %s\n", count, record->playerKey.c_str(),
+                    record->enemyKey.c_str(), OutcomeName(record->result.outcome), record->result.frames,
+                    same ? "replays alike" : "the replay differs");
+        if (!same)
+            std::printf("--- replayed:\n%s", BattleRecordText(replayed).c_str());
+    }
+    return failures == 0 && count > 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     MemoryPreferenceStore prefs;
     NullAudioOutput audio;
     Runtime rt;
@@ -45,6 +92,12 @@ int main() {
     if (!GameContent::Get().Warnings().empty()) {
         std::fprintf(stderr, "battle-golden: the content has warnings\n");
         return 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--replay")
+        return ReplayFile(argv[2], rt, prefs);
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--replay FILE]\n", argv[0]);
+        return 2;
     }
     const Battle battles[] = {
         {"char42_player", "char01_enemy", 0, 0, 1, 0},

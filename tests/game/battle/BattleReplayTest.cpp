@@ -80,6 +80,7 @@ TEST(BattleReplayTest, BattlesPlayedThroughTheSceneReplayToTheSameRecord) {
     EXPECT_EQ(kept->record, records.back());
 
     BattleReplay replay(world.rt, world.prefs);
+    world.rt.Scenes().Register("Elsewhere", [](Scene&) {});
     for (const BattleRecord& record : records) {
         ASSERT_NE(record.result.outcome, BattleResult::Outcome::Unfinished) << BattleRecordText(record);
         ASSERT_FALSE(record.inputs.empty());
@@ -88,7 +89,12 @@ TEST(BattleReplayTest, BattlesPlayedThroughTheSceneReplayToTheSameRecord) {
         std::optional<BattleRecord> read = ParseBattleRecord(BattleRecordText(record));
         ASSERT_TRUE(read.has_value()) << BattleRecordText(record);
         EXPECT_EQ(*read, record);
-        EXPECT_EQ(replay.Replay(*read), record) << BattleRecordText(record);
+        EXPECT_EQ(replay.Replay(*read), record);
+        // Whatever ran before the battle (here a long frame on another screen, as loading it may take)
+        // is no part of it.
+        world.rt.Scenes().OpenNow("Elsewhere");
+        world.rt.Frame(0.25);
+        EXPECT_EQ(replay.Replay(*read), record) << "after a frame of a quarter second";
     }
     // Taps between frames and presses during them are both in the records.
     EXPECT_TRUE(records.back().inputs.front().afterSequences);
