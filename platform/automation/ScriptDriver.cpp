@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutSystem.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -288,6 +289,37 @@ struct ScriptDriver::Commands {
             return false;
         f->SetTextFromPlayer(text);
         d.out_ << "type " << name << " " << f->text << "\n";
+        return true;
+    }
+    // A key as the keyboard gives it: with nothing focused it presses what the screen binds to
+    // it (a tap could reach it, Escape closes the top window first); with a text input named,
+    // the key goes to that input as if it were focused (Return submits, Escape ends the edit).
+    static bool DoKey(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string inputName;
+        std::string key = FirstWord(rest, inputName);
+        inputName = Trim(inputName);
+        dh::Scene* scene = d.runtime_.Scenes().ActiveScene();
+        if (key.empty())
+            return d.Fail(cmd, "needs a key name");
+        if (!scene)
+            return d.Fail(cmd, "no scene is open");
+        if (!inputName.empty()) {
+            InputField* f = Usable<InputField>(d, cmd, inputName, "text input");
+            if (!f)
+                return false;
+            if (key != "Return" && key != "Escape")
+                return d.Fail(cmd, "a text input takes Return or Escape");
+            f->Focus();
+            if (key == "Return")
+                f->Submit();
+            else
+                f->EndEdit();
+            d.out_ << "key " << key << " " << inputName << "\n";
+            return true;
+        }
+        PointerInput keys;
+        bool pressed = keys.PressKey(*scene, key);
+        d.out_ << "key " << key << " " << (pressed ? "pressed" : "nothing") << "\n";
         return true;
     }
     static bool DoScene(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
@@ -638,6 +670,7 @@ struct ScriptDriver::Commands {
         {"click", &DoClick},
         {"toggle", &DoToggle},
         {"type", &DoType},
+        {"key", &DoKey},
         {"scene", &DoScene},
         {"show", &DoShow},
         {"tree", &DoTree},

@@ -15,6 +15,7 @@
 #include "platform/backend/sdl/SdlSceneRenderer.h"
 #include "platform/backend/sdl/SdlTextCache.h"
 #include "platform/backend/sdl/SvgRasterCache.h"
+#include "platform/backend/sdl/WindowManager.h"
 #include "platform/backend/sdl/WindowPause.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -55,6 +56,9 @@ struct SdlBackend::Impl {
     WindowPause pause;
     bool textInputOn = false;
     bool fullscreen = false;
+    // Where the window was before it covered the display by itself (no window manager).
+    SDL_Rect windowedPlace{0, 0, 0, 0};
+    bool coversDisplay = false;
     FramePacer pacer;
     // Seconds on the performance counter.
     static double Now() {
@@ -84,6 +88,8 @@ struct SdlBackend::Impl {
     bool CaretOn() const;
     // The caches and the scene renderer for the current renderer.
     void MakeDrawing();
+    // Desktop fullscreen at the display's size, or back to the window it was.
+    void SetFullscreen(bool on);
 };
 
 namespace {
@@ -91,12 +97,50 @@ constexpr std::size_t kPictureBudget = 4u << 20;
 constexpr std::size_t kTextBudget = 2u << 20;
 // The smallest control a finger hits without aiming, in window points.
 constexpr float kTouchTargetPoints = 44;
+// The smallest window the game lets itself be made: three quarters of the reference canvas, at
+// which the smallest text of any screen (17 reference pixels) is still drawn at 12 or more.
+constexpr int kMinimumWindowWidth = 960;
+constexpr int kMinimumWindowHeight = 540;
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
+
 }  // namespace
+
+void SdlBackend::Impl::SetFullscreen(bool on) {
+    if (!window)
+        return;
+    fullscreen = on;
+    if (!coversDisplay && WindowManagerRuns(window)) {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager: the window covers the display itself, borderless, and comes back to
+    // where it was. The picture follows the new size as for any resize, letterboxed.
+    if (on && !coversDisplay) {
+        SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+        SDL_GetWindowSize(window, &windowedPlace.w, &windowedPlace.h);
+        SDL_Rect display{0, 0, 0, 0};
+        int index = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0 || display.w <= 0 || display.h <= 0) {
+            fullscreen = false;
+            return;
+        }
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        coversDisplay = true;
+    } else if (!on && coversDisplay) {
+        SDL_SetWindowSize(window, windowedPlace.w, windowedPlace.h);
+        SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        coversDisplay = false;
+    }
+    SDL_RaiseWindow(window);
+    wholePresent = true;
+}
 
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 SdlBackend::~SdlBackend() {
@@ -184,7 +228,7 @@ bool SdlBackend::Impl::CreateAccelerated() {
         return false;
     }
     if (!options.headless)
-        SDL_SetWindowMinimumSize(window, 320, 180);
+        SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
     fullscreen = options.fullscreen && !options.headless;
     return true;
 }
@@ -228,7 +272,7 @@ bool SdlBackend::Impl::CreateSoftwareWindow() {
         window = nullptr;
         return false;
     }
-    SDL_SetWindowMinimumSize(window, 320, 180);
+    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
     fullscreen = options.fullscreen;
     windowSurface = true;
     wholePresent = true;
@@ -442,13 +486,16 @@ void SdlBackend::SetCovered(bool covered) {
     impl_->UpdatePause();
 }
 
-void SdlBackend::SpreadPictureDrawing(bool on) {
+void SdlBackend::SpreadFirstDrawing(bool on) {
     if (impl_->pictures)
         impl_->pictures->CapDeferredPixels(on ? std::size_t(2 * 1280 * 720) : 0);
+    if (impl_->texts)
+        impl_->texts->CapNewBlocks(on ? 8 : 0);
 }
 
-bool SdlBackend::FrameLacksPictures() const {
-    return impl_->pictures && impl_->pictures->Lacking() > 0;
+bool SdlBackend::FrameIncomplete() const {
+    return (impl_->pictures && impl_->pictures->Lacking() > 0) ||
+           (impl_->texts && impl_->texts->Lacking() > 0);
 }
 
 bool SdlBackend::Paused() const {
@@ -696,8 +743,7 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
             case SDL_KEYDOWN: {
                 SDL_Keycode key = e.key.keysym.sym;
                 if (key == SDLK_F11 && !e.key.repeat && d.window) {
-                    d.fullscreen = !d.fullscreen;
-                    SDL_SetWindowFullscreen(d.window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    d.SetFullscreen(!d.fullscreen);
                     break;
                 }
                 if (!scene || d.pause.Paused())
@@ -705,8 +751,10 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                 if (d.input.Focused(*scene)) {
                     if (key == SDLK_BACKSPACE)
                         d.input.Backspace(*scene);
-                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE)
+                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
                         d.input.Submit(*scene);
+                    else if (key == SDLK_ESCAPE)
+                        d.input.EndEdit(*scene);
                     break;
                 }
                 if (e.key.repeat)

@@ -72,11 +72,11 @@ public:
     // the phone): paused as when minimised, until uncovered.
     void SetCovered(bool covered);
     // While on, a frame draws at most about two reference canvases' worth of new picture rasters
-    // and leaves the rest to the next frames (a host without threads spreads a screen's first
-    // drawing over several frames so that none holds it long). FrameLacksPictures(): the last
-    // frame left some undrawn.
-    void SpreadPictureDrawing(bool on);
-    bool FrameLacksPictures() const;
+    // and a few new text blocks, and leaves the rest to the next frames (a host without threads
+    // spreads a screen's first drawing over several frames so that none holds it long).
+    // FrameIncomplete(): the last frame left some undrawn.
+    void SpreadFirstDrawing(bool on);
+    bool FrameIncomplete() const;
     // Seconds of game time for the next frame: 1/60 when headless, else the wall time since the
     // last call at whatever rate frames come (see FramePacer), never counting time paused.
     double TakeFrameDelta();

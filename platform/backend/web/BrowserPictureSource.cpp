@@ -16,11 +16,14 @@ namespace dh {
 namespace {
 
 // Every file becomes an <img> of its own bytes (a Blob, so nothing is fetched twice); the page
-// keeps them by path. An image that failed to load is kept as null and reported when opened.
+// keeps them by path. An image that failed to load is kept as null and reported when opened. A
+// few load at a time, each started from the last one's event, so that no task of the page's does
+// the work for all of them.
 // clang-format off
 EM_JS(void, dh_pictures_prepare, (const char* dir), {
     var root = UTF8ToString(dir);
     var state = Module.dhPictures = { images: new Map(), pending: 0, total: 0, canvas: null, context: null };
+    var queue = [];
     var walk = function (path) {
         var names;
         try { names = FS.readdir(path); } catch (e) { return; }
@@ -29,29 +32,31 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
             var name = names[i];
             if (name === "." || name === "..") continue;
             var full = path + "/" + name;
-            var stat = FS.stat(full);
-            if (FS.isDir(stat.mode)) { walk(full); continue; }
-            if (name.slice(-4).toLowerCase() !== ".svg") continue;
-            load(full);
+            if (FS.isDir(FS.stat(full).mode)) { walk(full); continue; }
+            if (name.slice(-4).toLowerCase() === ".svg") queue.push(full);
         }
     };
-    var load = function (full) {
-        var blob = new Blob([FS.readFile(full)], { type: "image/svg+xml" });
+    walk(root);
+    state.pending = state.total = queue.length;
+    var next = function () {
+        var full = queue.shift();
+        if (full === undefined) return;
         var image = new Image();
-        state.pending++;
-        state.total++;
+        var done = function (loaded) {
+            state.images.set(full, loaded ? image : null);
+            state.pending--;
+            setTimeout(next, 0);
+        };
         image.onload = function () {
             // Decoded before the first draw asks for it, so that drawing never waits on parsing.
-            var ready = image.decode ? image.decode().catch(function () {}) : Promise.resolve();
-            ready.then(function () { state.images.set(full, image); state.pending--; });
+            (image.decode ? image.decode() : Promise.resolve()).then(function () { done(true); },
+                                                                   function () { done(true); });
         };
-        image.onerror = function () { state.images.set(full, null); state.pending--; };
-        image.src = URL.createObjectURL(blob);
+        image.onerror = function () { done(false); };
+        image.src = URL.createObjectURL(new Blob([FS.readFile(full)], { type: "image/svg+xml" }));
     };
-    walk(root);
+    for (var n = 0; n < 4; ++n) next();
 });
-// clang-format on
-
 // clang-format off
 EM_JS(int, dh_pictures_pending, (), {
     return Module.dhPictures ? Module.dhPictures.pending : 0;
@@ -95,15 +100,12 @@ EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, std:
         state.context.imageSmoothingQuality = "high";
     }
     var ctx = state.context;
-    var t0 = performance.now();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, w, h);
     if (mirrored) ctx.setTransform(-1, 0, 0, 1, w, 0);
     ctx.drawImage(image, 0, 0, w, h);
     var pixels = ctx.getImageData(0, 0, w, h).data;
     HEAPU8.set(pixels, out);
-    var t1 = performance.now();
-    (Module.dhDraws = Module.dhDraws || []).push([UTF8ToString(path).split("/").pop(), w, h, Math.round(t1 - t0)]);
     return 1;
 });
 // clang-format on
