@@ -7,6 +7,7 @@
 
 #include "game/battle/AttackButton.h"
 #include "game/battle/BattleHint.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/CharacterSpawner.h"
 #include "game/battle/DamageNumbers.h"
 #include "game/battle/DataBoxCollect.h"
@@ -285,6 +286,9 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     content.addCharactersData(system);
     system.Add<XPLevelLoader>().LevelsRankSprites = content.rankBadges;
     system.Add<CharacterSpawner>();
+    // The fight steps at a fixed rate whatever the display's, so that its record replays alike.
+    system.Add<BattleRecorder>();
+    scene.SetFixedStep(kBattleStep);
     // Last, so that everything the fighters look for at start-up is already in the scene.
     system.Add<DataBoxCollect>().BGImage = &bgImage;
 

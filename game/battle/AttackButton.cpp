@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/battle/BattleHint.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillsManager.h"
@@ -46,6 +47,8 @@ void AttackButton::Start() {
 }
 
 void AttackButton::AttackButtonClicked() {
+    if (BattleRecorder* recorder = GetScene()->Find<BattleRecorder>(true))
+        recorder->Pressed(*this);
     if (!isReloaded || !PC || !EC || PC->PlayerHealth <= 0 || EC->PlayerHealth <= 0)
         return;
     if (SkillJob == "attack") {
@@ -80,10 +83,12 @@ void AttackButton::AttackButtonClicked() {
 
 Sequence AttackButton::CountDownAnimation(float time) {
     float remaining = time;
+    // Each frame after the one it starts in counts its own length: the countdown that starts with
+    // the battle must not count the frame of the screen before it, whose length is anyone's.
     while (remaining > 0) {
-        remaining -= Time::DeltaTime();
         SetReloadFill(remaining / time);
         co_await NextFrame();
+        remaining -= Time::DeltaTime();
     }
     SetReloadFill(0);
     isReloaded = true;

@@ -1,5 +1,6 @@
 #include "game/battle/PlayerController.h"
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/SkillsFiller.h"
 #include "game/battle/WeaponSwing.h"
@@ -61,10 +62,12 @@ void PlayerController::ForAnimationEnd() {
 void PlayerController::TellDefeat() {
     Scene& scene = *GetScene();
     if (XPLevelLoader* xp = scene.Find<XPLevelLoader>()) {
-        // The award, its levels and the battle's counters are one change.
+        // The award, its levels, the battle's record and its counters are one change.
         PreferenceGroup rewards(Runtime::Current().Prefs());
-        int award = xp->GenerateRandomXPValue() / 3;
+        int award = XPLevelLoader::GenerateRandomXPValue(BattleRecorder::DrawsOf(*this)) / 3;
         int levelsGained = xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
+        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
+            recorder->Keep(award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(CharacterKeyCode, award, levelsGained);
             windows->LoseWindowOpen();

@@ -28,6 +28,11 @@ inline constexpr const char* kAllBattlesCount = "_allBattlesCount";
 inline constexpr const char* kId = "_id";  // leaderboard identity
 inline constexpr const char* kNickName = "_nickName";
 inline constexpr const char* kLbScore = "_lbScore";
+// The battle records waiting to be sent, oldest first (BattleRecordQueue): the number of the
+// oldest kept and the number the next one gets; record n is in "_battleRecord_<n mod slots>".
+inline constexpr const char* kBattleRecordFirst = "_battleRecordFirst";
+inline constexpr const char* kBattleRecordNext = "_battleRecordNext";
+inline constexpr const char* kBattleRecordSlotPrefix = "_battleRecord_";
 
 // --- characters
 // A character has two key codes, "<stem>_player" for its player template and "<stem>_enemy" for

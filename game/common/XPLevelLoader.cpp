@@ -30,11 +30,15 @@ int XPLevelLoader::LevelIndexOf(const std::string& keyCode) {
 }
 
 int XPLevelLoader::LevelThreshold(int levelIndex) {
-    float threshold = std::floor(std::pow(2.0f, float(levelIndex)) * 50.0f);
-    // Past index 25 the value no longer fits; hold it at the largest int instead of overflowing.
-    if (threshold >= float(std::numeric_limits<int>::max()))
+    // 50 x 2^index rounded down, in integers: levels are progress the leaderboard recomputes, so
+    // they owe nothing to a maths library's pow. Past index 25 the value no longer fits; it is
+    // held at the largest int instead of overflowing.
+    constexpr int kBase = 50;
+    if (levelIndex >= 26)
         return std::numeric_limits<int>::max();
-    return static_cast<int>(threshold);
+    if (levelIndex >= 0)
+        return kBase << levelIndex;
+    return levelIndex > -31 ? kBase >> -levelIndex : 0;
 }
 
 int XPLevelLoader::StatBonus(int levelIndex, int value) {
@@ -93,7 +97,11 @@ void XPLevelLoader::CheckNewLevelByKeyCode(const std::string& keyCode) {
 }
 
 int XPLevelLoader::GenerateRandomXPValue() const {
-    return Random::Range(8, 12);
+    return GenerateRandomXPValue(Runtime::Current().Rng());
+}
+
+int XPLevelLoader::GenerateRandomXPValue(RandomGenerator& draws) {
+    return draws.Range(8, 12);
 }
 
 int XPLevelLoader::GetCharStatsByMultiCoefByKeyCode(const std::string& keyCode, int value) const {
