@@ -1,7 +1,9 @@
 #include "platform/assets/PictureLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,16 +24,23 @@ void ReadSvgSize(Picture& p) {
         R"re(viewBox\s*=\s*"\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)\s*")re");
     static const std::regex width(R"re(<svg[^>]*\swidth\s*=\s*"([\d.]+)(px)?")re");
     static const std::regex height(R"re(<svg[^>]*\sheight\s*=\s*"([\d.]+)(px)?")re");
+    // "[\d.]+" also takes ".", which std::stof throws on: a damaged file must not stop the game.
+    auto number = [](const std::string& text, float& into) {
+        char* end = nullptr;
+        float value = std::strtof(text.c_str(), &end);
+        if (end != text.c_str() && *end == '\0' && std::isfinite(value) && value >= 0)
+            into = value;
+    };
     if (std::regex_search(head, m, width))
-        p.width = std::stof(m[1]);
+        number(m[1], p.width);
     if (std::regex_search(head, m, height))
-        p.height = std::stof(m[1]);
+        number(m[1], p.height);
     if (std::regex_search(head, m, viewBox)) {
         std::smatch w, h;
         if (!std::regex_search(head, w, width))
-            p.width = std::stof(m[1]);
+            number(m[1], p.width);
         if (!std::regex_search(head, h, height))
-            p.height = std::stof(m[2]);
+            number(m[2], p.height);
     }
 }
 }  // namespace
