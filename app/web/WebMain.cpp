@@ -297,6 +297,9 @@ int main() {
         }
         return true;
     };
+    host.input = [](const dh::DeviceInput& input, std::string& error) {
+        return game->backend.Inject(game->runtime, input, error);
+    };
     game->driver = std::make_unique<dh::ScriptDriver>(runtime, host, game->answers);
 
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, &OnResize);

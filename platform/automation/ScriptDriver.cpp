@@ -628,6 +628,75 @@ struct ScriptDriver::Commands {
         return true;
     }
 
+    // Device input through the backend: what a finger, the mouse or the keyboard would do.
+    static bool Device(ScriptDriver& d, const std::string& cmd, const DeviceInput& input) {
+        std::string error = "no backend takes device input";
+        if (!d.host_.input || !d.host_.input(input, error))
+            return d.Fail(cmd, error);
+        return true;
+    }
+    // "X Y" on the reference canvas.
+    static bool ParsePoint(const std::string& text, Vec2& at) {
+        std::string rest;
+        std::string x = FirstWord(Trim(text), rest);
+        double px = 0, py = 0;
+        if (!ParseNumber(x, px) || !ParseNumber(Trim(rest), py))
+            return false;
+        at = {float(px), float(py)};
+        return true;
+    }
+    static bool DoTap(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        DeviceInput input;
+        if (!ParsePoint(rest, input.at))
+            return d.Fail(cmd, "needs X Y");
+        input.kind = DeviceInput::Kind::Down;
+        if (!Device(d, cmd, input))
+            return false;
+        input.kind = DeviceInput::Kind::Up;
+        if (!Device(d, cmd, input))
+            return false;
+        d.out_ << "tap " << Trim(rest) << "\n";
+        return true;
+    }
+    // down|move|up FINGER X Y; finger 0 is the mouse.
+    static bool DoFinger(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string point;
+        std::string finger = FirstWord(Trim(rest), point);
+        long long id = 0;
+        DeviceInput input;
+        if (!ParseInt(finger, id) || id < 0 || !ParsePoint(point, input.at))
+            return d.Fail(cmd, "needs FINGER X Y");
+        input.finger = id;
+        input.kind = cmd == "down"   ? DeviceInput::Kind::Down
+                     : cmd == "move" ? DeviceInput::Kind::Move
+                                     : DeviceInput::Kind::Up;
+        if (!Device(d, cmd, input))
+            return false;
+        d.out_ << cmd << " " << Trim(rest) << "\n";
+        return true;
+    }
+    static bool DoKey(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        DeviceInput input;
+        input.kind = DeviceInput::Kind::Key;
+        input.text = Trim(rest);
+        if (input.text.empty())
+            return d.Fail(cmd, "needs a key name");
+        if (!Device(d, cmd, input))
+            return false;
+        d.out_ << "key " << input.text << "\n";
+        return true;
+    }
+    // The rest of the line as typed, spaces inside it kept.
+    static bool DoText(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        DeviceInput input;
+        input.kind = DeviceInput::Kind::Text;
+        input.text = rest;
+        if (!Device(d, cmd, input))
+            return false;
+        d.out_ << "text " << input.text.size() << " bytes\n";
+        return true;
+    }
+
     // Every command of the script language, by its first word.
     static constexpr Entry kTable[] = {
         {"advance", &DoAdvance},
@@ -635,6 +704,12 @@ struct ScriptDriver::Commands {
         {"click", &DoClick},
         {"toggle", &DoToggle},
         {"type", &DoType},
+        {"tap", &DoTap},
+        {"down", &DoFinger},
+        {"move", &DoFinger},
+        {"up", &DoFinger},
+        {"key", &DoKey},
+        {"text", &DoText},
         {"scene", &DoScene},
         {"show", &DoShow},
         {"tree", &DoTree},
