@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/progression/CaseOpenSystem.h"
 #include "platform/anim/Animator.h"
@@ -19,15 +18,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
 
 namespace {
-constexpr float kTransitionTime = 0.5f;
 constexpr Color kCover{0.114f, 0.106f, 0.165f, 0.86f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 
@@ -58,9 +56,8 @@ std::shared_ptr<const AnimatorController> OpenController() {
     return controller;
 }
 
-// The click sounds of every screen, and the end-window sound that rings when the case opens.
-SoundManager& AddSounds(Scene& scene) {
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+// The end-window sound that rings when the case opens, beside the click sounds of every screen.
+void AddEndWindowSound(Scene& scene, SoundManager& sounds) {
     Object& source = scene.NewObject("EndWindowAudioSource", &sounds.GetObject());
     sounds.EndWindowAudioSource = &source.Add<AudioSource>();
     AudioClipLibrary& clips = Runtime::Current().Clips();
@@ -72,26 +69,20 @@ SoundManager& AddSounds(Scene& scene) {
             break;
         sounds.EndWindowSFX.push_back(clips.Get(name));
     }
-    return sounds;
 }
 }  // namespace
 
 void BuildCasesScene(Scene& scene) {
     const GameContent& content = GameContent::Get();
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = AddSounds(scene);
+    ScreenFrame frame = ScreenFrame::Open(scene);
+    SoundManager& sounds = frame.sounds;
+    AddEndWindowSound(scene, sounds);
 
     Object& data = scene.NewObject("GameData");
     content.AddCharactersData(data);
-    scene.NewObject("MainCamera").Add<Camera>();
 
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
-    Object& canvas = UI::AddCanvas(scene, "CasesCanvas", 0);
-    UI::AddLabel(canvas, "Title", {0.5f, 0}, {0, 56}, {700, 70}, "5_cases_title", 50, Align::Center, UI::Gold)
-        .bold = true;
+    frame.AddBackground(UI::PanelDark);
+    Object& canvas = frame.AddCanvas("CasesCanvas", {"5_cases_title", 700, 50});
 
     Object& stage = UI::AddGroup(canvas, "CaseOpenSystem", {0.5f, 0}, {0, 380}, {600, 520});
     CaseOpenSystem& cases = stage.Add<CaseOpenSystem>();
@@ -159,10 +150,6 @@ void BuildCasesScene(Scene& scene) {
         .bold = true;
     allOpened.SetActive(false);
     cases.AllCharsImage = &allOpened;
-
-    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, UI::TapSize}, "global_back_button",
-                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 32);
 }
 
 }  // namespace dh

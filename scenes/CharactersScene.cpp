@@ -8,7 +8,6 @@
 #include "game/collection/CharactersProgressBar.h"
 #include "game/collection/LoadMyCharacter.h"
 #include "game/common/CharactersData.h"
-#include "game/common/LevelLoader.h"
 #include "game/common/SkillData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
@@ -20,8 +19,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
@@ -31,7 +30,6 @@ namespace dh {
 namespace {
 using UI = UiFactory;
 
-constexpr float kTransitionTime = 0.5f;
 constexpr Vec2 kCard{196, 312};
 // How far a card's texts keep from its edges, as its experience bar does.
 constexpr float kCardInset = 10;
@@ -187,27 +185,16 @@ void AddSelectedPanel(Object& canvas) {
 
 void BuildCharactersScene(Scene& scene) {
     const GameContent& content = GameContent::Get();
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    ScreenFrame frame = ScreenFrame::Open(scene);
+    SoundManager& sounds = frame.sounds;
 
     Object& data = scene.NewObject("GameData");
     CharactersData& characters = content.AddCharactersData(data);
     SkillData& skills = content.AddSkillData(data);
     data.Add<XPLevelLoader>().LevelsRankSprites = content.RankBadges();
-    scene.NewObject("MainCamera").Add<Camera>();
 
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
-
-    Object& canvas = UI::AddCanvas(scene, "CharactersCanvas", 0);
-    UI::AddLabel(canvas, "Title", {0.5f, 0}, {0, 56}, {500, 70}, "3_characters_title", 46, Align::Center,
-                 UI::Gold)
-        .bold = true;
-    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, UI::TapSize}, "global_back_button",
-                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 32);
+    frame.AddBackground(UI::PanelDark);
+    Object& canvas = frame.AddCanvas("CharactersCanvas", {"3_characters_title", 500, 46});
     Object& progressHolder = UI::AddGroup(canvas, "CharactersProgressBar", {1, 0}, {-240, 56}, {440, 56});
     CharactersProgressBar& progress = progressHolder.Add<CharactersProgressBar>();
     progress.ProgressText = &UI::AddText(progressHolder, "ProgressText", {0.5f, 0.5f}, {0, 0}, {440, 56}, "",

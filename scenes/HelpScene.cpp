@@ -1,21 +1,17 @@
 #include "scenes/HelpScene.h"
 
-#include "game/common/LevelLoader.h"
-#include "game/common/SoundManager.h"
 #include "game/flow/HelpSceneManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
 
 namespace dh {
 
 namespace {
-constexpr float kTransitionTime = 0.5f;
-
 using UI = UiFactory;
 
 struct HelpCard {
@@ -59,18 +55,11 @@ void Illustrate(Object& card, int index) {
 }  // namespace
 
 void BuildHelpScene(Scene& scene) {
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    ScreenFrame frame = ScreenFrame::Open(scene);
     HelpSceneManager& help = scene.NewObject("HelpSceneManager").Add<HelpSceneManager>();
-
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
-
-    Object& canvas = UI::AddCanvas(scene, "HelpCanvas", 0);
-    UI::AddLabel(canvas, "Title", {0.5f, 0}, {0, 56}, {900, 70}, "10_help_title", 50, Align::Center, UI::Gold)
-        .bold = true;
+    frame.AddBackground(UI::PanelDark);
+    // The back button shares the bottom edge with the play button.
+    Object& canvas = frame.AddCanvas("HelpCanvas", {"10_help_title", 900, 50}, ScreenFrame::Back::Bottom);
 
     const HelpCard cards[] = {
         {"BattleCard", "10_help_battle_title", "10_help_battle_text", UI::Red},
@@ -95,13 +84,11 @@ void BuildHelpScene(Scene& scene) {
                      UI::Paper);
     }
 
-    UI::AddButton(canvas, "BackButton", {0, 1}, {150, -62}, {240, UI::TapSize}, "global_back_button",
-                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 32);
-    UI::AddButton(canvas, "PlayButton", {1, 1}, {-190, -62}, {320, 88}, "10_help_play_button",
-                  {FlowObjects::ClickSound(sounds), Action::Bind(&help, &HelpSceneManager::PlayButtonClicked),
-                   FlowObjects::OpenScene(loader, "LevelMap")},
-                  Color::White(), "button", 36, UI::Ink);
+    UI::AddButton(
+        canvas, "PlayButton", {1, 1}, {-190, -62}, {320, 88}, "10_help_play_button",
+        {FlowObjects::ClickSound(frame.sounds), Action::Bind(&help, &HelpSceneManager::PlayButtonClicked),
+         FlowObjects::OpenScene(frame.loader, "LevelMap")},
+        Color::White(), "button", 36, UI::Ink);
 }
 
 }  // namespace dh

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "game/common/LevelLoader.h"
-#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/DataReceive.h"
 #include "game/leaderboard/LBBottomLeftWindow.h"
@@ -16,8 +14,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
@@ -27,7 +25,6 @@ namespace {
 
 using UI = UiFactory;
 
-constexpr float kTransitionTime = 0.5f;
 constexpr int kTopRows = 10;
 constexpr float kRowWidth = 866;
 constexpr float kRowHeight = 42;
@@ -71,29 +68,14 @@ LBSlot& AddRow(Object& parent, const std::string& name, Vec2 position, float hei
 void BuildLeaderboardScene(Scene& scene) {
     const GameContent& content = GameContent::Get();
 
+    ScreenFrame frame = ScreenFrame::Open(scene);
     Object& data = scene.NewObject("GameData");
     content.AddCharactersData(data);
     data.Add<XPLevelLoader>().LevelsRankSprites = content.RankBadges();
 
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
-    scene.NewObject("MainCamera").Add<Camera>();
-
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
-
-    Object& canvas = UI::AddCanvas(scene, "LeaderboardCanvas", 0);
-    Image& topBar =
-        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 50}, {1280, 100}, Color::White(), "panel_dark");
-    UI::AddLabel(topBar.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {600, 70}, "1_main_leaderboard_button",
-                 44, Align::Center, UI::Gold)
-        .bold = true;
-    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {124, 0}, {208, UI::TapSize},
-                  "global_back_button",
-                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 30);
+    frame.AddBackground(UI::PanelDark);
+    Object& canvas = frame.AddCanvas("LeaderboardCanvas",
+                                     {"1_main_leaderboard_button", 600, 44, ScreenTitle::Style::TopBar});
 
     // The board: the top list above, the player's own row below it.
     Image& board = UI::AddPanel(canvas, "Board", {1, 0}, {-465, 406}, {910, 600}, Color::White(), "panel");

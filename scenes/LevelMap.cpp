@@ -19,8 +19,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 #include "scenes/levels/LevelsContent.h"
@@ -30,7 +30,6 @@ namespace dh {
 namespace {
 using UI = UiFactory;
 
-constexpr float kTransitionTime = 0.5f;
 constexpr Vec2 kButtonSize{204, 204};
 constexpr float kIcon = 42;
 constexpr float kWindowIcon = 112;
@@ -210,10 +209,9 @@ void BuildLevelMap(Scene& scene) {
     const GameContent& content = GameContent::Get();
     const LevelsContent& levels = LevelsContent::Get();
 
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    ScreenFrame frame = ScreenFrame::Open(scene);
+    LevelLoader& loader = frame.loader;
+    SoundManager& sounds = frame.sounds;
 
     Object& data = scene.NewObject("GameData");
     content.AddCharactersData(data);
@@ -227,21 +225,9 @@ void BuildLevelMap(Scene& scene) {
         box.EnemyMultiCoefLevel = first.strength;
     }
 
-    scene.NewObject("MainCamera").Add<Camera>();
-
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+    Object& background = frame.AddBackground(UI::PanelDark);
     UI::AddBackdrop(background, "MapPicture", Color::White(), "map_world");
-
-    Object& canvas = UI::AddCanvas(scene, "MapCanvas", 0);
-    Image& title =
-        UI::AddPanel(canvas, "TitleBar", {0.5f, 0}, {0, 56}, {560, 84}, Color::White(), "panel_dark");
-    UI::AddLabel(title.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {520, 70}, "2_levels_title", 42,
-                 Align::Center, UI::Gold)
-        .bold = true;
-    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, UI::TapSize}, "global_back_button",
-                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 32);
+    Object& canvas = frame.AddCanvas("MapCanvas", {"2_levels_title", 520, 42, ScreenTitle::Style::Panel});
 
     Object& map = UI::AddGroup(canvas, "Levels", {0.5f, 0.5f}, {0, 0}, {1280, 720});
     // Authored after the level buttons' group, so the window lies over them.

@@ -20,16 +20,15 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
 #include "scenes/common/LeaderboardSystems.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
 
 namespace {
-constexpr float kTransitionTime = 0.5f;
 // The stage the display copy stands on: its units are a hundred and tenth of the world's, so
 // the copy keeps its battle size, with its feet 2 units below the centre of the screen.
 constexpr Vec3 kStagePosition{-0.35f, -2.75f, 0};
@@ -139,19 +138,16 @@ void BuildMainMenu(Scene& scene) {
     content.AddSkillData(data);
     data.Add<XPLevelLoader>().LevelsRankSprites = content.RankBadges();
 
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    LanguageSystem& languages = FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    ScreenFrame frame = ScreenFrame::Open(scene);
+    LevelLoader& loader = frame.loader;
+    LanguageSystem& languages = frame.languages;
+    SoundManager& sounds = frame.sounds;
 
     // The id, the score and its upload; they start after the data step, the settings and the
     // language, which they rely on.
     AddLeaderboardSystems(scene.NewObject("Leaderboard"));
 
-    scene.NewObject("MainCamera").Add<Camera>();
-
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+    Object& background = frame.AddBackground(UI::PanelDark);
     UI::AddBackdrop(background, "Arena", {0.30f, 0.28f, 0.42f, 1}, "bg_arena_01");
     UI::AddPanel(background, "Floor", {0.5f, 1}, {0, -80}, {1280, 160}, {0.137f, 0.122f, 0.212f, 0.7f});
 

@@ -29,7 +29,6 @@ namespace dh {
 namespace {
 using UI = UiFactory;
 
-constexpr float kTransitionTime = 0.5f;
 constexpr Color kDim{0, 0, 0, 0.62f};
 constexpr Color kCover{0.114f, 0.106f, 0.165f, 0.86f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
@@ -187,7 +186,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     // What the windows need from the scene, where the battle scene does not author it itself.
     LevelLoader* loader = scene.Find<LevelLoader>(true);
     if (!loader)
-        loader = &FlowObjects::AddSceneLoader(scene, kTransitionTime);
+        loader = &FlowObjects::AddSceneLoader(scene);
     if (!scene.Find<ThatLanguage>(true))
         FlowObjects::AddLanguage(scene);
     if (!scene.Find<DataSend>(true))

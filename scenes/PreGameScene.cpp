@@ -9,7 +9,6 @@
 #include "game/collection/PreSceneCharacterLoader.h"
 #include "game/collection/RandomBG.h"
 #include "game/common/DataBox.h"
-#include "game/common/LevelLoader.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
@@ -26,8 +25,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
 #include "scenes/levels/LevelsContent.h"
@@ -37,7 +36,6 @@ namespace dh {
 namespace {
 using UI = UiFactory;
 
-constexpr float kTransitionTime = 0.5f;
 // Both strips settle as the roll-success sound plays.
 constexpr float kRollSeconds = PreSceneCharacterLoader::RollSuccessDelay;
 constexpr int kEnemyIcons = 14;
@@ -123,10 +121,8 @@ void BuildPreGameScene(Scene& scene) {
     const GameContent& content = GameContent::Get();
     const LevelsContent& levels = LevelsContent::Get();
 
-    FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_battle");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    ScreenFrame frame = ScreenFrame::Open(scene, "music_battle");
+    SoundManager& sounds = frame.sounds;
     AddRollSounds(sounds, sounds.GetObject());
 
     Object& data = scene.NewObject("GameData");
@@ -153,22 +149,16 @@ void BuildPreGameScene(Scene& scene) {
     }
     battle.PlayerCharacterKeyCode = saved::kStartingCharacter;
 
-    scene.NewObject("MainCamera").Add<Camera>();
-
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
+    Object& background = frame.AddBackground(UI::PanelDark);
     Image& arena = UI::AddBackdrop(background, "RandomArena", {0.42f, 0.40f, 0.55f, 1});
     RandomBG& random = arena.GetObject().Add<RandomBG>();
     random.BGSprites = allBackgrounds;
     random.BGImage = &arena;
     UI::AddBackdrop(background, "Shade", {0.114f, 0.106f, 0.165f, 0.35f});
 
-    Object& canvas = UI::AddCanvas(scene, "PreGameCanvas", 0);
-    Image& titleBar =
-        UI::AddPanel(canvas, "TitleBar", {0.5f, 0}, {0, 56}, {720, 84}, Color::White(), "panel_dark");
-    UI::AddLabel(titleBar.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {680, 70}, "2_pregame_title", 40,
-                 Align::Center, UI::Gold)
-        .bold = true;
+    // No way back: the draw leads into the battle by itself.
+    Object& canvas = frame.AddCanvas("PreGameCanvas", {"2_pregame_title", 680, 40, ScreenTitle::Style::Panel},
+                                     ScreenFrame::Back::None);
 
     Object& screen = scene.NewObject("PreSceneCharacterLoader");
     PreSceneCharacterLoader& loader = screen.Add<PreSceneCharacterLoader>();

@@ -1,6 +1,5 @@
 #include "scenes/ProfileScene.h"
 
-#include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/leaderboard/NickNameSystem.h"
 #include "game/leaderboard/SavedNickName.h"
@@ -11,8 +10,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
 
 namespace dh {
@@ -20,29 +19,14 @@ namespace dh {
 namespace {
 using UI = UiFactory;
 
-constexpr float kTransitionTime = 0.5f;
 }  // namespace
 
 void BuildProfileScene(Scene& scene) {
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
-    scene.NewObject("MainCamera").Add<Camera>();
-
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDark);
-
-    Object& canvas = UI::AddCanvas(scene, "ProfileCanvas", 0);
-    Image& topBar =
-        UI::AddPanel(canvas, "TopBar", {0.5f, 0}, {0, 50}, {1280, 100}, Color::White(), "panel_dark");
-    UI::AddLabel(topBar.GetObject(), "Title", {0.5f, 0.5f}, {0, 0}, {600, 70}, "1_main_profile_button", 44,
-                 Align::Center, UI::Gold)
-        .bold = true;
-    UI::AddButton(topBar.GetObject(), "BackButton", {0, 0.5f}, {124, 0}, {208, UI::TapSize},
-                  "global_back_button",
-                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 30);
+    ScreenFrame frame = ScreenFrame::Open(scene);
+    SoundManager& sounds = frame.sounds;
+    frame.AddBackground(UI::PanelDark);
+    Object& canvas =
+        frame.AddCanvas("ProfileCanvas", {"1_main_profile_button", 600, 44, ScreenTitle::Style::TopBar});
 
     Image& panel =
         UI::AddPanel(canvas, "NamePanel", {0.5f, 0.5f}, {0, 40}, {720, 380}, Color::White(), "panel");

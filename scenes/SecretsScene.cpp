@@ -2,18 +2,15 @@
 
 #include <string>
 
-#include "game/common/LevelLoader.h"
-#include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/world/Camera.h"
 #include "platform/world/SpriteRenderer.h"
 #include "scenes/common/FlowObjects.h"
+#include "scenes/common/ScreenFrame.h"
 #include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
 #include "scenes/content/GameContent.h"
@@ -21,7 +18,6 @@
 namespace dh {
 
 namespace {
-constexpr float kTransitionTime = 0.5f;
 // The figures stand with their feet 1.9 units below the middle of the screen, 2.7 units tall.
 constexpr float kFeetY = -1.9f;
 constexpr Vec2 kFigureSize{1.8f, 2.7f};
@@ -54,24 +50,15 @@ Object& AddFigure(Scene& scene, const std::string& name, const std::string& stem
 
 void BuildSecretsScene(Scene& scene) {
     const GameContent& content = GameContent::Get();
-    LevelLoader& loader = FlowObjects::AddSceneLoader(scene, kTransitionTime);
-    FlowObjects::AddLanguage(scene);
-    FlowObjects::AddMusic(scene, "music_menu");
-    SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    ScreenFrame frame = ScreenFrame::Open(scene);
 
     // The level feat looks at every character's level.
     Object& data = scene.NewObject("GameData");
     content.AddCharactersData(data);
     data.Add<XPLevelLoader>().LevelsRankSprites = content.RankBadges();
 
-    scene.NewObject("MainCamera").Add<Camera>();
-
-    Object& background = UI::AddCanvas(scene, "Background", -10);
-    UI::AddBackdrop(background, "Backdrop", UI::PanelDeep);
-    Object& canvas = UI::AddCanvas(scene, "SecretsCanvas", 0);
-    UI::AddLabel(canvas, "Title", {0.5f, 0}, {0, 56}, {760, 70}, "6_secrets_title", 50, Align::Center,
-                 UI::Gold)
-        .bold = true;
+    Object& background = frame.AddBackground(UI::PanelDeep);
+    Object& canvas = frame.AddCanvas("SecretsCanvas", {"6_secrets_title", 760, 50});
 
     SecretCharsOpenSystem& secrets = scene.NewObject("SecretCharsOpenSystem").Add<SecretCharsOpenSystem>();
     Image* badges[3] = {};
@@ -124,10 +111,6 @@ void BuildSecretsScene(Scene& scene) {
     secrets.Char03LevelImage = badges[2];
     secrets.Char03Object = figures[2];
     SecretFeat::GiveKeyCodes(secrets);
-
-    UI::AddButton(canvas, "BackButton", {0, 0}, {140, 56}, {220, UI::TapSize}, "global_back_button",
-                  {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
-                  Color::White(), "button_blue", 32);
 }
 
 }  // namespace dh

@@ -82,16 +82,20 @@ void EnemyController::Attack() {
 Sequence EnemyController::DefaultWeaponAttacking() {
     while (!BattleOver()) {
         co_await WaitSeconds(Random::Range(kWeaponWaitMin, kWeaponWaitMax));
-        // Only its own health is looked at here: a fighter that died during the wait still
-        // sees one more swing, which its GetHit ignores.
-        if (PlayerHealth > 0)
-            Attack();
+        // Either side may have died during the wait: once the outcome is shown, nothing swings
+        // behind its window.
+        if (BattleOver())
+            break;
+        Attack();
     }
 }
 
 Sequence EnemyController::DefaultHealing() {
     while (!BattleOver()) {
         co_await WaitSeconds(Random::Range(kHealWaitMin, kHealWaitMaxExclusive));
+        // A heal after the end would climb the bar behind the outcome window.
+        if (BattleOver())
+            break;
         // A turn the heal rule refuses (full health, too little mana) is skipped, and the timer
         // runs on to the next.
         Heal();

@@ -92,9 +92,11 @@ void FighterInBattle<Stats>::AddManaValue(int value) {
 
 template <class Stats>
 bool FighterInBattle<Stats>::CanHeal() const {
-    // At full health a heal would only burn mana (and the heal button's reload).
-    return this->PlayerHealth > 0 && this->PlayerHealth < MaxPlayerHealth &&
-           this->PlayerMana >= this->HealManaPrice;
+    // At full health a heal would only burn mana (and the heal button's reload); once the other
+    // side has fallen the battle is over, and nothing climbs behind the outcome window.
+    const Fighter* opponent = Opponent();
+    return this->PlayerHealth > 0 && (!opponent || opponent->PlayerHealth > 0) &&
+           this->PlayerHealth < MaxPlayerHealth && this->PlayerMana >= this->HealManaPrice;
 }
 
 template <class Stats>

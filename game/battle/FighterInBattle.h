@@ -32,7 +32,7 @@ public:
     void AddManaValue(int value);
     void SpawnHitParticle();
 
-    // The heal rule: alive, not at full health and able to pay the heal's price.
+    // The heal rule: both sides alive, not at full health and able to pay the heal's price.
     bool CanHeal() const;
     // When CanHeal(): pays the price, plays the heal animation and sound and restores a draw in
     // the heal range, up to the maximum. Otherwise nothing happens and it returns false.

@@ -250,7 +250,36 @@ float DegreeOffset(const Chord& chord, int degree) {
     }
 }
 
-void Finish(std::vector<float>& samples, float gain, float peak, bool fadeTail) {
+// Takes out what lies below hearing: an offset (a kick's pitch sweep, a saw's or a square's
+// uneven halves, a drive's bent wave) that would push the speaker off its rest, thump where a
+// sound starts and stops, and eat the mix's headroom. A one-pole high-pass at kDcCutoff; a loop
+// is filtered with the state its own end leaves, so that its seam stays seamless.
+constexpr double kDcCutoff = 10.0;
+
+void RemoveDc(std::vector<float>& samples, int sampleRate, bool loop) {
+    if (samples.empty() || sampleRate <= 0)
+        return;
+    const double r = 1.0 - kTwoPi * kDcCutoff / sampleRate;
+    double previousIn = 0, previousOut = 0;
+    if (loop) {
+        // One pass over the loop for the state at its end, which is where its start follows.
+        previousIn = samples.back();
+        for (float x : samples) {
+            previousOut = x - previousIn + r * previousOut;
+            previousIn = x;
+        }
+    }
+    for (float& x : samples) {
+        double y = x - previousIn + r * previousOut;
+        previousIn = x;
+        previousOut = y;
+        x = float(y);
+    }
+}
+
+void Finish(std::vector<float>& samples, int sampleRate, float gain, float peak, bool loop) {
+    RemoveDc(samples, sampleRate, loop);
+    const bool fadeTail = !loop;
     for (float& s : samples)
         s *= gain;
     float loudest = 0;
@@ -422,7 +451,7 @@ AudioClip Synth::Render(const EffectRecipe& recipe) const {
                     std::pow(voice.repeatGain, float(n)), clip.samples, 0);
         }
     }
-    Finish(clip.samples, recipe.gain, recipe.peak, true);
+    Finish(clip.samples, sampleRate_, recipe.gain, recipe.peak, false);
     // Grown note by note, the buffer may hold up to twice its samples; clips stay for the whole run.
     clip.samples.shrink_to_fit();
     return clip;
@@ -511,7 +540,7 @@ AudioClip Synth::Render(const MusicRecipe& recipe) const {
             }
         }
     }
-    Finish(clip.samples, recipe.gain, recipe.peak, false);
+    Finish(clip.samples, sampleRate_, recipe.gain, recipe.peak, true);
     return clip;
 }
 

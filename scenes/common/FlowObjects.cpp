@@ -48,17 +48,11 @@ std::shared_ptr<const AnimatorController> BuildTransitionController(float transi
     return controller;
 }
 
-// The controller refers to nothing of a scene: a scene opened with the same transition time as
-// the one before shares its controller.
-std::shared_ptr<const AnimatorController> TransitionController(float transitionTime) {
-    struct Last {
-        float time = 0;
-        std::shared_ptr<const AnimatorController> controller;
-    };
-    thread_local Last last;
-    if (!last.controller || last.time != transitionTime)
-        last = {transitionTime, BuildTransitionController(transitionTime)};
-    return last.controller;
+// The controller refers to nothing of a scene: every scene's loader shares one.
+std::shared_ptr<const AnimatorController> TransitionController() {
+    thread_local const std::shared_ptr<const AnimatorController> controller =
+        BuildTransitionController(FlowObjects::TransitionSeconds);
+    return controller;
 }
 
 std::shared_ptr<const AnimatorController> MusicController(MusicTransition& music) {
@@ -79,19 +73,19 @@ std::shared_ptr<const AnimatorController> MusicController(MusicTransition& music
 }
 }  // namespace
 
-LevelLoader& FlowObjects::AddSceneLoader(Scene& scene, float transitionTime) {
+LevelLoader& FlowObjects::AddSceneLoader(Scene& scene) {
     Object& root = scene.NewObject("LevelLoader");
     Object& transition = root.AddChild("Transition");
     transition.Add<Canvas>().sortingOrder = 1000;
     Image& cover = UiFactory::AddBackdrop(transition, "Cover", UiFactory::Ink);
     // Taps do not reach the screen while it is covered.
     cover.raycastTarget = true;
-    Animator& animator = transition.Add<Animator>(TransitionController(transitionTime));
+    Animator& animator = transition.Add<Animator>(TransitionController());
     animator.eventHandlers["FadeOutMusic"] = Action::Of([] {
         if (MusicTransition::instance)
             MusicTransition::instance->FadeOutMusic();
     });
-    return root.Add<LevelLoader>(&animator, transitionTime);
+    return root.Add<LevelLoader>(&animator, TransitionSeconds);
 }
 
 LanguageSystem& FlowObjects::AddLanguage(Scene& scene) {

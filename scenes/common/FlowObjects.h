@@ -17,11 +17,14 @@ class FlowObjects {
 public:
     // How long a newly opened scene takes to show itself from the ink-coloured cover.
     static constexpr float RevealSeconds = 0.45f;
+    // How long the cover takes to close over a scene when another one is opened; the same on
+    // every screen.
+    static constexpr float TransitionSeconds = 0.5f;
 
     // "LevelLoader" with its "Transition": a cover over the whole screen that clears when the
-    // scene opens and closes again over `transitionTime` seconds when "start" fires (taking
-    // the music down with it).
-    static LevelLoader& AddSceneLoader(Scene& scene, float transitionTime);
+    // scene opens and closes again over TransitionSeconds when "start" fires (taking the music
+    // down with it).
+    static LevelLoader& AddSceneLoader(Scene& scene);
     // "ThatLanguage" (the store; the first one of the run stays) and "LanguageSystem" with every
     // language file and the first-run detection.
     static LanguageSystem& AddLanguage(Scene& scene);

@@ -53,6 +53,7 @@ BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::st
     BattlePilot& pilot = battle.NewObject("BattlePilot").Add<BattlePilot>();
     pilot.ReactionTime = reactionTime;
     pilot.Masher = masher;
+    pilot.Human = human;
 
     const std::uint64_t opening = scenes.Openings();
     const double start = runtime_.Clock().Now();

@@ -25,6 +25,8 @@ public:
     float reactionTime = 0.0f;
     // Presses every ready button instead of playing sensibly (see BattlePilot::Masher).
     bool masher = false;
+    // Plays as a person new to the game instead (see BattlePilot::Human); reactionTime is unused.
+    bool human = false;
     double maxSeconds = 600;
 
     BattleOutcome Play(const std::string& playerKey, const std::string& enemyKey, int strength);

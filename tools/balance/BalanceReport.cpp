@@ -1,8 +1,8 @@
-// The balance report: plays many battles on every level of the map headless, with two pilots on
-// the player's side in turn (the attract mode's sensible one and a button-masher), and prints
-// each level's win rates and the sensible pilot's median battle length for a character at a
-// chosen level. Content designers tune characters.json and levels.json
-// against it: a new player should clear the first level at level 1, and each later level should
+// The balance report: plays many battles on every level of the map headless, with three pilots
+// on the player's side in turn (the attract mode's sensible one, a button-masher, and one with a
+// person's reactions and slips), and prints each level's win rates and the sensible pilot's
+// median battle length for a character at a chosen level. Content designers tune characters.json and
+// levels.json against it: a new player should clear the first level at level 1, and each later level should
 // ask for a level or two more.
 #include <algorithm>
 #include <cstdio>
@@ -23,13 +23,28 @@ struct Options {
     std::vector<int> characterLevels = {1, 2, 3, 4, 5, 6, 7, 8};
     std::string character = "char42_player";
     std::uint64_t seed = 1;
+    // Map levels to play (1-based); empty: all of them.
+    std::vector<int> mapLevels;
 };
 
+std::vector<int> ParseList(const char* v) {
+    std::vector<int> out;
+    for (std::string part, all = v; !all.empty();) {
+        std::size_t comma = all.find(',');
+        part = all.substr(0, comma);
+        all = comma == std::string::npos ? "" : all.substr(comma + 1);
+        if (int l = std::atoi(part.c_str()); l >= 1)
+            out.push_back(l);
+    }
+    return out;
+}
+
 void Usage() {
-    std::cout << "Usage: duelhall-balance [--battles N] [--levels 1,3,5] [--character KEY] [--seed N]\n"
-                 "Plays N battles per map level for each character level with each pilot and prints\n"
-                 "a table of win rates (sensible pilot / button-masher) and the sensible pilot's\n"
-                 "median battle length.\n";
+    std::cout
+        << "Usage: duelhall-balance [--battles N] [--levels 1,3,5] [--map 1,2] [--character KEY] [--seed N]\n"
+           "Plays N battles per map level (all, or those of --map) for each character level\n"
+           "with each pilot and prints a table of win rates (sensible pilot / button-masher /\n"
+           "human pilot) and the sensible pilot's median battle length.\n";
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -43,15 +58,12 @@ bool Parse(int argc, char** argv, Options& o) {
         } else if (a == "--battles" && (v = next())) {
             o.battles = std::max(1, std::atoi(v));
         } else if (a == "--levels" && (v = next())) {
-            o.characterLevels.clear();
-            for (std::string part, all = v; !all.empty();) {
-                std::size_t comma = all.find(',');
-                part = all.substr(0, comma);
-                all = comma == std::string::npos ? "" : all.substr(comma + 1);
-                if (int l = std::atoi(part.c_str()); l >= 1)
-                    o.characterLevels.push_back(l);
-            }
+            o.characterLevels = ParseList(v);
             if (o.characterLevels.empty())
+                return false;
+        } else if (a == "--map" && (v = next())) {
+            o.mapLevels = ParseList(v);
+            if (o.mapLevels.empty())
                 return false;
         } else if (a == "--character" && (v = next())) {
             o.character = v;
@@ -79,7 +91,6 @@ int main(int argc, char** argv) {
     dh::Runtime runtime;
     dh::MemoryPreferenceStore prefs;
     runtime.SetPrefs(&prefs);
-    runtime.Rng().Seed(options.seed);
     const dh::LevelsContent& levels = dh::LevelsContent::Get();
     for (const std::string& w : levels.Warnings())
         std::cerr << w << "\n";
@@ -87,8 +98,8 @@ int main(int argc, char** argv) {
     simulation.reactionTime = 0.1f;
 
     std::printf(
-        "Win rate of the sensible pilot / the button-masher and the sensible pilot's median\n"
-        "battle length, %s, %d battles a level and pilot\n\n",
+        "Win rate of the sensible pilot / the button-masher / the human pilot and the sensible\n"
+        "pilot's median battle length, %s, %d battles a level and pilot\n\n",
         options.character.c_str(), options.battles);
     std::printf("| level (strength) |");
     for (int l : options.characterLevels)
@@ -102,9 +113,15 @@ int main(int argc, char** argv) {
         int wins = 0, played = 0;
         std::vector<double> lengths;
     };
-    auto play = [&](const dh::LevelDefinition& level, int characterLevel, bool masher) {
+    enum class Pilot { Sensible, Masher, Human };
+    auto play = [&](const dh::LevelDefinition& level, int characterLevel, Pilot pilot) {
         Result r;
-        simulation.masher = masher;
+        // Each cell draws from a seed of its own, so that a cell reads the same whichever other
+        // cells a run plays (a run split by --map or --levels adds up to the whole table).
+        runtime.Rng().Seed(options.seed * 1000003u + std::uint64_t(level.strength) * 1000u +
+                           std::uint64_t(characterLevel) * 10u + std::uint64_t(pilot));
+        simulation.masher = pilot == Pilot::Masher;
+        simulation.human = pilot == Pilot::Human;
         for (int b = 0; b < options.battles; ++b) {
             // Opponents come from the level, as the pre-battle screen draws them.
             std::vector<std::string> foes;
@@ -129,17 +146,22 @@ int main(int argc, char** argv) {
     int mapIndex = 0;
     for (const dh::LevelDefinition& level : levels.Levels()) {
         ++mapIndex;
+        if (!options.mapLevels.empty() && std::find(options.mapLevels.begin(), options.mapLevels.end(),
+                                                    mapIndex) == options.mapLevels.end())
+            continue;
         std::printf("| %d. %s (%d) |", mapIndex, level.id.c_str(), level.strength);
         for (int characterLevel : options.characterLevels) {
-            Result sensible = play(level, characterLevel, false);
-            Result masher = play(level, characterLevel, true);
-            if (sensible.played == 0 || masher.played == 0) {
+            Result sensible = play(level, characterLevel, Pilot::Sensible);
+            Result masher = play(level, characterLevel, Pilot::Masher);
+            Result human = play(level, characterLevel, Pilot::Human);
+            if (sensible.played == 0 || masher.played == 0 || human.played == 0) {
                 std::printf(" - |");
                 continue;
             }
             std::sort(sensible.lengths.begin(), sensible.lengths.end());
-            std::printf(" %3.0f %% / %3.0f %% · %2.0f s |", 100.0 * sensible.wins / sensible.played,
-                        100.0 * masher.wins / masher.played, sensible.lengths[sensible.lengths.size() / 2]);
+            std::printf(" %3.0f %% / %3.0f %% / %3.0f %% · %2.0f s |",
+                        100.0 * sensible.wins / sensible.played, 100.0 * masher.wins / masher.played,
+                        100.0 * human.wins / human.played, sensible.lengths[sensible.lengths.size() / 2]);
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -15,41 +15,39 @@ namespace dh {
 
 namespace {
 
-// Frames of a clip at the device's rate, and each one as a 16-bit sample (linear between the
-// clip's own samples when its rate differs).
+// Frames of a clip at the device's rate, and each one as a sample (linear between the clip's own
+// samples when its rate differs).
 std::size_t DeviceFrames(std::size_t samples, double step) {
     return samples == 0 ? 0 : std::size_t(std::floor((samples - 1) / step)) + 1;
 }
 
-std::int16_t DeviceSample(const float* samples, std::size_t count, double step, std::size_t frame) {
+float DeviceSample(const float* samples, std::size_t count, double step, std::size_t frame) {
     double at = frame * step;
     std::size_t k = std::size_t(at);
     double t = at - double(k);
     float a = samples[k];
     float b = k + 1 < count ? samples[k + 1] : a;
-    float v = std::clamp(float(a + (b - a) * t), -1.0f, 1.0f);
-    return std::int16_t(std::lround(v * 32767.0f));
+    return float(a + (b - a) * t);
 }
 
-// Our mono float clip as 16-bit stereo frames at the device's rate, for the mixer's chunks.
-std::vector<std::int16_t> ToDeviceFormat(const AudioClip& clip) {
-    std::vector<std::int16_t> out;
+// Our mono float clip at the device's rate, ready for the mixer.
+std::vector<float> ToDeviceRate(const AudioClip& clip) {
+    std::vector<float> out;
     if (clip.samples.empty() || clip.sampleRate <= 0)
         return out;
     const double step = double(clip.sampleRate) / SdlAudioOutput::kSampleRate;
-    const std::size_t frames = DeviceFrames(clip.samples.size(), step);
-    out.resize(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i)
-        out[2 * i] = out[2 * i + 1] = DeviceSample(clip.samples.data(), clip.samples.size(), step, i);
+    out.resize(DeviceFrames(clip.samples.size(), step));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = DeviceSample(clip.samples.data(), clip.samples.size(), step, i);
     return out;
-}
-
-int MixerVolume(float volume) {
-    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 // Volume changes glide over this long, so that a jump in loudness does not click.
 constexpr float kGlideSeconds = 0.02f;
+// The loudest the mix may come out, a little below full scale, and how long the limiter takes to
+// give back the loudness it took.
+constexpr float kCeiling = 0.97f;
+constexpr float kRelease = 0.15f;
 
 }  // namespace
 
@@ -57,9 +55,15 @@ struct SdlAudioOutput::Impl {
     struct Converted {
         const float* data = nullptr;
         std::size_t size = 0;
-        std::vector<std::int16_t> pcm;
-        Mix_Chunk* chunk = nullptr;
+        std::vector<float> pcm;  // mono, at the device's rate
         std::uint64_t used = 0;  // play number
+    };
+    // An effect sounding on one of the channels.
+    struct Voice {
+        const Converted* effect = nullptr;  // nullptr: the channel is free
+        std::size_t frame = 0;
+        float volume = 1;
+        std::uint64_t started = 0;
     };
 
     std::unordered_map<const AudioClip*, Converted> effects;
@@ -68,7 +72,8 @@ struct SdlAudioOutput::Impl {
     // Shared with the mixer's thread, under `lock`. Music plays straight from its clip's float
     // samples, converted as it is mixed: a track's device copy would be megabytes, and the
     // clips live as long as the game.
-    std::mutex lock;
+    mutable std::mutex lock;
+    Voice voices[kEffectChannels];
     bool musicOn = false;
     const float* musicSamples = nullptr;
     std::size_t musicCount = 0;
@@ -83,54 +88,56 @@ struct SdlAudioOutput::Impl {
     float fade = 1;
     float fadeStep = 0;  // per frame; negative while fading out
     float gain = 0;      // what is applied, gliding toward musicVolume * fade
+    // The limiter's envelope: the loudest the mix has been lately, falling back over kRelease.
+    float envelope = 0;
 
-    ~Impl() {
-        for (auto& [clip, c] : effects) {
-            if (c.chunk)
-                Mix_FreeChunk(c.chunk);
+    bool Sounding(const Converted& c) const {
+        for (const Voice& v : voices) {
+            if (v.effect == &c)
+                return true;
         }
+        return false;
     }
 
     void Forget(Converted& c) {
-        if (c.chunk)
-            Mix_FreeChunk(c.chunk);
-        c.chunk = nullptr;
-        effectBytes -= c.pcm.size() * sizeof(std::int16_t);
+        effectBytes -= c.pcm.size() * sizeof(float);
         c.pcm = {};
     }
 
-    Mix_Chunk* ChunkFor(const AudioClip& clip) {
+    // Under `lock`: the mixer's thread reads the samples of every sounding effect.
+    const Converted* ConvertedFor(const AudioClip& clip) {
         Converted& c = effects[&clip];
         c.used = ++plays;
-        // A clip freed and another made at its address must not play the old sound.
-        if (c.chunk && (c.data != clip.samples.data() || c.size != clip.samples.size()))
+        // A clip freed and another made at its address must not play the old sound; one still
+        // sounding is cut first.
+        if (!c.pcm.empty() && (c.data != clip.samples.data() || c.size != clip.samples.size())) {
+            for (Voice& v : voices) {
+                if (v.effect == &c)
+                    v.effect = nullptr;
+            }
             Forget(c);
-        if (!c.chunk) {
-            c.pcm = ToDeviceFormat(clip);
+        }
+        if (c.pcm.empty()) {
+            c.pcm = ToDeviceRate(clip);
             if (c.pcm.empty())
                 return nullptr;
-            effectBytes += c.pcm.size() * sizeof(std::int16_t);
+            effectBytes += c.pcm.size() * sizeof(float);
             c.data = clip.samples.data();
             c.size = clip.samples.size();
-            c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
-                                        Uint32(c.pcm.size() * sizeof(std::int16_t)));
-            KeepEffectsWithin(kEffectBudget, c.chunk);
+            KeepEffectsWithin(kEffectBudget, &c);
         }
-        return c.chunk;
+        return &c;
     }
 
     // Converting an effect again costs microseconds, holding every one ever played megabytes:
     // past the budget the least recently played go, except what sounds now.
-    void KeepEffectsWithin(std::size_t budget, const Mix_Chunk* keep) {
+    void KeepEffectsWithin(std::size_t budget, const Converted* keep) {
         while (effectBytes > budget) {
             Converted* oldest = nullptr;
             for (auto& [clip, c] : effects) {
-                if (!c.chunk || c.chunk == keep || (oldest && oldest->used <= c.used))
+                if (c.pcm.empty() || &c == keep || (oldest && oldest->used <= c.used))
                     continue;
-                bool sounding = false;
-                for (int ch = 0; ch < kEffectChannels && !sounding; ++ch)
-                    sounding = Mix_Playing(ch) && Mix_GetChunk(ch) == c.chunk;
-                if (!sounding)
+                if (!Sounding(c))
                     oldest = &c;
             }
             if (!oldest)
@@ -139,42 +146,55 @@ struct SdlAudioOutput::Impl {
         }
     }
 
-    // Runs on the mixer's thread before the effect channels are mixed over the buffer.
-    static void MixMusic(void* self, Uint8* stream, int bytes) {
+    float NextMusicSample(float glide) {
+        if (!musicOn || musicEnded)
+            return 0;
+        if (musicFrame >= musicFrames) {
+            if (!musicLoop || musicFrames == 0) {
+                musicEnded = true;
+                return 0;
+            }
+            musicFrame = 0;
+        }
+        fade = std::clamp(fade + fadeStep, 0.0f, 1.0f);
+        float target = musicVolume * fade;
+        if (gain < target)
+            gain = std::min(target, gain + glide);
+        else if (gain > target)
+            gain = std::max(target, gain - glide);
+        const float pcm = DeviceSample(musicSamples, musicCount, musicStep, musicFrame);
+        ++musicFrame;
+        if (stopping && fade <= 0 && gain <= 0)
+            musicEnded = true;
+        return pcm * gain;
+    }
+
+    // The whole mix is made here, in floating point, on the mixer's thread: the music, every
+    // sounding effect, then a limiter. Added up as 16-bit samples (as the mixer's own channels
+    // are), a battle's hits over its music clipped; the limiter keeps every peak below
+    // kCeiling, pulling the mix down at once where it would go over and letting it back up
+    // over kRelease.
+    static void Mix(void* self, Uint8* stream, int bytes) {
         auto& impl = *static_cast<Impl*>(self);
         auto* out = reinterpret_cast<std::int16_t*>(stream);
         const int frames = bytes / int(2 * sizeof(std::int16_t));
         std::lock_guard<std::mutex> guard(impl.lock);
-        if (!impl.musicOn || impl.musicEnded)
-            return;
-        const std::size_t total = impl.musicFrames;
         const float glide = 1.0f / (kGlideSeconds * kSampleRate);
+        const float release = std::exp(-1.0f / (kRelease * kSampleRate));
         for (int i = 0; i < frames; ++i) {
-            if (impl.musicFrame >= total) {
-                if (!impl.musicLoop || total == 0) {
-                    impl.musicEnded = true;
-                    break;
-                }
-                impl.musicFrame = 0;
+            float sum = impl.NextMusicSample(glide);
+            for (Voice& v : impl.voices) {
+                if (!v.effect)
+                    continue;
+                sum += v.effect->pcm[v.frame] * v.volume;
+                if (++v.frame >= v.effect->pcm.size())
+                    v.effect = nullptr;
             }
-            impl.fade = std::clamp(impl.fade + impl.fadeStep, 0.0f, 1.0f);
-            float target = impl.musicVolume * impl.fade;
-            if (impl.gain < target)
-                impl.gain = std::min(target, impl.gain + glide);
-            else if (impl.gain > target)
-                impl.gain = std::max(target, impl.gain - glide);
-            const std::int16_t pcm =
-                DeviceSample(impl.musicSamples, impl.musicCount, impl.musicStep, impl.musicFrame);
-            const int sample = int(std::lround(pcm * impl.gain));
-            for (int ch = 0; ch < 2; ++ch) {
-                int mixed = out[2 * i + ch] + sample;
-                out[2 * i + ch] = std::int16_t(std::clamp(mixed, -32768, 32767));
-            }
-            ++impl.musicFrame;
-            if (impl.stopping && impl.fade <= 0 && impl.gain <= 0) {
-                impl.musicEnded = true;
-                break;
-            }
+            impl.envelope = std::max(std::fabs(sum), impl.envelope * release);
+            if (impl.envelope > kCeiling)
+                sum *= kCeiling / impl.envelope;
+            const auto sample = std::int16_t(std::lround(std::clamp(sum, -1.0f, 1.0f) * 32767.0f));
+            out[2 * i] = out[2 * i + 1] = sample;
         }
     }
 };
@@ -184,15 +204,17 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& error) {
         error = std::string("audio could not start: ") + SDL_GetError();
         return nullptr;
     }
-    // No format changes allowed: SDL converts for the device, and our buffers stay 16-bit stereo.
+    // No format changes allowed: SDL converts for the device, and the mix stays 16-bit stereo.
     if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
         error = std::string("the audio device could not be opened: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kEffectChannels);
+    // The mixer's own channels would add effects up as 16-bit samples after the hook: every
+    // sound goes through the hook instead, and the mixer keeps no channel of its own.
+    Mix_AllocateChannels(0);
     auto impl = std::make_unique<Impl>();
-    Mix_HookMusic(&Impl::MixMusic, impl.get());
+    Mix_HookMusic(&Impl::Mix, impl.get());
     return std::unique_ptr<SdlAudioOutput>(new SdlAudioOutput(std::move(impl)));
 }
 
@@ -200,33 +222,27 @@ SdlAudioOutput::SdlAudioOutput(std::unique_ptr<Impl> impl) : impl_(std::move(imp
 
 SdlAudioOutput::~SdlAudioOutput() {
     Mix_HookMusic(nullptr, nullptr);
-    Mix_HaltChannel(-1);
     impl_.reset();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioOutput::PlayEffect(const AudioClip& clip, float volume) {
-    Mix_Chunk* chunk = impl_->ChunkFor(clip);
-    if (!chunk)
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    const Impl::Converted* effect = impl_->ConvertedFor(clip);
+    if (!effect)
         return;
-    int channel = -1;
-    for (int ch = 0; ch < kEffectChannels; ++ch) {
-        if (!Mix_Playing(ch)) {
-            channel = ch;
+    // A free channel, or else the one that has sounded longest gives way.
+    Impl::Voice* voice = nullptr;
+    for (Impl::Voice& v : impl_->voices) {
+        if (!v.effect) {
+            voice = &v;
             break;
         }
+        if (!voice || v.started < voice->started)
+            voice = &v;
     }
-    if (channel < 0) {
-        channel = Mix_GroupOldest(-1);
-        if (channel < 0)
-            channel = 0;
-        Mix_HaltChannel(channel);
-    }
-    // The volume is set before the channel starts, so no part of the sound plays at the last
-    // effect's loudness.
-    Mix_Volume(channel, MixerVolume(volume));
-    Mix_PlayChannel(channel, chunk, 0);
+    *voice = {effect, 0, std::clamp(volume, 0.0f, 1.0f), impl_->plays};
 }
 
 void SdlAudioOutput::PlayMusic(const AudioClip& clip, bool loop, float volume, float fadeInSeconds) {
@@ -274,10 +290,15 @@ const AudioClip* SdlAudioOutput::MusicClip() const {
 }
 
 int SdlAudioOutput::EffectsPlaying() const {
-    return Mix_Playing(-1);
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    int sounding = 0;
+    for (const Impl::Voice& v : impl_->voices)
+        sounding += v.effect != nullptr;
+    return sounding;
 }
 
 std::size_t SdlAudioOutput::ConvertedEffectBytes() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->effectBytes;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// Sound through SDL2_mixer. Effects play on 32 mixer channels, so that many can sound over each
-// other (when all are busy the oldest gives way); music is mixed by a hook of its own that loops
-// without a seam and fades and changes volume smoothly. Each effect is converted to the device's
-// 16-bit stereo format and kept, up to a budget; music is converted as it plays, from its clip. With no sound
-// card, set SDL_AUDIODRIVER to "disk" (raw S16LE stereo 44.1 kHz written to SDL_DISKAUDIOFILE) or "dummy".
+// Sound through SDL2_mixer's device. Everything is mixed by a hook of our own, in floating point:
+// effects on 32 channels, so that many can sound over each other (when all are busy the oldest
+// gives way), and music that loops without a seam and fades and changes volume smoothly; a
+// limiter then keeps the sum below full scale, so a busy battle never clips. Each effect is
+// converted to the device's rate and kept, up to a budget; music is converted as it plays, from
+// its clip. With no sound card, set SDL_AUDIODRIVER to "disk" (raw S16LE stereo 44.1 kHz written
+// to SDL_DISKAUDIOFILE) or "dummy".
 #include <cstddef>
 #include <memory>
 #include <string>

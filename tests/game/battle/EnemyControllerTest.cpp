@@ -139,7 +139,9 @@ TEST(EnemyControllerTest, SkillChainKeepsWaitingWhileNothingIsAffordable) {
     EXPECT_GT(world.Enemy().RunningSequences(), 0);
 }
 
-TEST(EnemyControllerTest, LoopsEndWithinOneWaitOfThePlayersDeath) {
+// Nothing of the opponent's acts behind the outcome window: no swing, no heal, no skill, not
+// even those whose wait was already running when the player fell.
+TEST(EnemyControllerTest, NothingActsOnceThePlayerIsDead) {
     BattleSetup setup = Exact();
     setup.enemySkillPriceExtra = 0;
     setup.enemy.healPrice = 10;
@@ -147,22 +149,21 @@ TEST(EnemyControllerTest, LoopsEndWithinOneWaitOfThePlayersDeath) {
     world.Open();
     world.Advance(0.1);
     world.Enemy().MinusManaValue(20);
+    world.Enemy().GetHit(50);  // hurt, so that its heal timer would heal
     world.Player().GetHit(100000);
-    double death = world.rt.Clock().Now();
     world.Frames(1);
     ASSERT_EQ(world.CountObjects("HitParticles"), 10);
-    ASSERT_EQ(world.Played("sfx_attack"), 0);
-    world.Advance(1.0);
-    // The swing already waiting still comes: its sound, its mana and, 0.225 s later, its hit
-    // effect on the fallen fighter, but no damage. Then the weapon loop is over.
-    std::vector<double> swings = world.PlayTimes("sfx_attack");
-    ASSERT_EQ(swings.size(), 1u);
-    EXPECT_LE(swings.back() - death, 0.75 + kFrame);
-    EXPECT_EQ(world.CountObjects("HitParticles"), 11);
+    const int health = world.Enemy().PlayerHealth, mana = world.Enemy().PlayerMana;
+    world.Advance(1.0);  // past the swing that was waiting: no sound, no hit effect on the fallen
+    EXPECT_EQ(world.Played("sfx_attack"), 0);
+    EXPECT_EQ(world.CountObjects("HitParticles"), 10);
+    world.Advance(24.5);  // past every wait of the heal and the skills
+    EXPECT_EQ(world.Played("sfx_attack"), 0);
+    EXPECT_EQ(world.Played("sfx_heal"), 0);
+    EXPECT_EQ(world.Played("sfx_skill"), 0);
+    EXPECT_EQ(world.Enemy().PlayerHealth, health);
+    EXPECT_EQ(world.Enemy().PlayerMana, mana);
     EXPECT_EQ(world.Player().PlayerHealth, 0);
-    EXPECT_EQ(world.Enemy().PlayerMana, 24);
-    world.Advance(24.5);
-    EXPECT_EQ(world.Played("sfx_attack"), 1);
     EXPECT_EQ(world.Enemy().RunningSequences(), 0);
 }
 

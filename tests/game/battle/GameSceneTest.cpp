@@ -289,19 +289,24 @@ struct WinRate {
     double Rate() const { return battles ? double(wins) / battles : 0; }
 };
 
+enum class Pilot { Sensible, Masher, Human };
+
 // The starting character at level 1 against every opponent of a level in turn, played by the
-// attract mode's pilot with a thumb's reaction time, sensibly or mashing.
-WinRate PlayLevel(Runtime& rt, MemoryPreferenceStore& prefs, const MapLevel& level, bool masher, int rounds) {
+// attract mode's pilot with a thumb's reaction time (sensibly or mashing), or by the pilot with a
+// person's reactions and slips.
+WinRate PlayLevel(Runtime& rt, MemoryPreferenceStore& prefs, const MapLevel& level, Pilot pilot, int rounds) {
     RegisterBattleScene(rt);
     BattleSimulation simulation(rt);
     simulation.reactionTime = 0.1f;
-    simulation.masher = masher;
+    simulation.masher = pilot == Pilot::Masher;
+    simulation.human = pilot == Pilot::Human;
     simulation.maxSeconds = 300;
     WinRate rate;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& enemy : level.enemies) {
             prefs.ClearAll();
-            rt.Rng().Seed(std::uint64_t(round) * 1000 + std::uint64_t(rate.battles) + (masher ? 500 : 0));
+            rt.Rng().Seed(std::uint64_t(round) * 1000 + std::uint64_t(rate.battles) +
+                          std::uint64_t(pilot) * 500);
             BattleOutcome outcome = simulation.Play("char42_player", enemy, level.strength);
             EXPECT_TRUE(outcome.finished) << enemy;
             rate.wins += outcome.playerWon;
@@ -314,19 +319,24 @@ WinRate PlayLevel(Runtime& rt, MemoryPreferenceStore& prefs, const MapLevel& lev
 }
 
 // A new player should stay: at level 1 the first level is won most of the time, whether the
-// buttons are pressed sensibly or hammered, in battles of 20 to 90 seconds; the second level
-// asks for more than level 1.
+// buttons are pressed sensibly, hammered, or pressed at a person's pace with slips, in battles of
+// 20 to 90 seconds; for a person the second level asks for more than level 1.
 TEST_F(GameSceneTest, StarterAtLevelOneWinsTheFirstLevelButNotTheSecond) {
     MapLevel first = LevelOfMap(0), second = LevelOfMap(1);
     ASSERT_FALSE(first.enemies.empty());
     ASSERT_FALSE(second.enemies.empty());
-    WinRate sensible = PlayLevel(rt, prefs, first, false, 30);
-    WinRate masher = PlayLevel(rt, prefs, first, true, 15);
-    WinRate harder = PlayLevel(rt, prefs, second, false, 4);
-    std::printf("balance: first level %.2f sensible, %.2f masher (median %.1f s); second level %.2f\n",
-                sensible.Rate(), masher.Rate(), sensible.lengths[sensible.lengths.size() / 2], harder.Rate());
+    WinRate sensible = PlayLevel(rt, prefs, first, Pilot::Sensible, 30);
+    WinRate masher = PlayLevel(rt, prefs, first, Pilot::Masher, 15);
+    WinRate human = PlayLevel(rt, prefs, first, Pilot::Human, 30);
+    WinRate harder = PlayLevel(rt, prefs, second, Pilot::Human, 10);
+    std::printf(
+        "balance: first level %.2f sensible, %.2f masher, %.2f human (median %.1f s); second level %.2f "
+        "human\n",
+        sensible.Rate(), masher.Rate(), human.Rate(), sensible.lengths[sensible.lengths.size() / 2],
+        harder.Rate());
     EXPECT_GE(sensible.Rate(), 0.85);
     EXPECT_GE(masher.Rate(), 0.6);
+    EXPECT_GE(human.Rate(), 0.8);
     EXPECT_LT(harder.Rate(), 0.5);
     double median = sensible.lengths[sensible.lengths.size() / 2];
     EXPECT_GE(median, 20);

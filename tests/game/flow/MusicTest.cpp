@@ -23,7 +23,7 @@ struct MusicTest : ::testing::Test {
     void SetUp() override {
         world.Register("MainMenu", [this](Scene& scene) {
             ++builds;
-            FlowObjects::AddSceneLoader(scene, 0.5f);
+            FlowObjects::AddSceneLoader(scene);
             FlowObjects::AddMusic(scene, "music_menu");
         });
     }

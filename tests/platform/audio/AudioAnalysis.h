@@ -22,6 +22,15 @@ inline double Rms(const std::vector<float>& s, std::size_t from = 0, std::size_t
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
+// The mean of the samples: a DC offset, which shifts the speaker's rest and eats headroom.
+inline double Mean(const std::vector<float>& s, std::size_t from = 0, std::size_t to = ~std::size_t(0)) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = from; i < std::min(to, s.size()); ++i, ++n)
+        sum += s[i];
+    return n ? sum / double(n) : 0.0;
+}
+
 // Sign changes per second between two sample indices: twice the frequency of a pure tone.
 inline double CrossingsPerSecond(const std::vector<float>& s, int rate, std::size_t from, std::size_t to) {
     int crossings = 0;

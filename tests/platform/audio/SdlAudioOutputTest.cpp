@@ -177,5 +177,35 @@ TEST(SdlAudioOutputTest, ConvertedEffectsStayWithinTheirBudget) {
     EXPECT_LE(output->ConvertedEffectBytes(), SdlAudioOutput::kEffectBudget);
 }
 
+// Effects that add up past full scale, over music, are pulled down by the limiter instead of
+// clipping: the loudest sample stays a little below full scale, and the mix is still loud.
+TEST(SdlAudioOutputTest, ALoudMixIsLimitedBelowFullScale) {
+    test::ScratchDir dir;
+    std::string file = (dir / "out.raw").string();
+    AudioClip hit = Level("hit", 0.7f, 0.2f);
+    AudioClip music = Level("music", 0.4f, 0.5f);
+    {
+        DiskAudio disk(file);
+        std::string error;
+        auto output = SdlAudioOutput::Open(error);
+        if (!output)
+            GTEST_SKIP() << "no disk audio device: " << error;
+        std::error_code ec;
+        std::uintmax_t startedAt = std::filesystem::file_size(file, ec);
+        if (ec)
+            startedAt = 0;
+        output->PlayMusic(music, true, 1.0f, 0);
+        for (int i = 0; i < 3; ++i)
+            output->PlayEffect(hit, 1.0f);  // 0.4 + 3 × 0.7 = 2.5 of full scale
+        ASSERT_TRUE(WaitForBytes(file, startedAt + 44100 * 4 * 4 / 10));
+    }
+    std::vector<std::int16_t> samples = ReadS16(file);
+    int fullScale = 0;
+    for (std::int16_t s : samples)
+        fullScale += s >= 32767 || s <= -32767;
+    EXPECT_EQ(fullScale, 0);
+    EXPECT_GT(Loudest(samples, 0, samples.size()), int(0.9 * 32767));
+}
+
 }  // namespace
 }  // namespace dh

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +80,7 @@ TEST_F(GameSounds, EveryEffectPlaysThroughAnAudioSourceAsASensibleSound) {
         double rms = test::Rms(clip->samples);
         EXPECT_GT(rms, 0.03);
         EXPECT_LT(rms, 0.5);
+        EXPECT_LT(std::fabs(test::Mean(clip->samples)), 0.002) << "no DC offset";
         // Sound reaches its end softly: no click when the clip stops.
         EXPECT_LT(test::Peak(clip->samples, clip->samples.size() - 32), 0.01f);
     }
@@ -97,9 +100,13 @@ TEST_F(GameSounds, MusicLoopsLastEightToSixteenSecondsAtAModestLevel) {
         EXPECT_LE(clip->Duration(), 16.0);
         EXPECT_LE(test::Peak(clip->samples), 0.95f);
         EXPECT_GT(test::Rms(clip->samples), 0.05);
+        // No DC offset, over the whole loop nor in any second of it.
+        EXPECT_LT(std::fabs(test::Mean(clip->samples)), 0.002);
         // Sound in every second of the loop: the tracks cover it all.
         for (std::size_t at = 0; at + clip->sampleRate <= clip->samples.size(); at += clip->sampleRate) {
             EXPECT_GT(test::Rms(clip->samples, at, at + clip->sampleRate), 0.02)
+                << "second " << at / clip->sampleRate;
+            EXPECT_LT(std::fabs(test::Mean(clip->samples, at, at + clip->sampleRate)), 0.01)
                 << "second " << at / clip->sampleRate;
         }
     }
