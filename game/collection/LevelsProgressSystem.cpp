@@ -31,7 +31,7 @@ int LevelsProgressSystem::OpenedCharactersCount(const std::vector<std::string>& 
     PreferenceStore& prefs = Runtime::Current().Prefs();
     int opened = 0;
     for (const std::string& keyCode : keyCodes) {
-        if (ThatLevelInfo::IsOpened(prefs.ReadInt(saved::CardCountKey(keyCode))))
+        if (ThatLevelInfo::IsOpened(saved::ReadCardCount(prefs, keyCode)))
             ++opened;
     }
     return opened;

@@ -1,7 +1,5 @@
 #include "game/progression/EndWindows.h"
 
-#include <limits>
-
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/LevelToPreSceneDataBox.h"
@@ -34,11 +32,9 @@ PreferenceStore& Store() {
 // Adds one, held at the largest int; true when the store now holds more than before (a store
 // that refused the write must not have its case announced).
 bool AddOne(const char* key) {
-    int before = Store().ReadInt(key);
-    if (before == std::numeric_limits<int>::max())
-        return false;
-    Store().WriteInt(key, before + 1);
-    return Store().ReadInt(key) > before;
+    int before = saved::ReadCount(Store(), key);
+    saved::AddToCount(Store(), key, 1);
+    return saved::ReadCount(Store(), key) > before;
 }
 
 const Picture* IconOf(const Object* characterTemplate) {
@@ -129,7 +125,7 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
     SetSprite(cover, icon);
     SetSprite(WinWindowAddonCharacterIcon, icon);
 
-    int cardCount = Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(enemyKeyCode)));
+    int cardCount = saved::ReadCardCount(Store(), saved::PlayerKeyOf(enemyKeyCode));
     if (cover)
         cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
     bool stillClosed = cardCount < saved::kOpenedCardCount;
@@ -210,7 +206,7 @@ void EndWindows::CheckLevelConquered() {
         return;
     int openedCount = 0;
     for (const std::string& keyCode : level->EnemyCharacterKeyCode) {
-        if (Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount)
+        if (saved::ReadCardCount(Store(), keyCode) >= saved::kOpenedCardCount)
             ++openedCount;
     }
     Log::Write("thatLevelOpenedCharsCount " + std::to_string(openedCount));

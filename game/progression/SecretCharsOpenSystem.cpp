@@ -37,10 +37,10 @@ PreferenceStore& Store() {
 // as it is. True only when the store now holds it opened: a store that refused the write must
 // not have the character announced.
 bool OpenIfNoCards(const std::string& keyCode) {
-    if (Store().ReadInt(saved::CardCountKey(keyCode)) != 0)
+    if (saved::ReadCardCount(Store(), keyCode) != 0)
         return false;
     Store().WriteInt(saved::CardCountKey(keyCode), saved::kOpenedCardCount);
-    return Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount;
+    return saved::ReadCardCount(Store(), keyCode) >= saved::kOpenedCardCount;
 }
 
 void TintFigure(Object* figure, Color color) {
@@ -54,11 +54,11 @@ void TintFigure(Object* figure, Color color) {
 }  // namespace
 
 bool SecretCharsOpenSystem::WinsFeatMet() const {
-    return Store().ReadInt(saved::kWinBattlesCount) >= kWinsNeeded;
+    return saved::ReadCount(Store(), saved::kWinBattlesCount) >= kWinsNeeded;
 }
 
 bool SecretCharsOpenSystem::BattlesFeatMet() const {
-    return Store().ReadInt(saved::kAllBattlesCount) >= kBattlesNeeded;
+    return saved::ReadCount(Store(), saved::kAllBattlesCount) >= kBattlesNeeded;
 }
 
 int SecretCharsOpenSystem::HighestLevel() const {
@@ -103,7 +103,7 @@ bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
     if (LevelFeatMet() && OpenIfNoCards(Char02KeyCode))
         opened = true;
     if (WinsFeatMet()) {
-        Log::Write(std::to_string(Store().ReadInt(saved::CardCountKey(Char01KeyCode))));
+        Log::Write(std::to_string(saved::ReadCardCount(Store(), Char01KeyCode)));
         if (OpenIfNoCards(Char01KeyCode))
             return true;
     }
@@ -125,7 +125,7 @@ void SecretCharsOpenSystem::Start() {
 void SecretCharsOpenSystem::CheckChar01() {
     ShowGroup(WinsFeatMet(), Char01LevelImage, Char01Object, Char01KeyCode);
     ShowProgress(Char01ProgressText, char01ProgressSize_, Char01ProgressKey,
-                 Store().ReadInt(saved::kWinBattlesCount), kWinsNeeded);
+                 saved::ReadCount(Store(), saved::kWinBattlesCount), kWinsNeeded);
 }
 
 void SecretCharsOpenSystem::CheckChar02() {
@@ -136,7 +136,7 @@ void SecretCharsOpenSystem::CheckChar02() {
 void SecretCharsOpenSystem::CheckChar03() {
     ShowGroup(BattlesFeatMet(), Char03LevelImage, Char03Object, Char03KeyCode);
     ShowProgress(Char03ProgressText, char03ProgressSize_, Char03ProgressKey,
-                 Store().ReadInt(saved::kAllBattlesCount), kBattlesNeeded);
+                 saved::ReadCount(Store(), saved::kAllBattlesCount), kBattlesNeeded);
 }
 
 void SecretCharsOpenSystem::ShowGroup(bool featMet, Image* badge, Object* figure,

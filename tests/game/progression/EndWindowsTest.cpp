@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "game/common/Fighter.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/progression/EndWindows.h"
 #include "game/support/RewardsTestWorld.h"
@@ -233,6 +235,29 @@ TEST(EndWindowsBattleTest, AStoreThatRefusesWritesHasNothingAnnounced) {
         ASSERT_TRUE(world.Shown("WinWindow"));
         ASSERT_FALSE(world.Find("CaseWindow").ActiveSelf()) << "win " << attempt;
     }
+}
+
+// Counters and levels at the ends of an int (an edited save): the battle starts with stats held
+// in range, and its rewards stop at the largest int instead of overflowing.
+TEST(EndWindowsBattleTest, ATamperedSaveGivesABattleInRangeAndRewardsHeldThere) {
+    const int most = std::numeric_limits<int>::max();
+    RewardsTestWorld world;
+    world.prefs.WriteInt(std::string(kStarter) + "_lvl", 100000000);
+    world.prefs.WriteInt(std::string(kStarter) + "_xp", most);
+    for (const char* key : {"char01_player", "_allBattlesCount", "_winBattlesCount", "_caseCount"})
+        world.prefs.WriteInt(key, most);
+    Scene& battle = world.OpenBattle();
+    const PlayerFighter* player = battle.Find<PlayerFighter>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_GT(player->PlayerHealth, 0);
+    EXPECT_LT(player->PlayerHealth, 100000);
+    world.WinBattle();
+    world.Advance(2.5);
+    EXPECT_TRUE(world.Shown("WinWindow"));
+    for (const char* key : {"char01_player", "_allBattlesCount", "_winBattlesCount", "_caseCount"})
+        EXPECT_EQ(world.prefs.ReadInt(key), most) << key;
+    EXPECT_EQ(world.prefs.ReadInt(std::string(kStarter) + "_xp"), most);
+    EXPECT_EQ(world.TextOf("WinWindowMyCharacterLevelText"), "26");
 }
 
 // --- the windows alone, in a scene without fighters
