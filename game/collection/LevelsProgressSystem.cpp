@@ -143,8 +143,13 @@ void LevelsProgressSystem::OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLeve
         LockedNotice->SetActive(false);
     if (LevelWindow) {
         LevelWindow->SetActive(true);
-        if (Animator* animator = LevelWindow->Get<Animator>())
+        // The last of a close and an open in one frame decides: a close still pending would
+        // play after the open and leave the window shown with its panel gone and its invisible
+        // dim catching every tap.
+        if (Animator* animator = LevelWindow->Get<Animator>()) {
+            animator->ResetTrigger("close");
             animator->SetTrigger("open");
+        }
     }
     LevelToPreSceneDataBox* box = GetScene()->Find<LevelToPreSceneDataBox>(true);
     if (!box) {
@@ -160,8 +165,10 @@ void LevelsProgressSystem::OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLeve
 
 void LevelsProgressSystem::CloseLevelWindow() {
     if (LevelWindow) {
-        if (Animator* animator = LevelWindow->Get<Animator>())
+        if (Animator* animator = LevelWindow->Get<Animator>()) {
+            animator->ResetTrigger("open");
             animator->SetTrigger("close");
+        }
     }
     StartSequence(WaitToUnSetLevelWindow());
 }
