@@ -740,8 +740,12 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
     std::string rest;
     std::string cmd = FirstWord(line, rest);
     for (const Commands::Entry& entry : Commands::kTable) {
-        if (cmd == entry.word)
-            return entry.handler(*this, cmd, rest);
+        if (cmd == entry.word) {
+            bool done = entry.handler(*this, cmd, rest);
+            // A host that reads the answers as they come (a pipe) gets each one whole at once.
+            out_.flush();
+            return done;
+        }
     }
     return Fail(cmd, "unknown command");
 }
