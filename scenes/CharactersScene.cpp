@@ -85,9 +85,9 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
     cover.fillOrigin = 0;
     card.ClosedCardProgressImage = &cover;
     // A secret character never gets cards: its card names the feat that opens it instead.
-    if (const SecretFeat* feat = SecretFeat::Of(keyCode)) {
+    if (const SecretDefinition* feat = SecretFeats::Of(keyCode)) {
         UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 222}, {kCard.x - 2 * kCardInset, 46},
-                           feat->featKey, 17, Align::Center, feat->accent)
+                           feat->textKey, 17, Align::Center, feat->accent)
             .bold = true;
     } else {
         Image& pill = UI::AddPanel(closed, "ClosedCardCount", {0.5f, 0}, {0, 172}, {76, 30}, UI::PanelDeep);

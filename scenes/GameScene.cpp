@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/BattleHint.h"
 #include "game/battle/CharacterSpawner.h"
 #include "game/battle/DamageNumbers.h"
 #include "game/battle/DataBoxCollect.h"
@@ -131,6 +132,17 @@ AttackButton& AddActionButton(Object& hud, const ButtonSpec& spec, KeyBindings& 
         action.NoManaSkillImage = &noMana.GetObject();
     }
 
+    if (job != "attack") {
+        // The mana price on a dark tag at the foot of the button, red while it cannot be paid.
+        Image& tag = UI::AddPanel(buttonObject, "PriceTag", {0.5f, 1}, {0, -14}, {58, 30}, UI::Ink, "white");
+        tag.raycastTarget = false;
+        Text& price = UI::AddText(tag.GetObject(), "Price", {0.5f, 0.5f}, {0, 0}, {56, 28}, "", 22,
+                                  Align::Center, UI::Paper);
+        price.bold = true;
+        price.wrap = false;
+        action.PriceText = &price;
+    }
+
     Text& hint = UI::AddText(buttonObject, "KeyHint", {0, 0}, {18, 16}, {30, 26}, spec.key, 20, Align::Center,
                              UI::Paper);
     hint.bold = true;
@@ -242,6 +254,19 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
         skill.OnStartAttack = false;
         skillButtons.push_back(&skill.GetObject());
     }
+
+    // Why a press did nothing, over the buttons.
+    Image& hintPanel = UI::AddPanel(hud, "BattleHintPanel", {0, 0}, {640, 522}, {520, 52},
+                                    {0.114f, 0.106f, 0.165f, 0.85f}, "white");
+    hintPanel.raycastTarget = false;
+    Text& hintLine = UI::AddText(hintPanel.GetObject(), "BattleHintText", {0.5f, 0.5f}, {0, 0}, {500, 44}, "",
+                                 28, Align::Center, UI::Paper);
+    hintLine.bold = true;
+    hintLine.wrap = false;
+    hintPanel.GetObject().SetActive(false);
+    BattleHint& hint = hud.AddChild("BattleHint").Add<BattleHint>();
+    hint.HintText = &hintLine;
+    hint.Shown = &hintPanel.GetObject();
 
     Object& playerSkills = scene.NewObject("PlayerSM");
     playerSkills.tag = "PlayerSM";

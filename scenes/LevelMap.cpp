@@ -1,5 +1,6 @@
 #include "scenes/LevelMap.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ namespace dh {
 namespace {
 using UI = UiFactory;
 
-constexpr Vec2 kButtonSize{204, 204};
+constexpr Vec2 kButtonSize = LevelsLoader::CardSize;
 constexpr float kIcon = 42;
 constexpr float kWindowIcon = 112;
 // The closed-card cover: the character's own icon, darkened, swept away as cards come in.
@@ -134,8 +135,8 @@ std::shared_ptr<const AnimatorController> WindowController() {
     return controller;
 }
 
-LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& loader,
-                                     SoundManager& sounds) {
+LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, const LevelsContent& levels,
+                                     LevelLoader& loader, SoundManager& sounds) {
     LevelsProgressSystem& progress = scene.NewObject("LevelsProgressSystem").Add<LevelsProgressSystem>();
 
     Object& window = UI::AddGroup(canvas, "LevelWindow", {0.5f, 0.5f}, {0, 0}, {1280, 720});
@@ -163,7 +164,16 @@ LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& 
     arc.MinAngle = 0;
     arc.MaxAngle = 50;
     arc.StartAngle = 245;
-    for (int i = 0; i < LevelsLoader::LeastCharacters; ++i) {
+    progress.LevelWindowEnemiesArc = &arc;
+    // One icon for each character of the level that has the most; a 25 degree step keeps icons of
+    // this size apart, and at four the arc closes up a little to stay clear of the level's picture.
+    progress.ArcStepAngle = 25;
+    progress.ArcMostSpan = 66;
+    progress.ArcMiddleAngle = 270;
+    std::size_t icons = 0;
+    for (const LevelDefinition& level : levels.Levels())
+        icons = std::max(icons, level.characters.size());
+    for (std::size_t i = 0; i < icons; ++i) {
         Image& icon =
             AddIconWithCover(fan, "WindowIcon" + std::to_string(i + 1), {0.5f, 0.5f}, {0, 0}, kWindowIcon);
         progress.LevelWindowEnemiesIcons.push_back(&icon);
@@ -172,7 +182,7 @@ LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& 
     UI::AddLabel(panel, "ArenasCaption", {0, 0}, {260, 396}, {420, 36}, "2_level_window_arenas", 26,
                  Align::Center, UI::Paper)
         .bold = true;
-    for (int i = 0; i < LevelsLoader::LeastBackgrounds; ++i) {
+    for (int i = 0; i < LevelsLoader::MostBackgrounds; ++i) {
         float x = 152 + 216 * float(i);
         UI::AddPanel(panel, "LevelBgFrame" + std::to_string(i + 1), {0, 0}, {x, 486}, {206, 118}, UI::Ink);
         Image& preview =
@@ -188,6 +198,10 @@ LevelsProgressSystem& AddLevelWindow(Scene& scene, Object& canvas, LevelLoader& 
         panel, "LevelWindowCloseButton", {1, 0}, {-36, 36}, {UI::TapSize, UI::TapSize}, "",
         {FlowObjects::ClickSound(sounds), Action::Bind(&progress, &LevelsProgressSystem::CloseLevelWindow)},
         Color::White(), "icon_close");
+
+    Object& spare = UI::AddGroup(panel, "LevelWindowSpareIcons", {0, 0}, {712, 300}, {360, 10});
+    spare.SetActive(false);
+    progress.LevelWindowSpareIcons = &spare;
 
     window.Add<Animator>(WindowController());
     window.SetActive(false);
@@ -231,7 +245,7 @@ void BuildLevelMap(Scene& scene) {
 
     Object& map = UI::AddGroup(canvas, "Levels", {0.5f, 0.5f}, {0, 0}, {1280, 720});
     // Authored after the level buttons' group, so the window lies over them.
-    LevelsProgressSystem& progress = AddLevelWindow(scene, canvas, loader, sounds);
+    LevelsProgressSystem& progress = AddLevelWindow(scene, canvas, levels, loader, sounds);
     for (std::size_t i = 0; i < levels.Levels().size(); ++i) {
         ThatLevelInfo& info = AddLevelButton(map, levels.Levels()[i], int(i), levels, sounds);
         progress.AllLevelsObjects.push_back(&info.GetObject());

@@ -2,6 +2,7 @@
 
 #include "game/collection/LoadMyCharacter.h"
 #include "game/common/CharacterPrefabLoadForShow.h"
+#include "game/common/Languages.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
@@ -14,13 +15,17 @@
 #include "game/localisation/LanguageSystem.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 #include "scenes/common/FlowObjects.h"
 #include "scenes/common/LeaderboardSystems.h"
 #include "scenes/common/ScreenFrame.h"
@@ -29,7 +34,24 @@
 
 namespace dh {
 
+std::string LanguageButtonName(const std::string& code) {
+    std::string name = code;
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+        name[0] = char(name[0] - 'a' + 'A');
+    return "Language" + name + "Button";
+}
+
+std::string LanguageLabelKey(const std::string& code) {
+    return "1_main_language_" + code;
+}
+
 namespace {
+// The language buttons' row ends left of the settings button and may reach to the title.
+constexpr float kLanguageButtonWidth = 150;
+constexpr float kLanguageGap = 10;
+constexpr float kLanguageRowRight = -255;
+constexpr float kLanguageRowWidth =
+    MainMenuLanguageRoom * kLanguageButtonWidth + (MainMenuLanguageRoom - 1) * kLanguageGap;
 // The stage the display copy stands on: its units are a hundred and tenth of the world's, so
 // the copy keeps its battle size, with its feet 2 units below the centre of the screen.
 constexpr Vec3 kStagePosition{-0.35f, -2.75f, 0};
@@ -169,20 +191,20 @@ void BuildMainMenu(Scene& scene) {
     marks.IdlePicture = UI::Art("button_blue");
     marks.ActiveLabelColor = UI::Ink;
     marks.IdleLabelColor = UI::Paper;
-    struct LanguageChoice {
-        const char* code;
-        const char* name;
-        const char* labelKey;
-        float x;
-    };
-    for (const LanguageChoice& choice :
-         {LanguageChoice{"en", "LanguageEnButton", "1_main_language_en", -490},
-          LanguageChoice{"ru", "LanguageRuButton", "1_main_language_ru", -330}}) {
-        std::string code = choice.code;
-        Button& button = UI::AddButton(
-            topBar.GetObject(), choice.name, {1, 0.5f}, {choice.x, 0}, {150, UI::TapSize}, choice.labelKey,
-            {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, code)}, Color::White(),
-            "button_blue", 26);
+    // One button for each language file, right-aligned in the room between the title and the
+    // settings button.
+    Object& row =
+        UI::AddGroup(topBar.GetObject(), "LanguageButtons", {1, 0.5f},
+                     {kLanguageRowRight - kLanguageRowWidth / 2, 0}, {kLanguageRowWidth, UI::TapSize});
+    HorizontalLayoutGroup& line = row.Add<HorizontalLayoutGroup>();
+    line.spacing = kLanguageGap;
+    line.childAlignment = Align::Right;
+    for (const std::string& code : Languages::Codes(Runtime::Current().Texts())) {
+        Button& button =
+            UI::AddButton(row, LanguageButtonName(code), {0, 0.5f}, {0, 0},
+                          {kLanguageButtonWidth, UI::TapSize}, LanguageLabelKey(code),
+                          {Then(sounds), Action::Bind(&languages, &LanguageSystem::ChangeLanguage, code)},
+                          Color::White(), "button_blue", 26);
         marks.Choices.push_back({code, button.targetGraphic, button.GetObject().GetInChildren<Text>()});
     }
 
@@ -221,12 +243,15 @@ void BuildMainMenu(Scene& scene) {
         {"ProfileButton", "1_main_profile_button", "ProfileScene"},
         {"HelpButton", "1_main_help_button", "HelpScene"},
     };
-    // Six buttons a fingertip tall, from just under the top bar down to the foot of PLAY.
+    // Buttons a fingertip tall, from just under the top bar down to the foot of PLAY: room for
+    // six. A seventh needs a shorter gap or a second column; `overflows` reports it until then.
     Object& column = UI::AddGroup(canvas, "MenuButtons", {1, 0}, {-195, 387}, {330, 554});
-    for (std::size_t i = 0; i < std::size(entries); ++i) {
-        UI::AddButton(column, entries[i].name, {0.5f, 0}, {0, UI::TapSize / 2 + 94.0f * float(i)},
-                      {330, UI::TapSize}, entries[i].labelKey,
-                      {Then(sounds), FlowObjects::OpenScene(loader, entries[i].scene)}, Color::White(),
+    VerticalLayoutGroup& list = column.Add<VerticalLayoutGroup>();
+    list.spacing = 10;
+    list.childAlignment = Align::Top;
+    for (const Entry& entry : entries) {
+        UI::AddButton(column, entry.name, {0.5f, 0}, {0, 0}, {330, UI::TapSize}, entry.labelKey,
+                      {Then(sounds), FlowObjects::OpenScene(loader, entry.scene)}, Color::White(),
                       "button_blue", 30);
     }
 

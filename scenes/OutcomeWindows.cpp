@@ -199,7 +199,7 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     Object& holder = scene.NewObject("EndWindows");
     EndWindows& windows = holder.Add<EndWindows>();
     SecretCharsOpenSystem& secrets = holder.Add<SecretCharsOpenSystem>();
-    SecretFeat::GiveKeyCodes(secrets);
+    SecretFeats::GiveFeats(secrets);
 
     const std::shared_ptr<const AnimatorController>& show = ShowController();
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextAction.h"
 #include "scenes/common/FlowObjects.h"
 #include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
@@ -72,6 +73,8 @@ void BuildProfileScene(Scene& scene) {
                              Align::Center, UI::Paper);
     tick.bold = true;
     tick.wrap = false;
+    // Enter in the name applies it, as the tick does.
+    input.onSubmit.push_back(TextAction::Of([&apply](const std::string&) { apply.Press(); }));
 }
 
 }  // namespace dh

@@ -1,7 +1,10 @@
 #include "scenes/SecretsScene.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "game/common/SavedData.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/core/Object.h"
@@ -25,12 +28,15 @@ constexpr Vec2 kFigureSize{1.8f, 2.7f};
 // stage's sides, whatever the language.
 constexpr float kStageWidth = 370;
 constexpr float kStageInset = 20;
-constexpr float kContentRight = kStageWidth / 2 - kStageInset;
+constexpr float kColumnStep = 410;
+constexpr float kColumnGap = 40;
+// The columns' room across the screen, its margins left.
+constexpr float kColumnsWidth = 1240;
 constexpr float kBadgeSize = 112;
-// The feat starts right of the badge, its progress right of the badge's "not yet" mark.
-constexpr float kFeatLeft = -50;
-// The mark leans into the badge so that the progress line has the room to read on a phone.
-constexpr float kProgressLeft = -44;
+// The feat starts just right of the badge, its progress right of the badge's "not yet" mark,
+// which leans into the badge so that the progress line has the room to read on a phone.
+constexpr float kFeatGap = 3;
+constexpr float kProgressGap = 9;
 
 using UI = UiFactory;
 
@@ -61,56 +67,60 @@ void BuildSecretsScene(Scene& scene) {
     Object& canvas = frame.AddCanvas("SecretsCanvas", {"6_secrets_title", 760, 50});
 
     SecretCharsOpenSystem& secrets = scene.NewObject("SecretCharsOpenSystem").Add<SecretCharsOpenSystem>();
-    Image* badges[3] = {};
-    Object* figures[3] = {};
-    Text* progress[3] = {};
-    const std::vector<SecretFeat>& feats = SecretFeat::All();
-    for (int i = 0; i < 3; ++i) {
-        const SecretFeat& group = feats[std::size_t(i)];
-        std::string number = std::string(1, '0') + char('1' + i);
-        float column = -410 + 410.0f * float(i);
+    SecretFeats::GiveFeats(secrets);
+    const std::vector<SecretDefinition>& feats = SecretFeats::All();
+    // One column for each secret character, side by side across the screen: three stand 410
+    // apart, more draw closer on narrower stages.
+    const std::size_t count = feats.size();
+    const float step = count > 0 ? std::min(kColumnStep, kColumnsWidth / float(count)) : kColumnStep;
+    const float stageWidth = std::min(kStageWidth, step - kColumnGap);
+    const float contentRight = stageWidth / 2 - kStageInset;
+    // A narrower stage has a smaller badge, to leave its words the room to be read.
+    const float scale = stageWidth / kStageWidth;
+    const float badgeSize = kBadgeSize * scale;
+    const float featLeft = -contentRight + badgeSize + kFeatGap * scale;
+    const float progressLeft = -contentRight + badgeSize + kProgressGap * scale;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SecretDefinition& group = feats[i];
+        const std::string stem =
+            group.character.substr(0, group.character.size() - saved::kPlayerSuffix.size());
+        // "01", "02", ...: the names the screen's widgets have always had.
+        std::string number = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+        float column = step * (float(i) - float(count - 1) / 2);
 
         // The column's stage lies beneath the figure, on the background canvas.
-        Image& stage = UI::AddPanel(background, "Stage" + number, {0.5f, 0}, {column, 400},
-                                    {kStageWidth, 560}, Color::White(), "panel");
+        Image& stage = UI::AddPanel(background, "Stage" + number, {0.5f, 0}, {column, 400}, {stageWidth, 560},
+                                    Color::White(), "panel");
         stage.raycastTarget = false;
-        UI::AddPanel(stage.GetObject(), "Band", {0.5f, 0}, {0, 26}, {250, 8}, group.accent).raycastTarget =
-            false;
-        UI::AddPanel(stage.GetObject(), "Floor", {0.5f, 0}, {0, 432}, {330, 6}, UI::PanelLight)
+        UI::AddPanel(stage.GetObject(), "Band", {0.5f, 0}, {0, 26}, {250 * stageWidth / kStageWidth, 8},
+                     group.accent)
+            .raycastTarget = false;
+        UI::AddPanel(stage.GetObject(), "Floor", {0.5f, 0}, {0, 432}, {stageWidth - 40, 6}, UI::PanelLight)
             .raycastTarget = false;
 
-        Image& badge = UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0},
-                                    {column - kContentRight + kBadgeSize / 2, 204}, {kBadgeSize, kBadgeSize},
-                                    group.badge);
-        UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-24, -10}, {56, 56}, "not_yet");
-        badges[i] = &badge;
+        Image& badge =
+            UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0},
+                         {column - contentRight + badgeSize / 2, 204}, {badgeSize, badgeSize}, group.badge);
+        UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-24 * scale, -10 * scale},
+                     {56 * scale, 56 * scale}, "not_yet");
         UI::AddFittedLabel(canvas, "Char" + number + "FeatText", {0.5f, 0},
-                           {column + (kFeatLeft + kContentRight) / 2, 190}, {kContentRight - kFeatLeft, 84},
-                           group.featKey, 22, Align::Left, UI::Paper);
-        progress[i] = &UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0},
-                                   {column + (kProgressLeft + kContentRight) / 2, 248},
-                                   {kContentRight - kProgressLeft, 30}, "", 20, Align::Left, group.accent);
-        progress[i]->bold = true;
+                           {column + (featLeft + contentRight) / 2, 190}, {contentRight - featLeft, 84},
+                           group.textKey, 22, Align::Left, UI::Paper);
+        Text& progress = UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0},
+                                     {column + (progressLeft + contentRight) / 2, 248},
+                                     {contentRight - progressLeft, 30}, "", 20, Align::Left, group.accent);
+        progress.bold = true;
 
-        figures[i] = &AddFigure(scene, "Char" + number + "Object", group.stem, column / 100.0f);
-        UI::AddFittedLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 582},
-                           {2 * kContentRight, 70}, group.stem + "_player_name", 26, Align::Center,
-                           group.accent)
+        Object& figure = AddFigure(scene, "Char" + number + "Object", stem, column / 100.0f);
+        UI::AddFittedLabel(canvas, "Char" + number + "Name", {0.5f, 0}, {column, 582}, {2 * contentRight, 70},
+                           group.character + "_name", 26, Align::Center, group.accent)
             .bold = true;
+
+        SecretCharsOpenSystem::Secret& shown = secrets.Secrets[i];
+        shown.LevelImage = &badge;
+        shown.Figure = &figure;
+        shown.ProgressText = &progress;
     }
-    secrets.Char01ProgressText = progress[0];
-    secrets.Char02ProgressText = progress[1];
-    secrets.Char03ProgressText = progress[2];
-    secrets.Char01ProgressKey = feats[0].progressKey;
-    secrets.Char02ProgressKey = feats[1].progressKey;
-    secrets.Char03ProgressKey = feats[2].progressKey;
-    secrets.Char01LevelImage = badges[0];
-    secrets.Char01Object = figures[0];
-    secrets.Char02LevelImage = badges[1];
-    secrets.Char02Object = figures[1];
-    secrets.Char03LevelImage = badges[2];
-    secrets.Char03Object = figures[2];
-    SecretFeat::GiveKeyCodes(secrets);
 }
 
 }  // namespace dh

@@ -1,9 +1,14 @@
 #include "HttpFront.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,10 +21,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
+#include "RateLimiter.h"
 #include "ServerLog.h"
 #include "ThreadName.h"
 
@@ -38,6 +45,14 @@ namespace {
 // this is a client that does not wait for answers, and is closed.
 constexpr size_t ConnectionBufferBytes = 64 * 1024;
 constexpr char ContinueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
+// A client that pipelines requests gets the next one answered only while fewer than this many
+// bytes of its answers wait in the kernel unread: one that never reads gets a few hundred small
+// answers, not as many as the kernel's buffers hold (megabytes), and then waits; it is closed
+// once it has not taken them within the write deadline.
+constexpr int UnreadAnswerBytes = 64 * 1024;
+constexpr auto UnreadAnswerPoll = std::chrono::milliseconds(10);
+// How often the front looks whether connections have gone since the last look (see TrimMemory).
+constexpr auto TrimInterval = std::chrono::seconds(5);
 
 std::string AddressText(const tcp::socket& socket) {
     error_code ec;
@@ -95,6 +110,7 @@ struct HttpFront::Impl {
             tcp::socket warm(*contexts.back());
         }
         reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        trimTimer.emplace(*contexts.front());
     }
     ~Impl() {
         if (reserveFd >= 0) {
@@ -102,31 +118,124 @@ struct HttpFront::Impl {
         }
     }
 
-    // A place for one more connection from address, or false when a cap is reached.
+    // The connections that wait for a request, longest waiting first, so that a new one can take
+    // the place of the one that does least with it. A connection sending a request is not here.
+    struct IdleMark;
+    struct IdleSlot {
+        std::string address;
+        IdleMark* mark;               // the connection's own, cleared when the slot goes
+        std::function<void()> evict;  // asks the connection's loop to close it if it still waits
+    };
+    using IdleList = std::list<IdleSlot>;
+    struct AddressState {
+        size_t open = 0;
+        std::list<IdleList::iterator> idle;  // this address's slots, longest waiting first
+    };
+    struct IdleMark {
+        bool set = false;
+        IdleList::iterator slot;
+        std::list<IdleList::iterator>::iterator here;
+    };
+
+    // Takes the slot out of both lists (under addressMutex) and returns its eviction.
+    std::function<void()> TakeIdle(IdleList::iterator slot) {
+        auto state = perAddress.find(slot->address);
+        state->second.idle.erase(slot->mark->here);
+        slot->mark->set = false;
+        std::function<void()> evict = std::move(slot->evict);
+        idle.erase(slot);
+        return evict;
+    }
+
+    // A place for one more connection from address, or false when a cap is reached and no
+    // connection waits idle whose place it could take.
     bool Admit(const std::string& address) {
-        std::lock_guard lock(addressMutex);
-        if (stats.openConnections.load() >= limits.maxConnections) {
-            ++stats.refusedTotal;
-            return false;
+        std::function<void()> eviction;
+        {
+            std::lock_guard lock(addressMutex);
+            size_t open = stats.openConnections.load();
+            auto [it, added] = perAddress.try_emplace(address);
+            AddressState& state = it->second;
+            if (state.open >= limits.maxConnectionsPerAddress) {
+                if (state.idle.empty()) {
+                    ++stats.refusedPerAddress;
+                    return false;
+                }
+                eviction = TakeIdle(state.idle.front());
+            } else if (open >= limits.maxConnections - limits.maxConnections / 10) {
+                if (!idle.empty()) {
+                    eviction = TakeIdle(idle.begin());
+                } else if (open >= limits.maxConnections) {
+                    ++stats.refusedTotal;
+                    if (added) {
+                        perAddress.erase(it);
+                    }
+                    return false;
+                }
+            }
+            ++state.open;
+            ++stats.openConnections;
+            ++stats.acceptedConnections;
         }
-        size_t& count = perAddress[address];
-        if (count >= limits.maxConnectionsPerAddress) {
-            ++stats.refusedPerAddress;
-            return false;
+        if (eviction) {
+            eviction();
         }
-        ++count;
-        ++stats.openConnections;
-        ++stats.acceptedConnections;
         return true;
     }
 
-    void Release(const std::string& address) {
+    void MarkIdle(const std::string& address, IdleMark& mark, std::function<void()> evict) {
         std::lock_guard lock(addressMutex);
+        if (mark.set) {
+            return;
+        }
+        mark.slot = idle.insert(idle.end(), IdleSlot{address, &mark, std::move(evict)});
+        AddressState& state = perAddress[address];
+        mark.here = state.idle.insert(state.idle.end(), mark.slot);
+        mark.set = true;
+    }
+
+    void MarkBusy(IdleMark& mark) {
+        std::lock_guard lock(addressMutex);
+        if (mark.set) {
+            TakeIdle(mark.slot);
+        }
+    }
+
+    void Release(const std::string& address, IdleMark& mark) {
+        std::lock_guard lock(addressMutex);
+        if (mark.set) {
+            TakeIdle(mark.slot);
+        }
         auto it = perAddress.find(address);
-        if (it != perAddress.end() && --it->second == 0) {
+        if (it != perAddress.end() && --it->second.open == 0) {
             perAddress.erase(it);
         }
         --stats.openConnections;
+    }
+
+    // Memory of connections that are gone goes back to the system: after an attack of many
+    // connections (TLS handshakes above all, tens of kilobytes each) the allocator would keep it.
+    void TrimMemory() {
+        trimTimer->expires_after(TrimInterval);
+        trimTimer->async_wait([this](error_code ec) {
+            if (ec || stopping) {
+                return;
+            }
+            uint64_t open = stats.openConnections.load();
+            if (peakSinceTrim > 256 && open < peakSinceTrim / 2) {
+#ifdef __GLIBC__
+                malloc_trim(0);
+#endif
+                peakSinceTrim = open;
+            }
+            TrimMemory();
+        });
+    }
+    void NotePeak() {
+        uint64_t open = stats.openConnections.load();
+        uint64_t peak = peakSinceTrim.load(std::memory_order_relaxed);
+        while (open > peak && !peakSinceTrim.compare_exchange_weak(peak, open, std::memory_order_relaxed)) {
+        }
     }
 
     void Accept(Listener& listener);
@@ -136,7 +245,9 @@ struct HttpFront::Impl {
     Handler handler;
     FrontStats stats;
     std::mutex addressMutex;
-    std::unordered_map<std::string, size_t> perAddress;
+    std::unordered_map<std::string, AddressState> perAddress;
+    IdleList idle;
+    std::atomic<uint64_t> peakSinceTrim{0};
     std::atomic<bool> stopping{false};
     std::atomic<int64_t> inFlight{0};
     std::chrono::steady_clock::time_point lastDescriptorLog{};  // acceptors' thread only
@@ -148,6 +259,7 @@ struct HttpFront::Impl {
     std::vector<std::unique_ptr<WorkGuard>> keepRunning;
     std::atomic<size_t> nextContext{0};
     std::vector<std::unique_ptr<Listener>> listeners;
+    std::optional<net::steady_timer> trimTimer;  // on the first loop
 
     void StopLoops() {
         for (auto& context : contexts) {
@@ -165,11 +277,40 @@ template <class Derived>
 class Session {
 public:
     Session(HttpFront::Impl& impl, std::string address, bool admin)
-        : impl_(impl), address_(std::move(address)), admin_(admin), buffer_(ConnectionBufferBytes) {}
-    ~Session() { impl_.Release(address_); }
+        : impl_(impl),
+          address_(std::move(address)),
+          key_(RateLimiter::AddressKey(address_)),
+          admin_(admin),
+          buffer_(ConnectionBufferBytes) {}
+    ~Session() { impl_.Release(key_, idleMark_); }
 
 protected:
     Derived& Self() { return static_cast<Derived&>(*this); }
+
+    // From here until Busy() the connection may be closed to make room for a new one.
+    void Idle() {
+        waiting_ = true;
+        std::weak_ptr<Derived> weak = Self().shared_from_this();
+        impl_.MarkIdle(key_, idleMark_, [weak, executor = Self().Lowest().get_executor()] {
+            net::post(executor, [weak] {
+                if (auto self = weak.lock(); self && self->waiting_) {
+                    ++self->impl_.stats.evicted;
+                    self->evicted_ = true;
+                    self->Lowest().close();
+                }
+            });
+        });
+    }
+    void Busy() {
+        waiting_ = false;
+        impl_.MarkBusy(idleMark_);
+    }
+    // A wait for a request that ended without one: the idle limit, or the client went away.
+    void CountIdleEnd(error_code ec) {
+        if (ec == beast::error::timeout) {
+            ++impl_.stats.idleClosed;
+        }
+    }
 
     void WaitForRequest() {
         if (impl_.stopping) {
@@ -177,18 +318,46 @@ protected:
             return;
         }
         if (buffer_.size() > 0) {
-            ReadHeader();
+            NextPipelined(std::chrono::steady_clock::now());
             return;
         }
+        Idle();
         Self().Lowest().expires_after(impl_.limits.keepAliveIdle);
         Self().Stream().async_read_some(buffer_.prepare(4096),
                                         [self = Self().shared_from_this()](error_code ec, size_t bytes) {
+                                            self->Busy();
                                             if (ec) {
-                                                return;  // idle limit, or the client went away
+                                                self->CountIdleEnd(ec);
+                                                return;
                                             }
                                             self->buffer_.commit(bytes);
                                             self->ReadHeader();
                                         });
+    }
+
+    // The next request is already in the buffer. It is read once the client has taken most of the
+    // answers before it, and after the other connections of this loop have had a turn: a client
+    // pipelining thousands of requests is answered a few at a time, in turn with everyone else.
+    void NextPipelined(std::chrono::steady_clock::time_point since) {
+        int unread = 0;
+        if (::ioctl(Self().Lowest().socket().native_handle(), SIOCOUTQ, &unread) == 0 &&
+            unread > UnreadAnswerBytes) {
+            if (std::chrono::steady_clock::now() - since > impl_.limits.writeDeadline) {
+                ++impl_.stats.unreadAnswers;
+                return;  // nothing holds the connection any more: it closes
+            }
+            if (!pause_) {
+                pause_.emplace(Self().Lowest().get_executor());
+            }
+            pause_->expires_after(UnreadAnswerPoll);
+            pause_->async_wait([self = Self().shared_from_this(), since](error_code ec) {
+                if (!ec) {
+                    self->NextPipelined(since);
+                }
+            });
+            return;
+        }
+        net::post(Self().Lowest().get_executor(), [self = Self().shared_from_this()] { self->ReadHeader(); });
     }
 
     void ReadHeader() {
@@ -247,14 +416,21 @@ protected:
             ++impl_.stats.deadlineClosed;
             return;
         }
-        ++impl_.stats.malformed;
-        std::string why =
-            ec == http::error::body_limit
-                ? "body larger than " + std::to_string(impl_.limits.maxBodyBytes) + " bytes"
-            : ec == http::error::header_limit
-                ? "headers larger than " + std::to_string(impl_.limits.maxHeaderBytes) + " bytes"
-                : ec.message();
-        ServerLog::Warn("rejected request from " + ServerLog::Printable(address_) + ": " + part + ": " + why);
+        // Counted by reason, and summed up in the log once a minute by the server: a warning
+        // each would let a flood of bad requests fill the log.
+        ++(ec == http::error::body_limit     ? impl_.stats.bodyTooLarge
+           : ec == http::error::header_limit ? impl_.stats.headersTooLarge
+                                             : impl_.stats.malformed);
+        if (ServerLog::Enabled(ServerLog::Level::Debug)) {
+            std::string why =
+                ec == http::error::body_limit
+                    ? "body larger than " + std::to_string(impl_.limits.maxBodyBytes) + " bytes"
+                : ec == http::error::header_limit
+                    ? "headers larger than " + std::to_string(impl_.limits.maxHeaderBytes) + " bytes"
+                    : ec.message();
+            ServerLog::Debug("rejected request from " + ServerLog::Printable(address_) + ": " + part + ": " +
+                             why);
+        }
         keepAlive_ = false;
         version_ = 11;
         HttpReply reply;
@@ -420,11 +596,16 @@ protected:
 
     HttpFront::Impl& impl_;
     std::string address_;
+    std::string key_;  // what the connection caps count it under
     bool admin_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
-    std::shared_ptr<FileSlice> file_;  // the file body being sent, if any
+    HttpFront::Impl::IdleMark idleMark_;  // guarded by the front's addressMutex
+    bool waiting_ = false;                // between Idle() and Busy(); this connection's loop only
+    bool evicted_ = false;
+    std::optional<net::steady_timer> pause_;  // waiting for the client to take its answers
+    std::shared_ptr<FileSlice> file_;         // the file body being sent, if any
     std::vector<char> piece_;
     uint64_t fileSent_ = 0;
     uint64_t windowBytes_ = 0;
@@ -457,33 +638,61 @@ class TlsSession : public Session<TlsSession>, public std::enable_shared_from_th
 public:
     TlsSession(HttpFront::Impl& impl, tcp::socket&& socket, ssl::context& context, std::string address,
                bool admin)
-        : Session(impl, std::move(address), admin), stream_(std::move(socket), context) {}
+        : Session(impl, std::move(address), admin), context_(context), tcp_(std::move(socket)) {}
 
+    // The TLS state (tens of kilobytes with its buffers) is made only once the client sends its
+    // first byte: until then the connection is a socket and a timer, and counts as idle.
     void Start() {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-            // The handshake is part of the first request's deadline.
-            self->Lowest().expires_after(self->impl_.limits.headerDeadline);
-            self->stream_.async_handshake(ssl::stream_base::server, [self](error_code ec) {
-                if (ec) {
-                    if (ec == beast::error::timeout) {
-                        ++self->impl_.stats.deadlineClosed;
-                    }
-                    return;
+        net::dispatch(tcp_.get_executor(), [self = shared_from_this()] {
+            self->Idle();
+            self->firstByte_.emplace(self->tcp_.get_executor());
+            self->firstByte_->expires_after(self->impl_.limits.keepAliveIdle);
+            self->firstByte_->async_wait([self](error_code ec) {
+                if (!ec && self->waiting_) {
+                    ++self->impl_.stats.idleClosed;
+                    error_code ignored;
+                    self->tcp_.socket().close(ignored);
                 }
-                self->WaitForRequest();
+            });
+            self->tcp_.socket().async_wait(tcp::socket::wait_read, [self](error_code ec) {
+                self->firstByte_->cancel();
+                self->Busy();
+                if (ec || !self->tcp_.socket().is_open()) {
+                    return;  // idle too long or closed to make room (both counted), or gone
+                }
+                self->Handshake();
             });
         });
     }
-    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
-    beast::ssl_stream<beast::tcp_stream>& Stream() { return stream_; }
+    beast::tcp_stream& Lowest() { return stream_ ? beast::get_lowest_layer(*stream_) : tcp_; }
+    beast::ssl_stream<beast::tcp_stream>& Stream() { return *stream_; }
     void Close() {
         Lowest().expires_after(std::chrono::seconds(2));
-        stream_.async_shutdown([self = shared_from_this()](error_code) {});
+        stream_->async_shutdown([self = shared_from_this()](error_code) {});
     }
 
 private:
     friend class Session<TlsSession>;
-    beast::ssl_stream<beast::tcp_stream> stream_;
+
+    void Handshake() {
+        stream_.emplace(std::move(tcp_), context_);
+        // The handshake is part of the first request's deadline.
+        Lowest().expires_after(impl_.limits.headerDeadline);
+        stream_->async_handshake(ssl::stream_base::server, [self = shared_from_this()](error_code ec) {
+            if (ec) {
+                if (ec == beast::error::timeout) {
+                    ++self->impl_.stats.deadlineClosed;
+                }
+                return;
+            }
+            self->WaitForRequest();
+        });
+    }
+
+    ssl::context& context_;
+    beast::tcp_stream tcp_;  // until the handshake begins
+    std::optional<net::steady_timer> firstByte_;
+    std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
 };
 
 }  // namespace
@@ -535,10 +744,11 @@ void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket so
         return;
     }
     std::string address = AddressText(socket);
-    if (stopping || !Admit(address)) {
+    if (stopping || !Admit(RateLimiter::AddressKey(address))) {
         error_code ignored;
         socket.close(ignored);
     } else {
+        NotePeak();
         error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         if (listener.tls) {
@@ -581,6 +791,8 @@ bool HttpFront::Listen(const std::string& host, int port, const TlsFiles* tls, b
                     " (not PEM, or the key does not match)";
             return false;
         }
+        // Buffers of a connection between two reads or writes go back to the allocator.
+        SSL_CTX_set_mode(context->native_handle(), SSL_MODE_RELEASE_BUFFERS);
         listener->tls = std::move(context);
     }
     error_code ec;
@@ -634,6 +846,7 @@ void HttpFront::Run() {
             }
         }
     };
+    net::post(*impl_->contexts[0], [impl = impl_.get()] { impl->TrimMemory(); });
     std::vector<std::thread> threads;
     for (size_t i = 1; i < impl_->contexts.size(); ++i) {
         threads.push_back(StartNamedThread(
@@ -651,6 +864,7 @@ void HttpFront::Stop() {
         return;
     }
     net::post(*impl_->contexts[0], [impl = impl_.get()] {
+        impl->trimTimer->cancel();
         for (auto& listener : impl->listeners) {
             error_code ignored;
             listener->acceptor.close(ignored);

@@ -50,7 +50,10 @@ struct FrontLimits {
     std::chrono::milliseconds writeDeadline{10000};   // sending an answer (a file answer's headers)
     std::chrono::milliseconds sendRateWindow{10000};  // a file body: judged over this long
     size_t minSendRate = 8 * 1024;                    // a file body: bytes a second, at least
-    size_t maxConnectionsPerAddress = 32;
+    // Caps on open connections. Near the cap for all (within a tenth of it), and at the cap of one
+    // address, a new connection takes the place of the one that has waited longest without a
+    // request (for its first one, or between two); one that is sending a request keeps its place.
+    size_t maxConnectionsPerAddress = 64;
     size_t maxConnections = 10000;
     size_t maxHeaderBytes = 8192;
     size_t maxBodyBytes = 4096;
@@ -58,15 +61,21 @@ struct FrontLimits {
     unsigned workerThreads = 64;
 };
 
-// Counters an operator reads on /metrics.
+// Counters an operator reads on /metrics: every connection the front refuses or closes before
+// the client does is counted under one reason.
 struct FrontStats {
     std::atomic<uint64_t> openConnections{0};
     std::atomic<uint64_t> acceptedConnections{0};
-    std::atomic<uint64_t> refusedPerAddress{0};  // over the cap for one client address
-    std::atomic<uint64_t> refusedTotal{0};       // over the cap for all
-    std::atomic<uint64_t> deadlineClosed{0};     // headers, body or answer too slow
+    std::atomic<uint64_t> refusedPerAddress{0};  // over the cap for one client address, none idle
+    std::atomic<uint64_t> refusedTotal{0};       // over the cap for all, none idle
+    std::atomic<uint64_t> evicted{0};            // idle, closed to make room for a new connection
+    std::atomic<uint64_t> deadlineClosed{0};     // headers, body, handshake or answer too slow
+    std::atomic<uint64_t> idleClosed{0};         // no request within the idle limit
+    std::atomic<uint64_t> unreadAnswers{0};      // pipelined answers the client did not take in time
     std::atomic<uint64_t> descriptorExhausted{0};
-    std::atomic<uint64_t> malformed{0};
+    std::atomic<uint64_t> malformed{0};        // a request that is not HTTP (400)
+    std::atomic<uint64_t> headersTooLarge{0};  // 400
+    std::atomic<uint64_t> bodyTooLarge{0};     // 400
 };
 
 struct TlsFiles {

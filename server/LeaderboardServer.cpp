@@ -23,6 +23,13 @@ HttpReply TooMany(const char* retryAfter) {
     return reply;
 }
 
+// The store cannot take or answer this now (a full disk, Redis away): the client may come back.
+HttpReply Unavailable(std::string body) {
+    HttpReply reply = Text(503, std::move(body));
+    reply.headers.emplace_back("Retry-After", "30");
+    return reply;
+}
+
 std::string Client(const HttpRequest& request) {
     return ServerLog::Printable(request.remoteAddress, 64);
 }
@@ -33,8 +40,12 @@ LeaderboardServer::LeaderboardServer(Settings settings, std::unique_ptr<Leaderbo
     : settings_(std::move(settings)),
       store_(std::move(store)),
       perId_(settings_.rateLimitId),
-      perAddress_(settings_.rateLimitAddress),
+      // By default ten seconds' worth at once: the address of a crowd sends steadily, not in bursts.
+      perAddress_(settings_.rateLimitAddress, settings_.rateLimitAddressBurst > 0
+                                                  ? settings_.rateLimitAddressBurst
+                                                  : std::max<uint32_t>(1, settings_.rateLimitAddress / 6)),
       newIdsPerAddress_(settings_.rateLimitNewIds),
+      newIdsTotal_(settings_.rateLimitNewIdsTotal),
       scoreGuard_(settings_.scoreJumpCheck) {}
 
 LeaderboardServer::~LeaderboardServer() = default;
@@ -94,6 +105,10 @@ void LeaderboardServer::Run() {
 void LeaderboardServer::Stop() {
     if (front_) {
         front_->Stop();
+        std::string summary = refusals_.TakeSummary(front_->Stats());
+        if (!summary.empty()) {
+            ServerLog::Warn(summary);
+        }
     }
 }
 
@@ -112,6 +127,7 @@ void LeaderboardServer::Handle(HttpRequest request, HttpFront::Respond respond) 
     std::string client = debug ? Client(request) : std::string();
     bool read = label == Metrics::Paths[2] || label == Metrics::Paths[3];
     auto arrived = std::chrono::steady_clock::now();
+    refusals_.MaybeWrite(front_->Stats(), arrived);
     HttpFront::Respond finish = [this, label, read, arrived, what = std::move(what),
                                  client = std::move(client), respond = std::move(respond)](HttpReply reply) {
         if (read) {
@@ -156,25 +172,25 @@ std::string_view LeaderboardServer::Label(const HttpRequest& request, std::strin
 void LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
                               const HttpFront::Respond& finish) {
     bool operatorPath = path == "/healthz" || path == "/metrics";
-    bool operatorsHere = request.adminListener || settings_.adminHost.empty();
-    if (operatorPath && operatorsHere) {
-        // Off the public limits: a monitor polls often, and a refused probe would look like an outage.
+    // On the operators' own address the monitor is not limited: only operators reach it. On the
+    // players' address the operators' paths count like any request, as anyone can ask them.
+    if (request.adminListener) {
+        if (!operatorPath) {
+            return finish(Text(404, "not found"));
+        }
+    } else if (!perAddress_.Allow(RateLimiter::AddressKey(request.remoteAddress))) {
+        metrics_.CountRefusal(Metrics::Refusal::Address);
+        refusals_.Count(RefusalLog::Kind::Address, Client(request));
+        return finish(TooMany("60"));
+    }
+    if (operatorPath && (request.adminListener || settings_.adminHost.empty())) {
         if (request.method != "GET" && request.method != "HEAD") {
             return finish(Text(405, "method not allowed"));
         }
         return finish(path == "/healthz" ? HandleHealth() : HandleMetrics());
     }
-    if (request.adminListener) {
-        return finish(Text(404, "not found"));
-    }
     bool boardPath = path == "/inapp/u.php" || path == "/inapp/updatedb.php" ||
                      path == "/inapp/toplist.php" || path == "/inapp/getrank.php";
-    if (!perAddress_.Allow(request.remoteAddress)) {
-        metrics_.CountRefusal(Metrics::Refusal::Address);
-        ServerLog::Warn("rate limit: " + Client(request) + " made more than " +
-                        std::to_string(perAddress_.PerMinute()) + " requests a minute");
-        return finish(TooMany("60"));
-    }
     if (boardPath) {
         const char* method = path == "/inapp/updatedb.php" ? "POST" : "GET";
         if (request.method != method) {
@@ -193,7 +209,7 @@ void LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
             auto entries = store_->Top(settings_.top);
             if (!entries) {
                 metrics_.CountStoreError();
-                return finish(Text(503, "store unavailable"));
+                return finish(Unavailable("store unavailable"));
             }
             return finish(Text(200, ResponseText::TopList(*entries)));
         }
@@ -208,38 +224,44 @@ void LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
 void LeaderboardServer::HandleUpdate(const HttpRequest& request, const HttpFront::Respond& finish) {
     auto decoded = UploadDecoder::DecodeUpdateBody(request.body);
     if (!decoded.record) {
-        ServerLog::Warn("rejected upload from " + Client(request) + ": " + decoded.error);
+        refusals_.Count(RefusalLog::Kind::BadUpload, Client(request));
+        ServerLog::Debug("rejected upload from " + Client(request) + ": " + decoded.error);
         return finish(Text(400, "bad request"));
     }
     const PlayerRecord& record = *decoded.record;
     if (!perId_.Allow(record.id)) {
         metrics_.CountRefusal(Metrics::Refusal::Id);
-        ServerLog::Warn("rate limit: id " + record.id + " sent more than " +
-                        std::to_string(perId_.PerMinute()) + " updates a minute (from " + Client(request) +
-                        ")");
+        refusals_.Count(RefusalLog::Kind::Id, record.id);
         return finish(TooMany("60"));
     }
-    if (newIdsPerAddress_.PerMinute() > 0) {
+    // A new id costs the board its memory and disk for good, so new ones are limited per address
+    // and in all; updates of players the board knows are not.
+    if (newIdsPerAddress_.PerMinute() > 0 || newIdsTotal_.PerMinute() > 0) {
         auto known = store_->Rank(record.id);
-        if (known && !known->position && !newIdsPerAddress_.Allow(request.remoteAddress)) {
-            metrics_.CountRefusal(Metrics::Refusal::NewIds);
-            ServerLog::Warn("rate limit: " + Client(request) + " sent more than " +
-                            std::to_string(newIdsPerAddress_.PerMinute()) + " new players a minute");
-            return finish(TooMany("60"));
+        if (known && !known->position) {
+            if (!newIdsPerAddress_.Allow(RateLimiter::AddressKey(request.remoteAddress))) {
+                metrics_.CountRefusal(Metrics::Refusal::NewIds);
+                refusals_.Count(RefusalLog::Kind::NewIds, Client(request));
+                return finish(TooMany("60"));
+            }
+            if (!newIdsTotal_.Allow("")) {
+                metrics_.CountRefusal(Metrics::Refusal::NewIdsTotal);
+                refusals_.Count(RefusalLog::Kind::NewIdsTotal, Client(request));
+                return finish(TooMany("60"));
+            }
         }
     }
     if (!scoreGuard_.Allow(record.id, record.score)) {
         metrics_.CountRefusal(Metrics::Refusal::ScoreJump);
-        ServerLog::Warn("refused upload of id " + record.id + " from " + Client(request) + ": score " +
-                        std::to_string(record.score) + " rose faster than play can raise it");
+        refusals_.Count(RefusalLog::Kind::ScoreJump, record.id);
         return finish(TooMany("600"));
     }
     auto started = std::chrono::steady_clock::now();
     auto done = [this, finish, started, id = record.id](bool stored) {
         if (!stored) {
             metrics_.CountStoreError();
-            ServerLog::Error("upload of id " + id + " not stored: the store is unavailable");
-            return finish(Text(503, "store unavailable"));
+            ServerLog::Debug("upload of id " + id + " not stored: the store cannot take it now");
+            return finish(Unavailable("store unavailable"));
         }
         metrics_.ObserveCommit(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -257,21 +279,39 @@ HttpReply LeaderboardServer::HandleRank(const HttpRequest& request) {
         question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
     auto decoded = UploadDecoder::DecodeRankQuery(query);
     if (!decoded.id) {
-        ServerLog::Warn("rejected rank request from " + Client(request) + ": " + decoded.error);
+        refusals_.Count(RefusalLog::Kind::BadRankRequest, Client(request));
+        ServerLog::Debug("rejected rank request from " + Client(request) + ": " + decoded.error);
         return Text(400, "bad request");
     }
     auto answer = store_->Rank(*decoded.id);
     if (!answer) {
         metrics_.CountStoreError();
-        return Text(503, "store unavailable");
+        return Unavailable("store unavailable");
     }
     return Text(200, ResponseText::Rank(*answer));
 }
 
 HttpReply LeaderboardServer::HandleHealth() {
-    if (!store_->CheckCommit()) {
+    // What the store knows is wrong (a fold that keeps failing, a log that has no room) holds
+    // until it is mended, so the answer does not flap with each commit that happens to pass.
+    std::string trouble = store_->Trouble();
+    if (!trouble.empty()) {
+        return Text(503, "unhealthy: " + trouble);
+    }
+    bool committed;
+    {
+        // However often it is asked, at most a few commits a second; askers meanwhile share one.
+        std::lock_guard lock(healthMutex_);
+        auto now = std::chrono::steady_clock::now();
+        if (now - healthCheckedAt_ >= HealthCommitInterval) {
+            healthCommitted_ = store_->CheckCommit();
+            healthCheckedAt_ = std::chrono::steady_clock::now();
+        }
+        committed = healthCommitted_;
+    }
+    if (!committed) {
         metrics_.CountStoreError();
-        return Text(503, "store cannot commit");
+        return Text(503, "unhealthy: the store cannot commit");
     }
     return Text(200, "ok");
 }

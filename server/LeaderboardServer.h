@@ -1,13 +1,16 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "HttpFront.h"
 #include "LeaderboardStore.h"
 #include "Metrics.h"
 #include "RateLimiter.h"
+#include "RefusalLog.h"
 #include "ScoreGuard.h"
 #include "Settings.h"
 #include "WebRoot.h"
@@ -55,8 +58,15 @@ private:
     RateLimiter perId_;
     RateLimiter perAddress_;
     RateLimiter newIdsPerAddress_;
+    RateLimiter newIdsTotal_;
     ScoreGuard scoreGuard_;
     Metrics metrics_;
+    RefusalLog refusals_;
+    // A health check commits at most once in this long; checks meanwhile share its result.
+    static constexpr auto HealthCommitInterval = std::chrono::milliseconds(250);
+    std::mutex healthMutex_;
+    std::chrono::steady_clock::time_point healthCheckedAt_{};
+    bool healthCommitted_ = false;
     int port_ = 0;
     int adminPort_ = 0;
 };

@@ -52,6 +52,10 @@ public:
         return answer ? std::optional<uint64_t>(answer->count) : std::nullopt;
     }
 
+    // Why the store is not healthy (empty when it is): what /healthz reports. For the embedded
+    // store, a fold that failed and has not succeeded since, or an upload log without room.
+    virtual std::string Trouble() const { return {}; }
+
     // Work the store does of its own accord that failed and is tried again (for the embedded
     // store, folding its upload log into the table), for /metrics.
     virtual uint64_t BackgroundFailures() const { return 0; }

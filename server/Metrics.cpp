@@ -96,6 +96,26 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
     line("# HELP duelhall_connections_deadline_total Connections closed for sending or reading too slowly.");
     line("# TYPE duelhall_connections_deadline_total counter");
     line("duelhall_connections_deadline_total " + number(front.deadlineClosed.load()));
+    line(
+        "# HELP duelhall_connections_closed_total Connections the server closed before the client did, by "
+        "reason (bad_request, headers_too_large and body_too_large after a 400).");
+    line("# TYPE duelhall_connections_closed_total counter");
+    const std::pair<const char*, const std::atomic<uint64_t>*> closes[] = {
+        {"bad_request", &front.malformed},
+        {"headers_too_large", &front.headersTooLarge},
+        {"body_too_large", &front.bodyTooLarge},
+        {"deadline", &front.deadlineClosed},
+        {"idle", &front.idleClosed},
+        {"evicted_idle", &front.evicted},
+        {"unread_answers", &front.unreadAnswers},
+        {"cap_per_address", &front.refusedPerAddress},
+        {"cap_total", &front.refusedTotal},
+        {"fd_exhausted", &front.descriptorExhausted},
+    };
+    for (const auto& [reason, count] : closes) {
+        line(std::string("duelhall_connections_closed_total{reason=\"") + reason + "\"} " +
+             number(count->load()));
+    }
     line("# HELP duelhall_fd_exhausted_total Accepts that failed for want of file descriptors.");
     line("# TYPE duelhall_fd_exhausted_total counter");
     line("duelhall_fd_exhausted_total " + number(front.descriptorExhausted.load()));
@@ -107,7 +127,7 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
     }
     line("# HELP duelhall_rate_limited_total Requests refused by a limit, by limit.");
     line("# TYPE duelhall_rate_limited_total counter");
-    const char* kinds[] = {"address", "id", "new_ids", "score_jump"};
+    const char* kinds[] = {"address", "id", "new_ids", "score_jump", "new_ids_total"};
     for (size_t k = 0; k < refusals_.size(); ++k) {
         line(std::string("duelhall_rate_limited_total{limit=\"") + kinds[k] + "\"} " +
              number(refusals_[k].load()));

@@ -1,11 +1,27 @@
 #include "RateLimiter.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 namespace dh {
 
-RateLimiter::RateLimiter(uint32_t perMinute)
-    : perMinute_(perMinute), lastPrune_(Clock::now().time_since_epoch().count()) {}
+RateLimiter::RateLimiter(uint32_t perMinute, uint32_t burst)
+    : perMinute_(perMinute),
+      burst_(burst == 0 ? perMinute : burst),
+      lastPrune_(Clock::now().time_since_epoch().count()) {}
+
+std::string RateLimiter::AddressKey(std::string_view address) {
+    std::string text(address);
+    in6_addr v6{};
+    if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), &v6) != 1) {
+        return text;
+    }
+    std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
+    char prefix[INET6_ADDRSTRLEN];
+    inet_ntop(AF_INET6, &v6, prefix, sizeof prefix);
+    return std::string(prefix) + "/64";
+}
 
 bool RateLimiter::Allow(std::string_view key, Clock::time_point now) {
     if (perMinute_ == 0) {
@@ -19,11 +35,11 @@ bool RateLimiter::Allow(std::string_view key, Clock::time_point now) {
     std::lock_guard lock(shard.mutex);
     auto it = shard.buckets.find(key);
     if (it == shard.buckets.end()) {
-        it = shard.buckets.emplace(std::string(key), Bucket{static_cast<double>(perMinute_), now}).first;
+        it = shard.buckets.emplace(std::string(key), Bucket{burst_, now}).first;
     } else {
         Bucket& bucket = it->second;
         double elapsed = std::chrono::duration<double>(now - bucket.updated).count();
-        bucket.tokens = std::min<double>(perMinute_, bucket.tokens + std::max(0.0, elapsed) * perSecond);
+        bucket.tokens = std::min<double>(burst_, bucket.tokens + std::max(0.0, elapsed) * perSecond);
         bucket.updated = std::max(bucket.updated, now);
     }
     Bucket& bucket = it->second;
@@ -59,7 +75,7 @@ void RateLimiter::MaybePrune(Clock::time_point now) {
         std::lock_guard lock(shard.mutex);
         std::erase_if(shard.buckets, [&](const auto& entry) {
             double elapsed = std::chrono::duration<double>(now - entry.second.updated).count();
-            return entry.second.tokens + elapsed * perSecond >= perMinute_;
+            return entry.second.tokens + elapsed * perSecond >= burst_;
         });
     }
 }

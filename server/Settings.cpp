@@ -30,16 +30,20 @@ const Option Options[] = {
     {"--rate-limit-id", "DUELHALL_LB_RATE_LIMIT_ID",
      "rank updates a minute per player id (default 30, 0: no limit)"},
     {"--rate-limit-new-ids", "DUELHALL_LB_RATE_LIMIT_NEW_IDS",
-     "players new to the board a minute per client address (default 10, 0: no limit)"},
+     "players new to the board a minute per client address (default 300, 0: no limit)"},
+    {"--rate-limit-new-ids-total", "DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL",
+     "players new to the board a minute from all addresses (default 3000, 0: no limit)"},
     {"--score-jump-check", "DUELHALL_LB_SCORE_JUMP_CHECK",
      "on (default) or off: refuse scores that rise faster than play can raise them"},
     {"--rate-limit-address", "DUELHALL_LB_RATE_LIMIT_ADDRESS",
-     "requests a minute per client address (default 120, 0: no limit)"},
+     "requests a minute per client address, IPv6 by its /64 (default 6000, 0: no limit)"},
+    {"--rate-limit-address-burst", "DUELHALL_LB_RATE_LIMIT_ADDRESS_BURST",
+     "requests at once per client address (default: ten seconds' worth of the rate)"},
     {"--threads", "DUELHALL_LB_THREADS",
-     "worker threads that answer requests; uploads wait for the disk in them (default 64)"},
+     "worker threads for work that may wait: Redis calls, the health commit, web files (default 64)"},
     {"--max-connections", "DUELHALL_LB_MAX_CONNECTIONS", "open connections in all (default 10000)"},
     {"--max-connections-per-address", "DUELHALL_LB_MAX_CONNECTIONS_PER_ADDRESS",
-     "open connections from one client address (default 32)"},
+     "open connections from one client address (default 64)"},
     {"--admin-listen", "DUELHALL_LB_ADMIN_LISTEN",
      "HOST:PORT for /healthz and /metrics only (default: they are served on --listen)"},
     {"--log-level", "DUELHALL_LB_LOG_LEVEL", "error, warn, info (default) or debug"},
@@ -117,6 +121,11 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
                 return "--rate-limit-address wants a number from 0 to 1000000000";
             }
             settings.rateLimitAddress = static_cast<uint32_t>(number);
+        } else if (flag == "--rate-limit-address-burst") {
+            if (!ParseCount(value, 1000000000, number) || number == 0) {
+                return "--rate-limit-address-burst wants a number from 1 to 1000000000";
+            }
+            settings.rateLimitAddressBurst = static_cast<uint32_t>(number);
         } else if (flag == "--threads") {
             if (!ParseCount(value, 4096, number) || number == 0) {
                 return "--threads wants a number from 1 to 4096";
@@ -127,6 +136,11 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
                 return "--rate-limit-new-ids wants a number from 0 to 1000000";
             }
             settings.rateLimitNewIds = static_cast<uint32_t>(number);
+        } else if (flag == "--rate-limit-new-ids-total") {
+            if (!ParseCount(value, 1000000, number)) {
+                return "--rate-limit-new-ids-total wants a number from 0 to 1000000";
+            }
+            settings.rateLimitNewIdsTotal = static_cast<uint32_t>(number);
         } else if (flag == "--score-jump-check") {
             auto on = ParseSwitch(value);
             if (!on) {

@@ -31,14 +31,19 @@ public:
     size_t top = 10;
     // A fast player starts the main menu (which uploads) about every two seconds by hand.
     uint32_t rateLimitId = 30;
-    uint32_t rateLimitAddress = 120;
-    // Players the board has not seen yet, a minute per address: a crowd behind one address is
-    // fine, a script inventing ids is not.
-    uint32_t rateLimitNewIds = 10;
+    // A coarse guard against floods from one address: hundreds of players may share one (a
+    // carrier's address translation), each with a request every ten seconds or so.
+    uint32_t rateLimitAddress = 6000;
+    uint32_t rateLimitAddressBurst = 0;  // requests at once; 0: ten seconds' worth
+    // Players the board has not seen yet, a minute per address and in all: a crowd of new players
+    // behind one address gets in within a minute; a script inventing ids fills the board at most
+    // this fast (each new player costs the board its memory and disk for good).
+    uint32_t rateLimitNewIds = 300;
+    uint32_t rateLimitNewIdsTotal = 3000;
     bool scoreJumpCheck = true;
     size_t threads = 64;
     size_t maxConnections = 10000;
-    size_t maxConnectionsPerAddress = 32;
+    size_t maxConnectionsPerAddress = 64;
     // The operators' address for /healthz and /metrics; empty: they are served on --listen.
     std::string adminHost;
     int adminPort = 0;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <shared_mutex>
 
+#include "DataFolder.h"
 #include "ServerLog.h"
 #include "ThreadName.h"
 #include "UploadDecoder.h"
@@ -69,6 +70,7 @@ constexpr const char* SetCounterSql =
 // Every log file up to this generation is folded into the table.
 constexpr const char* FoldedCounter = "log_folded";
 constexpr const char* PingsCounter = "pings";
+constexpr const char* FormatCounter = "format";
 
 }  // namespace
 
@@ -76,6 +78,13 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& data
                                                LogLimits logLimits, SyncLog syncLog) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->logLimits_ = logLimits;
+    if (!store->logLimits_.freeBytes) {
+        store->logLimits_.freeBytes = [](const std::filesystem::path& dir) {
+            std::error_code ec;
+            auto space = std::filesystem::space(dir, ec);
+            return ec ? UINT64_MAX : static_cast<uint64_t>(space.available);
+        };
+    }
     store->syncLog_ = syncLog ? std::move(syncLog) : [](int fd) { return ::fdatasync(fd) == 0; };
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
@@ -108,7 +117,11 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
                                      : "cannot lock " + lockPath.string() + ": " + std::strerror(errno);
         return false;
     }
-    path_ = dataDir / "leaderboard.db";
+    path_ = DataFolder::Prepare(dataDir, error);
+    if (path_.empty()) {
+        return false;
+    }
+    UploadLog::RemoveLeftovers(dataDir);
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         error = "cannot open " + path_.string() + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
@@ -131,6 +144,28 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
             error = path_.string() + ": " + sqlite3_errmsg(db_);
         }
         return false;
+    }
+    // The table records its format too, for a copy of it taken out of its folder.
+    uint64_t format = 0;
+    if (!ReadCounter(FormatCounter, format, error)) {
+        return false;
+    }
+    if (format > static_cast<uint64_t>(DataFolder::Format)) {
+        error = path_.string() + " is in format " + std::to_string(format) +
+                ", written by a newer release; this release reads format " +
+                std::to_string(DataFolder::Format);
+        return false;
+    }
+    if (format < static_cast<uint64_t>(DataFolder::Format)) {
+        sqlite3_reset(setCounter_);
+        sqlite3_bind_text(setCounter_, 1, FormatCounter, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(setCounter_, 2, DataFolder::Format);
+        int status = sqlite3_step(setCounter_);
+        sqlite3_reset(setCounter_);
+        if (status != SQLITE_DONE) {
+            error = path_.string() + ": cannot record the format: " + sqlite3_errmsg(db_);
+            return false;
+        }
     }
     return LoadRecords(error) && OpenLog(error);
 }
@@ -587,6 +622,15 @@ void SqliteStore::WriterLoop() {
                                      [&] { return stopping_ || open_ || nextLog_; });
                 writerWaiting_ = false;
             }
+            if (!log_ && awaitingFirstLog_ && !nextLog_ && !stopping_) {
+                // Start, with the log replayed: uploads wait in the open batch until the fold
+                // thread has folded the replay and made the writer's file.
+                writerWaiting_ = true;
+                queueReady_.wait_for(lock, std::chrono::seconds(1),
+                                     [&] { return stopping_ || nextLog_ || !awaitingFirstLog_; });
+                writerWaiting_ = false;
+                continue;
+            }
             batch.swap(open_);
             // Once stopping_ is set nothing joins a batch any more, so this one is the last.
             last = stopping_;
@@ -596,6 +640,8 @@ void SqliteStore::WriterLoop() {
                 switched_ = true;
                 handedAtSwitch_ = handed_;
                 pingsAtSwitch_ = pingsLogged_;
+                logFull_ = false;
+                noRoom_.store(false, std::memory_order_relaxed);
                 foldDue_.store(false, std::memory_order_relaxed);
                 switchDone_.notify_all();
             }
@@ -790,10 +836,43 @@ bool SqliteStore::AppendBatch(Batch* batch, uint64_t pings) {
             batch->sequences[i] = places_.Place(records[i], index_.Find(records[i].id));
         }
     }
+    bool full = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        full = !log_ || logFull_;
+    }
+    if (full) {
+        // No file with room (a full disk): refused, and nothing is lost of what was answered.
+        places_.Failed();
+        return false;
+    }
     // A batch without records is a health check: its frame is what the commit brings to disk.
     frame_.clear();
     UploadLog::AppendFrame(frame_, log_->Generation(), pings, batch ? batch->records : NoRecords,
                            batch ? batch->sequences : NoSequences);
+    if (log_->End() + frame_.size() > log_->Capacity()) {
+        // Past the file's made size a write would need new space on the disk, and the fold
+        // thread found none for a next file: this file takes nothing more, so that it can be
+        // folded whole and made the next file in place.
+        {
+            std::lock_guard lock(queueMutex_);
+            logFull_ = true;
+            handedAtFull_ = handed_;
+            pingsAtFull_ = pingsLogged_;
+        }
+        noRoom_.store(true, std::memory_order_relaxed);
+        fullTimes_.fetch_add(1, std::memory_order_relaxed);
+        ServerLog::Error("store: the upload log " + log_->Path().string() +
+                         " is full and there is no room for another: uploads are refused until there is");
+        foldDue_.store(true, std::memory_order_relaxed);
+        {
+            // Taken so that the fold thread either sees the new count or already waits for it.
+            std::lock_guard lock(foldMutex_);
+        }
+        foldWake_.notify_one();
+        places_.Failed();
+        return false;
+    }
     if (!log_->Append(frame_)) {
         ServerLog::Error("store: cannot write to " + log_->Path().string() + ": " + std::strerror(errno));
         places_.Failed();
@@ -871,16 +950,51 @@ bool SqliteStore::OpenLog(std::string& error) {
     places_ = PlaceBook(nextSequence);
     pingsTotal_ += pings;
     pingsAtStart_ = pingsTotal_;
+    KeepOneSpare();
     if (replayed) {
-        // The fold thread folds them first thing (FoldLoop).
+        // The fold thread folds them first thing, before the writer gets a file (FoldAtStart):
+        // so a start needs no new space, and a crash loop does not pile up log files.
         ServerLog::Info("replayed " + std::to_string(uploads) + " uploads in " + std::to_string(frames) +
                         " frames of the upload log" +
                         (skipped > 0 ? " (" + std::to_string(skipped) + " malformed left out)" : ""));
+        generation_ = highest;
+        awaitingFirstLog_ = true;
+        return true;
     }
     generation_ = highest + 1;
-    log_ = MakeLogFile(generation_, error);
-    KeepOneSpare();
-    return log_ != nullptr;
+    std::string why;
+    log_ = MakeLogFile(generation_, why);
+    writerFileMade_ = log_ != nullptr;
+    if (!log_) {
+        // Reads need no log: the board is served, and uploads are refused until there is room.
+        noRoom_.store(true, std::memory_order_relaxed);
+        ServerLog::Error("store: no room for the upload log (" + why +
+                         "): uploads are refused until there is; the board is served as usual");
+    }
+    return true;
+}
+
+std::string SqliteStore::Trouble() const {
+    if (noRoom_.load(std::memory_order_relaxed)) {
+        return "no room for the upload log: uploads are refused until there is";
+    }
+    std::lock_guard lock(troubleMutex_);
+    return foldTrouble_;
+}
+
+void SqliteStore::SetFoldTrouble(std::string why) {
+    std::lock_guard lock(troubleMutex_);
+    foldTrouble_ = std::move(why);
+}
+
+void SqliteStore::InstallLog(std::shared_ptr<UploadLog::File> file) {
+    {
+        std::lock_guard lock(queueMutex_);
+        nextLog_ = std::move(file);
+        awaitingFirstLog_ = false;
+    }
+    writerFileMade_ = true;
+    queueReady_.notify_all();
 }
 
 std::unique_ptr<UploadLog::File> SqliteStore::MakeLogFile(uint64_t generation, std::string& error) {
@@ -890,6 +1004,15 @@ std::unique_ptr<UploadLog::File> SqliteStore::MakeLogFile(uint64_t generation, s
     if (!spareLogs_.empty()) {
         reuse = spareLogs_.back();
         spareLogs_.pop_back();
+    } else {
+        // Not tried without the room for it: filling most of a full disk with zeros once a
+        // second would take the space a fold needs.
+        uint64_t available = logLimits_.freeBytes(path_.parent_path());
+        if (available < logLimits_.fileBytes) {
+            error = "a new log file needs " + std::to_string(logLimits_.fileBytes >> 10) + " KiB, and " +
+                    std::to_string(available >> 10) + " KiB are free";
+            return nullptr;
+        }
     }
     return UploadLog::Create(path_.parent_path(), generation, logLimits_.fileBytes, reuse ? &*reuse : nullptr,
                              error);
@@ -1058,33 +1181,8 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
     return true;
 }
 
-bool SqliteStore::FoldLog() {
-    std::string error;
-    std::shared_ptr<UploadLog::File> next = MakeLogFile(generation_ + 1, error);
-    if (!next) {
-        ServerLog::Error("store: cannot start a new upload log: " + error);
-        return false;
-    }
-    uint64_t handed = 0;
-    uint64_t pings = 0;
-    {
-        std::unique_lock lock(queueMutex_);
-        nextLog_ = next;
-        switched_ = false;
-        queueReady_.notify_all();
-        switchDone_.wait(lock, [&] { return switched_ || stopping_; });
-        if (!switched_) {
-            // Stopping: the final fold covers the new file too.
-            nextLog_.reset();
-            generation_ = next->Generation();
-            return false;
-        }
-        handed = handedAtSwitch_;
-        pings = pingsAtSwitch_;
-    }
-    unfoldedLogs_.push_back(UploadLog::PathOf(path_.parent_path(), generation_));
-    generation_ = next->Generation();
-    // Every batch of the old file is in the index once the apply thread is done with it.
+bool SqliteStore::FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughGeneration) {
+    // Every batch up to the point is in the index once the apply thread is done with it.
     while (applied_.load(std::memory_order_acquire) < handed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -1094,8 +1192,8 @@ bool SqliteStore::FoldLog() {
     for (uint64_t bits : changed) {
         players += static_cast<size_t>(std::popcount(bits));
     }
-    if (!WriteChanged(changed, pingsAtStart_ + pings, generation_ - 1)) {
-        // Nothing is lost: the marks go back, and the next fold covers the old files too.
+    if (!WriteChanged(changed, pingsAtStart_ + pings, throughGeneration)) {
+        // Nothing is lost: the marks go back, and the next try covers them.
         std::lock_guard lock(changedMutex_);
         changed_.resize(std::max(changed_.size(), changed.size()), 0);
         for (size_t word = 0; word < changed.size(); ++word) {
@@ -1113,6 +1211,106 @@ bool SqliteStore::FoldLog() {
     return true;
 }
 
+bool SqliteStore::FoldAtStart() {
+    // The newest replayed file, once folded, becomes the writer's under the next generation; the
+    // older ones become spares.
+    auto newest = UploadLog::PathOf(path_.parent_path(), generation_);
+    std::erase(unfoldedLogs_, newest);
+    if (!FoldThrough(0, 0, generation_)) {
+        unfoldedLogs_.push_back(newest);
+        SetFoldTrouble("the upload log replayed at start cannot be folded into the table (see the log)");
+        std::lock_guard lock(queueMutex_);
+        awaitingFirstLog_ = false;  // uploads are refused now rather than wait without end
+        return false;
+    }
+    std::string error;
+    std::shared_ptr<UploadLog::File> file =
+        UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, &newest, error);
+    if (!file) {
+        ServerLog::Error("store: cannot start the upload log: " + error);
+        SetFoldTrouble("cannot start the upload log: " + error);
+        unfoldedLogs_.push_back(newest);  // folded, but tried again as the writer's file
+        std::lock_guard lock(queueMutex_);
+        awaitingFirstLog_ = false;
+        return false;
+    }
+    generation_ = file->Generation();
+    noRoom_.store(false, std::memory_order_relaxed);
+    InstallLog(std::move(file));
+    return true;
+}
+
+bool SqliteStore::FoldLog() {
+    std::string error;
+    if (retry_) {
+        // The writer switched files for a fold that then failed: the same fold again, without
+        // another new file each time (which would take up the disk a failing fold needs).
+        if (!FoldThrough(retry_->handed, retry_->pings, retry_->throughGeneration)) {
+            return false;
+        }
+        retry_.reset();
+        return true;
+    }
+    bool full = false;
+    uint64_t handed = 0;
+    uint64_t pings = 0;
+    {
+        std::lock_guard lock(queueMutex_);
+        full = logFull_;
+        handed = handedAtFull_;
+        pings = pingsAtFull_;
+    }
+    std::shared_ptr<UploadLog::File> next = MakeLogFile(generation_ + 1, error);
+    if (!next && !full) {
+        // The writer's file still has room; this is said on /healthz, and tried again.
+        ServerLog::Error("store: no room for the next upload log: " + error);
+        SetFoldTrouble("no room for the next upload log, uploads stop when the current one is full: " +
+                       error);
+        return false;
+    }
+    if (!next) {
+        // No room anywhere: the writer's full file is folded whole, then made the next file in place.
+        if (!FoldThrough(handed, pings, generation_)) {
+            SetFoldTrouble("the upload log is full and cannot be folded into the table (see the log)");
+            return false;
+        }
+        auto current = UploadLog::PathOf(path_.parent_path(), generation_);
+        std::erase(spareLogs_, current);
+        std::shared_ptr<UploadLog::File> file =
+            UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, &current, error);
+        if (!file) {
+            ServerLog::Error("store: cannot start a new upload log: " + error);
+            SetFoldTrouble("cannot start a new upload log: " + error);
+            return false;
+        }
+        generation_ = file->Generation();
+        InstallLog(std::move(file));
+        return true;
+    }
+    {
+        std::unique_lock lock(queueMutex_);
+        nextLog_ = next;
+        switched_ = false;
+        queueReady_.notify_all();
+        switchDone_.wait(lock, [&] { return switched_ || stopping_; });
+        if (!switched_) {
+            // Stopping: the final fold covers the new file too.
+            nextLog_.reset();
+            generation_ = next->Generation();
+            return false;
+        }
+        handed = handedAtSwitch_;
+        pings = pingsAtSwitch_;
+    }
+    unfoldedLogs_.push_back(UploadLog::PathOf(path_.parent_path(), generation_));
+    generation_ = next->Generation();
+    if (!FoldThrough(handed, pings, generation_ - 1)) {
+        retry_ = FoldPoint{handed, pings, generation_ - 1};
+        return false;
+    }
+    return true;
+}
+
 void SqliteStore::FoldLoop() {
     // Folds wait; requests do not. Where the processors are all busy the scheduler gives this
     // thread's turn to the connection threads first.
@@ -1126,13 +1324,39 @@ void SqliteStore::FoldLoop() {
                 break;
             }
         }
-        // Files replayed at start are folded at once, so that a second crash has less to replay.
-        bool due = !unfoldedLogs_.empty() || foldDue_.load(std::memory_order_relaxed);
-        if (due && !FoldLog()) {
-            // A full disk, say: try again in a while; the log goes on growing meanwhile.
+        bool tried = true;
+        bool ok = true;
+        if (!writerFileMade_) {
+            // Start: the replayed log is folded before the writer gets a file; or there was no
+            // room for the first file, and it is tried again.
+            if (!unfoldedLogs_.empty()) {
+                ok = FoldAtStart();
+            } else {
+                std::string why;
+                std::shared_ptr<UploadLog::File> file = MakeLogFile(generation_, why);
+                ok = file != nullptr;
+                if (ok) {
+                    ServerLog::Info("store: the upload log has room again: uploads are taken");
+                    noRoom_.store(false, std::memory_order_relaxed);
+                    InstallLog(std::move(file));
+                }
+            }
+        } else if (retry_ || foldDue_.load(std::memory_order_relaxed)) {
+            ok = FoldLog();
+        } else {
+            tried = false;
+        }
+        if (tried && ok) {
+            SetFoldTrouble("");
+        } else if (tried) {
+            // A full disk, say: try again in a while, or at once when the writer's file fills up
+            // meanwhile. What was answered is in the log all along.
             foldFailures_.fetch_add(1, std::memory_order_relaxed);
+            uint64_t full = fullTimes_.load(std::memory_order_relaxed);
             std::unique_lock lock(foldMutex_);
-            foldWake_.wait_for(lock, std::chrono::seconds(1), [&] { return foldStop_; });
+            foldWake_.wait_for(lock, std::chrono::seconds(1), [&] {
+                return foldStop_ || fullTimes_.load(std::memory_order_relaxed) != full;
+            });
         }
     }
     // Every other thread is done: fold everything, every pings count included.

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,8 @@ namespace dh {
 struct SqliteLogLimits {
     uint64_t foldBytes = 64ull << 20;
     uint64_t fileBytes = 80ull << 20;
+    // Bytes free on the data folder's disk; the file system's count unless a test plays a full disk.
+    std::function<uint64_t(const std::filesystem::path& dir)> freeBytes;
 };
 
 // The embedded board: a RankIndex answers every read, a SQLite file in WAL mode holds the
@@ -47,7 +51,7 @@ class SqliteStore : public LeaderboardStore {
 public:
     using LogLimits = SqliteLogLimits;
 
-    // Opens or creates DIR/leaderboard.db and its log; nullptr with a reason in error on failure.
+    // Opens or creates the table in DIR (DataFolder) and its log; nullptr with a reason in error on failure.
     // `syncLog` brings a log file (the descriptor it is given) to disk and says whether it could,
     // with errno set when not; fdatasync unless a test holds or fails it.
     using SyncLog = std::function<bool(int logFd)>;
@@ -67,6 +71,7 @@ public:
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;
     uint64_t BackgroundFailures() const override { return foldFailures_.load(std::memory_order_relaxed); }
+    std::string Trouble() const override;
 
     size_t LoadedAtStart() const { return loadedAtStart_; }
 
@@ -120,6 +125,15 @@ private:
     void FoldLoop();
     // Switches the writer to a new log file and folds everything logged before; false on failure.
     bool FoldLog();
+    // At start, with the log replayed and the writer waiting: folds it all, then makes the newest
+    // replayed file the writer's, in place (no new space needed); false on failure.
+    bool FoldAtStart();
+    // Folds everything the index changed up to `handed` batches, `pings` pings logged and the log
+    // files through `throughGeneration`; on failure the marks go back. Fold thread only.
+    bool FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughGeneration);
+    // Hands the writer its next file (it switches before its next batch).
+    void InstallLog(std::shared_ptr<UploadLog::File> file);
+    void SetFoldTrouble(std::string why);
     // Writes the records of the nodes marked in `changed` into the players' table, then the ping
     // count and the marker that every log file up to `throughGeneration` is folded, and brings it
     // all to disk; the marks are cleared. Fold thread (or start and end) only.
@@ -208,6 +222,32 @@ private:
     // Folds that failed (counted by the fold thread, read for /metrics).
     std::atomic<uint64_t> foldFailures_{0};
     LogLimits logLimits_;
+
+    // At start, when the log was replayed: the writer has no file until the fold thread has folded
+    // the replay, and uploads wait for it meanwhile (under queueMutex_).
+    bool awaitingFirstLog_ = false;
+    // Set by the writer when a frame no longer fits its file and no next file was ready: nothing
+    // more goes into that file, and uploads get a failure until the fold thread has folded it
+    // whole and made it the next file in place (under queueMutex_, with the switch point).
+    bool logFull_ = false;
+    uint64_t handedAtFull_ = 0;
+    uint64_t pingsAtFull_ = 0;
+    // Counts the times the writer's file became full, so that a fold thread waiting out a failure
+    // takes that up at once (the fold that follows needs no new space).
+    std::atomic<uint64_t> fullTimes_{0};
+    // Fold thread only: whether the writer has had a file since start, and the point of a fold
+    // whose files were switched already but that failed (tried again without another switch).
+    bool writerFileMade_ = false;
+    struct FoldPoint {
+        uint64_t handed = 0;
+        uint64_t pings = 0;
+        uint64_t throughGeneration = 0;
+    };
+    std::optional<FoldPoint> retry_;
+    // What /healthz reports (Trouble()).
+    mutable std::mutex troubleMutex_;
+    std::string foldTrouble_;
+    std::atomic<bool> noRoom_{false};
 
     std::atomic<uint64_t> pingsUnwritten_{0};
     std::atomic<uint64_t> pingsTotal_{0};

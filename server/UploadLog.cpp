@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,7 +101,12 @@ std::string Reason(const std::string& what, const std::filesystem::path& path) {
 }  // namespace
 
 UploadLog::File::File(int fd, uint64_t generation, std::filesystem::path path, uint64_t end)
-    : fd_(fd), generation_(generation), path_(std::move(path)), end_(end) {}
+    : fd_(fd), generation_(generation), path_(std::move(path)), end_(end), capacity_(end) {
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) {
+        capacity_ = std::max<uint64_t>(end_, static_cast<uint64_t>(info.st_size));
+    }
+}
 
 UploadLog::File::~File() {
     ::close(fd_);
@@ -187,6 +193,10 @@ size_t UploadLog::ReadFrame(std::string_view data, uint64_t generation, Frame& f
 
 std::filesystem::path UploadLog::PathOf(const std::filesystem::path& dir, uint64_t generation) {
     return dir / ("uploads." + std::to_string(generation) + ".log");
+}
+
+void UploadLog::RemoveLeftovers(const std::filesystem::path& dir) {
+    ::unlink((dir / TemporaryName).c_str());
 }
 
 std::vector<UploadLog::Listed> UploadLog::List(const std::filesystem::path& dir) {
@@ -306,19 +316,33 @@ std::unique_ptr<UploadLog::File> UploadLog::Create(const std::filesystem::path& 
         }
         fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            // Zeros written, not only allocated: the first sync of each block would otherwise
-            // also have to record in the file system that the block now holds data.
-            std::string zeros(1u << 20, '\0');
-            for (uint64_t at = 0; fd >= 0 && at < bytes; at += zeros.size()) {
-                if (!WriteAll(fd, zeros.data(), std::min<uint64_t>(zeros.size(), bytes - at), at)) {
-                    error = Reason("cannot write", path);
-                    ::close(fd);
-                    return nullptr;
-                }
-            }
+        std::filesystem::path temporary = dir / TemporaryName;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = Reason("cannot create", temporary);
+            return nullptr;
         }
+        // Zeros written, not only allocated: the first sync of each block would otherwise also
+        // have to record in the file system that the block now holds data.
+        std::string zeros(1u << 20, '\0');
+        std::string header = Header(generation);
+        bool ok = true;
+        for (uint64_t at = 0; ok && at < bytes; at += zeros.size()) {
+            ok = WriteAll(fd, zeros.data(), std::min<uint64_t>(zeros.size(), bytes - at), at);
+        }
+        ok = ok && WriteAll(fd, header.data(), header.size(), 0) && ::fdatasync(fd) == 0;
+        if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+            error = Reason("cannot write", path);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return nullptr;
+        }
+        if (!SyncFolder(dir)) {
+            error = Reason("cannot write", path);
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<File>(new File(fd, generation, path, HeaderBytes));
     }
     if (fd < 0) {
         error = Reason("cannot open", path);

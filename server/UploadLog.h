@@ -51,6 +51,8 @@ public:
         int Descriptor() const { return fd_; }
         // Where the next frame goes: the bytes written so far, header included.
         uint64_t End() const { return end_; }
+        // The file's size as made: frames past it would need new space on the disk.
+        uint64_t Capacity() const { return capacity_; }
         // Writes the frame at End() and moves End() past it; false (End() unchanged) on failure.
         bool Append(std::string_view frame);
 
@@ -61,6 +63,7 @@ public:
         uint64_t generation_;
         std::filesystem::path path_;
         uint64_t end_;
+        uint64_t capacity_;
     };
 
     // Appends a frame of `records` with their `sequences` to `out`.
@@ -87,11 +90,15 @@ public:
 
     // A new, empty file of `generation` in `dir`, on disk with its name before it is returned:
     // made from `reuse` (a file whose frames are no longer needed) when given, or else a new file
-    // of `bytes` (zeros). nullptr with a reason in `error` on failure.
+    // of `bytes` (zeros). nullptr with a reason in `error` on failure. A new file is filled under
+    // a temporary name (TemporaryName) and renamed when whole, so that a failed try (a full disk)
+    // or a crash half way leaves no file that looks like a log; RemoveLeftovers() clears one.
     static std::unique_ptr<File> Create(const std::filesystem::path& dir, uint64_t generation, uint64_t bytes,
                                         const std::filesystem::path* reuse, std::string& error);
 
     static std::filesystem::path PathOf(const std::filesystem::path& dir, uint64_t generation);
+    static constexpr const char* TemporaryName = "uploads.new";
+    static void RemoveLeftovers(const std::filesystem::path& dir);
 };
 
 }  // namespace dh

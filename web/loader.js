@@ -2,76 +2,205 @@
 // service worker, and window.duelhall, through which tests and tools drive the game.
 "use strict";
 (function () {
+    // Filled in by scripts/build-web.sh: the game's files (named after their hashes) with their
+    // sizes as they arrive in the page, and the languages of the content's lan_* files.
+    const FILES = @GAME_FILES@;
+    const LANGUAGES = @LANGUAGES@;
+    const CACHE = "duelhall-files";  // shared with sw.js
     const canvas = document.getElementById("canvas");
     const loading = document.getElementById("loading");
     const progress = document.getElementById("progress");
     const status = document.getElementById("status");
+    const retryButton = document.getElementById("retry");
     // The page's own words, in the game's language: the saved choice, else the first start's
-    // rule (English on an English device or one naming no language, Russian on any other).
+    // rule (English on an English device or one naming no language, Russian on any other). A
+    // language the page has no words for speaks English here.
     const words = {
-        en: { loading: "Loading…", starting: "Starting…", turn: "Turn your phone to play" },
-        ru: { loading: "Загрузка…", starting: "Запуск…", turn: "Поверни телефон, чтобы играть" },
+        en: { loading: "Loading…", starting: "Starting…", turn: "Turn your phone to play",
+              of: "of", js: "The game's script", wasm: "The game", data: "The pictures, sounds and texts",
+              stalled: "are not arriving; trying again", failed: "could not be downloaded", retry: "Try again",
+              pictures: "pictures", sounds: "sounds", content: "characters", screens: "screens", menu: "the menu",
+              broken: "The game could not start" },
+        ru: { loading: "Загрузка…", starting: "Запуск…", turn: "Поверни телефон, чтобы играть",
+              of: "из", js: "Сценарий игры", wasm: "Игра", data: "Картинки, звуки и тексты",
+              stalled: "не приходят; пробуем снова", failed: "не удалось загрузить", retry: "Повторить",
+              pictures: "картинки", sounds: "звуки", content: "персонажи", screens: "экраны", menu: "меню",
+              broken: "Игра не смогла запуститься" },
     };
     function pageLanguage() {
         let saved = null;
         try { saved = window.localStorage.getItem("duelhall.pref._language"); } catch (e) {}
-        if (saved === "sen" || saved === "sru")
+        if (saved && saved[0] === "s" && LANGUAGES.includes(saved.substring(1)))
             return saved.substring(1);
         const device = ((navigator.languages && navigator.languages[0]) || navigator.language || "").toLowerCase();
         return device === "" || device.startsWith("en") ? "en" : "ru";
     }
     let language = pageLanguage();
-    // The status line only moves forward: loading, then starting, then hidden. The glue reports
-    // more after its downloads ("Running...", then ""), which must not bring "Loading…" back.
+    const say = () => words[language] || words.en;
+    // The status line's stage only moves forward: loading, then starting, then hidden; within a
+    // stage the line says what the page is waiting for.
     const stages = ["loading", "starting", "hidden"];
     let stage = 0;
-    const statusShown = [];  // every text the status line showed, for the browser check
-    function advanceStatus(to) {
+    const statusShown = [];  // each stage's word as the status line first showed it, for the browser check
+    function advanceStatus(to, detail) {
         const next = stages.indexOf(to);
         if (next < stage)
             return;
+        if (next > stage || statusShown.length === 0)
+            statusShown.push(to === "hidden" ? "" : say()[to]);
         stage = next;
         if (to === "hidden") {
             loading.classList.add("done");
-            statusShown.push("");
             return;
         }
-        const text = words[language][to];
-        if (status.textContent !== text || statusShown.length === 0) {
-            status.textContent = text;
-            statusShown.push(text);
-        }
+        status.textContent = say()[to] + (detail ? " " + detail : "");
+    }
+    function showBar(fraction) {
+        const percent = Math.max(0, Math.min(100, 100 * fraction));
+        progress.style.width = percent.toFixed(1) + "%";
+        loading.setAttribute("aria-valuenow", String(Math.round(percent)));
     }
     document.documentElement.lang = language;
-    document.getElementById("turn-text").textContent = words[language].turn;
+    document.getElementById("turn-text").textContent = say().turn;
     advanceStatus("loading");
-    // A language picked in the game since the page loaded is the one the turn notice speaks.
-    const portrait = window.matchMedia("(orientation: portrait)");
-    const relabel = () => {
-        language = pageLanguage();
-        document.documentElement.lang = language;
-        document.getElementById("turn-text").textContent = words[language].turn;
-    };
-    if (portrait.addEventListener)
-        portrait.addEventListener("change", relabel);
     let readyResolve;
     const ready = new Promise((resolve) => { readyResolve = resolve; });
 
+    // An upright phone shows the notice to turn it, and the game pauses behind it as for a
+    // hidden tab. The notice speaks the language picked in the game since the page loaded.
+    const upright = window.matchMedia("(orientation: portrait) and (pointer: coarse)");
+    let covered = false;
+    const coverGame = () => {
+        language = pageLanguage();
+        document.documentElement.lang = language;
+        document.getElementById("turn-text").textContent = say().turn;
+        if (window.Module && window.Module._dh_page_covered && covered !== upright.matches) {
+            covered = upright.matches;
+            window.Module._dh_page_covered(covered ? 1 : 0);
+        }
+    };
+    if (upright.addEventListener)
+        upright.addEventListener("change", coverGame);
+
+    // Every file is downloaded by the page itself, so that the bar counts the bytes of all of
+    // them, a stalled or failed download is seen, said and tried again, and the bytes go into the
+    // cache the service worker answers from (it downloads nothing a second time).
+    const kinds = ["js", "wasm", "data"];
+    const arrived = { js: 0, wasm: 0, data: 0 };
+    const total = kinds.reduce((n, k) => n + FILES[k].bytes, 0);
+    const megabytes = (n) => (n / 1e6).toFixed(1);
+    let trouble = null;  // what the line says while a download has trouble
+    function showLoading() {
+        const got = kinds.reduce((n, k) => n + arrived[k], 0);
+        showBar(got / total);
+        advanceStatus("loading", trouble || megabytes(got) + " " + say().of + " " + megabytes(total) + " MB");
+    }
+    const kStallMs = 15000;
+    let retryNow = null;  // ends a wait between tries early ("Try again")
+    retryButton.addEventListener("click", () => { if (retryNow) retryNow(); });
+    async function download(kind) {
+        const file = FILES[kind];
+        for (let attempt = 1; ; ++attempt) {
+            const controller = new AbortController();
+            let stalled = false, timer = 0;
+            const watch = () => {
+                clearTimeout(timer);
+                timer = setTimeout(() => { stalled = true; controller.abort(); }, kStallMs);
+            };
+            try {
+                watch();
+                const response = await fetch(file.url, { signal: controller.signal });
+                if (!response.ok)
+                    throw new Error("HTTP " + response.status);
+                const reader = response.body.getReader();
+                const bytes = new Uint8Array(file.bytes);
+                let at = 0;
+                for (;;) {
+                    const { done, value } = await reader.read();
+                    if (done)
+                        break;
+                    watch();
+                    if (at + value.length > bytes.length)
+                        throw new Error("longer than this build's file");
+                    bytes.set(value, at);
+                    at += value.length;
+                    arrived[kind] = at;
+                    if (trouble === null)
+                        showLoading();
+                }
+                clearTimeout(timer);
+                if (at !== bytes.length)
+                    throw new Error("cut short");
+                if (trouble !== null) {
+                    trouble = null;
+                    retryButton.hidden = true;
+                    showLoading();
+                }
+                return bytes;
+            } catch (e) {
+                clearTimeout(timer);
+                console.warn("duelhall: " + file.url + ": " + (stalled ? "stalled" : e));
+                arrived[kind] = 0;  // the next try starts over, and the bar says so
+                trouble = say()[kind] + " " + (stalled ? say().stalled : say().failed + " (" + e.message + ")");
+                retryButton.textContent = say().retry;
+                retryButton.hidden = attempt < 2;
+                showLoading();
+                // Waits longer after each failure, at most 20 s; "Try again" ends the wait.
+                await new Promise((resolve) => {
+                    retryNow = resolve;
+                    setTimeout(resolve, Math.min(20000, 1000 * 2 ** Math.min(attempt - 1, 5)));
+                });
+                retryNow = null;
+            }
+        }
+    }
+    // The downloaded files go into the service worker's cache, unless they came from it.
+    async function keepInCache(downloads) {
+        if (!window.caches)
+            return;
+        const types = { js: "text/javascript", wasm: "application/wasm", data: "application/octet-stream" };
+        const cache = await caches.open(CACHE);
+        for (const kind of kinds) {
+            const url = new URL(FILES[kind].url, location.href).href;
+            if (!(await cache.match(url)))
+                await cache.put(url, new Response(downloads[kind], { headers: { "Content-Type": types[kind] } }));
+        }
+    }
+    let failed = false;
+    function fail(why) {
+        if (failed)
+            return;
+        failed = true;
+        loading.classList.remove("done");
+        advanceStatus("starting");
+        status.textContent = say().broken + (why ? ": " + why : "");
+        retryButton.textContent = say().retry;
+        retryButton.hidden = false;
+        retryNow = () => location.reload();
+    }
+
     window.Module = {
         canvas: canvas,
-        // The glue reports its downloads as "Downloading data... (done/total)".
-        setStatus: function (text) {
-            const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-            if (m && Number(m[2]) > 0 && stage === 0)
-                progress.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
+        // The glue would fetch these itself: the page has them already.
+        instantiateWasm: function (imports, receive) {
+            WebAssembly.instantiate(window.Module.wasmBytes, imports)
+                .then((result) => { window.Module.wasmBytes = null; receive(result.instance, result.module); })
+                .catch((e) => fail(String(e)));
+            return {};
         },
-        monitorRunDependencies: function (left) {
-            if (left === 0) {
-                progress.style.width = "100%";
-                advanceStatus("starting");
-            }
+        getPreloadedPackage: function () {
+            const data = window.Module.dataBytes;
+            window.Module.dataBytes = null;
+            return data.buffer;
         },
+        // The steps the game takes after its downloads, one a frame (see app/web/WebMain.cpp).
+        onStarting: function (what, step, steps) {
+            window.duelhall.startSteps.push([what, Math.round(performance.now())]);
+            advanceStatus("starting", "(" + (say()[what] || what) + (what === "pictures" ? " " + step + "/" + steps : "") + ")");
+        },
+        onAbort: function (what) { fail(String(what)); },
         onGameReady: function () {
+            coverGame();
             advanceStatus("hidden");
             // Milliseconds from the start of navigation to the first drawn frame.
             window.duelhall.firstFrameMs = performance.now();
@@ -80,6 +209,33 @@
         print: function (text) { console.log(text); },
         printErr: function (text) { console.warn(text); },
     };
+
+    async function start() {
+        showLoading();
+        const [js, wasm, data] = await Promise.all(kinds.map(download));
+        showBar(1);
+        advanceStatus("starting");
+        window.Module.wasmBytes = wasm;
+        window.Module.dataBytes = data;
+        const script = document.createElement("script");
+        script.src = URL.createObjectURL(new Blob([js], { type: "text/javascript" }));
+        script.onerror = () => fail("");
+        window.addEventListener("error", (e) => { if (!window.duelhall.firstFrameMs) fail(e.message); });
+        document.body.appendChild(script);
+        await ready;
+        // Once the game runs: the files go where the service worker finds them, and then the
+        // worker is registered (it would otherwise download them itself).
+        try {
+            await keepInCache({ js: js, wasm: wasm, data: data });
+        } catch (e) {
+            console.warn("duelhall: could not keep the game for offline play: " + e);
+        }
+        if ("serviceWorker" in navigator && (location.protocol === "https:" || location.hostname === "localhost" ||
+                                             location.hostname === "127.0.0.1"))
+            navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+                .catch((e) => console.warn("service worker: " + e));
+    }
+    start();
 
     // Browsers start sound only after the player touches the page (the glue also resumes on
     // a first key, mouse or touch; a pointer or a lifted finger counts here too).
@@ -216,7 +372,8 @@
         shiftCanvas(0);
     });
 
-    // No page zoom from a double tap or a pinch, no pull-to-refresh.
+    // No page zoom from a double tap or a pinch on the game, no pull-to-refresh: during play a
+    // finger is always the game's (the page itself allows zoom, for whoever needs it elsewhere).
     document.addEventListener("touchmove", (e) => e.preventDefault(), { passive: false });
     document.addEventListener("gesturestart", (e) => e.preventDefault());
     document.addEventListener("dblclick", (e) => e.preventDefault());
@@ -224,13 +381,6 @@
     // Ask the browser to keep the save when the device runs short of space.
     if (navigator.storage && navigator.storage.persist)
         navigator.storage.persist().catch(() => {});
-
-    if ("serviceWorker" in navigator && (location.protocol === "https:" || location.hostname === "localhost" ||
-                                         location.hostname === "127.0.0.1")) {
-        window.addEventListener("load", () => {
-            navigator.serviceWorker.register("sw.js").catch((e) => console.warn("service worker: " + e));
-        });
-    }
 
     const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
     // Commands run one top-level line (or repeat block) at a time, with the browser's event loop
@@ -297,6 +447,8 @@
     window.duelhall = {
         ready: ready,
         firstFrameMs: null,
+        // Each start-up step with the milliseconds from navigation at which it began.
+        startSteps: [],
         // The texts the loading status line showed, in order ("" once it was hidden).
         statusShown: statusShown,
         // Runs automation commands (the language of --script, one a line); resolves to the

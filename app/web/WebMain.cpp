@@ -1,7 +1,8 @@
 // The game in a browser: the same runtime, scenes and SDL drawing as the desktop program, with
-// the browser's storage, fetch() and the picture pack in place of SQLite, libcurl and librsvg.
+// the browser's storage, fetch() and SVG renderer in place of SQLite, libcurl and librsvg.
 // The browser owns the frame loop (one call a display frame); the page's script drives the
-// automation commands through dh_run().
+// automation commands through dh_run(). Start-up is spread over the first frames, one step a
+// frame, so that a slow phone never sees the page stop answering for long.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -18,12 +19,12 @@
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/audio/SoundRecipes.h"
+#include "platform/audio/Synth.h"
 #include "platform/automation/ScriptDriver.h"
 #include "platform/backend/sdl/SdlAudioOutput.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/web/BrowserPictureSource.h"
 #include "platform/backend/web/FetchHttpClient.h"
-#include "platform/backend/web/PackPictureSource.h"
-#include "platform/backend/web/PicturePack.h"
 #include "platform/backend/web/WebPreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -34,10 +35,13 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiInput.h"
 #include "scenes/SceneList.h"
+#include "scenes/content/GameContent.h"
 
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
+// How long a start-up step may hold the page at most, where it can be cut.
+constexpr double kStepMs = 40;
 constexpr const char* kContentDir = "/content";
 
 // clang-format off
@@ -66,6 +70,13 @@ EM_JS(void, dh_page_ready, (), {
 });
 // clang-format on
 
+// What start-up is doing, for the page's loading line: `step` of `steps`.
+// clang-format off
+EM_JS(void, dh_page_starting, (const char* what, int step, int steps), {
+    if (Module.onStarting) Module.onStarting(UTF8ToString(what), step, steps);
+});
+// clang-format on
+
 std::string TakeJsString(char* text) {
     std::string s = text ? text : "";
     std::free(text);
@@ -79,8 +90,8 @@ struct WebGame {
     dh::FetchHttpClient http;
     std::unique_ptr<dh::TextFiles> texts;
     dh::PictureLibrary pictures;
-    dh::PicturePack pack;
     dh::AudioClipLibrary clips;
+    dh::SoundRecipes recipes;
     dh::NullAudioOutput silent;
     std::unique_ptr<dh::SdlAudioOutput> sound;
     dh::SdlBackend backend;
@@ -88,6 +99,7 @@ struct WebGame {
     std::unique_ptr<dh::ScriptDriver> driver;
     bool scripted = false;
     bool drawnOnce = false;
+    int startupStep = 0;  // the next one; the game runs once all are done
     // Milliseconds each display frame spent on game logic and drawing, newest last.
     std::vector<float> frameMs;
 };
@@ -106,19 +118,106 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
+void StartDriver() {
+    dh::ScriptDriver::Host host;
+    host.stepFrame = [] { game->runtime.Frame(kFixedStep); };
+    host.textMetrics = [] { return game->backend.Metrics(); };
+    host.screenshot = [](const std::string& path, std::string& error) {
+        if (!game->backend.IsOpen()) {
+            error = "no renderer";
+            return false;
+        }
+        game->backend.Render(game->runtime);
+        if (!game->backend.SaveScreenshot(path)) {
+            error = "could not write " + path;
+            return false;
+        }
+        return true;
+    };
+    host.input = [](const dh::DeviceInput& input, std::string& error, bool& pressed) {
+        return game->backend.Inject(game->runtime, input, error, &pressed);
+    };
+    game->driver = std::make_unique<dh::ScriptDriver>(game->runtime, host, game->answers);
+}
+
+// The start-up steps after main(), one a frame; true once the game runs.
+bool StartupStep() {
+    dh::Runtime& runtime = game->runtime;
+    constexpr int kSteps = 4;
+    switch (game->startupStep) {
+        case 0:
+            // The pictures load in the browser meanwhile; the first screen waits for them.
+            if (dh::BrowserPictureSource::Pending() > 0) {
+                dh_page_starting("pictures", dh::BrowserPictureSource::Loaded(),
+                                 dh::BrowserPictureSource::Total());
+                return false;
+            }
+            dh_page_starting("sounds", 1, kSteps);
+            break;
+        case 1: {
+            // The effects are rendered a few a frame, the music when first played.
+            if (game->recipes.Effects().empty() && game->recipes.Music().empty())
+                game->recipes.LoadFolder(std::string(kContentDir) + "/sounds");
+            double start = emscripten_get_now();
+            dh::Synth synth;
+            for (const dh::EffectRecipe& effect : game->recipes.Effects()) {
+                if (game->clips.Contains(effect.name))
+                    continue;
+                if (emscripten_get_now() - start > kStepMs)
+                    return false;
+                game->clips.Add(synth.Render(effect));
+            }
+            game->recipes.RenderInto(game->clips, synth);
+            runtime.SetClips(&game->clips);
+            dh_page_starting("content", 2, kSteps);
+            break;
+        }
+        case 2: {
+            double t0 = emscripten_get_now();
+            dh::GameContent::Get();
+            dh::Log::Write("startup: content " + std::to_string(emscripten_get_now() - t0));
+            dh_page_starting("screens", 3, kSteps);
+            break;
+        }
+        case 3: {
+            double t0 = emscripten_get_now();
+            dh::RegisterGameScenes(runtime.Scenes());
+            runtime.Scenes().OpenNow("MainMenu");
+            dh::Log::Write("startup: scenes " + std::to_string(emscripten_get_now() - t0));
+            // The menu's pictures are drawn over the next frames, behind the loading screen.
+            game->backend.SpreadPictureDrawing(true);
+            dh_page_starting("menu", 4, kSteps);
+            break;
+        }
+        default:
+            return true;
+    }
+    ++game->startupStep;
+    return false;
+}
+
 void Tick() {
+    if (game->startupStep < 4 && !StartupStep())
+        return;
+    if (!game->driver)
+        StartDriver();
     double start = emscripten_get_now();
     game->backend.ProcessEvents(game->runtime);
     double delta = game->backend.TakeFrameDelta();
     // While a script runs, it alone moves game time, at the fixed step.
     if (!game->scripted && !game->backend.Paused())
         game->runtime.Frame(delta);
+    double r0 = emscripten_get_now();
     game->backend.Render(game->runtime);
+    if (!game->drawnOnce)
+        dh::Log::Write("startup: first render " + std::to_string(emscripten_get_now() - r0));
     game->frameMs.push_back(float(emscripten_get_now() - start));
     if (game->frameMs.size() > 4096)
         game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
-    if (!game->drawnOnce) {
+    // The page shows the game once a frame has every picture.
+    if (!game->drawnOnce && !game->backend.FrameLacksPictures()) {
         game->drawnOnce = true;
+        game->backend.SpreadPictureDrawing(false);
         dh_page_ready();
     }
 }
@@ -131,7 +230,7 @@ extern "C" {
 // game's log lines among them as "log …". The caller frees the text.
 EMSCRIPTEN_KEEPALIVE char* dh_run(const char* text) {
     std::string answer;
-    if (game) {
+    if (game && game->driver) {
         game->scripted = true;
         std::istringstream script(text ? text : "");
         game->driver->Run(script);
@@ -208,6 +307,13 @@ EMSCRIPTEN_KEEPALIVE void dh_text_input_edit(int erased, const char* typed) {
         game->backend.Input().TypeText(*scene, typed);
 }
 
+// The page covers the game (its notice to turn an upright phone): the game pauses as for a hidden
+// tab, and resumes when uncovered.
+EMSCRIPTEN_KEEPALIVE void dh_page_covered(int covered) {
+    if (game)
+        game->backend.SetCovered(covered != 0);
+}
+
 // Enter on the phone's keyboard.
 EMSCRIPTEN_KEEPALIVE void dh_text_input_submit() {
     if (dh::Scene* scene = game ? game->runtime.Scenes().ActiveScene() : nullptr)
@@ -242,17 +348,9 @@ int main() {
     runtime.SetHttp(&game->http);
     game->texts = std::make_unique<dh::TextFiles>(kContentDir);
     runtime.SetTexts(game->texts.get());
-    if (!game->pack.LoadFile(std::string(kContentDir) + "/art.pack"))
-        dh::Log::Write("The picture pack could not be read; pictures will not show");
-    dh::PackPictureSource::Use(&game->pack, kContentDir);
+    dh::BrowserPictureSource::Prepare(std::string(kContentDir) + "/art");
     game->pictures.ScanFolder(std::string(kContentDir) + "/art");
     runtime.SetPictures(&game->pictures);
-    {
-        dh::SoundRecipes recipes;
-        recipes.LoadFolder(std::string(kContentDir) + "/sounds");
-        recipes.RenderInto(game->clips);
-    }
-    runtime.SetClips(&game->clips);
     runtime.SetSystemLanguage(dh::DeviceLanguage::FromCode(TakeJsString(dh_page_language())));
     // The page's own server is the leaderboard: a self-hosted server is where its players play.
     runtime.SetLeaderboardUrl(TakeJsString(dh_page_origin()));
@@ -279,31 +377,9 @@ int main() {
         dh::Log::Write("No sound: " + why);
     runtime.SetAudio(game->sound ? static_cast<dh::AudioOutput*>(game->sound.get()) : &game->silent);
 
-    dh::RegisterGameScenes(runtime.Scenes());
-    runtime.Scenes().OpenNow("MainMenu");
-
-    dh::ScriptDriver::Host host;
-    host.stepFrame = [] { game->runtime.Frame(kFixedStep); };
-    host.textMetrics = [] { return game->backend.Metrics(); };
-    host.screenshot = [](const std::string& path, std::string& error) {
-        if (!game->backend.IsOpen()) {
-            error = "no renderer";
-            return false;
-        }
-        game->backend.Render(game->runtime);
-        if (!game->backend.SaveScreenshot(path)) {
-            error = "could not write " + path;
-            return false;
-        }
-        return true;
-    };
-    host.input = [](const dh::DeviceInput& input, std::string& error) {
-        return game->backend.Inject(game->runtime, input, error);
-    };
-    game->driver = std::make_unique<dh::ScriptDriver>(runtime, host, game->answers);
-
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, &OnResize);
     Resize();
+    // The remaining start-up runs in the first frames (StartupStep).
     emscripten_set_main_loop(&Tick, 0, 0);
     return 0;
 }

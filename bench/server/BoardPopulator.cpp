@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "DataFolder.h"
 #include "SqliteStore.h"
 
 namespace dh {
@@ -17,7 +18,7 @@ bool BoardPopulator::Populate(const std::filesystem::path& dataDir, size_t count
         return false;
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open((dataDir / "leaderboard.db").c_str(), &db) != SQLITE_OK) {
+    if (sqlite3_open((dataDir / DataFolder::TableName).c_str(), &db) != SQLITE_OK) {
         error = "cannot open the board file";
         return false;
     }

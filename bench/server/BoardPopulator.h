@@ -11,7 +11,7 @@ namespace dh {
 // Cyrillic names, and scores bunched low as real boards are, so that ties are common.
 class BoardPopulator {
 public:
-    // Creates DIR/leaderboard.db through the store itself (so the schema is the store's), then
+    // Creates the table (DIR/board.db) through the store itself (so the schema is the store's), then
     // adds count players. False with a reason in error on failure.
     static bool Populate(const std::filesystem::path& dataDir, size_t count, std::string& error);
 

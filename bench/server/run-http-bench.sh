@@ -177,7 +177,7 @@ for path in "/inapp/getrank.php?id=16000000001000" "/inapp/toplist.php"; do
         tee -a "$results"
     wait "$updater" || true
 done
-echo "after the run: WAL $(stat -c %s "$work/data/leaderboard.db-wal" 2>/dev/null || echo 0) bytes," \
+echo "after the run: WAL $(stat -c %s "$work/data/board.db-wal" 2>/dev/null || echo 0) bytes," \
     "upload log files $(cd "$work/data" && stat -c '%n %s' uploads.*.log | tr '\n' ' ')"
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
 kill "$server_pid"; wait "$server_pid" || true

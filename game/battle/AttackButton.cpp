@@ -1,5 +1,8 @@
 #include "game/battle/AttackButton.h"
 
+#include <string>
+
+#include "game/battle/BattleHint.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillsManager.h"
@@ -9,8 +12,14 @@
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace dh {
+
+namespace {
+constexpr Color kPricePaid{0.984f, 0.969f, 0.937f, 1};
+constexpr Color kPriceShort{0.910f, 0.267f, 0.227f, 1};
+}  // namespace
 
 void AttackButton::Start() {
     Scene& scene = *GetScene();
@@ -44,12 +53,19 @@ void AttackButton::AttackButtonClicked() {
         PC->Attack();
     } else if (SkillJob == "heal") {
         // The fighter's heal rule decides, and pays, or the press is refused with no reload.
-        if (!PC->Heal())
+        if (!PC->Heal()) {
+            if (PC->PlayerHealth >= PC->MaxHealth())
+                Hint("7_battle_full_health");
+            else if (PC->PlayerMana < PC->HealManaPrice)
+                Hint("7_battle_not_enough_mana");
             return;
+        }
         isReloaded = false;
     } else if (SkillJob == "skill") {
-        if (PC->PlayerMana < SkillManaPrice)
+        if (PC->PlayerMana < SkillManaPrice) {
+            Hint("7_battle_not_enough_mana");
             return;
+        }
         isReloaded = false;
         PC->Skill();
         if (PlayerSkillManager)
@@ -76,14 +92,25 @@ Sequence AttackButton::CountDownAnimation(float time) {
 Sequence AttackButton::CountDownManaAvailable() {
     const bool heal = SkillJob == "heal";  // the job is authored and fixed once the button starts
     while (true) {
-        if (PC && NoManaSkillImage) {
+        if (PC) {
             int price = heal ? PC->HealManaPrice : SkillManaPrice;
             bool lacksMana = PC->PlayerMana < price;
-            if (NoManaSkillImage->ActiveSelf() != lacksMana)
+            if (NoManaSkillImage && NoManaSkillImage->ActiveSelf() != lacksMana)
                 NoManaSkillImage->SetActive(lacksMana);
+            if (PriceText) {
+                std::string shown = std::to_string(price);
+                if (PriceText->text != shown)
+                    PriceText->text = shown;
+                PriceText->color = lacksMana ? kPriceShort : kPricePaid;
+            }
         }
         co_await NextFrame();
     }
+}
+
+void AttackButton::Hint(const char* key) {
+    if (BattleHint* hint = GetScene()->Find<BattleHint>())
+        hint->Show(key);
 }
 
 void AttackButton::SetReloadFill(float fill) {
@@ -94,6 +121,7 @@ void AttackButton::SetReloadFill(float fill) {
 void AttackButton::RemapReferences(const ReferenceMap& map) {
     map.Remap(ReloadImage);
     map.Remap(NoManaSkillImage);
+    map.Remap(PriceText);
 }
 
 }  // namespace dh

@@ -1,8 +1,9 @@
 #pragma once
 // One action button of the battle: attack, heal or skill. A press orders the player's fighter to
 // act, and the button then reloads behind an overlay that empties over its reload time. Heal and
-// skill buttons cost mana and show a no-mana overlay while the fighter cannot pay. Once either
-// fighter is dead every press is ignored, and so is a heal at full health.
+// skill buttons cost mana: they show their price, red and under a no-mana overlay while the
+// fighter cannot pay, and a press then says "not enough mana". Once either fighter is dead every
+// press is ignored, and so is a heal at full health, which says so.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -14,6 +15,7 @@ class EnemyController;
 class Image;
 class PlayerController;
 class SkillsManager;
+class Text;
 
 class AttackButton : public Component {
 public:
@@ -31,6 +33,8 @@ public:
     // "attack", "heal" or "skill".
     std::string SkillJob;
     Object* NoManaSkillImage = nullptr;
+    // The mana price, on heal and skill buttons; red while the fighter cannot pay it.
+    Text* PriceText = nullptr;
 
     void Start() override;
     void RemapReferences(const ReferenceMap& map) override;
@@ -40,6 +44,7 @@ private:
     Sequence CountDownAnimation(float time);
     Sequence CountDownManaAvailable();
     void SetReloadFill(float fill);
+    void Hint(const char* key);
 
     PlayerController* PC = nullptr;
     EnemyController* EC = nullptr;

@@ -21,26 +21,40 @@ constexpr float kAside[] = {0, -26, 22, -12, 14};
 }  // namespace
 
 void DamageNumbers::Show(int damage, Vec3 bodyAt, bool onPlayer) {
+    if (damage <= 0)
+        return;
+    // Built without a string sum, which GCC 12 wrongly warns about here.
+    std::string shown = std::to_string(damage);
+    shown.insert(shown.begin(), '-');
+    Add(shown, bodyAt, onPlayer ? PlayerHitColor : EnemyHitColor);
+}
+
+void DamageNumbers::ShowHeal(int healed, Vec3 bodyAt) {
+    if (healed <= 0)
+        return;
+    std::string shown = std::to_string(healed);
+    shown.insert(shown.begin(), '+');
+    Add(shown, bodyAt, HealColor);
+}
+
+void DamageNumbers::Add(const std::string& shown, Vec3 bodyAt, Color color) {
     Scene* scene = GetScene();
     const Camera* camera = scene ? scene->Find<Camera>() : nullptr;
-    if (!Layer || !camera || damage <= 0)
+    if (!Layer || !camera)
         return;
     Vec2 at = camera->WorldToCanvas({bodyAt.x, bodyAt.y + HeadHeight, bodyAt.z});
     at.x += kAside[shownCount_++ % int(std::size(kAside))];
     Object& number = scene->NewObject("DamageNumber", Layer);
     number.Add<RectTransform>().SetRect({0, 0}, at, kBox);
     // A dark copy just behind and below keeps the number readable on sky, moon and grass alike.
-    // Built without a string sum, which GCC 12 wrongly warns about here.
-    std::string shown = std::to_string(damage);
-    shown.insert(shown.begin(), '-');
-    auto addText = [&](Object& holder, Color color) -> Text& {
+    auto addText = [&](Object& holder, Color tint) -> Text& {
         Text& text = holder.Add<Text>();
         text.text = shown;
         text.fontSize = FontSize;
         text.bold = true;
         text.wrap = false;
         text.alignment = Align::Center;
-        text.color = color;
+        text.color = tint;
         return text;
     };
     Object& shadow = scene->NewObject("Shadow", &number);
@@ -48,7 +62,7 @@ void DamageNumbers::Show(int damage, Vec3 bodyAt, bool onPlayer) {
     Text& back = addText(shadow, ShadowColor);
     Object& front = scene->NewObject("Value", &number);
     front.Add<RectTransform>().SetRect({0.5f, 0.5f}, {0, 0}, kBox);
-    Text& text = addText(front, onPlayer ? PlayerHitColor : EnemyHitColor);
+    Text& text = addText(front, color);
     floating_.push_back({&number, &text, &back, at, 0, text.color});
 }
 

@@ -106,7 +106,12 @@ bool FighterInBattle<Stats>::Heal() {
     MinusManaValue(this->HealManaPrice);
     PlayAction("heal_index");
     int healed = Random::Range(this->HealDamageMin, this->HealDamageMax);
+    const int before = this->PlayerHealth;
     this->PlayerHealth = std::min(MaxPlayerHealth, this->PlayerHealth + healed);
+    // What the heal gave, as the bar shows it: never more than was missing.
+    if (DamageNumbers* numbers = this->GetScene()->template Find<DamageNumbers>())
+        numbers->ShowHeal(this->PlayerHealth - before,
+                          Body ? Body->WorldPosition() : this->GetObject().WorldPosition());
     if (HB)
         HB->ChangeBarFill(MaxPlayerHealth, this->PlayerHealth);
     PlaySound(&dh::SoundManager::PlayHealSFX);

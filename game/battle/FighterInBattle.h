@@ -37,6 +37,7 @@ public:
     // When CanHeal(): pays the price, plays the heal animation and sound and restores a draw in
     // the heal range, up to the maximum. Otherwise nothing happens and it returns false.
     bool Heal();
+    int MaxHealth() const { return MaxPlayerHealth; }
 
     void RemapReferences(const ReferenceMap& map) override;
 

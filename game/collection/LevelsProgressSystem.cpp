@@ -1,5 +1,8 @@
 #include "game/collection/LevelsProgressSystem.h"
 
+#include <algorithm>
+
+#include "game/collection/RadialLayout.h"
 #include "game/collection/ThatLevelInfo.h"
 #include "game/common/LevelToPreSceneDataBox.h"
 #include "game/common/SavedData.h"
@@ -86,6 +89,7 @@ void LevelsProgressSystem::TryToOpenLevel(Object* levelObj) {
             windowCover->fillAmount = levelCover->fillAmount;
         }
     }
+    ArrangeArc(info->EnemiesIcons.size());
     if (LevelWindowLevelImage)
         LevelWindowLevelImage->sprite = info->LevelImage;
     for (std::size_t i = 0; i < LevelBgImages.size(); ++i) {
@@ -107,6 +111,27 @@ void LevelsProgressSystem::TryToOpenLevel(Object* levelObj) {
     }
     if (open)
         OpenLevelWindowAndFillDataBox(*info);
+}
+
+void LevelsProgressSystem::ArrangeArc(std::size_t characters) {
+    if (!LevelWindowEnemiesArc || !LevelWindowSpareIcons)
+        return;
+    Object& arc = LevelWindowEnemiesArc->GetObject();
+    // In icon order, so that the icons moved back onto the arc line up after those already on it.
+    for (std::size_t i = 0; i < LevelWindowEnemiesIcons.size(); ++i) {
+        if (!LevelWindowEnemiesIcons[i])
+            continue;
+        Object& icon = LevelWindowEnemiesIcons[i]->GetObject();
+        Object* wanted = i < characters ? &arc : LevelWindowSpareIcons;
+        if (icon.Parent() != wanted)
+            icon.SetParent(wanted);
+    }
+    int onArc = arc.ChildCount();
+    float span = onArc > 1 ? std::min(ArcStepAngle * float(onArc - 1), ArcMostSpan) : 0;
+    LevelWindowEnemiesArc->MinAngle = 0;
+    LevelWindowEnemiesArc->MaxAngle = span;
+    LevelWindowEnemiesArc->StartAngle = ArcMiddleAngle - span / 2;
+    LevelWindowEnemiesArc->SetLayout();
 }
 
 void LevelsProgressSystem::ShowLockedReason(const ThatLevelInfo& level) {
@@ -184,6 +209,8 @@ void LevelsProgressSystem::RemapReferences(const ReferenceMap& map) {
     map.Remap(LevelWindow);
     map.Remap(LevelWindowLevelNameText);
     map.Remap(LevelWindowEnemiesIcons);
+    map.Remap(LevelWindowEnemiesArc);
+    map.Remap(LevelWindowSpareIcons);
     map.Remap(LevelWindowLevelImage);
     map.Remap(LevelBgImages);
     map.Remap(LockedNotice);

@@ -14,6 +14,7 @@ namespace dh {
 
 class Image;
 class Object;
+class RadialLayout;
 class Text;
 class ThatLevelInfo;
 
@@ -24,8 +25,17 @@ public:
     // Hidden until a level is opened; its animator knows the triggers "open" and "close".
     Object* LevelWindow = nullptr;
     Text* LevelWindowLevelNameText = nullptr;
-    // Child 0 of each is its closed-card cover.
+    // Child 0 of each is its closed-card cover. As many as the level with the most characters
+    // has; those a level has no character for are hidden.
     std::vector<Image*> LevelWindowEnemiesIcons;
+    // When set, the icons stand on this arc, which spaces every child it holds: the icons a level
+    // has no character for wait outside it, under LevelWindowSpareIcons, and the arc spans
+    // ArcStepAngle degrees per gap, at most ArcMostSpan, centred on ArcMiddleAngle.
+    RadialLayout* LevelWindowEnemiesArc = nullptr;
+    Object* LevelWindowSpareIcons = nullptr;
+    float ArcStepAngle = 25;
+    float ArcMostSpan = 66;
+    float ArcMiddleAngle = 270;
     Image* LevelWindowLevelImage = nullptr;
     std::vector<Image*> LevelBgImages;
     // The notice a locked level's tap shows; its text is filled from "2_level_locked_text" and
@@ -53,6 +63,7 @@ public:
 
 private:
     void OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLevelInfo);
+    void ArrangeArc(std::size_t characters);
     Sequence WaitToUnSetLevelWindow();
     Sequence HideLockedNoticeLater(int shownAs);
     int lockedNoticeShown_ = 0;

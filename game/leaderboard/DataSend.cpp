@@ -6,6 +6,7 @@
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharacterPrefabLoadForShow.h"
 #include "game/common/CharactersData.h"
+#include "game/common/Languages.h"
 #include "game/leaderboard/LBServerAddress.h"
 #include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Log.h"
@@ -53,8 +54,8 @@ void DataSend::StartBattleEndPing() {
 }
 
 Sequence DataSend::WWWSendOneTime() {
-    // Only the Russian-speaking game pings; any other language contacts no server at all.
-    if (Runtime::Current().Prefs().ReadString(saved::kLanguage) != "ru")
+    // Only the game in the pinging language pings; any other language contacts no server at all.
+    if (!Languages::PingsTheServer(Runtime::Current().Prefs().ReadString(saved::kLanguage)))
         co_return;
     std::shared_ptr<HttpRequest> request =
         Runtime::Current().Http().Get(LBServerAddress::UrlFor("/inapp/u.php"));

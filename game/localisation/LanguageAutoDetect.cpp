@@ -1,10 +1,10 @@
 #include "game/localisation/LanguageAutoDetect.h"
 
+#include "game/common/Languages.h"
 #include "game/common/SavedData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/system/DeviceLanguage.h"
 
 namespace dh {
 
@@ -14,8 +14,8 @@ void LanguageAutoDetect::TryToDetectLanguage() {
         return;
     prefs.WriteInt(saved::kFirstTimeLanguageDetecting, 1);
     const std::string& device = Runtime::Current().SystemLanguage();
-    bool english = device == "English" || device == DeviceLanguage::kNone;
-    prefs.WriteString(saved::kLanguage, english ? "en" : "ru");
+    prefs.WriteString(saved::kLanguage,
+                      Languages::ForDevice(device, Languages::Codes(Runtime::Current().Texts())));
     Log::Write("Language Auto-Detected: " + prefs.ReadString(saved::kLanguage));
 }
 

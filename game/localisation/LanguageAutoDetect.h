@@ -1,8 +1,8 @@
 #pragma once
-// Chooses the first language of an installation from the device language: English devices get
-// "en", every other device "ru". A device that names no language at all (the plain C locale of
-// many Linux machines) counts as English: nothing says its player reads Russian. It runs once;
-// after that only the language buttons change it.
+// Chooses the first language of an installation from the device language, by the rule of
+// Languages::ForDevice: the device's own language when the content has its file, English for a
+// device that names none, the default language otherwise. It runs once; after that only the
+// language buttons change it.
 #include "platform/core/Component.h"
 
 namespace dh {

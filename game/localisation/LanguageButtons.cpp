@@ -1,6 +1,6 @@
 #include "game/localisation/LanguageButtons.h"
 
-#include "game/common/SavedData.h"
+#include "game/common/Languages.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -10,8 +10,7 @@
 namespace dh {
 
 std::string LanguageButtons::ActiveLanguage() {
-    std::string language = Runtime::Current().Prefs().ReadString(saved::kLanguage);
-    return language.empty() ? "ru" : language;
+    return Languages::Active();
 }
 
 void LanguageButtons::Start() {

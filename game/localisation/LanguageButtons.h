@@ -16,7 +16,7 @@ class Text;
 class LanguageButtons : public Component {
 public:
     struct Choice {
-        std::string code;  // "en", "ru"
+        std::string code;  // of a language file, "en", "ru", ...
         Image* image = nullptr;
         Text* label = nullptr;
     };
@@ -26,8 +26,8 @@ public:
     Color ActiveLabelColor{0, 0, 0, 1};
     Color IdleLabelColor{1, 1, 1, 1};
 
-    // The language the scene shows: the stored one, "ru" while none is stored (as the language
-    // files are chosen).
+    // The language the scene shows: the stored one, the default while none is stored (as the
+    // language files are chosen).
     static std::string ActiveLanguage();
 
     void Start() override;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "game/common/Languages.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
 #include "game/common/ThatLanguage.h"
@@ -69,12 +70,6 @@ std::vector<std::string> KeysOf(const std::vector<std::string>& pieces) {
     return keys;
 }
 
-std::string CodeOf(const std::string& fileName) {
-    std::string code = fileName;
-    for (std::size_t at = code.find("lan_"); at != std::string::npos; at = code.find("lan_", at))
-        code.erase(at, 4);
-    return code;
-}
 }  // namespace
 
 std::string LanguageSystem::Problem(const std::string& text, const std::vector<std::string>* reference) {
@@ -132,11 +127,11 @@ void LanguageSystem::SetUpAllLangFiles() {
             detect->TryToDetectLanguage();
         language = prefs.ReadString(saved::kLanguage);
     }
-    std::string target = language.empty() ? "ru" : language;
+    std::string target = language.empty() ? Languages::kDefault : language;
     const TextAsset* chosen = nullptr;
     const TextAsset* english = nullptr;
     for (const TextAsset& file : AllLangs) {
-        std::string code = CodeOf(file.name);
+        std::string code = Languages::CodeOf(file.name);
         if (code == target && !chosen)
             chosen = &file;
         if (code == "en" && !english)
@@ -156,8 +151,10 @@ void LanguageSystem::SetUpAllLangFiles() {
         problem = englishProblem;
     else
         problem = Problem(chosen->text, englishProblem.empty() ? &englishKeys : nullptr);
-    std::string fileName = chosen ? chosen->name : "lan_" + target;
+    std::string fileName = chosen ? chosen->name : Languages::kFilePrefix + target;
     ThatLanguage* store = ThatLanguage::InScene(*GetScene());
+    if (!english && (!store || store->FirstTimeTold("no English")))
+        Log::Write("Language: there is no English file (lan_en): no language can fall back on it");
 
     if (problem.empty()) {
         GetAllFromFile(*chosen);
@@ -166,8 +163,11 @@ void LanguageSystem::SetUpAllLangFiles() {
         return;
     }
     if (chosen != english && english && englishProblem.empty()) {
-        if (!store || store->FirstTimeTold(fileName + problem))
-            Log::Write("language: " + fileName + " cannot be used (" + problem + "); the game shows English");
+        if (!store || store->FirstTimeTold(fileName + problem)) {
+            Log::Write(chosen ? "Language: " + fileName + " cannot be used (" + problem +
+                                    "); the game shows English"
+                              : "Language: no language file for \"" + target + "\"; the game shows English");
+        }
         GetAllFromFile(*english);
         if (store) {
             std::string notice = store->FindTranslateByKey(kFallbackNoticeKey);
@@ -181,7 +181,7 @@ void LanguageSystem::SetUpAllLangFiles() {
     }
     // Nothing better to show: a broken file still gives what it can.
     if (!store || store->FirstTimeTold(fileName + problem + "no English")) {
-        Log::Write("language: " + fileName + " cannot be used (" + problem +
+        Log::Write("Language: " + fileName + " cannot be used (" + problem +
                    ") and English cannot stand in (" + englishProblem + "); its texts are shown as they are");
     }
     if (chosen)

@@ -25,9 +25,9 @@ public:
     // Earlier files win when two names give the same code.
     std::vector<TextAsset> AllLangs;
 
-    // Chooses the active language and loads its file; "" (nothing chosen yet) means "ru". A file
-    // that is missing or broken (see Problem) gives way to English, which the log and the
-    // language store's FallbackNotice() then say.
+    // Chooses the active language and loads its file; "" (nothing chosen yet) means the default
+    // language. A file that is missing or broken (see Problem) gives way to English, which the
+    // log and the language store's FallbackNotice() then say.
     void SetUpAllLangFiles() override;
     // Parses one language file and hands its keys and translations to the language store.
     void GetAllFromFile(const TextAsset& textAsset);

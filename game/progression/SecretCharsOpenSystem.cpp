@@ -22,9 +22,6 @@
 namespace dh {
 
 namespace {
-constexpr int kWinsNeeded = 30;
-constexpr int kBattlesNeeded = 150;
-constexpr int kLevelNeeded = 5;
 constexpr Color kLit{1, 1, 1, 1};
 constexpr Color kDarkBadge{25 / 255.0f, 25 / 255.0f, 25 / 255.0f, 1};
 constexpr Color kSilhouette{0, 0, 0, 1};
@@ -53,14 +50,6 @@ void TintFigure(Object* figure, Color color) {
 }
 }  // namespace
 
-bool SecretCharsOpenSystem::WinsFeatMet() const {
-    return saved::ReadCount(Store(), saved::kWinBattlesCount) >= kWinsNeeded;
-}
-
-bool SecretCharsOpenSystem::BattlesFeatMet() const {
-    return saved::ReadCount(Store(), saved::kAllBattlesCount) >= kBattlesNeeded;
-}
-
 int SecretCharsOpenSystem::HighestLevel() const {
     Scene* scene = GetScene();
     const CharactersData* characters = scene ? scene->Find<CharactersData>(true) : nullptr;
@@ -76,8 +65,16 @@ int SecretCharsOpenSystem::HighestLevel() const {
     return highest;
 }
 
-bool SecretCharsOpenSystem::LevelFeatMet() const {
-    return HighestLevel() >= kLevelNeeded;
+int SecretCharsOpenSystem::Progress(const Secret& secret) const {
+    switch (secret.feat) {
+        case Feat::Wins:
+            return saved::ReadCount(Store(), saved::kWinBattlesCount);
+        case Feat::Battles:
+            return saved::ReadCount(Store(), saved::kAllBattlesCount);
+        case Feat::Level:
+            return HighestLevel();
+    }
+    return 0;
 }
 
 void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const std::string& key, int done,
@@ -98,14 +95,14 @@ void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
     PreferenceGroup openings(Store());
     bool opened = false;
-    if (BattlesFeatMet() && OpenIfNoCards(Char03KeyCode))
-        opened = true;
-    if (LevelFeatMet() && OpenIfNoCards(Char02KeyCode))
-        opened = true;
-    if (WinsFeatMet()) {
-        Log::Write(std::to_string(saved::ReadCardCount(Store(), Char01KeyCode)));
-        if (OpenIfNoCards(Char01KeyCode))
-            return true;
+    for (const Secret& secret : Secrets) {
+        if (!FeatMet(secret))
+            continue;
+        // The count a wins feat finds before it opens, for whoever reads the log.
+        if (secret.feat == Feat::Wins)
+            Log::Write(std::to_string(saved::ReadCardCount(Store(), secret.KeyCode)));
+        if (OpenIfNoCards(secret.KeyCode))
+            opened = true;
     }
     return opened;
 }
@@ -117,26 +114,19 @@ void SecretCharsOpenSystem::Start() {
     if (sceneName != "SecretsScene")
         return;
     PreferenceGroup openings(Store());
-    CheckChar01();
-    CheckChar02();
-    CheckChar03();
+    for (std::size_t i = 0; i < Secrets.size(); ++i)
+        CheckSecret(i);
 }
 
-void SecretCharsOpenSystem::CheckChar01() {
-    ShowGroup(WinsFeatMet(), Char01LevelImage, Char01Object, Char01KeyCode);
-    ShowProgress(Char01ProgressText, char01ProgressSize_, Char01ProgressKey,
-                 saved::ReadCount(Store(), saved::kWinBattlesCount), kWinsNeeded);
-}
-
-void SecretCharsOpenSystem::CheckChar02() {
-    ShowGroup(LevelFeatMet(), Char02LevelImage, Char02Object, Char02KeyCode);
-    ShowProgress(Char02ProgressText, char02ProgressSize_, Char02ProgressKey, HighestLevel(), kLevelNeeded);
-}
-
-void SecretCharsOpenSystem::CheckChar03() {
-    ShowGroup(BattlesFeatMet(), Char03LevelImage, Char03Object, Char03KeyCode);
-    ShowProgress(Char03ProgressText, char03ProgressSize_, Char03ProgressKey,
-                 saved::ReadCount(Store(), saved::kAllBattlesCount), kBattlesNeeded);
+void SecretCharsOpenSystem::CheckSecret(std::size_t index) {
+    if (index >= Secrets.size())
+        return;
+    if (progressSizes_.size() < Secrets.size())
+        progressSizes_.resize(Secrets.size(), 0);
+    const Secret& secret = Secrets[index];
+    ShowGroup(FeatMet(secret), secret.LevelImage, secret.Figure, secret.KeyCode);
+    ShowProgress(secret.ProgressText, progressSizes_[index], secret.ProgressKey, Progress(secret),
+                 secret.needed);
 }
 
 void SecretCharsOpenSystem::ShowGroup(bool featMet, Image* badge, Object* figure,
@@ -159,15 +149,11 @@ void SecretCharsOpenSystem::ShowGroup(bool featMet, Image* badge, Object* figure
 }
 
 void SecretCharsOpenSystem::RemapReferences(const ReferenceMap& map) {
-    map.Remap(Char01LevelImage);
-    map.Remap(Char01Object);
-    map.Remap(Char02LevelImage);
-    map.Remap(Char02Object);
-    map.Remap(Char03LevelImage);
-    map.Remap(Char03Object);
-    map.Remap(Char01ProgressText);
-    map.Remap(Char02ProgressText);
-    map.Remap(Char03ProgressText);
+    for (Secret& secret : Secrets) {
+        map.Remap(secret.LevelImage);
+        map.Remap(secret.Figure);
+        map.Remap(secret.ProgressText);
+    }
 }
 
 }  // namespace dh

@@ -5,9 +5,16 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/LayoutSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 namespace dh {
 
@@ -77,6 +84,71 @@ UiRect OverflowReport::Drawn(const Text& text, const TextMetrics& metrics) {
     Vec2 needed = TextFit::Needed(text, box, metrics);
     Vec2 at{(box.x - needed.x) * AlignX(text.alignment), (box.y - needed.y) * AlignY(text.alignment)};
     return Around(m, at, {at.x + needed.x, at.y + needed.y});
+}
+
+namespace {
+// Half a pixel of rounding is no reaching out.
+constexpr float kSlack = 0.5f;
+
+bool Within(const UiRect& inner, const UiRect& outer) {
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.x + inner.w <= outer.x + outer.w + kSlack && inner.y + inner.h <= outer.y + outer.h + kSlack;
+}
+
+bool InScrolledView(const Object& object) {
+    for (const Object* p = object.Parent(); p; p = p->Parent()) {
+        if (p->Get<ScrollRect>())
+            return true;
+    }
+    return false;
+}
+
+bool ShownControl(const Object& object) {
+    if (!object.ActiveInHierarchy())
+        return false;
+    const Button* button = object.Get<Button>();
+    const Toggle* toggle = object.Get<Toggle>();
+    const InputField* input = object.Get<InputField>();
+    return (button && button->Enabled()) || (toggle && toggle->Enabled()) || (input && input->Enabled());
+}
+}  // namespace
+
+std::vector<OutOfRoom> OverflowReport::FindOutOfRoom(Scene& scene) {
+    std::vector<OutOfRoom> found;
+    LayoutSystem::Rebuild(scene);
+    const UiRect screen{0, 0, Canvas::ReferenceWidth, Canvas::ReferenceHeight};
+    scene.ForEachObject([&](Object& object) {
+        if (!object.Get<RectTransform>() || InScrolledView(object))
+            return;
+        const Text* text = object.Get<Text>();
+        if ((text && Shown(*text)) || ShownControl(object)) {
+            UiRect rect = Bounds(object);
+            if (!Within(rect, screen))
+                found.push_back({object.Path(), "the screen", rect});
+        }
+        // Rows, columns and grids: an arc or a free placement may reach out by design.
+        const LayoutGroup* group = object.Get<HorizontalOrVerticalLayoutGroup>();
+        if (!group)
+            group = object.Get<GridLayoutGroup>();
+        if (!group || !group->IsActiveAndEnabled())
+            return;
+        const UiRect room = Bounds(object);
+        for (int i = 0; i < object.ChildCount(); ++i) {
+            Object& child = *object.Child(i);
+            if (!child.ActiveInHierarchy() || !child.Get<RectTransform>())
+                continue;
+            UiRect rect = Bounds(child);
+            if (!Within(rect, room))
+                found.push_back({child.Path(), object.Path(), rect});
+        }
+    });
+    return found;
+}
+
+std::string OverflowReport::Line(const OutOfRoom& outside) {
+    return "outside " + outside.name + " of " + outside.room + " at " +
+           std::to_string(long(std::lround(outside.rect.x))) + "," +
+           std::to_string(long(std::lround(outside.rect.y))) + " " + Size({outside.rect.w, outside.rect.h});
 }
 
 UiRect OverflowReport::Bounds(const Object& object) {

@@ -1,7 +1,9 @@
 #pragma once
-// Finds the texts of a scene that do not fit their boxes: every text shown (active, enabled,
-// not transparent, not empty) whose laid-out size exceeds its rectangle at the reference size.
-// Text inputs are no exception: they fit what the player types to their box.
+// Finds what a scene cannot show whole: every text shown (active, enabled, not transparent, not
+// empty) whose laid-out size exceeds its rectangle at the reference size; every shown text or
+// control (button, switch, input) that reaches outside the screen; and every row or column of a
+// layout group whose children need more room than the group has. Text inputs are no exception:
+// they fit what the player types to their box. What lies in a scrolled view is left to its view.
 #include <string>
 #include <vector>
 
@@ -27,11 +29,21 @@ struct TextOverflow {
     Vec2 needed;
 };
 
+// A widget that reaches out of the room it has: the screen, or its layout group.
+struct OutOfRoom {
+    std::string name;  // the object's path
+    std::string room;  // "the screen" or the layout group's path
+    UiRect rect;       // where the widget lies, in canvas pixels
+};
+
 class OverflowReport {
 public:
     static std::vector<TextOverflow> Find(Scene& scene, const TextMetrics& metrics);
     // "overflow NAME WIDTHxHEIGHT needed WxH"
     static std::string Line(const TextOverflow& overflow);
+    static std::vector<OutOfRoom> FindOutOfRoom(Scene& scene);
+    // "outside NAME of ROOM at X,Y WIDTHxHEIGHT"
+    static std::string Line(const OutOfRoom& outside);
     // Every shown text drawn below `smallest` reference pixels: on a phone the canvas shrinks to
     // about half, so these are the ones that stop being read comfortably first.
     static std::vector<SmallText> FindSmall(Scene& scene, float smallest);

@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutSystem.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -290,6 +291,48 @@ struct ScriptDriver::Commands {
         d.out_ << "type " << name << " " << f->text << "\n";
         return true;
     }
+    // A key as the keyboard gives it: with nothing focused it presses what the screen binds to
+    // it (a tap could reach it, Escape closes the top window first); with a text input named,
+    // the key goes to that input as if it were focused (Return submits, Escape ends the edit).
+    static bool DoKey(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string inputName;
+        std::string key = FirstWord(rest, inputName);
+        inputName = Trim(inputName);
+        dh::Scene* scene = d.runtime_.Scenes().ActiveScene();
+        if (key.empty())
+            return d.Fail(cmd, "needs a key name");
+        if (!scene)
+            return d.Fail(cmd, "no scene is open");
+        if (!inputName.empty()) {
+            InputField* f = Usable<InputField>(d, cmd, inputName, "text input");
+            if (!f)
+                return false;
+            if (key != "Return" && key != "Escape")
+                return d.Fail(cmd, "a text input takes Return or Escape");
+            f->Focus();
+            if (key == "Return")
+                f->Submit();
+            else
+                f->EndEdit();
+            d.out_ << "key " << key << " " << inputName << "\n";
+            return true;
+        }
+        // Through the backend's own key handling where there is one, as the keyboard's keys come.
+        bool pressed = false;
+        if (d.host_.input) {
+            DeviceInput input;
+            input.kind = DeviceInput::Kind::Key;
+            input.text = key;
+            std::string error;
+            if (!d.host_.input(input, error, pressed))
+                return d.Fail(cmd, error);
+        } else {
+            PointerInput keys;
+            pressed = keys.PressKey(*scene, key);
+        }
+        d.out_ << "key " << key << " " << (pressed ? "pressed" : "nothing") << "\n";
+        return true;
+    }
     static bool DoScene(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
         d.out_ << "scene " << d.runtime_.Scenes().ActiveSceneName() << "\n";
         return true;
@@ -395,7 +438,10 @@ struct ScriptDriver::Commands {
         std::vector<TextOverflow> found = OverflowReport::Find(*scene, metrics);
         for (const TextOverflow& o : found)
             d.out_ << OverflowReport::Line(o) << "\n";
-        d.out_ << "overflows " << found.size() << "\n";
+        std::vector<OutOfRoom> outside = OverflowReport::FindOutOfRoom(*scene);
+        for (const OutOfRoom& o : outside)
+            d.out_ << OverflowReport::Line(o) << "\n";
+        d.out_ << "overflows " << found.size() + outside.size() << "\n";
         return true;
     }
     // The open scene and the size a "small-..." command was given; nullptr once it has failed.
@@ -631,7 +677,8 @@ struct ScriptDriver::Commands {
     // Device input through the backend: what a finger, the mouse or the keyboard would do.
     static bool Device(ScriptDriver& d, const std::string& cmd, const DeviceInput& input) {
         std::string error = "no backend takes device input";
-        if (!d.host_.input || !d.host_.input(input, error))
+        bool pressed = false;
+        if (!d.host_.input || !d.host_.input(input, error, pressed))
             return d.Fail(cmd, error);
         return true;
     }
@@ -673,17 +720,6 @@ struct ScriptDriver::Commands {
         if (!Device(d, cmd, input))
             return false;
         d.out_ << cmd << " " << Trim(rest) << "\n";
-        return true;
-    }
-    static bool DoKey(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
-        DeviceInput input;
-        input.kind = DeviceInput::Kind::Key;
-        input.text = Trim(rest);
-        if (input.text.empty())
-            return d.Fail(cmd, "needs a key name");
-        if (!Device(d, cmd, input))
-            return false;
-        d.out_ << "key " << input.text << "\n";
         return true;
     }
     // The rest of the line as typed, spaces inside it kept.

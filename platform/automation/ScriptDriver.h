@@ -29,8 +29,8 @@ public:
         // The fonts the screen draws with, for `overflows`.
         std::function<TextMetrics()> textMetrics;
         // Hands device input to the backend's own input handling (`tap`, `down`, `move`, `up`,
-        // `key`, `text`); false with a reason when it cannot.
-        std::function<bool(const DeviceInput& input, std::string& error)> input;
+        // `key`, `text`); false with a reason when it cannot. `pressed`: a key pressed a control.
+        std::function<bool(const DeviceInput& input, std::string& error, bool& pressed)> input;
         double frameStep = 1.0 / 60.0;
     };
 

@@ -78,6 +78,15 @@ void InputField::EndEdit() {
         h(text);
 }
 
+void InputField::Submit() {
+    if (!focused_)
+        return;
+    EndEdit();
+    std::vector<TextAction> handlers = onSubmit;
+    for (const TextAction& h : handlers)
+        h(text);
+}
+
 void InputField::SyncDisplay() {
     if (textComponent) {
         textComponent->richText = false;

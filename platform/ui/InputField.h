@@ -1,9 +1,9 @@
 #pragma once
 // A one-line text input. It owns the text; its text component shows it (as typed, never as
 // markup) and its placeholder shows while it is empty. The player focuses it with a tap, types
-// at the end (a caret blinks there), deletes with Backspace and ends the edit with Enter or a
-// tap elsewhere. The limit counts code points. A text wider than its box is shown smaller, then
-// cut (TextFit), keeping its end in view while it is being typed.
+// at the end (a caret blinks there), deletes with Backspace and ends the edit with Enter (which
+// also submits it), Escape or a tap elsewhere. The limit counts code points. A text wider than its box is
+// shown smaller, then cut (TextFit), keeping its end in view while it is being typed.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +27,9 @@ public:
     bool interactable = true;
     std::vector<TextAction> onValueChanged;
     std::vector<TextAction> onEndEdit;
+    // After onEndEdit, when the edit was ended with Enter (not a tap elsewhere nor Escape): what
+    // the input's own button would do, such as applying a name.
+    std::vector<TextAction> onSubmit;
     Color caretColor{1, 1, 1, 1};
     Color disabledColor{0.55f, 0.55f, 0.55f, 0.6f};
 
@@ -42,8 +45,10 @@ public:
     bool Focused() const { return focused_; }
     void InsertFromPlayer(std::string_view typed);
     void BackspaceFromPlayer();
-    // Ends the edit (Enter, a tap elsewhere); runs onEndEdit if it was focused.
+    // Ends the edit (Enter, a tap elsewhere, Escape); runs onEndEdit if it was focused.
     void EndEdit();
+    // Enter: ends the edit, then runs onSubmit if it was focused.
+    void Submit();
 
     bool IsInteractable() const;
     // Brings the text component and placeholder in line with `text` (also done every frame, so

@@ -6,8 +6,7 @@
 
 namespace dh {
 
-namespace {
-bool SameKey(std::string_view a, std::string_view b) {
+bool KeyBindings::SameKey(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -18,7 +17,6 @@ bool SameKey(std::string_view a, std::string_view b) {
     }
     return true;
 }
-}  // namespace
 
 Object* KeyBindings::TargetFor(std::string_view key) const {
     for (const KeyBinding& b : bindings) {

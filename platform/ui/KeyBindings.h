@@ -24,6 +24,8 @@ public:
     void Bind(std::string key, Object* target) { bindings.push_back({std::move(key), target}); }
     // The first object bound to `key`, or nullptr.
     Object* TargetFor(std::string_view key) const;
+    // Key names compare without regard to case.
+    static bool SameKey(std::string_view a, std::string_view b);
 
     void RemapReferences(const ReferenceMap& map) override;
 };

@@ -181,22 +181,66 @@ void PointerInput::Backspace(Scene& scene) {
 }
 
 void PointerInput::Submit(Scene& scene) {
+    InputField* f = ById<InputField>(scene, focused_);
+    focused_ = 0;
+    if (f)
+        f->Submit();
+}
+
+void PointerInput::EndEdit(Scene& scene) {
     Unfocus(scene);
 }
+
+namespace {
+
+// Whether a tap at the middle of `target` would reach it. A control without a rectangle (built
+// outside any canvas) has nothing that could be drawn over it.
+bool Reachable(const Scene& scene, Object& target) {
+    if (!target.ActiveInHierarchy())
+        return false;
+    const RectTransform* rt = target.Get<RectTransform>();
+    if (!rt)
+        return true;
+    return UiInput::HitTest(scene, rt->Rect().Center()).Pressable() == &target;
+}
+
+bool PressTarget(Object& target) {
+    if (auto* b = target.Get<Button>())
+        return b->Press();
+    if (auto* t = target.Get<Toggle>())
+        return t->Flip();
+    return false;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
 
 bool PointerInput::PressKey(Scene& scene, std::string_view keyName) {
     if (Focused(scene))
         return false;
+    if (KeyBindings::SameKey(keyName, "Escape")) {
+        // The close button of the window on top: a later one in drawing order lies over an
+        // earlier one, which then cannot be reached anyway.
+        Object* close = nullptr;
+        for (Button* b : scene.FindAll<Button>()) {
+            Object& o = b->GetObject();
+            if (EndsWith(o.name, "CloseButton") && b->IsInteractable() && Reachable(scene, o))
+                close = &o;
+        }
+        if (close)
+            return PressTarget(*close);
+    }
     for (KeyBindings* kb : scene.FindAll<KeyBindings>()) {
         if (!kb->Enabled())
             continue;
-        Object* target = kb->TargetFor(keyName);
-        if (!target)
-            continue;
-        if (auto* b = target->Get<Button>())
-            return b->Press();
-        if (auto* t = target->Get<Toggle>())
-            return t->Flip();
+        for (const KeyBinding& binding : kb->bindings) {
+            if (binding.target && KeyBindings::SameKey(binding.key, keyName) &&
+                Reachable(scene, *binding.target))
+                return PressTarget(*binding.target);
+        }
     }
     return false;
 }

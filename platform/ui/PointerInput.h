@@ -32,9 +32,15 @@ public:
     InputField* Focused(Scene& scene) const;
     void TypeText(Scene& scene, std::string_view utf8);
     void Backspace(Scene& scene);
-    // Enter: ends the edit of the focused input.
+    // Enter: ends the edit of the focused input and submits it.
     void Submit(Scene& scene);
-    // A key went down with nothing focused: presses what the scene's KeyBindings bind to it.
+    // Escape while an input is focused: ends the edit without submitting it.
+    void EndEdit(Scene& scene);
+    // A key went down with nothing focused: presses what the scene's KeyBindings bind to it, but
+    // only a control a tap could reach (shown, interactable, nothing drawn over it), so that a
+    // window over the screen takes the keys of what lies beneath. "Escape" first closes the top
+    // window: it presses the shown close button ("…CloseButton") a tap could reach, and only
+    // without one what is bound to it (a screen's back button).
     bool PressKey(Scene& scene, std::string_view keyName);
 
     // Distance in reference pixels after which a pointer drags rather than taps.

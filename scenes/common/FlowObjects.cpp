@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "game/common/Languages.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
@@ -15,6 +16,7 @@
 #include "platform/assets/TextFiles.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -26,7 +28,6 @@
 namespace dh {
 
 namespace {
-constexpr const char* kLanguageFiles[] = {"lan_en", "lan_ru"};
 
 std::shared_ptr<const AnimatorController> BuildTransitionController(float transitionTime) {
     Color ink = UiFactory::Ink;
@@ -93,8 +94,10 @@ LanguageSystem& FlowObjects::AddLanguage(Scene& scene) {
     Object& holder = scene.NewObject("LanguageSystem");
     LanguageSystem& languages = holder.Add<LanguageSystem>();
     holder.Add<LanguageAutoDetect>();
-    for (const char* name : kLanguageFiles) {
-        if (std::optional<std::string> text = Runtime::Current().Texts().Read(name))
+    const TextFiles& files = Runtime::Current().Texts();
+    for (const std::string& code : Languages::Codes(files)) {
+        const std::string name = Languages::kFilePrefix + code;
+        if (std::optional<std::string> text = files.Read(name))
             languages.AllLangs.push_back({name, *text});
     }
     return languages;
@@ -137,8 +140,11 @@ bool FlowObjects::SceneExists(const std::string& sceneName) {
 }
 
 Action FlowObjects::OpenScene(LevelLoader& loader, const std::string& sceneName) {
-    if (!SceneExists(sceneName))
+    if (!SceneExists(sceneName)) {
+        Log::Write("FlowObjects: there is no scene '" + sceneName +
+                   "' in the build list; its button leads nowhere");
         return Action();
+    }
     return Action::Bind(&loader, &LevelLoader::LoadScene, sceneName);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/ui/Text.h"
 #include "platform/world/Camera.h"
 #include "scenes/common/FlowObjects.h"
@@ -72,11 +73,14 @@ Object& ScreenFrame::AddCanvas(const std::string& name, const ScreenTitle& look,
         backAt = {150, -62};
         backSize = {240, UI::TapSize};
     }
-    if (back != Back::None)
+    if (back != Back::None) {
         backButton =
             &UI::AddButton(*backHolder, "BackButton", backAnchor, backAt, backSize, "global_back_button",
                            {FlowObjects::ClickSound(sounds), FlowObjects::OpenScene(loader, "MainMenu")},
                            Color::White(), "button_blue", backFont);
+        // Escape goes back as the button does, once no window over the screen takes it first.
+        scene.NewObject("BackKey").Add<KeyBindings>().Bind("Escape", &backButton->GetObject());
+    }
     return *canvas;
 }
 

@@ -1,41 +1,32 @@
 #include "scenes/common/SecretFeats.h"
 
-#include "game/common/SavedData.h"
 #include "game/progression/SecretCharsOpenSystem.h"
-#include "scenes/common/UiFactory.h"
+#include "scenes/content/GameContent.h"
 
-namespace dh {
+namespace dh::SecretFeats {
 
-const std::vector<SecretFeat>& SecretFeat::All() {
-    static const std::vector<SecretFeat> feats = {
-        {"char31", "badge_wins", "6_secret_char01_text", "6_secret_char01_progress", UiFactory::Red},
-        {"char32",
-         "badge_level",
-         "6_secret_char02_text",
-         "6_secret_char02_progress",
-         {0.557f, 0.357f, 0.839f, 1}},
-        {"char33", "badge_battles", "6_secret_char03_text", "6_secret_char03_progress", UiFactory::Blue},
-    };
-    return feats;
+const std::vector<SecretDefinition>& All() {
+    return GameContent::Get().Secrets();
 }
 
-std::string SecretFeat::PlayerKeyCode() const {
-    return stem + std::string(saved::kPlayerSuffix);
-}
-
-const SecretFeat* SecretFeat::Of(const std::string& playerKeyCode) {
-    for (const SecretFeat& feat : All()) {
-        if (playerKeyCode == feat.PlayerKeyCode())
-            return &feat;
+const SecretDefinition* Of(const std::string& playerKeyCode) {
+    for (const SecretDefinition& secret : All()) {
+        if (secret.character == playerKeyCode)
+            return &secret;
     }
     return nullptr;
 }
 
-void SecretFeat::GiveKeyCodes(SecretCharsOpenSystem& secrets) {
-    const std::vector<SecretFeat>& feats = All();
-    secrets.Char01KeyCode = feats[0].PlayerKeyCode();
-    secrets.Char02KeyCode = feats[1].PlayerKeyCode();
-    secrets.Char03KeyCode = feats[2].PlayerKeyCode();
+void GiveFeats(SecretCharsOpenSystem& secrets) {
+    secrets.Secrets.clear();
+    for (const SecretDefinition& secret : All()) {
+        SecretCharsOpenSystem::Secret group;
+        group.KeyCode = secret.character;
+        group.feat = secret.feat;
+        group.needed = secret.needed;
+        group.ProgressKey = secret.progressKey;
+        secrets.Secrets.push_back(group);
+    }
 }
 
-}  // namespace dh
+}  // namespace dh::SecretFeats

@@ -46,7 +46,9 @@ Object& CharacterTemplateBuilder::BuildRig(Object& root, const CharacterDefiniti
     glowSprite.sprite = PictureOrNull(pictures_, "fx_heal");
     glowSprite.size = {3.2f, 3.2f};
     glowSprite.color = {0.36f, 0.78f, 0.35f, 0};
-    glowSprite.sortingOrder = 4;
+    // In front of the body (and of the arcane aura): a heal seen only around the edges of the
+    // fighter was missed.
+    glowSprite.sortingOrder = 7;
     glow.SetActive(false);
 
     Object& body = rig.AddChild("Body");

@@ -67,6 +67,10 @@ void GameContent::Build(Runtime& runtime, const std::filesystem::path& contentDi
     loader_.LoadFolder(contentDir);
     loader_.CheckPictures(pictures);
     warnings_ = loader_.Warnings();
+    SecretsLoader secrets(loader_.Characters(), &pictures);
+    secrets.LoadFolder(contentDir);
+    secrets_ = secrets.Secrets();
+    warnings_.insert(warnings_.end(), secrets.Warnings().begin(), secrets.Warnings().end());
     FighterControllers controllers = LoadFighterAnimations(contentDir);
 
     TemplateStore& templates = runtime.Templates();

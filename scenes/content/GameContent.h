@@ -12,6 +12,7 @@
 #include "platform/assets/PictureLibrary.h"
 #include "scenes/content/CharacterTemplateBuilder.h"
 #include "scenes/content/ContentLoader.h"
+#include "scenes/content/SecretsLoader.h"
 #include "scenes/content/SkillObjectBuilder.h"
 
 namespace dh {
@@ -31,12 +32,15 @@ public:
     static std::shared_ptr<GameContent> Load(Runtime& runtime, const std::filesystem::path& contentDir);
 
     const ContentLoader& Definitions() const { return loader_; }
-    // Every problem of the character, skill and battle animation files, "file:line: message".
+    // Every problem of the character, skill, secret and battle animation files,
+    // "file:line: message".
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
     // In avatar-number order; secret characters have no opponent template.
     const std::vector<Object*>& PlayerTemplates() const { return playerTemplates_; }
     const std::vector<Object*>& EnemyTemplates() const { return enemyTemplates_; }
+    // The secret characters and their feats, in the order of secrets.json.
+    const std::vector<SecretDefinition>& Secrets() const { return secrets_; }
     // The rank badges rank_01, rank_02, … as far as they exist.
     const std::vector<const Picture*>& RankBadges() const { return rankBadges_; }
 
@@ -56,6 +60,7 @@ private:
     std::vector<Object*> playerTemplates_;
     std::vector<Object*> enemyTemplates_;
     std::vector<const Picture*> rankBadges_;
+    std::vector<SecretDefinition> secrets_;
     std::vector<const Picture*> skillIcons_;
     SkillObjectBuilder skillBuilder_;
 };

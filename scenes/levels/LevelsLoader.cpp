@@ -129,6 +129,10 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
             entry.At("backgrounds")
                 .Bad("a level needs at least " + std::to_string(LeastBackgrounds) +
                      " backgrounds of its own for the level window");
+        else if (int(level.backgrounds.size()) > MostBackgrounds)
+            entry.At("backgrounds")
+                .Bad("the level window shows " + std::to_string(MostBackgrounds) + " backgrounds, not " +
+                     std::to_string(level.backgrounds.size()));
 
         for (const EntryReader& at : Texts(entry, "characters", Need::Required)) {
             const std::string& key = at.Value().get_ref<const std::string&>();
@@ -156,9 +160,11 @@ void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) 
         level.at = {MapSize.x / 2, MapSize.y / 2};
         Vec2 at;
         if (entry.NumberPair("at", at.x, at.y, "[x, y]", Need::Required)) {
-            if (at.x < 0 || at.y < 0 || at.x > MapSize.x || at.y > MapSize.y) {
-                entry.At("at").Bad("\"at\" lies outside the map picture");
-                at = {std::clamp(at.x, 0.0f, MapSize.x), std::clamp(at.y, 0.0f, MapSize.y)};
+            const Vec2 half{CardSize.x / 2, CardSize.y / 2};
+            if (at.x < half.x || at.y < half.y || at.x > MapSize.x - half.x || at.y > MapSize.y - half.y) {
+                entry.At("at").Bad("the level's card at \"at\" reaches outside the map picture");
+                at = {std::clamp(at.x, half.x, MapSize.x - half.x),
+                      std::clamp(at.y, half.y, MapSize.y - half.y)};
             }
             level.at = at;
         }

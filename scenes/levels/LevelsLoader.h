@@ -19,12 +19,15 @@ class PictureLibrary;
 
 class LevelsLoader {
 public:
-    // The level window shows this many characters and backgrounds, so every level needs them.
+    // What the screens can show of a level, and so what a level may have: the map card's row of
+    // character icons holds four, the level window's row of arena previews two.
     static constexpr int LeastCharacters = 3;
     static constexpr int MostCharacters = 4;
     static constexpr int LeastBackgrounds = 2;
-    // The map picture's size: level buttons stand inside it.
+    static constexpr int MostBackgrounds = 2;
+    // The map picture's size: level cards (of CardSize, centred on their "at") stand inside it.
     static constexpr Vec2 MapSize{1280, 720};
+    static constexpr Vec2 CardSize{204, 204};
 
     // `characters` are those of characters.json; `pictures` may be null to skip the art checks.
     LevelsLoader(const std::vector<CharacterDefinition>& characters, const PictureLibrary* pictures)

@@ -189,38 +189,62 @@ TEST_F(HttpFrontTest, DeadlinesAreTotalAndDoNotRestartWithEveryByte) {
     EXPECT_LT(Clock::now() - answered, 1s);
 }
 
-TEST_F(HttpFrontTest, ConnectionCapsPerAddressAndInAllCloseTheRestAtOnce) {
+// At a cap, a new connection takes the place of the one that has waited longest for a request;
+// one that is sending a request keeps its place, and when all are busy the new one is refused.
+TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOnes) {
+    limits_.headerDeadline = 5s;
+    limits_.keepAliveIdle = 5s;
     Start();
-    std::vector<std::unique_ptr<Socket>> held;
+    auto waitOpen = [&](uint64_t count) {
+        for (auto end = Clock::now() + 2s;
+             front_->Stats().openConnections.load() != count && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return front_->Stats().openConnections.load();
+    };
+    const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
+    std::vector<std::unique_ptr<Socket>> busy;
     for (int i = 0; i < 3; ++i) {
-        held.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
+        busy.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
+        busy.back()->Send(started);
     }
-    // Settle: the front has taken all three.
-    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(waitOpen(3), 3u);
     Socket fourth(port_, "127.0.0.1");
-    EXPECT_TRUE(fourth.ClosedWithin(500ms)) << "over the cap of one address";
+    EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
+    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
 
-    // Another address still gets in and is answered.
-    Socket other(port_, "127.0.0.2");
-    other.Send(Get);
-    EXPECT_NE(other.Read(1s, "[]").find("GET /x 127.0.0.2 []"), std::string::npos);
+    Socket oldestIdle(port_, "127.0.0.2");
+    ASSERT_EQ(waitOpen(4), 4u);
+    Socket idle(port_, "127.0.0.3");
+    ASSERT_EQ(waitOpen(5), 5u);
+    // At the cap for all: the newcomer gets in, the connection idle longest goes.
+    Socket newcomer(port_, "127.0.0.4");
+    newcomer.Send(Get);
+    EXPECT_NE(newcomer.Read(1s, "[]").find("GET /x 127.0.0.4 []"), std::string::npos);
+    EXPECT_TRUE(oldestIdle.ClosedWithin(1s));
+    EXPECT_FALSE(idle.ClosedWithin(100ms));
+    EXPECT_EQ(front_->Stats().evicted.load(), 1u);
 
-    // 3 + 1 open; the fifth in all is allowed, the sixth is not.
-    Socket fifth(port_, "127.0.0.3");
-    std::this_thread::sleep_for(100ms);
-    Socket sixth(port_, "127.0.0.4");
-    EXPECT_TRUE(sixth.ClosedWithin(500ms)) << "over the cap for all";
-    fifth.Send(Get);
-    EXPECT_NE(fifth.Read(1s, "[]").find("200 OK"), std::string::npos);
-
-    // A place freed is a place to take again.
-    held.pop_back();
-    std::this_thread::sleep_for(100ms);
+    // One of the first address's connections finishes its request and waits for the next: the
+    // next connection of that address takes its place.
+    busy[0]->Send("Host: t\r\n\r\n");
+    EXPECT_NE(busy[0]->Read(1s, "[]").find("200 OK"), std::string::npos);
     Socket again(port_, "127.0.0.1");
     again.Send(Get);
-    EXPECT_NE(again.Read(1s, "[]").find("200 OK"), std::string::npos);
-    EXPECT_GE(front_->Stats().refusedPerAddress.load(), 1u);
-    EXPECT_GE(front_->Stats().refusedTotal.load(), 1u);
+    EXPECT_NE(again.Read(1s, "[]").find("GET /x 127.0.0.1 []"), std::string::npos);
+    EXPECT_TRUE(busy[0]->ClosedWithin(1s));
+    EXPECT_EQ(front_->Stats().evicted.load(), 2u);
+    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
+
+    // Everyone busy at the cap for all: refused.
+    for (Socket* open : {&idle, &newcomer, &again}) {
+        open->Send(started);
+    }
+    ASSERT_EQ(waitOpen(5), 5u);
+    Socket refused(port_, "127.0.0.5");
+    EXPECT_TRUE(refused.ClosedWithin(1s));
+    EXPECT_EQ(front_->Stats().refusedTotal.load(), 1u);
+    EXPECT_EQ(front_->Stats().evicted.load(), 2u);
 }
 
 // A file body needs only a minimum rate: a client that keeps taking it gets it whole however long

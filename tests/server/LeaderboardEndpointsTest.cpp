@@ -281,6 +281,7 @@ TEST_P(LeaderboardEndpointsTest, RateLimitsAnswer429) {
     Settings settings = BaseSettings();
     settings.rateLimitId = 6;
     settings.rateLimitAddress = 12;
+    settings.rateLimitAddressBurst = 12;
     StartServer(settings);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(client_->Upload("5", "Ann", i, 0).status, 200) << i;

@@ -8,12 +8,14 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
 #include "ServerLog.h"
+#include "StoreFactory.h"
 #include "support/ChildProcess.h"
 #include "support/GameClient.h"
 #include "support/RedisTestServer.h"
@@ -33,6 +35,30 @@ double Sample(const std::string& metrics, const std::string& name) {
     }
     return std::stod(metrics.substr(at + name.size() + 2));
 }
+
+// A store that counts the health commits asked of it and passes everything on.
+class CountingStore : public LeaderboardStore {
+public:
+    explicit CountingStore(std::unique_ptr<LeaderboardStore> inner) : inner_(std::move(inner)) {}
+    std::string Describe() const override { return inner_->Describe(); }
+    bool Submit(const PlayerRecord& record) override { return inner_->Submit(record); }
+    bool SubmitThen(const PlayerRecord& record, std::function<void(bool)> done) override {
+        return inner_->SubmitThen(record, std::move(done));
+    }
+    std::optional<std::vector<TopEntry>> Top(size_t count) override { return inner_->Top(count); }
+    std::optional<RankAnswer> Rank(std::string_view id) override { return inner_->Rank(id); }
+    bool CheckCommit() override {
+        ++checks;
+        return inner_->CheckCommit();
+    }
+    void CountPing() override { inner_->CountPing(); }
+    std::optional<uint64_t> PingCount() override { return inner_->PingCount(); }
+
+    std::atomic<int> checks{0};
+
+private:
+    std::unique_ptr<LeaderboardStore> inner_;
+};
 
 class OperationsTest : public ::testing::Test {
 protected:
@@ -56,24 +82,27 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(OperationsTest, HealthAndMetricsAreOffThePublicLimitsAndCountWhatHappened) {
+TEST_F(OperationsTest, HealthAndMetricsOnTheAdminAddressAreOffThePublicLimitsAndCountWhatHappened) {
     Settings settings = Base();
     settings.rateLimitAddress = 4;
+    settings.rateLimitAddressBurst = 4;
+    settings.adminHost = "127.0.0.1";
     std::string error;
     auto server = ServerUnderTest::Start(settings, error);
     ASSERT_TRUE(server) << error;
     GameClient client("127.0.0.1", server->Port());
+    GameClient admin("127.0.0.1", server->Server().AdminPort());
     EXPECT_EQ(client.Upload("1", "Ann", 10, 0).status, 200);
     EXPECT_EQ(client.Upload("2", "Bob", 20, 0).status, 200);
     EXPECT_EQ(client.TopList().status, 200);
     EXPECT_EQ(client.Get("/inapp/getrank.php?id=x").status, 400);
     EXPECT_EQ(client.TopList().status, 429) << "the fifth request of a minute";
     for (int i = 0; i < 10; ++i) {
-        auto health = client.Get("/healthz");
+        auto health = admin.Get("/healthz");
         EXPECT_EQ(health.status, 200);
         EXPECT_EQ(health.body, "ok");
     }
-    auto answer = client.Get("/metrics");
+    auto answer = admin.Get("/metrics");
     ASSERT_EQ(answer.status, 200);
     const std::string& metrics = answer.body;
     EXPECT_EQ(Sample(metrics, "duelhall_requests_total{path=\"/inapp/updatedb.php\",status=\"200\"}"), 2);
@@ -94,6 +123,7 @@ TEST_F(OperationsTest, HealthAndMetricsAreOffThePublicLimitsAndCountWhatHappened
     EXPECT_EQ(Sample(metrics, "duelhall_store_errors_total"), 0);
     EXPECT_EQ(Sample(metrics, "duelhall_store_background_failures_total"), 0);
     EXPECT_GE(Sample(metrics, "duelhall_open_connections"), 1);
+    EXPECT_EQ(Sample(metrics, "duelhall_connections_closed_total{reason=\"bad_request\"}"), 0);
     EXPECT_NE(metrics.find("# TYPE duelhall_upload_commit_seconds histogram"), std::string::npos);
     // Every sample line is "name{labels} number" or "name number".
     std::regex sampleLine(R"(^[a-z_]+(\{[a-z_]+="[^"]*"(,[a-z_]+="[^"]*")*\})? [0-9.e+-]+$)");
@@ -106,6 +136,51 @@ TEST_F(OperationsTest, HealthAndMetricsAreOffThePublicLimitsAndCountWhatHappened
         }
         start = end + 1;
     }
+}
+
+// Without an admin address anyone can ask the operators' paths, so they count like any request,
+// and a health check commits at most a few times a second however often it is asked.
+TEST_F(OperationsTest, OnThePlayersAddressHealthIsLimitedAndCommitsSeldom) {
+    Settings settings = Base();
+    settings.rateLimitAddress = 3;
+    settings.rateLimitAddressBurst = 3;
+    std::string error;
+    auto server = ServerUnderTest::Start(settings, error);
+    ASSERT_TRUE(server) << error;
+    GameClient client("127.0.0.1", server->Port());
+    EXPECT_EQ(client.Get("/healthz").status, 200);
+    EXPECT_EQ(client.Get("/metrics").status, 200);
+    EXPECT_EQ(client.Get("/healthz").status, 200);
+    EXPECT_EQ(client.Get("/healthz").status, 429);
+    EXPECT_EQ(client.Get("/metrics").status, 429);
+
+    // 16 threads asking as fast as they can for half a second, with the store's commits counted.
+    Settings open = Base();
+    open.dataDir = dir_ / "open";
+    auto real = StoreFactory::Open(open, error);
+    ASSERT_TRUE(real) << error;
+    auto counting = std::make_unique<CountingStore>(std::move(real));
+    CountingStore* commits = counting.get();
+    auto busy = ServerUnderTest::Start(open, std::move(counting), error);
+    ASSERT_TRUE(busy) << error;
+    std::atomic<int> asked{0};
+    std::vector<std::thread> askers;
+    auto until = std::chrono::steady_clock::now() + 500ms;
+    for (int t = 0; t < 16; ++t) {
+        askers.emplace_back([&] {
+            GameClient asker("127.0.0.1", busy->Port());
+            while (std::chrono::steady_clock::now() < until) {
+                EXPECT_EQ(asker.Get("/healthz").status, 200);
+                ++asked;
+            }
+        });
+    }
+    for (auto& asker : askers) {
+        asker.join();
+    }
+    EXPECT_GT(asked.load(), 50);
+    EXPECT_LE(commits->checks.load(), 4) << asked.load() << " checks in 0.5 s";
+    EXPECT_GE(commits->checks.load(), 1);
 }
 
 TEST_F(OperationsTest, AnAdminAddressServesOnlyTheOperatorsPaths) {
@@ -144,8 +219,15 @@ TEST_F(OperationsTest, HealthSays503WhenTheStoreCannotCommit) {
     GameClient client("127.0.0.1", server->Port());
     EXPECT_EQ(client.Get("/healthz").status, 200);
     redis.reset();
-    EXPECT_EQ(client.Get("/healthz").status, 503);
-    EXPECT_EQ(client.Upload("1", "Ann", 1, 0).status, 503);
+    // A check a moment ago may still be the answer; a fresh one follows within a second.
+    int health = 200;
+    for (auto end = std::chrono::steady_clock::now() + 2s;
+         health == 200 && std::chrono::steady_clock::now() < end;) {
+        health = client.Get("/healthz").status;
+    }
+    EXPECT_EQ(health, 503);
+    auto refused = client.Upload("1", "Ann", 1, 0);
+    EXPECT_EQ(refused.status, 503);
     std::string metrics = client.Get("/metrics").body;
     EXPECT_EQ(Sample(metrics, "duelhall_store_errors_total"), 2);
     EXPECT_EQ(Sample(metrics, "duelhall_requests_total{path=\"/healthz\",status=\"503\"}"), 1);

@@ -21,9 +21,10 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
     EXPECT_EQ(defaults.settings->listenPort, 8443);
     EXPECT_EQ(defaults.settings->top, 10u);
     EXPECT_EQ(defaults.settings->rateLimitId, 30u);
-    EXPECT_EQ(defaults.settings->rateLimitNewIds, 10u);
+    EXPECT_EQ(defaults.settings->rateLimitNewIds, 300u);
+    EXPECT_EQ(defaults.settings->rateLimitNewIdsTotal, 3000u);
     EXPECT_TRUE(defaults.settings->scoreJumpCheck);
-    EXPECT_EQ(defaults.settings->rateLimitAddress, 120u);
+    EXPECT_EQ(defaults.settings->rateLimitAddress, 6000u);
     EXPECT_EQ(defaults.settings->dataDir, "/home/ann/.local/share/duelhall-leaderboard");
     EXPECT_FALSE(defaults.settings->UsesRedis());
 

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "DataFolder.h"
 #include "SqliteStore.h"
 
 namespace dh {
@@ -39,9 +42,24 @@ protected:
     }
 
     // Log files of 64 KiB, folded once they hold 16 KiB: a few hundred uploads.
-    static constexpr SqliteStore::LogLimits Small{.foldBytes = 16 << 10, .fileBytes = 64 << 10};
+    static inline const SqliteStore::LogLimits Small{
+        .foldBytes = 16 << 10, .fileBytes = 64 << 10, .freeBytes = {}};
     // Never folded while the store runs.
-    static constexpr SqliteStore::LogLimits NoFolds{.foldBytes = 1ull << 40, .fileBytes = 64 << 10};
+    static inline const SqliteStore::LogLimits NoFolds{
+        .foldBytes = 1ull << 40, .fileBytes = 64 << 10, .freeBytes = {}};
+
+    // The log files and leftovers in the folder.
+    std::vector<std::string> LogFiles(const fs::path& dir) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name.starts_with("uploads.")) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     fs::path dir_;
 };
@@ -108,7 +126,7 @@ TEST_F(SqliteStoreTest, RowsNoUploadCouldMakeAreLeftOutAtStart) {
         ASSERT_TRUE(store->Submit({"1", "kept", 50, 3}));
     }
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir_ / "leaderboard.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((dir_ / DataFolder::TableName).c_str(), &db), SQLITE_OK);
     const char* rows =
         "INSERT INTO players (id, username, score, avatar, seq) VALUES"
         " ('2', 'kept too', 50, 0, 900),"
@@ -257,9 +275,9 @@ TEST_F(SqliteStoreTest, AfterACrashTheStartReplaysTheLog) {
         for (int i = 0; i < 250 && rows < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             sqlite3* db = nullptr;
-            ASSERT_EQ(
-                sqlite3_open_v2((crashed / "leaderboard.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-                SQLITE_OK);
+            ASSERT_EQ(sqlite3_open_v2((crashed / DataFolder::TableName).c_str(), &db, SQLITE_OPEN_READONLY,
+                                      nullptr),
+                      SQLITE_OK);
             sqlite3_exec(
                 db, "SELECT count(*) FROM players",
                 [](void* out, int, char** values, char**) {
@@ -317,6 +335,86 @@ TEST_F(SqliteStoreTest, AnUploadIsAnsweredOnlyOnceTheLogIsOnDiskAndAFailedSyncIs
         failing = false;
     }
     EXPECT_TRUE(store->Submit(PlayerRecord{"16000000001002", "back", 30, 1}));
+}
+
+// A full disk (played by the free-space hook; the log files are made in advance, so appends in
+// them never need new space): the store starts and serves reads, refuses uploads until there is
+// room, comes back by itself, and once its only file is full it folds it and reuses it in place.
+TEST_F(SqliteStoreTest, AFullDiskRefusesUploadsButNeverReadsAndLosesNothingAnswered) {
+    auto free = std::make_shared<std::atomic<uint64_t>>(0);
+    SqliteStore::LogLimits limits = Small;
+    limits.freeBytes = [free](const fs::path&) { return free->load(); };
+    auto store = Open(limits);
+    ASSERT_TRUE(store) << "a start on a full disk";
+    EXPECT_NE(store->Trouble().find("no room"), std::string::npos) << store->Trouble();
+    EXPECT_TRUE(store->Top(10));
+    EXPECT_FALSE(store->Submit({"1", "Ann", 10, 0}));
+    EXPECT_TRUE(LogFiles(dir_).empty()) << "a failed try leaves no file";
+
+    *free = UINT64_MAX;
+    bool stored = false;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !stored && std::chrono::steady_clock::now() < end;) {
+        stored = store->Submit({"1", "Ann", 10, 0});
+    }
+    EXPECT_TRUE(stored) << "room again: uploads pass";
+    EXPECT_EQ(store->Trouble(), "");
+
+    // No room for a second file: the first one fills, is folded whole and starts over in place.
+    *free = 0;
+    std::map<std::string, int32_t> acknowledged{{"1", 10}};
+    int refused = 0;
+    int storedAfterRefusal = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; storedAfterRefusal < 200 && std::chrono::steady_clock::now() < end; ++i) {
+        std::string id = std::to_string(100 + i % 700);
+        if (store->Submit({id, "player" + id, i, 0})) {
+            acknowledged[id] = i;
+            storedAfterRefusal += refused > 0 ? 1 : 0;
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0) << "the moment the file was full";
+    EXPECT_EQ(storedAfterRefusal, 200) << "uploads came back without new space";
+    EXPECT_LE(LogFiles(dir_).size(), 2u);
+    store.reset();
+    store = Open(limits);
+    ASSERT_TRUE(store);
+    auto top = store->Top(100000);
+    ASSERT_TRUE(top);
+    std::map<std::string, int32_t> kept;
+    for (const auto& entry : *top) {
+        kept[entry.record.id] = entry.record.score;
+    }
+    EXPECT_EQ(kept, acknowledged);
+}
+
+// Killed again and again just after each start: every start folds what the one before logged
+// and starts the log over in the newest file, so the folder does not grow.
+TEST_F(SqliteStoreTest, RepeatedCrashesDoNotGrowTheFolder) {
+    fs::path live = dir_ / "live";
+    {
+        auto store = Open(NoFolds, {}, live);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Submit({"1", "first", 5, 0}));
+    }
+    std::vector<std::string> first = LogFiles(live);
+    for (int crash = 0; crash < 6; ++crash) {
+        fs::path image = dir_ / ("crash" + std::to_string(crash));
+        auto store = Open(NoFolds, {}, live);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Submit({std::to_string(10 + crash), "later", 10 + crash, 0}));
+        // Everything answered is on disk, and the fold of the start is done once an upload is
+        // answered: a copy now is what a crash leaves.
+        fs::copy(live, image, fs::copy_options::recursive);
+        store.reset();  // the copy goes on, not this folder that was stopped cleanly
+        live = image;
+    }
+    auto store = Open(NoFolds, {}, live);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Rank("15")->count, 7u);
+    EXPECT_LE(LogFiles(live).size(), first.size() + 1) << "at most one log file more than after one start";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/backend/sdl/SdlSceneRenderer.h"
 #include "platform/backend/sdl/SdlTextCache.h"
 #include "platform/backend/sdl/SvgRasterCache.h"
+#include "platform/backend/sdl/WindowManager.h"
 #include "platform/backend/sdl/WindowPause.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -53,9 +54,15 @@ struct SdlBackend::Impl {
 
     bool minimised = false;
     bool focused = true;
+    bool covered = false;  // SetCovered
     WindowPause pause;
     bool textInputOn = false;
+    // Whether the last key handled pressed a control (for the automation driver's answer).
+    bool keyPressed = false;
     bool fullscreen = false;
+    // Where the window was before it covered the display by itself (no window manager).
+    SDL_Rect windowedPlace{0, 0, 0, 0};
+    bool coversDisplay = false;
     FramePacer pacer;
     // Seconds on the performance counter.
     static double Now() {
@@ -85,6 +92,8 @@ struct SdlBackend::Impl {
     bool CaretOn() const;
     // The caches and the scene renderer for the current renderer.
     void MakeDrawing();
+    // Desktop fullscreen at the display's size, or back to the window it was.
+    void SetFullscreen(bool on);
 };
 
 namespace {
@@ -92,12 +101,50 @@ constexpr std::size_t kPictureBudget = 4u << 20;
 constexpr std::size_t kTextBudget = 2u << 20;
 // The smallest control a finger hits without aiming, in window points.
 constexpr float kTouchTargetPoints = 44;
+// The smallest window the game lets itself be made: three quarters of the reference canvas, at
+// which the smallest text of any screen (17 reference pixels) is still drawn at 12 or more.
+constexpr int kMinimumWindowWidth = 960;
+constexpr int kMinimumWindowHeight = 540;
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
+
 }  // namespace
+
+void SdlBackend::Impl::SetFullscreen(bool on) {
+    if (!window)
+        return;
+    fullscreen = on;
+    if (!coversDisplay && WindowManagerRuns(window)) {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager: the window covers the display itself, borderless, and comes back to
+    // where it was. The picture follows the new size as for any resize, letterboxed.
+    if (on && !coversDisplay) {
+        SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+        SDL_GetWindowSize(window, &windowedPlace.w, &windowedPlace.h);
+        SDL_Rect display{0, 0, 0, 0};
+        int index = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0 || display.w <= 0 || display.h <= 0) {
+            fullscreen = false;
+            return;
+        }
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        coversDisplay = true;
+    } else if (!on && coversDisplay) {
+        SDL_SetWindowSize(window, windowedPlace.w, windowedPlace.h);
+        SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        coversDisplay = false;
+    }
+    SDL_RaiseWindow(window);
+    wholePresent = true;
+}
 
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {}
 SdlBackend::~SdlBackend() {
@@ -185,7 +232,7 @@ bool SdlBackend::Impl::CreateAccelerated() {
         return false;
     }
     if (!options.headless)
-        SDL_SetWindowMinimumSize(window, 320, 180);
+        SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
     fullscreen = options.fullscreen && !options.headless;
     return true;
 }
@@ -229,7 +276,7 @@ bool SdlBackend::Impl::CreateSoftwareWindow() {
         window = nullptr;
         return false;
     }
-    SDL_SetWindowMinimumSize(window, 320, 180);
+    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
     fullscreen = options.fullscreen;
     windowSurface = true;
     wholePresent = true;
@@ -392,6 +439,7 @@ void SdlBackend::Impl::MakeDrawing() {
     // A screen's pictures and texts take well under these; what another screen used goes
     // first, so that the game stays small however long it runs.
     pictures = std::make_unique<SvgRasterCache>(renderer, kPictureBudget, keepPixels);
+    pictures->ScaleNearSizes(!keepPixels);
     texts = std::make_unique<SdlTextCache>(renderer, options.fontPath, options.boldFontPath, kTextBudget,
                                            keepPixels);
     sceneRenderer =
@@ -424,6 +472,7 @@ void SdlBackend::Impl::Destroy() {
     lastRuntime = nullptr;
     minimised = false;
     focused = true;
+    covered = false;
     pause.Reset();
     textInputOn = false;
 }
@@ -436,6 +485,20 @@ void SdlBackend::Close() {
 bool SdlBackend::IsOpen() const {
     return impl_->open;
 }
+void SdlBackend::SetCovered(bool covered) {
+    impl_->covered = covered;
+    impl_->UpdatePause();
+}
+
+void SdlBackend::SpreadPictureDrawing(bool on) {
+    if (impl_->pictures)
+        impl_->pictures->CapDeferredPixels(on ? std::size_t(2 * 1280 * 720) : 0);
+}
+
+bool SdlBackend::FrameLacksPictures() const {
+    return impl_->pictures && impl_->pictures->Lacking() > 0;
+}
+
 bool SdlBackend::Paused() const {
     return impl_->pause.Paused();
 }
@@ -556,12 +619,13 @@ Vec2 SdlBackend::Impl::CanvasToWindow(float x, float y) const {
 void SdlBackend::Impl::UpdatePause() {
     if (options.headless)
         return;
-    if (pause.Update(minimised, focused) && !pause.Paused())
+    if (pause.Update(minimised || covered, focused) && !pause.Paused())
         pacer.Resume(Now());
 }
 
-bool SdlBackend::Inject(Runtime& runtime, const DeviceInput& input, std::string& error) {
+bool SdlBackend::Inject(Runtime& runtime, const DeviceInput& input, std::string& error, bool* pressed) {
     Impl& d = *impl_;
+    d.keyPressed = false;
     SDL_Event e{};
     const Uint32 now = SDL_GetTicks();
     const Uint32 windowId = d.window ? SDL_GetWindowID(d.window) : 0;
@@ -621,6 +685,8 @@ bool SdlBackend::Inject(Runtime& runtime, const DeviceInput& input, std::string&
             e.key.keysym.sym = key;
             e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
             d.HandleEvent(e, runtime);
+            if (pressed)
+                *pressed = d.keyPressed;
             e.type = SDL_KEYUP;
             e.key.state = SDL_RELEASED;
             break;
@@ -774,8 +840,7 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
             case SDL_KEYDOWN: {
                 SDL_Keycode key = e.key.keysym.sym;
                 if (key == SDLK_F11 && !e.key.repeat && d.window) {
-                    d.fullscreen = !d.fullscreen;
-                    SDL_SetWindowFullscreen(d.window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    d.SetFullscreen(!d.fullscreen);
                     break;
                 }
                 if (!scene || d.pause.Paused())
@@ -783,8 +848,10 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                 if (d.input.Focused(*scene)) {
                     if (key == SDLK_BACKSPACE)
                         d.input.Backspace(*scene);
-                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE)
+                    else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
                         d.input.Submit(*scene);
+                    else if (key == SDLK_ESCAPE)
+                        d.input.EndEdit(*scene);
                     break;
                 }
                 if (e.key.repeat)
@@ -794,7 +861,7 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                     digit[0] = char('1' + (key - SDLK_KP_1));
                 else if (key == SDLK_KP_0)
                     digit[0] = '0';
-                d.input.PressKey(*scene, digit[0] ? digit : SDL_GetKeyName(key));
+                d.keyPressed = d.input.PressKey(*scene, digit[0] ? digit : SDL_GetKeyName(key));
                 break;
             }
             default:
@@ -821,6 +888,11 @@ bool SdlBackend::Impl::CaretOn() const {
 void SdlBackend::Impl::DrawFrame(Runtime* runtime) {
     int w = options.width, h = options.height;
     SDL_GetRendererOutputSize(renderer, &w, &h);
+    // The budgets are for the reference canvas's pixels; a larger output (a phone's three device
+    // pixels to a point) draws every picture and text at more pixels and keeps as many of them.
+    double more = std::max(1.0, double(w) * double(h) / (1280.0 * 720.0));
+    pictures->SetBudget(std::size_t(double(kPictureBudget) * more));
+    texts->SetBudget(std::size_t(double(kTextBudget) * more));
     Scene* scene = runtime ? runtime->Scenes().ActiveScene() : nullptr;
     sceneRenderer->Draw(scene, w, h, CaretOn());
 }

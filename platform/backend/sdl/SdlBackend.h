@@ -67,8 +67,17 @@ public:
 
     // Handles the pending events. False once the player has closed the window.
     bool ProcessEvents(Runtime& runtime);
-    // Minimised or unfocused: the app runs no game frames meanwhile.
+    // Minimised, unfocused or covered: the app runs no game frames meanwhile.
     bool Paused() const;
+    // Whether the host covers the whole game with something of its own (a page's notice to turn
+    // the phone): paused as when minimised, until uncovered.
+    void SetCovered(bool covered);
+    // While on, a frame draws at most about two reference canvases' worth of new picture rasters
+    // and leaves the rest to the next frames (a host without threads spreads a screen's first
+    // drawing over several frames so that none holds it long). FrameLacksPictures(): the last
+    // frame left some undrawn.
+    void SpreadPictureDrawing(bool on);
+    bool FrameLacksPictures() const;
     // Seconds of game time for the next frame: 1/60 when headless, else the wall time since the
     // last call at whatever rate frames come (see FramePacer), never counting time paused.
     double TakeFrameDelta();
@@ -115,8 +124,9 @@ public:
     PointerInput& Input();
     // Hands the backend what a device would do as the SDL events the device would make, through
     // the handling every event takes (touch for a finger, the mouse for finger 0). False, with
-    // the reason, for a key SDL has no name for.
-    bool Inject(Runtime& runtime, const DeviceInput& input, std::string& error);
+    // the reason, for a key SDL has no name for. `pressed` (when given) tells whether a key
+    // pressed a control.
+    bool Inject(Runtime& runtime, const DeviceInput& input, std::string& error, bool* pressed = nullptr);
     // Where a point of the window (in window points, as mouse events give it) is on the
     // reference canvas.
     Vec2 WindowToCanvas(float x, float y) const;

@@ -72,6 +72,8 @@ public:
     // Line spacing and glyph height of the regular font, pixels (0 without fonts).
     float LineSkip(int pixelSize);
     float FontHeight(int pixelSize);
+    // Takes effect as blocks are next added.
+    void SetBudget(std::size_t byteBudget) { budget_ = byteBudget; }
     std::size_t BytesUsed() const { return bytes_; }
     std::size_t OpenFonts() const { return fonts_.size(); }
     void Clear();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
@@ -240,8 +241,17 @@ SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::u
 std::size_t SvgRasterCache::DrawDeferred() {
     std::vector<Key> keys;
     keys.swap(deferred_);
+    lacking_ = 0;
     if (keys.empty())
         return 0;
+    if (deferredCap_ > 0) {
+        std::size_t pixels = 0, kept = 0;
+        while (kept < keys.size() &&
+               (kept == 0 || pixels + std::size_t(keys[kept].w) * std::size_t(keys[kept].h) <= deferredCap_))
+            pixels += std::size_t(keys[kept].w) * std::size_t(keys[kept].h), ++kept;
+        lacking_ = keys.size() - kept;
+        keys.resize(kept);
+    }
     // Room first: the old screen's rasters go before the new screen's are drawn, not after.
     std::size_t needed = 0;
     for (const Key& key : keys)
@@ -381,7 +391,17 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
         it->second->usedInFrame = frame_;
         return &*it->second;
     }
-    if (const Entry* near = Nearest(picture, key.w, key.h, mirrored)) {
+    const Entry* near = Nearest(picture, key.w, key.h, mirrored);
+    if (near && nearSizes_) {
+        auto close = [](int have, int want) { return std::abs(have - want) <= std::max(1, want / 200); };
+        if (close(near->key.w, key.w) && close(near->key.h, key.h)) {
+            auto hit = index_.find(near->key)->second;
+            entries_.splice(entries_.begin(), entries_, hit);
+            hit->usedInFrame = frame_;
+            return &*hit;
+        }
+    }
+    if (near) {
         Pending& p = pending_.try_emplace(key, Pending{frame_, frame_}).first->second;
         if (p.last < frame_ - 1)
             p.first = frame_;

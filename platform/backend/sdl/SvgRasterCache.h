@@ -56,6 +56,12 @@ public:
     void DeferMisses(bool on) { defer_ = on; }
     // Draws the noted rasters, several at a time; returns how many were noted.
     std::size_t DrawDeferred();
+    // At most this many pixels of noted rasters are drawn by one DrawDeferred() (at least one
+    // raster; 0: no limit); the rest are left for later frames, so that a host without threads
+    // can spread a screen's first drawing over several frames. Lacking() is how many the last
+    // DrawDeferred() left.
+    void CapDeferredPixels(std::size_t pixels) { deferredCap_ = pixels; }
+    std::size_t Lacking() const { return lacking_; }
     // Rasters of another size that stood in for a settling one since BeginFrame().
     int StandIns() const { return standIns_; }
     // Parsed files kept for drawing new sizes (a parsed file holds many times the file's size).
@@ -63,7 +69,15 @@ public:
     std::size_t ParsedFiles() const;
     // Frames a new size must hold before it gets a raster of its own.
     static constexpr int SettleFrames = 3;
+    // A target that scales what it draws (a GPU) can take a raster a little off the size asked
+    // for as that size's own: a picture moved by a fraction of a pixel rounds its edges to a size
+    // one pixel off, and a large picture on a large screen (a background at three device pixels
+    // to a point) would otherwise be drawn anew each time it moves. Off by at most one pixel, or
+    // half a percent of a large size. Off for a target that copies rasters pixel for pixel.
+    void ScaleNearSizes(bool on) { nearSizes_ = on; }
 
+    // Takes effect as rasters are next added.
+    void SetBudget(std::size_t byteBudget) { budget_ = byteBudget; }
     std::size_t BytesUsed() const { return bytes_; }
     std::size_t Entries() const { return entries_.size(); }
     void Clear();
@@ -119,6 +133,9 @@ private:
     long frame_ = 0;
     std::uint64_t serials_ = 0;
     bool defer_ = false;
+    bool nearSizes_ = false;
+    std::size_t deferredCap_ = 0;
+    std::size_t lacking_ = 0;
     int standIns_ = 0;
     std::vector<Key> deferred_;
 };

@@ -2,11 +2,11 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <set>
+
+#include "platform/core/Log.h"
 
 namespace dh {
 
@@ -26,38 +26,50 @@ EM_JS(char*, dh_storage_get, (const char* name, int nameLength), {
 });
 // clang-format on
 
+// Null when stored, else the browser's reason, as text allocated here.
 // clang-format off
-EM_JS(int, dh_storage_set, (const char* name, int nameLength, const char* value, int valueLength), {
+EM_JS(char*, dh_storage_set, (const char* name, int nameLength, const char* value, int valueLength), {
+    var why = null;
     try {
         window.localStorage.setItem(UTF8ToString(name, nameLength), UTF8ToString(value, valueLength));
-        return 1;
     } catch (e) {
-        console.error("duelhall: the save could not be written: " + e);
-        return 0;
+        why = String((e && e.name) || e);
     }
+    if (why === null) return 0;
+    var size = lengthBytesUTF8(why) + 1;
+    var out = _malloc(size);
+    stringToUTF8(why, out, size);
+    return out;
 });
 // clang-format on
 
-// Every stored name under the prefix, joined by NUL, ending in a double NUL.
+// Every stored entry under the prefix as name NUL value NUL ..., ending in a double NUL; null
+// when the storage cannot be read at all (turned off, or no localStorage).
 // clang-format off
-EM_JS(char*, dh_storage_names, (const char* prefix, int prefixLength), {
+EM_JS(char*, dh_storage_all, (const char* prefix, int prefixLength), {
     var p = UTF8ToString(prefix, prefixLength);
-    var names = [];
+    var items = [];
     try {
-        for (var i = 0; i < window.localStorage.length; ++i) {
-            var k = window.localStorage.key(i);
-            if (k !== null && k.startsWith(p)) names.push(k.substring(p.length));
+        var storage = window.localStorage;
+        for (var i = 0; i < storage.length; ++i) {
+            var k = storage.key(i);
+            if (k === null || !k.startsWith(p)) continue;
+            var v = storage.getItem(k);
+            if (v !== null && v.indexOf(String.fromCharCode(0)) < 0) items.push(k.substring(p.length), v);
         }
-    } catch (e) {}
-    var size = 1;
-    for (var j = 0; j < names.length; ++j) size += lengthBytesUTF8(names[j]) + 1;
+    } catch (e) {
+        return 0;
+    }
+    var size = 2;
+    for (var j = 0; j < items.length; ++j) size += lengthBytesUTF8(items[j]) + 1;
     var out = _malloc(size);
     var at = out;
-    for (var n = 0; n < names.length; ++n) {
-        stringToUTF8(names[n], at, size - (at - out));
-        at += lengthBytesUTF8(names[n]) + 1;
+    for (var n = 0; n < items.length; ++n) {
+        stringToUTF8(items[n], at, size - (at - out));
+        at += lengthBytesUTF8(items[n]) + 1;
     }
     HEAPU8[at] = 0;
+    HEAPU8[at + 1] = 0;
     return out;
 });
 // clang-format on
@@ -71,30 +83,80 @@ EM_JS(void, dh_storage_remove, (const char* name, int nameLength), {
 // Outside the prefix, so that it is never taken for a key.
 constexpr std::string_view kGroupEntry = "duelhall.group";
 
-std::string Get(std::string_view name, bool& found) {
-    char* v = dh_storage_get(name.data(), int(name.size()));
-    found = v != nullptr;
-    if (!v)
-        return "";
-    std::string text = v;
-    std::free(v);
-    return text;
+std::string TakeText(char* text) {
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
+}
+
+// "" when stored, else why not.
+std::string Set(std::string_view name, std::string_view value) {
+    return TakeText(dh_storage_set(name.data(), int(name.size()), value.data(), int(value.size())));
+}
+
+// The stored entries under the prefix, by key; false when the storage cannot be read.
+bool ReadAll(const std::string& prefix, std::map<std::string, std::string>& out) {
+    char* all = dh_storage_all(prefix.data(), int(prefix.size()));
+    if (!all)
+        return false;
+    for (const char* at = all; *at;) {
+        std::string key = at;
+        at += key.size() + 1;
+        std::string stored = at;
+        at += stored.size() + 1;
+        out.emplace(std::move(key), std::move(stored));
+    }
+    std::free(all);
+    return true;
 }
 
 }  // namespace
 
 WebPreferenceStore::WebPreferenceStore(std::string prefix) : prefix_(std::move(prefix)) {
-    bool found = false;
-    std::string unfinished = Get(kGroupEntry, found);
-    if (found)
-        Apply(unfinished);
+    char* unfinished = dh_storage_get(kGroupEntry.data(), int(kGroupEntry.size()));
+    if (unfinished)
+        Apply(TakeText(unfinished));
+    std::map<std::string, std::string> stored;
+    if (!ReadAll(prefix_, stored)) {
+        memory_.SetKeeping(Keeping::MemoryOnly);
+        Log::Write(
+            "prefs: the browser's storage cannot be read; nothing is saved, settings are kept in memory "
+            "for this run only");
+        return;
+    }
+    for (const auto& [key, text] : stored) {
+        if (!text.empty() && text[0] == 'i') {
+            int value = 0;
+            std::from_chars(text.data() + 1, text.data() + text.size(), value);
+            memory_.WriteInt(key, value);
+        } else if (!text.empty() && text[0] == 's') {
+            memory_.WriteString(key, std::string_view(text).substr(1));
+        }
+    }
+    // A storage that is full already (or refuses every write, as some private windows do) is
+    // found now, before the player plays a run that cannot be kept.
+    std::string probe = prefix_ + ".probe";
+    std::string why = Set(probe, "");
+    dh_storage_remove(probe.data(), int(probe.size()));
+    if (!why.empty())
+        Refused(why);
 }
 
-void WebPreferenceStore::Apply(const std::string& groupEntry) {
+void WebPreferenceStore::Refused(const std::string& why) {
+    if (!Writing())
+        return;
+    memory_.SetKeeping(Keeping::ReadOnly);
+    Log::Write("prefs: the browser refused to store the save (" + why +
+               "); it is shown as saved, but nothing is saved this run");
+}
+
+bool WebPreferenceStore::Apply(const std::string& groupEntry) {
     nlohmann::json group = nlohmann::json::parse(groupEntry, nullptr, false);
     if (group.is_object()) {
         if (group.value("clear", false)) {
-            for (const std::string& key : Names()) {
+            std::map<std::string, std::string> stored;
+            ReadAll(prefix_, stored);
+            for (const auto& [key, text] : stored) {
                 std::string name = prefix_ + key;
                 dh_storage_remove(name.data(), int(name.size()));
             }
@@ -103,13 +165,15 @@ void WebPreferenceStore::Apply(const std::string& groupEntry) {
             for (const auto& [key, value] : set->items()) {
                 if (!value.is_string())
                     continue;
-                std::string name = prefix_ + key;
-                std::string stored = value.get<std::string>();
-                dh_storage_set(name.data(), int(name.size()), stored.data(), int(stored.size()));
+                if (std::string why = Set(prefix_ + key, value.get<std::string>()); !why.empty()) {
+                    Refused(why);
+                    return false;
+                }
             }
         }
     }
     dh_storage_remove(kGroupEntry.data(), int(kGroupEntry.size()));
+    return true;
 }
 
 void WebPreferenceStore::OpenGroup() {
@@ -123,16 +187,18 @@ void WebPreferenceStore::CommitGroup() {
     nlohmann::json set = nlohmann::json::object();
     for (const auto& [key, stored] : pending_)
         set[key] = stored;
-    std::string entry = nlohmann::json{{"clear", clearedInGroup_}, {"set", set}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
     bool clear = clearedInGroup_;
     pending_.clear();
     clearedInGroup_ = false;
-    if (set.empty() && !clear)
+    if ((set.empty() && !clear) || !Writing())
         return;
-    // Refused (storage full): nothing of the group is kept, and later reads say so.
-    if (!dh_storage_set(kGroupEntry.data(), int(kGroupEntry.size()), entry.data(), int(entry.size())))
+    std::string entry = nlohmann::json{{"clear", clear}, {"set", set}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Refused (storage full): nothing of the group is stored.
+    if (std::string why = Set(kGroupEntry, entry); !why.empty()) {
+        Refused(why);
         return;
+    }
     Apply(entry);
 }
 
@@ -141,101 +207,54 @@ void WebPreferenceStore::Store(std::string_view key, std::string stored) {
         pending_.insert_or_assign(std::string(key), std::move(stored));
         return;
     }
-    std::string name = prefix_ + std::string(key);
-    dh_storage_set(name.data(), int(name.size()), stored.data(), int(stored.size()));
-}
-
-bool WebPreferenceStore::Load(std::string_view key, std::string& stored) {
-    if (grouping_) {
-        if (auto it = pending_.find(key); it != pending_.end()) {
-            stored = it->second;
-            return true;
-        }
-        if (clearedInGroup_)
-            return false;
-    }
-    std::string name = prefix_ + std::string(key);
-    char* v = dh_storage_get(name.data(), int(name.size()));
-    if (!v)
-        return false;
-    stored = v;
-    std::free(v);
-    return !stored.empty() && (stored[0] == 'i' || stored[0] == 's');
+    // Once refused, nothing more is written: what is stored stays a save that was whole.
+    if (!Writing())
+        return;
+    if (std::string why = Set(prefix_ + std::string(key), stored); !why.empty())
+        Refused(why);
 }
 
 int WebPreferenceStore::ReadInt(std::string_view key) {
-    std::string stored;
-    if (!Load(key, stored) || stored[0] != 'i')
-        return 0;
-    int value = 0;
-    std::from_chars(stored.data() + 1, stored.data() + stored.size(), value);
-    return value;
+    return memory_.ReadInt(key);
 }
 
 void WebPreferenceStore::WriteInt(std::string_view key, int value) {
+    memory_.WriteInt(key, value);
     Store(key, "i" + std::to_string(value));
 }
 
 std::string WebPreferenceStore::ReadString(std::string_view key) {
-    std::string stored;
-    if (!Load(key, stored) || stored[0] != 's')
-        return "";
-    return stored.substr(1);
+    return memory_.ReadString(key);
 }
 
 void WebPreferenceStore::WriteString(std::string_view key, std::string_view value) {
+    memory_.WriteString(key, value);
     Store(key, "s" + std::string(value));
 }
 
 PreferenceStore::KeyType WebPreferenceStore::TypeOf(std::string_view key) {
-    std::string stored;
-    if (!Load(key, stored))
-        return KeyType::Absent;
-    return stored[0] == 'i' ? KeyType::Int : KeyType::String;
-}
-
-std::vector<std::string> WebPreferenceStore::Names() {
-    std::set<std::string> names;
-    if (!(grouping_ && clearedInGroup_)) {
-        char* list = dh_storage_names(prefix_.data(), int(prefix_.size()));
-        for (const char* at = list; *at; at += std::char_traits<char>::length(at) + 1)
-            names.emplace(at);
-        std::free(list);
-    }
-    if (grouping_) {
-        for (const auto& [key, stored] : pending_)
-            names.insert(key);
-    }
-    return {names.begin(), names.end()};
+    return memory_.TypeOf(key);
 }
 
 void WebPreferenceStore::ClearAll() {
+    memory_.ClearAll();
     if (grouping_) {
         pending_.clear();
         clearedInGroup_ = true;
         return;
     }
-    for (const std::string& key : Names()) {
+    if (!Writing())
+        return;
+    std::map<std::string, std::string> stored;
+    ReadAll(prefix_, stored);
+    for (const auto& [key, text] : stored) {
         std::string name = prefix_ + key;
         dh_storage_remove(name.data(), int(name.size()));
     }
 }
 
 std::vector<PreferenceStore::Entry> WebPreferenceStore::All() {
-    std::vector<Entry> all;
-    for (const std::string& key : Names()) {
-        std::string stored;
-        if (!Load(key, stored))
-            continue;
-        Entry e{key, stored[0] == 'i' ? KeyType::Int : KeyType::String, 0, ""};
-        if (e.type == KeyType::Int)
-            std::from_chars(stored.data() + 1, stored.data() + stored.size(), e.intValue);
-        else
-            e.stringValue = stored.substr(1);
-        all.push_back(std::move(e));
-    }
-    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    return all;
+    return memory_.All();
 }
 
 }  // namespace dh

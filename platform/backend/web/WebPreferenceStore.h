@@ -6,10 +6,18 @@
 //
 // A group of writes is first written whole as one entry (duelhall.group) and only then spread
 // over its keys; a tab closed while they are spread finds the entry at the next start and
-// finishes the job, and a group whose entry the browser refuses changes nothing at all.
+// finishes the job, and a group whose entry the browser refuses changes nothing stored at all.
+//
+// The save is read once, when the store is made, and kept in memory, so every read sees the
+// last write whether or not the browser took it. A browser may refuse to store (the site's
+// storage is full, a private window, storage turned off): then the store says so once in the
+// log, stops writing (what is stored stays as it was after the last write the browser took)
+// and keeps the run's changes in memory only, which Keeps() tells the game, as the desktop's
+// store does for a save it may not write.
 #include <map>
 #include <string>
 
+#include "platform/prefs/MemoryPreferenceStore.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace dh {
@@ -26,20 +34,23 @@ public:
     KeyType TypeOf(std::string_view key) override;
     void ClearAll() override;
     std::vector<Entry> All() override;
+    Keeping Keeps() const override { return memory_.Keeps(); }
 
 protected:
     void OpenGroup() override;
     void CommitGroup() override;
 
 private:
-    // The stored text, "i" + a decimal int or "s" + the string; false when absent.
-    bool Load(std::string_view key, std::string& stored);
+    // Stores "i" + a decimal int or "s" + the string under the key (or into the open group).
     void Store(std::string_view key, std::string stored);
-    std::vector<std::string> Names();
-    // Spreads a group's entry over its keys, then removes the entry.
-    void Apply(const std::string& groupEntry);
+    // Spreads a group's entry over its keys, then removes the entry; false when the browser
+    // refused a write (the entry then stays, to be finished at the next start).
+    bool Apply(const std::string& groupEntry);
+    void Refused(const std::string& why);
+    bool Writing() const { return memory_.Keeps() == Keeping::Saved; }
 
     std::string prefix_;
+    MemoryPreferenceStore memory_;
     bool grouping_ = false;
     bool clearedInGroup_ = false;
     // The group's writes by key, as stored text.

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/BattleHint.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/support/BattleTestWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace dh::test {
 namespace {
@@ -23,6 +25,16 @@ struct AttackButtonTest : ::testing::Test {
     }
     PlayerController& Player() { return world->Player(); }
     void SetMana(int mana) { Player().MinusManaValue(Player().PlayerMana - mana); }
+    std::string Hint() { return world->GetScene().Find<BattleHint>()->ShownKey(); }
+    // The texts of the numbers rising over the fighters now.
+    std::vector<std::string> Numbers() {
+        std::vector<std::string> shown;
+        world->GetScene().ForEachObject([&](Object& o) {
+            if (o.name == "Value" && o.Parent() && o.Parent()->name == "DamageNumber" && !o.IsDestroyed())
+                shown.push_back(o.Get<Text>()->text);
+        });
+        return shown;
+    }
 };
 
 // A heal needs its price in mana and something to heal: at full health it would only burn both.
@@ -32,15 +44,27 @@ TEST_F(AttackButtonTest, HealNeedsItsPriceInManaAndMissingHealth) {
         int hit;
         bool heals;
         int manaAfter;
-    } cases[] = {
-        {19, 50, false, 19}, {20, 50, true, 0}, {21, 50, true, 1}, {50, 0, false, 50}, {50, 1, true, 30}};
+        const char* hint;  // what a refused press says
+    } cases[] = {{19, 50, false, 19, "7_battle_not_enough_mana"},
+                 {20, 50, true, 0, ""},
+                 {21, 50, true, 1, ""},
+                 {50, 0, false, 50, "7_battle_full_health"},
+                 {50, 1, true, 30, ""}};
     setup.player.healPrice = 20;
     for (const Case& c : cases) {
         Open();
         Player().GetHit(c.hit);
         int before = Player().PlayerHealth;
         SetMana(c.mana);
+        const std::vector<std::string> hits = Numbers();
         world->Press("HealButton");
+        EXPECT_EQ(Hint(), c.hint) << "mana " << c.mana << " hit " << c.hit;
+        // A heal rises as a green "+N" of what it gave, never more than was missing.
+        std::vector<std::string> numbers = Numbers();
+        ASSERT_EQ(numbers.size(), hits.size() + (c.heals ? 1 : 0));
+        if (c.heals)
+            EXPECT_EQ(numbers.back(), "+" + std::to_string(Player().PlayerHealth - before));
+        EXPECT_EQ(world->TextOf("HealButton/PriceTag/Price"), "20");
         EXPECT_EQ(Player().PlayerMana, c.manaAfter) << "mana " << c.mana << " hit " << c.hit;
         EXPECT_EQ(Player().PlayerHealth > before, c.heals);
         EXPECT_EQ(world->Played("sfx_heal"), c.heals ? 1 : 0);
@@ -63,7 +87,13 @@ TEST_F(AttackButtonTest, SkillNeedsItsPriceAndPlaysTheSkillObject) {
         SetMana(c.mana);
         Object& skillObject = *world->GetScene().FindObject("PlayerSM/skill_a");
         skillObject.localScale = {5, 5, 5};
+        world->Frames(1);
+        // The price shows, red while it cannot be paid; a press without it says why.
+        const Text& price = *world->GetScene().FindObject("SkillButton1/PriceTag/Price")->Get<Text>();
+        EXPECT_EQ(price.text, "10");
+        EXPECT_EQ(price.color.g < 0.5f, !c.casts) << "mana " << c.mana;
         world->Press("SkillButton1");
+        EXPECT_EQ(Hint(), c.casts ? "" : "7_battle_not_enough_mana");
         EXPECT_EQ(Player().PlayerMana, c.casts ? c.mana - 10 : c.mana) << "mana " << c.mana;
         EXPECT_EQ(world->TextOf("PlayerManaBar"), std::to_string(Player().PlayerMana) + " / 50");
         EXPECT_EQ(world->Played("sfx_skill"), c.casts ? 1 : 0);

@@ -31,25 +31,30 @@ TEST(GameContentTest, AllContentLoadsWithoutAWarning) {
     EXPECT_GE(content.RankBadges().size(), 10u);
 }
 
-// The player list's order is saved data (avatar numbers) and leaderboard data: it only grows.
+// The player list's order is saved data (avatar numbers) and leaderboard data: what is there
+// keeps its place, and new characters come after it.
 TEST(GameContentTest, PlayerTemplatesKeepTheirAvatarOrder) {
     Runtime rt;
     const GameContent& content = GameContent::Get();
-    std::vector<std::string> expected = {"char42_player"};
+    std::vector<std::string> saved = {"char42_player"};
     for (int n = 1; n <= 20; ++n)
-        expected.push_back((n < 10 ? "char0" : "char") + std::to_string(n) + "_player");
+        saved.push_back((n < 10 ? "char0" : "char") + std::to_string(n) + "_player");
     for (const char* secret : {"char31_player", "char32_player", "char33_player"})
-        expected.push_back(secret);
-    ASSERT_EQ(content.PlayerTemplates().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
+        saved.push_back(secret);
+    const std::vector<CharacterDefinition>& definitions = content.Definitions().Characters();
+    ASSERT_GE(content.PlayerTemplates().size(), saved.size());
+    ASSERT_EQ(content.PlayerTemplates().size(), definitions.size());
+    for (std::size_t i = 0; i < content.PlayerTemplates().size(); ++i) {
         const PlayerController* fighter = content.PlayerTemplates()[i]->Get<PlayerController>();
-        EXPECT_EQ(fighter->CharacterKeyCode, expected[i]) << "avatar number " << i;
-        EXPECT_EQ(fighter->IsSecretChar, i >= 21) << expected[i];
+        if (i < saved.size())
+            EXPECT_EQ(fighter->CharacterKeyCode, saved[i]) << "avatar number " << i;
+        EXPECT_EQ(fighter->CharacterKeyCode, definitions[i].PlayerKeyCode());
+        EXPECT_EQ(fighter->IsSecretChar, definitions[i].secret) << fighter->CharacterKeyCode;
         EXPECT_GE(fighter->CharacterSkills.size(), 3u);
     }
 }
 
-// The screens learn which characters are secret from the feats' list; the content must agree.
+// The screens learn which characters are secret from secrets.json; characters.json must agree.
 TEST(GameContentTest, TheSecretFeatsOpenExactlyTheContentsSecretCharacters) {
     Runtime rt;
     std::vector<std::string> secret, opened;
@@ -58,20 +63,25 @@ TEST(GameContentTest, TheSecretFeatsOpenExactlyTheContentsSecretCharacters) {
         if (fighter->IsSecretChar)
             secret.push_back(fighter->CharacterKeyCode);
     }
-    for (const SecretFeat& feat : SecretFeat::All()) {
-        opened.push_back(feat.PlayerKeyCode());
-        EXPECT_EQ(SecretFeat::Of(feat.PlayerKeyCode()), &feat);
+    ASSERT_FALSE(secret.empty());
+    for (const SecretDefinition& feat : SecretFeats::All()) {
+        opened.push_back(feat.character);
+        EXPECT_EQ(SecretFeats::Of(feat.character), &feat);
     }
     std::sort(secret.begin(), secret.end());
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened, secret);
-    EXPECT_EQ(SecretFeat::Of("char01_player"), nullptr);
+    EXPECT_EQ(SecretFeats::Of("char42_player"), nullptr);
 }
 
 TEST(GameContentTest, OpponentsAreTheOrdinaryCharactersSharingTheirIcon) {
     Runtime rt;
     const GameContent& content = GameContent::Get();
-    ASSERT_EQ(content.EnemyTemplates().size(), 21u);
+    std::size_t ordinary = 0;
+    for (const CharacterDefinition& character : content.Definitions().Characters())
+        ordinary += character.secret ? 0 : 1;
+    ASSERT_EQ(content.EnemyTemplates().size(), ordinary);
+    ASSERT_GT(ordinary, 0u);
     for (std::size_t i = 0; i < content.EnemyTemplates().size(); ++i) {
         const Object* enemy = content.EnemyTemplates()[i];
         const Object* player = content.PlayerTemplates()[i];

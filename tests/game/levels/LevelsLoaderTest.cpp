@@ -52,9 +52,9 @@ struct LevelsLoaderTest : ::testing::Test {
     static constexpr const char* kGoodA =
         "\"characters\": [\"char01_player\", \"char02_player\", \"char03_player\"], \"strength\": 0, "
         "\"default\": "
-        "true, \"at\": [100, 100]";
+        "true, \"at\": [200, 200]";
     static constexpr const char* kGoodB =
-        "\"backgrounds\": [\"bg_b1\", \"bg_b2\", \"bg_b3\"], \"characters\": [\"char04_player\", "
+        "\"backgrounds\": [\"bg_b1\", \"bg_b2\"], \"characters\": [\"char04_player\", "
         "\"char05_player\", \"char42_player\"], \"strength\": 2, \"previous\": [\"a\"], \"at\": [900, 400]";
 
     LevelsLoader Load(const std::string& text) {
@@ -73,7 +73,7 @@ TEST_F(LevelsLoaderTest, SoundLevelsLoadAsWritten) {
     EXPECT_EQ(b.line, 5);
     EXPECT_EQ(b.nameKey, "key_b");
     EXPECT_EQ(b.picture, "pic_b");
-    EXPECT_EQ(b.backgrounds, (std::vector<std::string>{"bg_b1", "bg_b2", "bg_b3"}));
+    EXPECT_EQ(b.backgrounds, (std::vector<std::string>{"bg_b1", "bg_b2"}));
     EXPECT_EQ(b.characters, (std::vector<std::string>{"char04_player", "char05_player", "char42_player"}));
     EXPECT_EQ(b.strength, 2);
     EXPECT_FALSE(b.isDefault);
@@ -114,9 +114,11 @@ TEST_F(LevelsLoaderTest, BadEntriesAreReportedWithFileAndLine) {
         {"character on no level", goodA, withB(", \"char05_player\"", ""),
          "levels.json:2: \"char05_player\" stands on no level"},
         {"too few characters", goodA, withB(", \"char05_player\"", ""), "levels.json:6: a level has 3 or 4"},
-        {"too few backgrounds", goodA, withB(", \"bg_b2\", \"bg_b3\"", ""),
+        {"too few backgrounds", goodA, withB(", \"bg_b2\"", ""),
          "levels.json:6: a level needs at least 2 backgrounds"},
-        {"missing background art", goodA, withB("bg_b3", "bg_none"), "levels.json:6: no picture \"bg_none\""},
+        {"more backgrounds than the window shows", goodA, withB("\"bg_b2\"", "\"bg_b2\", \"bg_b3\""),
+         "levels.json:6: the level window shows 2 backgrounds, not 3"},
+        {"missing background art", goodA, withB("bg_b2", "bg_none"), "levels.json:6: no picture \"bg_none\""},
         {"unknown previous level", goodA, withB("[\"a\"]", "[\"zz\"]"), "levels.json:6: no level \"zz\""},
         {"previous is itself", goodA, withB("[\"a\"]", "[\"b\"]"),
          "levels.json:6: a level cannot come before itself"},
@@ -128,8 +130,10 @@ TEST_F(LevelsLoaderTest, BadEntriesAreReportedWithFileAndLine) {
          "levels.json:5: level \"b\" is weaker than the level before it"},
         {"negative strength", goodA, withB("\"strength\": 2", "\"strength\": -1"),
          "levels.json:6: \"strength\" must be a whole number"},
-        {"button off the map", goodA, withB("[900, 400]", "[1900, 400]"),
-         "levels.json:6: \"at\" lies outside the map picture"},
+        {"card off the map", goodA, withB("[900, 400]", "[1900, 400]"),
+         "levels.json:6: the level's card at \"at\" reaches outside the map picture"},
+        {"card over the map's edge", goodA, withB("[900, 400]", "[900, 630]"),
+         "levels.json:6: the level's card at \"at\" reaches outside the map picture"},
         {"unknown field", withA("\"at\"", "\"colour\": 1, \"at\""), goodB,
          "levels.json:4: unknown field \"colour\""},
         {"missing field", goodA, withB(", \"strength\": 2", ""), "levels.json:5: missing field \"strength\""},
@@ -156,11 +160,11 @@ TEST_F(LevelsLoaderTest, MissingLevelPictureIsReported) {
 TEST_F(LevelsLoaderTest, WhatIsBadIsLeftOutAndTheRestStaysUsable) {
     std::string b = kGoodB;
     b.replace(b.find("char05_player"), 13, "char99_player");
-    b.replace(b.find("bg_b3"), 5, "bg_none");
+    b.replace(b.find("bg_b2"), 5, "bg_none");
     LevelsLoader loader = Load(Doc(kGoodA, b));
     ASSERT_EQ(loader.Levels().size(), 2u);
     EXPECT_EQ(loader.Levels()[1].characters, (std::vector<std::string>{"char04_player", "char42_player"}));
-    EXPECT_EQ(loader.Levels()[1].backgrounds, (std::vector<std::string>{"bg_b1", "bg_b2"}));
+    EXPECT_EQ(loader.Levels()[1].backgrounds, (std::vector<std::string>{"bg_b1"}));
 }
 
 TEST_F(LevelsLoaderTest, UnreadableFilesAreReportedNotCrashedOn) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "game/battle/PlayerController.h"
+#include "game/common/Languages.h"
 #include "game/localisation/LanguageSystem.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/core/Runtime.h"
+#include "scenes/MainMenu.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -22,6 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kContent = DUELHALL_SOURCE_CONTENT_DIR;
+
+// The content's language files, "lan_<code>" each.
+std::vector<std::string> LanguageFileNames() {
+    std::vector<std::string> names;
+    for (const std::string& code : Languages::Codes(TextFiles(kContent)))
+        names.push_back(Languages::kFilePrefix + code);
+    return names;
+}
 
 struct LanguageFile {
     std::vector<std::string> keys;
@@ -47,7 +58,8 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // Every key the code and the scenes look up: literal lookups, translated widgets, the numbered
-// or "global_" keys the screens are authored with, and the names of the levels.
+// or "global_" keys the screens are authored with, the names of the levels, the secret feats'
+// words and the language buttons' labels.
 std::set<std::string> KeysUsedInSources() {
     const std::regex patterns[] = {
         std::regex(R"re(FindTranslateByKey\(\s*"([^"]*)"\s*\))re"),
@@ -65,8 +77,11 @@ std::set<std::string> KeysUsedInSources() {
                 continue;
             std::string source = ReadAll(entry.path());
             for (const std::regex& pattern : patterns) {
-                for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
-                    keys.insert((*it)[1].str());
+                for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it) {
+                    // A key's beginning that the code completes (a language's label) is no key.
+                    if (std::string key = (*it)[1].str(); key.back() != '_')
+                        keys.insert(key);
+                }
             }
         }
     }
@@ -80,32 +95,52 @@ std::set<std::string> KeysUsedInSources() {
             }
         }
     }
+    // The secret characters' feats and progress come from the secrets file.
+    if (fs::exists(kContent / "secrets.json")) {
+        nlohmann::json secrets = nlohmann::json::parse(ReadAll(kContent / "secrets.json"), nullptr, false);
+        if (secrets.is_object() && secrets["secrets"].is_array()) {
+            for (const nlohmann::json& secret : secrets["secrets"]) {
+                for (const char* field : {"text", "progress"}) {
+                    if (secret.contains(field) && secret[field].is_string())
+                        keys.insert(secret[field].get<std::string>());
+                }
+            }
+        }
+    }
+    // Each language file's button on the main menu.
+    for (const std::string& code : Languages::Codes(TextFiles(kContent)))
+        keys.insert(LanguageLabelKey(code));
     return keys;
 }
 
-TEST(LanguageFilesContentTest, BothFilesParseIntoPairsWithTheSameKeysInTheSameOrder) {
-    LanguageFile en = Parse("lan_en");
-    LanguageFile ru = Parse("lan_ru");
-    EXPECT_EQ(en.keys.size(), en.translations.size()) << "lan_en ends on a key line";
-    EXPECT_EQ(ru.keys.size(), ru.translations.size()) << "lan_ru ends on a key line";
-    EXPECT_EQ(en.keys, ru.keys);
-    std::set<std::string> seen;
-    for (const std::string& key : en.keys) {
-        EXPECT_FALSE(key.empty()) << "a blank line shifts every pair after it";
-        EXPECT_TRUE(seen.insert(key).second) << "duplicated key " << key;
-    }
-    for (std::size_t i = 0; i < en.translations.size() && i < ru.translations.size(); ++i) {
-        EXPECT_FALSE(en.translations[i].empty()) << en.keys[i];
-        EXPECT_FALSE(ru.translations[i].empty()) << ru.keys[i];
+TEST(LanguageFilesContentTest, EveryFileParsesIntoPairsWithTheSameKeysInTheSameOrder) {
+    const std::vector<std::string> names = LanguageFileNames();
+    ASSERT_FALSE(names.empty());
+    // The default language is there, and the main menu has a button for every language.
+    EXPECT_TRUE(
+        std::count(names.begin(), names.end(), std::string(Languages::kFilePrefix) + Languages::kDefault));
+    EXPECT_LE(int(names.size()), MainMenuLanguageRoom);
+    const LanguageFile first = Parse(names.front());
+    for (const std::string& name : names) {
+        LanguageFile file = Parse(name);
+        EXPECT_EQ(file.keys.size(), file.translations.size()) << name << " ends on a key line";
+        EXPECT_EQ(file.keys, first.keys) << name << " against " << names.front();
+        std::set<std::string> seen;
+        for (const std::string& key : file.keys) {
+            EXPECT_FALSE(key.empty()) << name << ": a blank line shifts every pair after it";
+            EXPECT_TRUE(seen.insert(key).second) << name << ": duplicated key " << key;
+        }
+        for (std::size_t i = 0; i < file.translations.size(); ++i)
+            EXPECT_FALSE(file.translations[i].empty()) << name << ": " << file.keys[i];
     }
 }
 
-TEST(LanguageFilesContentTest, EveryKeyTheGameLooksUpIsInBothFiles) {
+TEST(LanguageFilesContentTest, EveryKeyTheGameLooksUpIsInEveryFile) {
     std::set<std::string> used = KeysUsedInSources();
     // The panel's caption and a translated label of the main menu: the scan sees both kinds.
     for (const char* key : {"global_xp_bar_text", "1_main_play_button"})
         EXPECT_TRUE(used.count(key)) << "the scan misses " << key;
-    for (const char* name : {"lan_en", "lan_ru"}) {
+    for (const std::string& name : LanguageFileNames()) {
         LanguageFile file = Parse(name);
         std::set<std::string> held(file.keys.begin(), file.keys.end());
         for (const std::string& key : used)
@@ -113,11 +148,11 @@ TEST(LanguageFilesContentTest, EveryKeyTheGameLooksUpIsInBothFiles) {
     }
 }
 
-TEST(LanguageFilesContentTest, EveryCharacterHasItsNameInBothFiles) {
+TEST(LanguageFilesContentTest, EveryCharacterHasItsNameInEveryFile) {
     Runtime rt;
     const GameContent& content = GameContent::Get();
     ASSERT_FALSE(content.PlayerTemplates().empty());
-    for (const char* name : {"lan_en", "lan_ru"}) {
+    for (const std::string& name : LanguageFileNames()) {
         LanguageFile file = Parse(name);
         std::set<std::string> held(file.keys.begin(), file.keys.end());
         for (const Object* character : content.PlayerTemplates()) {

@@ -188,9 +188,11 @@ TEST_F(LanguageSystemTest, ABrokenOrMissingFileGivesWayToEnglishWithANotice) {
         EXPECT_EQ(opened.FindObject("Greeting")->Get<Text>()->text, c.greeting);
         EXPECT_EQ(ThatLanguage::InScene(opened)->FallbackNotice(), c.notice);
         if (c.why) {
-            EXPECT_EQ(each.LogCount(std::string("language: lan_ru cannot be used (") + c.why +
-                                    "); the game shows English"),
-                      1);
+            std::string line =
+                std::string(c.why) == "it is missing"
+                    ? std::string("Language: no language file for \"ru\"; the game shows English")
+                    : std::string("Language: lan_ru cannot be used (") + c.why + "); the game shows English";
+            EXPECT_EQ(each.LogCount(line), 1);
         }
     }
 }
@@ -202,6 +204,7 @@ TEST_F(LanguageSystemTest, NoFileForTheCodeKeepsWhatTheStoreHad) {
     ASSERT_GE(world.RunUntil([&] { return builds == 2; }, 2), 0);
     world.Frames(1);
     EXPECT_EQ(Greeting(), "Hello") << "the English lists stay in use";
+    EXPECT_EQ(world.LogStartingWith("Language: no language file for \"de\"").size(), 1u);
 }
 
 TEST_F(LanguageSystemTest, ASceneWithoutLanguageFilesKeepsTheLastLoad) {

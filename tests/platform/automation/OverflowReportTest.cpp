@@ -8,10 +8,13 @@
 #include "platform/automation/OverflowReport.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 namespace dh {
 namespace {
@@ -134,6 +137,42 @@ TEST(OverflowReportTest, FindsShownTextsDrawnBelowASizeWithTheirParentsScale) {
         found.push_back(s.name + " " + std::to_string(int(s.size)));
     EXPECT_EQ(found, (std::vector<std::string>{"Canvas/Small 16", "Canvas/RoundsDown 17",
                                                "Canvas/Window/Shrunk 12"}));
+}
+
+// What reaches out of its room: a control or text past the screen's edge, a column with one
+// child more than it has room for. Hidden widgets and what a scrolled view holds are left out.
+TEST(OverflowReportTest, FindsWidgetsOutsideTheScreenAndChildrenOutsideTheirLayoutGroup) {
+    Runtime rt;
+    rt.Scenes().Register("Screen", [](Scene& scene) {
+        Object& canvas = scene.NewObject("Canvas");
+        canvas.Add<Canvas>();
+        auto widget = [](Object& parent, const char* name, Vec2 centre, Vec2 size) -> Object& {
+            Object& o = parent.AddChild(name);
+            o.Add<RectTransform>().SetRect({0, 0}, centre, size);
+            return o;
+        };
+        widget(canvas, "Inside", {640, 360}, {100, 50}).Add<Button>();
+        widget(canvas, "PastTheRightEdge", {1260, 360}, {100, 50}).Add<Button>();
+        widget(canvas, "Hidden", {1260, 100}, {100, 50}).Add<Button>().GetObject().SetActive(false);
+        Text& below = widget(canvas, "TextBelow", {640, 715}, {200, 20}).Add<Text>();
+        below.text = "words";
+        Object& column = widget(canvas, "Column", {640, 300}, {100, 200});
+        column.Add<VerticalLayoutGroup>().spacing = 10;
+        for (const char* item : {"Item1", "Item2", "Item3"})
+            widget(column, item, {50, 40}, {100, 80});
+        Object& view = widget(canvas, "View", {200, 200}, {100, 100});
+        view.Add<ScrollRect>();
+        Text& far = widget(view, "FarDown", {50, 2000}, {100, 20}).Add<Text>();
+        far.text = "scrolled to later";
+    });
+    rt.Scenes().OpenNow("Screen");
+    std::vector<std::string> lines;
+    for (const OutOfRoom& o : OverflowReport::FindOutOfRoom(*rt.Scenes().ActiveScene()))
+        lines.push_back(OverflowReport::Line(o));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"outside Canvas/PastTheRightEdge of the screen at 1210,335 100x50",
+                                        "outside Canvas/TextBelow of the screen at 540,705 200x20",
+                                        "outside Canvas/Column/Item3 of Canvas/Column at 590,380 100x80"}));
 }
 
 }  // namespace

@@ -230,26 +230,44 @@ TEST(Backend, TheSoftwareWindowFollowsItsSize) {
         panel.Add<RectTransform>().SetRect({0.5f, 0.5f}, {0, 0}, {500, 300});
         panel.Add<Image>().sprite = h.Pictures().Get("panel");
     });
+    // Sizes above the window's minimum, which SDL would otherwise hold it to.
     SdlBackend window;
     BackendOptions options;
-    options.width = 640;
-    options.height = 360;
+    options.width = 1024;
+    options.height = 576;
     ASSERT_TRUE(window.Open(options));
     window.Render(h.Rt());
-    EXPECT_EQ(window.OutputWidth(), 640);
-    window.SetSize(800, 450);
+    EXPECT_EQ(window.OutputWidth(), 1024);
+    window.SetSize(1280, 720);
     EXPECT_TRUE(window.ProcessEvents(h.Rt()));
     window.Render(h.Rt());
-    EXPECT_EQ(window.OutputWidth(), 800);
-    EXPECT_EQ(window.OutputHeight(), 450);
-    EXPECT_EQ(window.RedrawnPixels(), 800 * 450);  // a new size is drawn whole
+    EXPECT_EQ(window.OutputWidth(), 1280);
+    EXPECT_EQ(window.OutputHeight(), 720);
+    EXPECT_EQ(window.RedrawnPixels(), 1280 * 720);  // a new size is drawn whole
     EXPECT_EQ(window.Counts().presented, 2);
     std::vector<std::uint32_t> pixels;
     int w = 0, hgt = 0;
     ASSERT_TRUE(window.ReadPixels(pixels, w, hgt));
-    EXPECT_EQ(w, 800);
+    EXPECT_EQ(w, 1280);
     // The panel sits in the middle of the new size.
-    EXPECT_NE(pixels[std::size_t(225) * 800 + 400], pixels[0]);
+    EXPECT_NE(pixels[std::size_t(360) * 1280 + 640], pixels[0]);
+}
+
+// A window is never made smaller than the size at which every text still reads.
+TEST(Backend, TheWindowKeepsItsMinimumSize) {
+    EnvGuard env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    RenderHarness h(640, 360);
+    ASSERT_TRUE(h.Opened());
+    h.Open([&](Scene& s) { s.NewObject("Canvas").Add<Canvas>(); });
+    SdlBackend window;
+    BackendOptions options;
+    ASSERT_TRUE(window.Open(options));
+    window.SetSize(400, 225);
+    EXPECT_TRUE(window.ProcessEvents(h.Rt()));
+    window.Render(h.Rt());
+    EXPECT_EQ(window.OutputWidth(), 960);
+    EXPECT_EQ(window.OutputHeight(), 540);
 }
 
 }  // namespace

@@ -109,5 +109,39 @@ TEST(RasterCache, ManyPicturesAtOnceKeepNoMoreParsedFilesThanTheCap) {
     EXPECT_LE(cache.ParsedFiles(), SvgRasterCache::MaxParsedFiles);
 }
 
+// On a target that scales what it draws, a picture drawn a pixel (or half a percent) off the size
+// it has, as a moving picture's rounded edges give, uses the raster it has for good: no stand-in,
+// no new raster. A size further off is drawn anew once settled, and a target that copies pixels
+// always gets its exact size.
+TEST(RasterCache, ScalingTargetsTakeNearSizesAsTheirOwn) {
+    struct Case {
+        bool scales;
+        int w, h;           // asked for, after a raster of 1000 x 100
+        int servedW;        // the width of what the settled frames get
+        std::size_t drawn;  // rasters in the cache then
+    };
+    const Case cases[] = {
+        {true, 1001, 100, 1000, 1},  {true, 999, 101, 1000, 1},  {true, 1005, 100, 1000, 1},
+        {true, 1006, 100, 1006, 2},  {true, 1000, 102, 1000, 2}, {false, 1001, 100, 1001, 2},
+        {false, 1000, 100, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        ArtFolder art;
+        Picture p = art.Square("p", "#ff0000");
+        p.width = 1000;
+        SvgRasterCache cache(nullptr, 64u << 20, true);
+        cache.ScaleNearSizes(c.scales);
+        SvgRasterCache::Raster out;
+        cache.BeginFrame();
+        ASSERT_TRUE(cache.Get(p, 1000, 100, false, out));
+        for (int frame = 0; frame <= SvgRasterCache::SettleFrames; ++frame) {
+            cache.BeginFrame();
+            ASSERT_TRUE(cache.Get(p, c.w, c.h, false, out));
+        }
+        EXPECT_EQ(out.width, c.servedW) << c.scales << " " << c.w << "x" << c.h;
+        EXPECT_EQ(cache.Entries(), c.drawn) << c.scales << " " << c.w << "x" << c.h;
+    }
+}
+
 }  // namespace
 }  // namespace dh

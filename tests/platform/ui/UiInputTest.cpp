@@ -277,5 +277,74 @@ TEST_F(UiInputTest, TapsFocusInputsAndKeysGoWhereTheyShould) {
     EXPECT_EQ(attacks, 2);
 }
 
+// Keys press only what a tap could reach: a window over the screen takes them from what lies
+// beneath, and Escape closes the window on top before it goes back.
+TEST_F(UiInputTest, KeysReachOnlyWhatATapCouldAndEscapeClosesTheTopWindowFirst) {
+    Object& canvas = NewCanvas("Canvas");
+    int back = 0, attack = 0, closeLower = 0, closeUpper = 0;
+    Button& backButton = ButtonAt(canvas, "BackButton", {0, 0, 100, 80}, &back);
+    Button& attackButton = ButtonAt(canvas, "AttackButton", {0, 600, 100, 100}, &attack);
+    KeyBindings& keys = scene.NewObject("Keys").Add<KeyBindings>();
+    keys.Bind("Escape", &backButton.GetObject());
+    keys.Bind("1", &attackButton.GetObject());
+    PointerInput input;
+
+    EXPECT_TRUE(input.PressKey(scene, "escape"));
+    EXPECT_TRUE(input.PressKey(scene, "1"));
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(attack, 1);
+
+    // Two windows, each dimming all beneath it, the upper one over the lower.
+    Object& lowerCanvas = NewCanvas("LowerWindowCanvas", 5);
+    Widget(lowerCanvas, "Dim", {0, 0, 1280, 720}).Add<Image>();
+    ButtonAt(lowerCanvas, "LowerCloseButton", {600, 300, 80, 80}, &closeLower);
+    Object& upperCanvas = NewCanvas("UpperWindowCanvas", 6);
+    Widget(upperCanvas, "Dim", {0, 0, 1280, 720}).Add<Image>();
+    ButtonAt(upperCanvas, "UpperCloseButton", {800, 300, 80, 80}, &closeUpper);
+
+    EXPECT_FALSE(input.PressKey(scene, "1")) << "the attack lies under the windows";
+    EXPECT_TRUE(input.PressKey(scene, "Escape"));
+    EXPECT_EQ(closeUpper, 1);
+    EXPECT_EQ(closeLower, 0);
+    upperCanvas.SetActive(false);  // as its close button would
+    EXPECT_TRUE(input.PressKey(scene, "Escape"));
+    EXPECT_EQ(closeLower, 1);
+    lowerCanvas.SetActive(false);
+    EXPECT_TRUE(input.PressKey(scene, "Escape"));
+    EXPECT_EQ(back, 2);
+    EXPECT_EQ(attack, 1);
+}
+
+// Enter ends an edit and submits it; Escape and a tap elsewhere only end it.
+TEST_F(UiInputTest, EnterSubmitsAnEditAndEscapeOnlyEndsIt) {
+    Object& canvas = NewCanvas("Canvas");
+    Object& field = Widget(canvas, "NameInputField", {0, 0, 300, 50});
+    field.Add<Image>();
+    InputField& in = field.Add<InputField>();
+    int ended = 0;
+    std::vector<std::string> submitted;
+    in.onEndEdit.push_back(TextAction::Of([&](const std::string&) { ++ended; }));
+    in.onSubmit.push_back(TextAction::Of([&](const std::string& t) { submitted.push_back(t); }));
+    PointerInput input;
+    auto focus = [&] {
+        input.Down(scene, 0, {10, 10});
+        input.Up(scene, 0, {10, 10});
+        ASSERT_EQ(input.Focused(scene), &in);
+    };
+    focus();
+    input.TypeText(scene, "Ян");
+    input.EndEdit(scene);
+    EXPECT_EQ(input.Focused(scene), nullptr);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(submitted.empty());
+    focus();
+    input.Submit(scene);
+    EXPECT_EQ(input.Focused(scene), nullptr);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(submitted, (std::vector<std::string>{"Ян"}));
+    input.Submit(scene);  // nothing focused: nothing submitted again
+    EXPECT_EQ(submitted.size(), 1u);
+}
+
 }  // namespace
 }  // namespace dh

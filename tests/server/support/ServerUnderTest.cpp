@@ -5,12 +5,18 @@
 namespace dh::test {
 
 std::unique_ptr<ServerUnderTest> ServerUnderTest::Start(Settings settings, std::string& error) {
-    settings.listenHost = "127.0.0.1";
-    settings.listenPort = 0;
     auto store = StoreFactory::Open(settings, error);
     if (!store) {
         return nullptr;
     }
+    return Start(std::move(settings), std::move(store), error);
+}
+
+std::unique_ptr<ServerUnderTest> ServerUnderTest::Start(Settings settings,
+                                                        std::unique_ptr<LeaderboardStore> store,
+                                                        std::string& error) {
+    settings.listenHost = "127.0.0.1";
+    settings.listenPort = 0;
     auto running = std::unique_ptr<ServerUnderTest>(new ServerUnderTest());
     running->server_ = std::make_unique<LeaderboardServer>(settings, std::move(store));
     if (!running->server_->Bind(error)) {

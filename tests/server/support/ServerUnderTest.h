@@ -15,6 +15,9 @@ class ServerUnderTest {
 public:
     // nullptr with a reason in error when the store or the socket cannot be opened.
     static std::unique_ptr<ServerUnderTest> Start(Settings settings, std::string& error);
+    // With a store of the test's own (a wrapper that counts or fails calls).
+    static std::unique_ptr<ServerUnderTest> Start(Settings settings, std::unique_ptr<LeaderboardStore> store,
+                                                  std::string& error);
     ~ServerUnderTest();
 
     int Port() const { return server_->Port(); }
