@@ -91,15 +91,17 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
     // Nothing drawn means nothing to open: the case stays stored.
     if (caseCount < 1 || !MainCaseObject)
         return;
-    // The case and its card change together: a kill between them must not lose the case.
-    PreferenceGroup opening(Store());
-    Store().WriteInt(saved::kCaseCount, caseCount - 1);
+    std::string keyCode = saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyCodeOf(MainCaseObject)));
+    {
+        // The case and its card change together: a kill between them must not lose the case.
+        PreferenceGroup opening(Store());
+        Store().WriteInt(saved::kCaseCount, caseCount - 1);
+        if (!keyCode.empty())
+            saved::AddToCount(Store(), keyCode, 1);
+    }
     if (Animator* animator = GetObject().Get<Animator>())
         animator->SetTrigger("open");
-
-    std::string keyCode = saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyCodeOf(MainCaseObject)));
-    if (!keyCode.empty())
-        saved::AddToCount(Store(), keyCode, 1);
+    // Shown as the saved group holds it: a store that refused it shows the card as it was.
     int cardCount = keyCode.empty() ? 0 : saved::ReadCount(Store(), keyCode);
     if (Image* cover = CoverOf(NewCharacterIcon))
         cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);

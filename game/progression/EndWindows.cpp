@@ -77,6 +77,17 @@ struct CharacterWidgets {
 }  // namespace
 
 void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP, int levelsGained) {
+    myCharKeyCode_ = myCharKeyCode;
+    myCharAddXP_ = myCharAddXP;
+    levelsGained_ = levelsGained;
+    const XPLevelLoader* xp = GetScene()->Find<XPLevelLoader>(true);
+    levelShownAfterAward_ = xp ? xp->GetCurrentLevelByKeyCode(myCharKeyCode) : 0;
+    FillXPWidgets();
+}
+
+void EndWindows::FillXPWidgets() {
+    const std::string& myCharKeyCode = myCharKeyCode_;
+    const int myCharAddXP = myCharAddXP_;
     Scene& scene = *GetScene();
     const CharactersData* characters = scene.Find<CharactersData>(true);
     const XPLevelLoader* xp = scene.Find<XPLevelLoader>(true);
@@ -97,8 +108,11 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
          LoseWindowMyCharacterXPBar, LoseWindowMyCharacterLevelText, LoseWindowMyCharacterLevelImage},
     };
     // Only a level the store holds is announced: guessing it from the experience shown (below
-    // the award after a crossing) also announced one when the store had refused the award.
-    leveledUp_ = levelsGained > 0;
+    // the award after a crossing) also announced one when the store had refused the award. Filled
+    // again when the windows show, after the battle's group of writes has been saved, so a group
+    // the store refused as a whole is not announced either.
+    leveledUp_ =
+        levelsGained_ > 0 && xp && xp->GetCurrentLevelByKeyCode(myCharKeyCode) >= levelShownAfterAward_;
     for (Object* badge : {WinWindowLevelUpBadge, LoseWindowLevelUpBadge}) {
         if (badge)
             badge->SetActive(leveledUp_);
@@ -117,6 +131,16 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
 }
 
 void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
+    enemyKeyCode_ = enemyKeyCode;
+    FillDefeatedCard();
+    if (WinWindow && !WinWindow->ActiveSelf() && !winSequenceStarted_) {
+        winSequenceStarted_ = true;
+        StartSequence(WinSequence());
+    }
+}
+
+void EndWindows::FillDefeatedCard() {
+    const std::string& enemyKeyCode = enemyKeyCode_;
     Scene& scene = *GetScene();
     const CharactersData* characters = scene.Find<CharactersData>(true);
     const Picture* icon = characters ? IconOf(characters->FindEnemyObjectByKeyCode(enemyKeyCode)) : nullptr;
@@ -131,11 +155,6 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
     bool stillClosed = cardCount < saved::kOpenedCardCount;
     SetShown(NewCharText, stillClosed);
     SetShown(CharOpenedText, !stillClosed);
-
-    if (WinWindow && !WinWindow->ActiveSelf() && !winSequenceStarted_) {
-        winSequenceStarted_ = true;
-        StartSequence(WinSequence());
-    }
 }
 
 void EndWindows::LoseWindowOpen() {
@@ -151,8 +170,13 @@ Sequence EndWindows::WinSequence() {
     AddOne(saved::kAllBattlesCount);
     AddOne(saved::kWinBattlesCount);
     caseWon_ = Random::Range(0, 5) == 0 && AddOne(saved::kCaseCount);
+    const int casesAfterWin = saved::ReadCount(Store(), saved::kCaseCount);
     co_await WaitSeconds(kWindowDelay);
 
+    // What the windows show is read again now that the group is saved (or refused).
+    FillXPWidgets();
+    FillDefeatedCard();
+    caseWon_ = caseWon_ && saved::ReadCount(Store(), saved::kCaseCount) >= casesAfterWin;
     PlayAD();
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
         sounds->PlayEndWindowSFX();
@@ -172,6 +196,7 @@ Sequence EndWindows::LoseSequence() {
     AddOne(saved::kAllBattlesCount);
     co_await WaitSeconds(kWindowDelay);
 
+    FillXPWidgets();
     ShowSecretWindowIfOpened();
     PlayAD();
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())

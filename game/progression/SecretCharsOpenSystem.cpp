@@ -93,18 +93,23 @@ void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const 
 }
 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
-    PreferenceGroup openings(Store());
-    bool opened = false;
-    for (const Secret& secret : Secrets) {
-        if (!FeatMet(secret))
-            continue;
-        // The count a wins feat finds before it opens, for whoever reads the log.
-        if (secret.feat == Feat::Wins)
-            Log::Write(std::to_string(saved::ReadCardCount(Store(), secret.KeyCode)));
-        if (OpenIfNoCards(secret.KeyCode))
-            opened = true;
+    std::vector<std::string> opened;
+    {
+        PreferenceGroup openings(Store());
+        for (const Secret& secret : Secrets) {
+            if (!FeatMet(secret))
+                continue;
+            // The count a wins feat finds before it opens, for whoever reads the log.
+            if (secret.feat == Feat::Wins)
+                Log::Write(std::to_string(saved::ReadCardCount(Store(), secret.KeyCode)));
+            if (OpenIfNoCards(secret.KeyCode))
+                opened.push_back(secret.KeyCode);
+        }
     }
-    return opened;
+    // Announced only when the saved group holds it: a store may refuse a group as a whole.
+    return std::any_of(opened.begin(), opened.end(), [](const std::string& keyCode) {
+        return saved::IsOpened(saved::ReadCardCount(Store(), keyCode));
+    });
 }
 
 void SecretCharsOpenSystem::Start() {
