@@ -11,6 +11,7 @@
 #include "game/flow/SettingsSystem.h"
 #include "game/flow/SettingsWindow.h"
 #include "game/localisation/LanguageButtons.h"
+#include "game/localisation/LanguageNotice.h"
 #include "game/localisation/LanguageSystem.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
@@ -218,6 +219,17 @@ void BuildMainMenu(Scene& scene) {
     notice.NoticeText = &UI::AddText(banner.GetObject(), "SaveNoticeText", {0.5f, 0.5f}, {0, 0}, {380, 72},
                                      "", 18, Align::Center, UI::Paper);
     notice.NoticeText->bold = true;
+
+    // In the top bar between the title and the language buttons: only shown when the chosen
+    // language's file could not be used and English stands in.
+    LanguageNotice& languageNotice = canvas.AddChild("LanguageNotice").Add<LanguageNotice>();
+    Image& languageBanner =
+        UI::AddPanel(canvas, "LanguageNoticeBanner", {0, 0}, {515, 50}, {370, 80}, UI::Red, "panel");
+    languageBanner.raycastTarget = false;
+    languageNotice.Banner = &languageBanner.GetObject();
+    languageNotice.NoticeText = &UI::AddText(languageBanner.GetObject(), "LanguageNoticeText", {0.5f, 0.5f},
+                                             {0, 0}, {340, 68}, "", 18, Align::Center, UI::Paper);
+    languageNotice.NoticeText->bold = true;
 
     struct Entry {
         const char* name;

@@ -145,6 +145,9 @@ void StartDriver() {
         }
         return true;
     };
+    host.input = [](const dh::DeviceInput& input, std::string& error, bool& pressed) {
+        return game->backend.Inject(game->runtime, input, error, &pressed);
+    };
     game->driver = std::make_unique<dh::ScriptDriver>(game->runtime, host, game->answers);
 }
 

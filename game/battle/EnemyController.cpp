@@ -49,17 +49,17 @@ void EnemyController::FillCharacterStatsUsingMultiCoef() {
     Scene& scene = *GetScene();
     LevelToPreSceneDataBox* level = scene.Find<LevelToPreSceneDataBox>();
     int c = level ? level->EnemyMultiCoefLevel : 0;
-    BaseWeaponDamageMin += c;
-    BaseWeaponDamageMax += c;
+    BaseWeaponDamageMin = saved::ClampedSum(BaseWeaponDamageMin, c);
+    BaseWeaponDamageMax = saved::ClampedSum(BaseWeaponDamageMax, c);
     XPLevelLoader* xp = scene.Find<XPLevelLoader>();
     auto bonus = [&](int value) {
         return xp ? xp->GetCharStatsByMultiCoefByManually(c, value) : XPLevelLoader::StatBonus(c, value);
     };
-    PlayerHealth += bonus(PlayerHealth);
-    PlayerMana += bonus(PlayerMana);
-    BaseWeaponAddMana += bonus(BaseWeaponAddMana);
-    HealDamageMin += bonus(HealDamageMin);
-    HealDamageMax += bonus(HealDamageMax);
+    PlayerHealth = saved::ClampedSum(PlayerHealth, bonus(PlayerHealth));
+    PlayerMana = saved::ClampedSum(PlayerMana, bonus(PlayerMana));
+    BaseWeaponAddMana = saved::ClampedSum(BaseWeaponAddMana, bonus(BaseWeaponAddMana));
+    HealDamageMin = saved::ClampedSum(HealDamageMin, bonus(HealDamageMin));
+    HealDamageMax = saved::ClampedSum(HealDamageMax, bonus(HealDamageMax));
 }
 
 const Fighter* EnemyController::Opponent() const {
@@ -135,7 +135,7 @@ void EnemyController::TellDefeat() {
     PreferenceGroup rewards(store);
     std::string defeated = saved::CardCountKey(saved::PlayerKeyOf(CharacterKeyCode));
     if (!defeated.empty())
-        store.WriteInt(defeated, store.ReadInt(defeated) + 1);
+        saved::AddToCount(store, defeated, 1);
     Scene& scene = *GetScene();
     XPLevelLoader* xp = scene.Find<XPLevelLoader>();
     if (xp && PC) {

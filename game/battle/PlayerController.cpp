@@ -6,6 +6,7 @@
 #include "game/battle/WeaponSwing.h"
 #include "game/common/BattleOutcome.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
@@ -22,14 +23,22 @@ void PlayerController::OwnStart() {
         filler->StartFilling(CharacterSkills);
     xpLevelLoader = scene.Find<XPLevelLoader>();
     if (xpLevelLoader) {
+        // Summed wide and held within an int, whatever level the store holds.
         const XPLevelLoader& xp = *xpLevelLoader;
-        PlayerHealth += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerHealth);
-        PlayerMana += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerMana);
-        BaseWeaponDamageMin += xp.GetCurrentLevelByKeyCode(CharacterKeyCode);
-        BaseWeaponDamageMax += xp.GetCurrentLevelByKeyCode(CharacterKeyCode);
-        BaseWeaponAddMana += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, BaseWeaponAddMana);
-        HealDamageMin += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMin);
-        HealDamageMax += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMax);
+        PlayerHealth = saved::ClampedSum(PlayerHealth,
+                                         xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerHealth));
+        PlayerMana =
+            saved::ClampedSum(PlayerMana, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerMana));
+        BaseWeaponDamageMin =
+            saved::ClampedSum(BaseWeaponDamageMin, xp.GetCurrentLevelByKeyCode(CharacterKeyCode));
+        BaseWeaponDamageMax =
+            saved::ClampedSum(BaseWeaponDamageMax, xp.GetCurrentLevelByKeyCode(CharacterKeyCode));
+        BaseWeaponAddMana = saved::ClampedSum(
+            BaseWeaponAddMana, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, BaseWeaponAddMana));
+        HealDamageMin = saved::ClampedSum(
+            HealDamageMin, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMin));
+        HealDamageMax = saved::ClampedSum(
+            HealDamageMax, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMax));
     }
     EC = scene.Find<EnemyController>();
     TakeUpPosition("PlayerHB", "PlayerManaBar");

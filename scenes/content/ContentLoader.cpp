@@ -61,9 +61,10 @@ void ContentLoader::Warn(std::string line) {
 }
 
 bool ContentLoader::ReadFile(const std::filesystem::path& path, std::string& text) {
-    std::optional<std::string> read = ReadWholeFile(path);
+    std::string why;
+    std::optional<std::string> read = ReadWholeFile(path, &why);
     if (!read) {
-        Warn(path.filename().string() + ":0: cannot read " + path.string());
+        Warn(path.filename().string() + ":0: cannot read " + path.string() + ": " + why);
         return false;
     }
     text = std::move(*read);
