@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <climits>
 #include <optional>
@@ -517,7 +518,9 @@ void SqliteStore::Batch::Finish(State result) {
 }
 
 void SqliteStore::Batch::StepDone() {
-    if (stepsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    int left = stepsLeft.fetch_sub(1, std::memory_order_acq_rel);
+    assert(left >= 1 && "a batch is answered once, after both of its steps");
+    if (left == 1) {
         Finish(syncFailed.load(std::memory_order_relaxed) ? Failed : Stored);
     }
 }
@@ -680,6 +683,7 @@ void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
     std::unique_lock lock(applyMutex_);
     // The index must hold the previous batch before the writer places the uploads of the next.
     applyDone_.wait(lock, [&] { return !toApply_ && !applying_; });
+    assert(batch->sequences.size() == batch->records.size() && "every upload of a batch has its place");
     toApply_ = std::move(batch);
     lock.unlock();
     applyReady_.notify_one();
@@ -990,6 +994,9 @@ void SqliteStore::SetFoldTrouble(std::string why) {
 void SqliteStore::InstallLog(std::shared_ptr<UploadLog::File> file) {
     {
         std::lock_guard lock(queueMutex_);
+        assert(!nextLog_ && "one next file at a time: the writer switches to it before another is made");
+        assert((!log_ || logFull_ || awaitingFirstLog_) &&
+               "installed only for a writer without a file with room");
         nextLog_ = std::move(file);
         awaitingFirstLog_ = false;
     }
@@ -1186,6 +1193,7 @@ bool SqliteStore::FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughG
     while (applied_.load(std::memory_order_acquire) < handed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    assert(throughGeneration <= generation_ && "a fold covers no file the writer has not begun");
     std::vector<uint64_t> changed = TakeChanged();
     auto started = std::chrono::steady_clock::now();
     size_t players = 0;

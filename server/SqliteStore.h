@@ -43,10 +43,12 @@ struct SqliteLogLimits {
 //
 // The fold thread keeps the log short: once the log's file is full enough it has the writer go
 // on in a new file, writes every player the index changed meanwhile into the players' table in
-// large sorted transactions, and then needs the older file no more (it is reused as the next new
-// file). At start the store loads the table, replays the log files the table does not cover yet
-// (a marker in the table says which) and folds them at once; a server stopped cleanly folds
-// everything before it ends, so the next start has nothing to replay.
+// large sorted transactions (only the last of a fold waits for the disk), and then needs the
+// older file no more (it is reused as the next new file). With no room for a new file, the
+// writer fills its own to the end and the fold then folds it whole and starts it over in place.
+// At start the store loads the table, replays the log files the table does not cover yet (a
+// counter in the table says which) and folds them before the writer takes an upload; a server
+// stopped cleanly folds everything before it ends, so the next start has nothing to replay.
 class SqliteStore : public LeaderboardStore {
 public:
     using LogLimits = SqliteLogLimits;
@@ -76,7 +78,7 @@ public:
     size_t LoadedAtStart() const { return loadedAtStart_; }
 
 private:
-    // The uploads written in one transaction, and the word their requests wait on.
+    // The uploads appended to the upload log as one frame, and the word their requests wait on.
     struct Batch {
         enum State : int { Waiting = 0, Stored = 1, Failed = 2 };
         std::vector<PlayerRecord> records;
@@ -185,7 +187,8 @@ private:
     bool applyStop_ = false;
     std::thread applier_;
 
-    // Committed batches wait here for the sync thread to bring the WAL to disk.
+    // Appended batches wait here for the sync thread to bring their log file to disk (one
+    // fdatasync for all of them); the table's WAL is synced only by folds.
     std::mutex syncMutex_;
     std::condition_variable syncWake_;
     std::vector<std::shared_ptr<Batch>> toSync_;
