@@ -14,11 +14,9 @@
 #include "IndexLock.h"
 #include "LeaderboardStore.h"
 #include "PlaceBook.h"
+#include "PlayersTable.h"
 #include "RankIndex.h"
 #include "UploadLog.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace dh {
 
@@ -103,12 +101,7 @@ private:
 
     SqliteStore() = default;
     bool Initialise(const std::filesystem::path& dataDir, std::string& error);
-    bool Execute(const char* sql, std::string& error);
-    bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error);
-    sqlite3_stmt* UpsertFor(size_t rows);
     bool LoadRecords(std::string& error);
-    // A row of the counters table; 0 when it has none.
-    bool ReadCounter(const char* name, uint64_t& value, std::string& error);
     void WriterLoop();
     void ApplyLoop();
     void SyncLoop();
@@ -148,10 +141,7 @@ private:
 
     std::filesystem::path path_;
     int lockFd_ = -1;
-    sqlite3* db_ = nullptr;
-    // Multi-row upserts by row count (1, 2, 4, ... MaxRowsPerStatement), prepared on first use.
-    std::vector<sqlite3_stmt*> upserts_;
-    sqlite3_stmt* setCounter_ = nullptr;
+    std::unique_ptr<PlayersTable> table_;
     size_t loadedAtStart_ = 0;
 
     // The index: read by request threads and the writer, changed by the apply thread only.
