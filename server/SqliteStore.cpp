@@ -24,6 +24,7 @@
 #include <shared_mutex>
 
 #include "DataFolder.h"
+#include "LogFiles.h"
 #include "PlayersTable.h"
 #include "ServerLog.h"
 #include "ThreadName.h"
@@ -53,13 +54,6 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& data
                                                LogLimits logLimits, SyncLog syncLog) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->logLimits_ = logLimits;
-    if (!store->logLimits_.freeBytes) {
-        store->logLimits_.freeBytes = [](const std::filesystem::path& dir) {
-            std::error_code ec;
-            auto space = std::filesystem::space(dir, ec);
-            return ec ? UINT64_MAX : static_cast<uint64_t>(space.available);
-        };
-    }
     store->syncLog_ = syncLog ? std::move(syncLog) : [](int fd) { return ::fdatasync(fd) == 0; };
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
@@ -97,6 +91,7 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
         return false;
     }
     UploadLog::RemoveLeftovers(dataDir);
+    logFiles_ = std::make_unique<LogFiles>(dataDir, logLimits_.fileBytes, logLimits_.freeBytes);
     table_ = PlayersTable::Open(path_, error);
     if (!table_) {
         return false;
@@ -576,7 +571,6 @@ void SqliteStore::MarkChanged(uint32_t node) {
 }
 
 bool SqliteStore::OpenLog(std::string& error) {
-    auto dir = path_.parent_path();
     uint64_t folded = 0;
     if (!table_->ReadCounter(PlayersTable::FoldedCounter, folded, error)) {
         return false;
@@ -585,18 +579,14 @@ bool SqliteStore::OpenLog(std::string& error) {
     // What the table does not hold yet, in the order it was logged; a record the table (or an
     // earlier frame) holds a later upload of is left as it is.
     uint64_t highest = folded;
+    std::vector<UploadLog::Listed> toReplay = logFiles_->Sort(folded, highest);
     uint64_t nextSequence = places_.NextSequence();
     size_t frames = 0;
     size_t uploads = 0;
     size_t skipped = 0;
     uint64_t pings = 0;
     bool replayed = false;
-    for (const auto& file : UploadLog::List(dir)) {
-        highest = std::max(highest, file.generation);
-        if (file.generation <= folded) {
-            spareLogs_.push_back(file.path);
-            continue;
-        }
+    for (const auto& file : toReplay) {
         replayed = true;
         int64_t end = UploadLog::Replay(
             file,
@@ -624,12 +614,10 @@ bool SqliteStore::OpenLog(std::string& error) {
         if (end < 0) {
             return false;
         }
-        unfoldedLogs_.push_back(file.path);
     }
     places_ = PlaceBook(nextSequence);
     pingsTotal_ += pings;
     pingsAtStart_ = pingsTotal_;
-    KeepOneSpare();
     if (replayed) {
         // The fold thread folds them first thing, before the writer gets a file (FoldAtStart):
         // so a start needs no new space, and a crash loop does not pile up log files.
@@ -642,7 +630,7 @@ bool SqliteStore::OpenLog(std::string& error) {
     }
     generation_ = highest + 1;
     std::string why;
-    log_ = MakeLogFile(generation_, why);
+    log_ = logFiles_->Make(generation_, why);
     writerFileMade_ = log_ != nullptr;
     if (!log_) {
         // Reads need no log: the board is served, and uploads are refused until there is room.
@@ -677,35 +665,6 @@ void SqliteStore::InstallLog(std::shared_ptr<UploadLog::File> file) {
     }
     writerFileMade_ = true;
     queueReady_.notify_all();
-}
-
-std::unique_ptr<UploadLog::File> SqliteStore::MakeLogFile(uint64_t generation, std::string& error) {
-    // A spare that could not be made the new file is given up: it may be renamed already, and the
-    // next try makes a file of its own.
-    std::optional<std::filesystem::path> reuse;
-    if (!spareLogs_.empty()) {
-        reuse = spareLogs_.back();
-        spareLogs_.pop_back();
-    } else {
-        // Not tried without the room for it: filling most of a full disk with zeros once a
-        // second would take the space a fold needs.
-        uint64_t available = logLimits_.freeBytes(path_.parent_path());
-        if (available < logLimits_.fileBytes) {
-            error = "a new log file needs " + std::to_string(logLimits_.fileBytes >> 10) + " KiB, and " +
-                    std::to_string(available >> 10) + " KiB are free";
-            return nullptr;
-        }
-    }
-    return UploadLog::Create(path_.parent_path(), generation, logLimits_.fileBytes, reuse ? &*reuse : nullptr,
-                             error);
-}
-
-void SqliteStore::KeepOneSpare() {
-    while (spareLogs_.size() > 1) {
-        std::error_code ignored;
-        std::filesystem::remove(spareLogs_.front(), ignored);
-        spareLogs_.erase(spareLogs_.begin());
-    }
 }
 
 std::vector<uint64_t> SqliteStore::TakeChanged() {
@@ -838,9 +797,7 @@ bool SqliteStore::FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughG
         }
         return false;
     }
-    spareLogs_.insert(spareLogs_.end(), unfoldedLogs_.begin(), unfoldedLogs_.end());
-    unfoldedLogs_.clear();
-    KeepOneSpare();
+    logFiles_->Folded();
     ServerLog::Debug(
         "store: folded " + std::to_string(players) + " changed players into the table in " +
         std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
@@ -851,22 +808,21 @@ bool SqliteStore::FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughG
 bool SqliteStore::FoldAtStart() {
     // The newest replayed file, once folded, becomes the writer's under the next generation; the
     // older ones become spares.
-    auto newest = UploadLog::PathOf(path_.parent_path(), generation_);
-    std::erase(unfoldedLogs_, newest);
+    auto newest = UploadLog::PathOf(logFiles_->Dir(), generation_);
+    logFiles_->TakeUnfolded(newest);
     if (!FoldThrough(0, 0, generation_)) {
-        unfoldedLogs_.push_back(newest);
+        logFiles_->AddUnfolded(newest);
         SetFoldTrouble("the upload log replayed at start cannot be folded into the table (see the log)");
         std::lock_guard lock(queueMutex_);
         awaitingFirstLog_ = false;  // uploads are refused now rather than wait without end
         return false;
     }
     std::string error;
-    std::shared_ptr<UploadLog::File> file =
-        UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, &newest, error);
+    std::shared_ptr<UploadLog::File> file = logFiles_->Restart(newest, generation_ + 1, error);
     if (!file) {
         ServerLog::Error("store: cannot start the upload log: " + error);
         SetFoldTrouble("cannot start the upload log: " + error);
-        unfoldedLogs_.push_back(newest);  // folded, but tried again as the writer's file
+        logFiles_->AddUnfolded(newest);  // folded, but tried again as the writer's file
         std::lock_guard lock(queueMutex_);
         awaitingFirstLog_ = false;
         return false;
@@ -897,7 +853,7 @@ bool SqliteStore::FoldLog() {
         handed = handedAtFull_;
         pings = pingsAtFull_;
     }
-    std::shared_ptr<UploadLog::File> next = MakeLogFile(generation_ + 1, error);
+    std::shared_ptr<UploadLog::File> next = logFiles_->Make(generation_ + 1, error);
     if (!next && !full) {
         // The writer's file still has room; this is said on /healthz, and tried again.
         ServerLog::Error("store: no room for the next upload log: " + error);
@@ -911,10 +867,8 @@ bool SqliteStore::FoldLog() {
             SetFoldTrouble("the upload log is full and cannot be folded into the table (see the log)");
             return false;
         }
-        auto current = UploadLog::PathOf(path_.parent_path(), generation_);
-        std::erase(spareLogs_, current);
         std::shared_ptr<UploadLog::File> file =
-            UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, &current, error);
+            logFiles_->Restart(UploadLog::PathOf(logFiles_->Dir(), generation_), generation_ + 1, error);
         if (!file) {
             ServerLog::Error("store: cannot start a new upload log: " + error);
             SetFoldTrouble("cannot start a new upload log: " + error);
@@ -939,7 +893,7 @@ bool SqliteStore::FoldLog() {
         handed = handedAtSwitch_;
         pings = pingsAtSwitch_;
     }
-    unfoldedLogs_.push_back(UploadLog::PathOf(path_.parent_path(), generation_));
+    logFiles_->AddUnfolded(UploadLog::PathOf(logFiles_->Dir(), generation_));
     generation_ = next->Generation();
     if (!FoldThrough(handed, pings, generation_ - 1)) {
         retry_ = FoldPoint{handed, pings, generation_ - 1};
@@ -966,11 +920,11 @@ void SqliteStore::FoldLoop() {
         if (!writerFileMade_) {
             // Start: the replayed log is folded before the writer gets a file; or there was no
             // room for the first file, and it is tried again.
-            if (!unfoldedLogs_.empty()) {
+            if (logFiles_->HasUnfolded()) {
                 ok = FoldAtStart();
             } else {
                 std::string why;
-                std::shared_ptr<UploadLog::File> file = MakeLogFile(generation_, why);
+                std::shared_ptr<UploadLog::File> file = logFiles_->Make(generation_, why);
                 ok = file != nullptr;
                 if (ok) {
                     ServerLog::Info("store: the upload log has room again: uploads are taken");

@@ -13,6 +13,7 @@
 
 #include "IndexLock.h"
 #include "LeaderboardStore.h"
+#include "LogFiles.h"
 #include "PlaceBook.h"
 #include "PlayersTable.h"
 #include "RankIndex.h"
@@ -135,9 +136,6 @@ private:
     bool WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, uint64_t throughGeneration);
     void MarkChanged(uint32_t node);
     std::vector<uint64_t> TakeChanged();  // the marks so far, leaving none
-    // A new log file, made from a spare if there is one.
-    std::unique_ptr<UploadLog::File> MakeLogFile(uint64_t generation, std::string& error);
-    void KeepOneSpare();  // removes all spare log files but the newest
 
     std::filesystem::path path_;
     int lockFd_ = -1;
@@ -205,10 +203,9 @@ private:
     std::condition_variable foldWake_;
     bool foldStop_ = false;
     std::thread folder_;
-    // Log files whose frames are all folded, to be reused as new ones, and older files than the
-    // writer's whose frames are not folded yet (a fold failed). Fold thread only.
-    std::vector<std::filesystem::path> spareLogs_;
-    std::vector<std::filesystem::path> unfoldedLogs_;
+    // The log files: spares, and older files than the writer's that are not folded yet (a fold
+    // failed). Fold thread only.
+    std::unique_ptr<LogFiles> logFiles_;
     uint64_t generation_ = 0;    // of the writer's log file, as the fold thread last made it
     uint64_t pingsAtStart_ = 0;  // the ping count the table held at start, replay included
     SyncLog syncLog_;

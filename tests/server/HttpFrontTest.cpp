@@ -214,6 +214,10 @@ TEST_F(HttpFrontTest, EveryCloseIsCountedByReason) {
             client.Send(c.sent);
         }
         EXPECT_TRUE(client.ClosedWithin(2s)) << c.what;
+        // The front counts once the close is done, which the client may see first.
+        for (auto end = Clock::now() + 1s; c.counter->load() == before && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
         EXPECT_EQ(c.counter->load(), before + 1) << c.what;
     }
     EXPECT_EQ(stats.malformed.load() + stats.headersTooLarge.load() + stats.bodyTooLarge.load() +
