@@ -214,6 +214,10 @@ TEST_F(HttpFrontTest, EveryCloseIsCountedByReason) {
             client.Send(c.sent);
         }
         EXPECT_TRUE(client.ClosedWithin(2s)) << c.what;
+        // The front counts once the close is done, which the client may see first.
+        for (auto end = Clock::now() + 1s; c.counter->load() == before && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
         EXPECT_EQ(c.counter->load(), before + 1) << c.what;
     }
     EXPECT_EQ(stats.malformed.load() + stats.headersTooLarge.load() + stats.bodyTooLarge.load() +
@@ -275,10 +279,19 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
     EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
     EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
 
+    auto waitIdle = [&](uint64_t count) {
+        for (auto end = Clock::now() + 2s;
+             front_->Stats().idleConnections.load() != count && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return front_->Stats().idleConnections.load();
+    };
     Socket oldestIdle(port_, "127.0.0.2");
     ASSERT_EQ(waitOpen(4), 4u);
+    ASSERT_EQ(waitIdle(1), 1u);
     Socket idle(port_, "127.0.0.3");
     ASSERT_EQ(waitOpen(5), 5u);
+    ASSERT_EQ(waitIdle(2), 2u);
     // At the cap for all: the newcomer gets in, the connection idle longest goes.
     Socket newcomer(port_, "127.0.0.4");
     newcomer.Send(Get);
@@ -291,6 +304,7 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
     // next connection of that address takes its place.
     busy[0]->Send("Host: t\r\n\r\n");
     EXPECT_NE(busy[0]->Read(1s, "[]").find("200 OK"), std::string::npos);
+    ASSERT_EQ(waitIdle(3), 3u) << "idle now: the answered one, the third address and the newcomer";
     Socket again(port_, "127.0.0.1");
     again.Send(Get);
     EXPECT_NE(again.Read(1s, "[]").find("GET /x 127.0.0.1 []"), std::string::npos);
@@ -303,6 +317,10 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         open->Send(started);
     }
     ASSERT_EQ(waitOpen(5), 5u);
+    for (auto end = Clock::now() + 2s; front_->Stats().idleConnections.load() > 0 && Clock::now() < end;) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(front_->Stats().idleConnections.load(), 0u);
     Socket refused(port_, "127.0.0.5");
     EXPECT_TRUE(refused.ClosedWithin(1s));
     EXPECT_EQ(front_->Stats().refusedTotal.load(), 1u);
