@@ -207,3 +207,34 @@ TEST(BattleReplayTest, PressesPastWhatARecordHoldsAreRefused) {
 
 }  // namespace
 }  // namespace dh
+
+namespace dh {
+namespace {
+
+// What is drawn for show comes from the game's generator, never from the battle's: however many
+// numbers are drawn there meanwhile (a frame rate with more shaking frames, say), the same seed
+// and taps fight the same battle.
+TEST(BattleReplayTest, DrawsForShowDoNotMoveTheFight) {
+    auto fight = [](int drawnForShowEachFrame) {
+        ReplayWorld world;
+        Scene* battle = OpenBattle(world.rt, {"char42_player", "char06_enemy", 2, 99});
+        std::vector<AttackButton*> buttons = battle->FindAll<AttackButton>(true);
+        BattleRecorder& recorder = *battle->Find<BattleRecorder>(true);
+        for (int frame = 0;
+             frame < 60 * 300 && recorder.Record().result.outcome == BattleResult::Outcome::Unfinished;
+             ++frame) {
+            if (frame % 11 == 0)
+                buttons[std::size_t(frame / 11) % buttons.size()]->GetObject().Get<Button>()->Press();
+            for (int i = 0; i < drawnForShowEachFrame; ++i)
+                world.rt.Rng().Next64();
+            world.rt.Frame(kBattleStep);
+        }
+        return recorder.Record();
+    };
+    const BattleRecord plain = fight(0);
+    ASSERT_NE(plain.result.outcome, BattleResult::Outcome::Unfinished);
+    EXPECT_EQ(fight(3), plain);
+}
+
+}  // namespace
+}  // namespace dh
