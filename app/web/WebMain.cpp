@@ -202,8 +202,14 @@ void Tick() {
     game->backend.ProcessEvents(game->runtime);
     double delta = game->backend.TakeFrameDelta();
     // While a script runs, it alone moves game time, at the fixed step.
-    if (!game->scripted && !game->backend.Paused())
+    if (!game->scripted && !game->backend.Paused()) {
+        game->runtime.SetWindowPaused(false);
         game->runtime.Frame(delta);
+    } else if (!game->scripted && !game->runtime.WindowPaused()) {
+        // One frame at no time, for the scene to show that it is paused (a hidden tab).
+        game->runtime.SetWindowPaused(true);
+        game->runtime.Frame(0);
+    }
     double r0 = emscripten_get_now();
     game->backend.Render(game->runtime);
     if (!game->drawnOnce)

@@ -101,7 +101,9 @@ void Runtime::Frame(double delta) {
     scene = scenes_.ActiveScene();
     if (scene)
         scene->EndOfFrame(clock_.Now());
-    scenes_.ApplyPendingSwitch();
+    // A time scale belongs to the scene that set it.
+    if (scenes_.ApplyPendingSwitch())
+        clock_.SetScale(1);
 }
 
 }  // namespace dh
