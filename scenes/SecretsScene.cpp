@@ -33,10 +33,10 @@ constexpr float kColumnGap = 40;
 // The columns' room across the screen, its margins left.
 constexpr float kColumnsWidth = 1240;
 constexpr float kBadgeSize = 112;
-// The feat starts right of the badge, its progress right of the badge's "not yet" mark.
-constexpr float kFeatLeft = -50;
-// The mark leans into the badge so that the progress line has the room to read on a phone.
-constexpr float kProgressLeft = -44;
+// The feat starts just right of the badge, its progress right of the badge's "not yet" mark,
+// which leans into the badge so that the progress line has the room to read on a phone.
+constexpr float kFeatGap = 3;
+constexpr float kProgressGap = 9;
 
 using UI = UiFactory;
 
@@ -75,6 +75,11 @@ void BuildSecretsScene(Scene& scene) {
     const float step = count > 0 ? std::min(kColumnStep, kColumnsWidth / float(count)) : kColumnStep;
     const float stageWidth = std::min(kStageWidth, step - kColumnGap);
     const float contentRight = stageWidth / 2 - kStageInset;
+    // A narrower stage has a smaller badge, to leave its words the room to be read.
+    const float scale = stageWidth / kStageWidth;
+    const float badgeSize = kBadgeSize * scale;
+    const float featLeft = -contentRight + badgeSize + kFeatGap * scale;
+    const float progressLeft = -contentRight + badgeSize + kProgressGap * scale;
     for (std::size_t i = 0; i < count; ++i) {
         const SecretDefinition& group = feats[i];
         const std::string stem =
@@ -93,16 +98,17 @@ void BuildSecretsScene(Scene& scene) {
         UI::AddPanel(stage.GetObject(), "Floor", {0.5f, 0}, {0, 432}, {stageWidth - 40, 6}, UI::PanelLight)
             .raycastTarget = false;
 
-        Image& badge = UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0},
-                                    {column - contentRight + kBadgeSize / 2, 204}, {kBadgeSize, kBadgeSize},
-                                    group.badge);
-        UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-24, -10}, {56, 56}, "not_yet");
+        Image& badge =
+            UI::AddImage(canvas, "Char" + number + "LevelImage", {0.5f, 0},
+                         {column - contentRight + badgeSize / 2, 204}, {badgeSize, badgeSize}, group.badge);
+        UI::AddImage(badge.GetObject(), "NotYetMark", {1, 1}, {-24 * scale, -10 * scale},
+                     {56 * scale, 56 * scale}, "not_yet");
         UI::AddFittedLabel(canvas, "Char" + number + "FeatText", {0.5f, 0},
-                           {column + (kFeatLeft + contentRight) / 2, 190}, {contentRight - kFeatLeft, 84},
+                           {column + (featLeft + contentRight) / 2, 190}, {contentRight - featLeft, 84},
                            group.textKey, 22, Align::Left, UI::Paper);
         Text& progress = UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0},
-                                     {column + (kProgressLeft + contentRight) / 2, 248},
-                                     {contentRight - kProgressLeft, 30}, "", 20, Align::Left, group.accent);
+                                     {column + (progressLeft + contentRight) / 2, 248},
+                                     {contentRight - progressLeft, 30}, "", 20, Align::Left, group.accent);
         progress.bold = true;
 
         Object& figure = AddFigure(scene, "Char" + number + "Object", stem, column / 100.0f);

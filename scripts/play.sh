@@ -3,15 +3,19 @@
 # again when the game exits) and points the game at it. Extra arguments go to the game.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/ensure-deps.sh"
-# The browser version: built, then served with the leaderboard to phones on this network.
-[ "${1:-}" = "--web" ] && exec "$root/scripts/web/serve.sh" "${@:2}"
+# Only what playing needs: the browser build's compiler and the test tools are not a player's.
+if [ "${1:-}" = "--web" ]; then
+    "$root/scripts/ensure-deps.sh" play web
+    # The browser version: built, then served with the leaderboard to phones on this network.
+    exec "$root/scripts/web/serve.sh" "${@:2}"
+fi
+"$root/scripts/ensure-deps.sh" play
 build="$root/build/play"
 # The first build takes a few minutes: show how far it has come (cmake's own [ NN%] lines).
 if [ ! -x "$build/app/duelhall" ]; then
     echo "Building the game in $build (the first time takes a few minutes)..."
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUELHALL_BENCH=OFF -DDUELHALL_TESTS=OFF >/dev/null
 set +e
 cmake --build "$build" -j "$(nproc)" --target duelhall duelhall-leaderboard duelhall-balance 2>&1 |
     grep --line-buffered -E '^\[ *[0-9]+%\]|error|warning'

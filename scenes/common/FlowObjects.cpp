@@ -16,6 +16,7 @@
 #include "platform/assets/TextFiles.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -139,8 +140,11 @@ bool FlowObjects::SceneExists(const std::string& sceneName) {
 }
 
 Action FlowObjects::OpenScene(LevelLoader& loader, const std::string& sceneName) {
-    if (!SceneExists(sceneName))
+    if (!SceneExists(sceneName)) {
+        Log::Write("FlowObjects: there is no scene '" + sceneName +
+                   "' in the build list; its button leads nowhere");
         return Action();
+    }
     return Action::Bind(&loader, &LevelLoader::LoadScene, sceneName);
 }
 

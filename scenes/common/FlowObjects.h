@@ -35,7 +35,7 @@ public:
     static SoundManager& AddClickSounds(Scene& scene);
     static Action ClickSound(SoundManager& sounds);
     // A press that leads to `sceneName` through the loader; nothing when that scene is not in
-    // the build list (yet), so the button stays but leads nowhere.
+    // the build list (yet), so the button stays but leads nowhere, and the log says so.
     static Action OpenScene(LevelLoader& loader, const std::string& sceneName);
     static bool SceneExists(const std::string& sceneName);
 };

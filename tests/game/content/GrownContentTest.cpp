@@ -78,6 +78,8 @@ struct GrownContent {
         fourth["character"] = "char34_player";
         fourth["needed"] = 300;
         fourth["accent"] = "#2ec4b6";
+        fourth["text"] = "6_secret_char04_text";
+        fourth["progress"] = "6_secret_char04_progress";
         secrets["secrets"].push_back(fourth);
         WriteAll(dir / "secrets.json", secrets.dump(2));
 
@@ -91,7 +93,8 @@ struct GrownContent {
                 text += '\n';
             WriteAll(dir / file, text +
                                      "1_main_language_de\nDeutsch\nchar21_player_name\nNewcomer\n"
-                                     "char34_player_name\nWarden");
+                                     "char34_player_name\nWarden\n6_secret_char04_text\nFight 300 battles\n"
+                                     "6_secret_char04_progress\n{0} / {1} battles");
         }
     }
     ~GrownContent() { fs::remove_all(root); }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/common/LevelLoader.h"
 #include "game/support/FlowTestWorld.h"
@@ -47,6 +52,35 @@ TEST(ScreenFrameTest, EveryScreenHasTheFrameAndItsBackButtonLeadsToTheMainMenu) 
         ASSERT_TRUE(scene.FindObject("BackButton")->Get<Button>()->Press()) << name;
         EXPECT_GE(world.RunUntil([&] { return world.ActiveName() == "MainMenu"; }, 3), 0) << name;
     }
+    // No screen has a button that leads to a scene the build list does not know.
+    EXPECT_EQ(world.LogStartingWith("FlowObjects: there is no scene"), std::vector<std::string>{});
+}
+
+// Every scene the code names (the buttons' targets, the loads, the checks of the open scene) is
+// one of the build list: a name mistyped or a screen left out of SceneList fails here.
+TEST(ScreenFrameTest, EverySceneTheCodeNamesIsInTheBuildList) {
+    namespace fs = std::filesystem;
+    test::FlowTestWorld world;
+    RegisterGameScenes(world.rt.Scenes());
+    const std::regex sceneName(R"re("([A-Z][A-Za-z0-9]*(?:Scene|Menu|Map))")re");
+    const fs::path root = fs::path(DUELHALL_SOURCE_CONTENT_DIR).parent_path();
+    std::set<std::string> named;
+    for (const char* folder : {"game", "scenes", "app"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream source;
+            source << in.rdbuf();
+            const std::string text = source.str();
+            for (std::sregex_iterator it(text.begin(), text.end(), sceneName), end; it != end; ++it)
+                named.insert((*it)[1].str());
+        }
+    }
+    EXPECT_TRUE(named.count("SecretsScene")) << "the scan misses the names it is for";
+    for (const std::string& name : named)
+        EXPECT_GE(world.rt.Scenes().IndexOf(name), 0) << name << " is named in the code but not in SceneList";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/Languages.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/core/Runtime.h"
 #include "scenes/content/GameContent.h"
@@ -28,13 +29,13 @@ TEST(LevelsContentTest, TheMapsLevelsLoadWithoutAWarning) {
     EXPECT_GE(levels.Levels().size(), 7u);
 }
 
-TEST(LevelsContentTest, EveryOrdinaryCharacterStandsOnExactlyOneLevelOfThreeOrFour) {
+TEST(LevelsContentTest, EveryOrdinaryCharacterStandsOnExactlyOneLevelTheScreensCanShow) {
     Runtime rt;
     const GameContent& content = GameContent::Get();
     std::multiset<std::string> onLevels;
     for (const LevelDefinition& level : LevelsContent::Get().Levels()) {
-        EXPECT_GE(level.characters.size(), 3u) << level.id;
-        EXPECT_LE(level.characters.size(), 4u) << level.id;
+        EXPECT_GE(int(level.characters.size()), LevelsLoader::LeastCharacters) << level.id;
+        EXPECT_LE(int(level.characters.size()), LevelsLoader::MostCharacters) << level.id;
         onLevels.insert(level.characters.begin(), level.characters.end());
     }
     std::multiset<std::string> ordinary;
@@ -42,7 +43,7 @@ TEST(LevelsContentTest, EveryOrdinaryCharacterStandsOnExactlyOneLevelOfThreeOrFo
         if (!character.secret)
             ordinary.insert(character.PlayerKeyCode());
     }
-    EXPECT_EQ(ordinary.size(), 21u);
+    EXPECT_FALSE(ordinary.empty());
     EXPECT_EQ(onLevels, ordinary);
 }
 
@@ -71,16 +72,18 @@ TEST(LevelsContentTest, EachLevelHasItsOwnPictureAndBackgrounds) {
     for (const LevelDefinition& level : content.Levels()) {
         EXPECT_NE(content.PictureOf(level.picture), nullptr) << level.id;
         EXPECT_TRUE(seen.insert(level.picture).second) << level.picture;
-        EXPECT_GE(content.Backgrounds(level).size(), 2u) << level.id;
+        EXPECT_EQ(content.Backgrounds(level).size(), level.backgrounds.size()) << level.id;
         for (const std::string& background : level.backgrounds)
             EXPECT_TRUE(seen.insert(background).second) << background << " is shared";
     }
     EXPECT_NE(content.PictureOf("map_world"), nullptr);
 }
 
-TEST(LevelsContentTest, EveryLevelNameIsTranslatedInBothLanguages) {
+TEST(LevelsContentTest, EveryLevelNameIsTranslatedInEveryLanguage) {
     Runtime rt;
-    for (const char* file : {"lan_en", "lan_ru"}) {
+    ASSERT_FALSE(Languages::Codes(rt.Texts()).empty());
+    for (const std::string& code : Languages::Codes(rt.Texts())) {
+        const std::string file = Languages::kFilePrefix + code;
         std::optional<std::string> text = rt.Texts().Read(file);
         ASSERT_TRUE(text) << file;
         for (const LevelDefinition& level : LevelsContent::Get().Levels())

@@ -2,19 +2,29 @@
 
 Backgrounds are 1280x720 with the fighters' feet on y = 560 and a calm middle; level pictures are
 the level's first background drawn at a quarter size (320x180) with thicker lines.  Uses the
-drawing kit of tools/art (content/art/STYLE.md); run from anywhere:
-    python3 content/art/levels/draw_levels.py
-It writes every SVG of this folder; hand edits to them are lost when it runs again."""
+drawing kit of this folder (content/art/STYLE.md); run from anywhere:
+    python3 tools/art/levels.py
+It writes every SVG of content/art/levels; hand edits to them are lost when it runs again. The
+road on the world map runs through the levels' places as content/levels.json gives them ("at",
+the centre of each level's card), in the file's order, so a level moved there is moved here."""
+import json
 import math
 import os
 import random
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "art"))
+sys.path.insert(0, HERE)
 from svgkit import PAL, INK, Pic, rpoly, smooth, polyline, n  # noqa: E402
 
-OUT = HERE
+CONTENT = os.path.join(HERE, "..", "..", "content")
+OUT = os.path.join(CONTENT, "art", "levels")
+
+
+def level_places():
+    """The levels' places on the map, in the order of content/levels.json."""
+    with open(os.path.join(CONTENT, "levels.json"), encoding="utf-8") as f:
+        return [tuple(level["at"]) for level in json.load(f)["levels"]]
 GROUND = 500  # where the floor meets the back scenery
 FEET = 560
 
@@ -709,8 +719,7 @@ def map_world():
         c.poly([(x - 20, 290), (x - 20, top), (x + 20, top), (x + 20, 290)], "#2e2a45", r=2, w=6)
         c.poly([(x - 26, top + 4), (x, top - 40), (x + 26, top + 4)], "#231f36", r=[2, 4, 2], w=6)
     # the road between the levels, in map order
-    road = [(180, 545), (460, 580), (760, 545), (1085, 520), (1060, 250), (720, 255), (380, 245)]
-    d = smooth(road, False, 0.9)
+    d = smooth(level_places(), False, 0.9)
     c.add('<path d="%s" fill="none" stroke="%s" stroke-width="34"/>' % (d, INK))
     c.add('<path d="%s" fill="none" stroke="%s" stroke-width="22"/>' % (d, "#d69f76"))
     c.add('<path d="%s" fill="none" stroke="%s" stroke-width="6" stroke-dasharray="18 22"/>' % (d, "#fbf7ef"))
