@@ -227,6 +227,12 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.WinWindowAddonCharacterIcon =
         &AddPicture(reward, "WinWindowAddonCharacterIcon", {-22, 0}, {44, 44});
     UI::AddText(reward, "PlusOne", kCentre, {24, 0}, {48, 40}, "+1", 26, Align::Center, UI::Gold).bold = true;
+    windows.WinWindowCardReward = &reward;
+    Text& cards = UI::AddText(card, "WinWindowCardCountText", kCentre, {0, 58}, {120, 34}, "", 26,
+                              Align::Center, UI::Gold);
+    cards.bold = true;
+    cards.wrap = false;
+    windows.WinWindowCardCountText = &cards;
 
     windows.NewCharText = &UI::AddLabel(card, "NewCharText", kCentre, {0, 112}, {240, 84}, "4_new_char_text",
                                         22, Align::Center, UI::Paper);

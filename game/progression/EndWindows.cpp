@@ -1,5 +1,7 @@
 #include "game/progression/EndWindows.h"
 
+#include <algorithm>
+
 #include <limits>
 
 #include "game/common/CharacterAvatarFiller.h"
@@ -135,6 +137,11 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
     bool stillClosed = cardCount < saved::kOpenedCardCount;
     SetShown(NewCharText, stillClosed);
     SetShown(CharOpenedText, !stillClosed);
+    // The cards shown as the ones that open the fighter count: past them, one more adds nothing.
+    SetText(WinWindowCardCountText, std::to_string(std::min(cardCount, saved::kOpenedCardCount)) + " / " +
+                                        std::to_string(saved::kOpenedCardCount));
+    if (WinWindowCardReward)
+        WinWindowCardReward->SetActive(cardCount <= saved::kOpenedCardCount);
 
     if (WinWindow && !WinWindow->ActiveSelf() && !winSequenceStarted_) {
         winSequenceStarted_ = true;
@@ -163,13 +170,15 @@ Sequence EndWindows::WinSequence() {
     ShowWindow(WinWindow);
     if (leveledUp_)
         StartSequence(PlayLevelUpSoundLater());
+    // The rewards one after another: a secret fighter and a conquered stage, the rarer news,
+    // before a case.
+    ShowSecretWindowIfOpened();
+    CheckLevelConquered();
     if (caseWon_) {
-        ShowWindow(CaseWindow);
+        QueueReward(CaseWindow);
     } else if (CaseWindow) {
         CaseWindow->SetActive(false);
     }
-    ShowSecretWindowIfOpened();
-    CheckLevelConquered();
 }
 
 Sequence EndWindows::LoseSequence() {
@@ -200,7 +209,7 @@ void EndWindows::PlayAD() {
 void EndWindows::ShowSecretWindowIfOpened() {
     SecretCharsOpenSystem* secrets = GetScene()->Find<SecretCharsOpenSystem>(true);
     if (secrets && secrets->GameSceneCharOpenChecker())
-        ShowWindow(SecretCharOpenedWindow);
+        QueueReward(SecretCharOpenedWindow);
 }
 
 void EndWindows::CheckLevelConquered() {
@@ -215,7 +224,7 @@ void EndWindows::CheckLevelConquered() {
     }
     Log::Write("thatLevelOpenedCharsCount " + std::to_string(openedCount));
     if (openedCount >= kLevelConqueredCount && !level->WasLevelOpened)
-        ShowWindow(NewLevelWindow);
+        QueueReward(NewLevelWindow);
 }
 
 void EndWindows::ShowWindow(Object* window) {
@@ -224,6 +233,28 @@ void EndWindows::ShowWindow(Object* window) {
     window->SetActive(true);
     if (Animator* animator = window->Get<Animator>())
         animator->SetTrigger("show");
+}
+
+void EndWindows::QueueReward(Object* window) {
+    if (!window)
+        return;
+    if (!shownReward_) {
+        shownReward_ = window;
+        ShowWindow(window);
+        return;
+    }
+    rewardQueue_.push_back(window);
+}
+
+void EndWindows::Update() {
+    if (!shownReward_ || shownReward_->ActiveSelf())
+        return;
+    shownReward_ = nullptr;
+    if (rewardQueue_.empty())
+        return;
+    Object* next = rewardQueue_.front();
+    rewardQueue_.erase(rewardQueue_.begin());
+    QueueReward(next);
 }
 
 void EndWindows::CloseCaseWindow() {
@@ -272,6 +303,10 @@ void EndWindows::RemapReferences(const ReferenceMap& map) {
     map.Remap(LoseWindowMyCharacterLevelImage);
     map.Remap(WinWindowLevelUpBadge);
     map.Remap(LoseWindowLevelUpBadge);
+    map.Remap(WinWindowCardCountText);
+    map.Remap(WinWindowCardReward);
+    map.Remap(rewardQueue_);
+    map.Remap(shownReward_);
 }
 
 }  // namespace dh

@@ -360,7 +360,7 @@ TEST(EndWindowsTest, TheNewLevelWindowNeedsThreeOpenedCharactersOfALevelNotYetOp
         world.Open("Outcome");
         world.Windows().WinWindowOpen("char01_enemy");
         world.Advance(1.85);
-        EXPECT_EQ(world.Find("NewLevelWindow").ActiveSelf(), c.shown);
+        EXPECT_EQ(world.ShownInTurn("NewLevelWindow"), c.shown);
         EXPECT_EQ(world.LogStartingWith("thatLevelOpenedCharsCount "),
                   std::vector<std::string>{"thatLevelOpenedCharsCount " + std::to_string(c.opened)});
     }
@@ -386,11 +386,16 @@ TEST(EndWindowsTest, AnnouncementsCloseByTheirOwnButtons) {
     world.Open("Outcome");
     world.Windows().WinWindowOpen("char01_enemy");
     world.Advance(1.85);
+    // One at a time, in the order they were won, each over the outcome window.
     for (const char* window : {"SecretCharOpenedWindow", "NewLevelWindow"}) {
         SCOPED_TRACE(window);
-        ASSERT_TRUE(world.Shown(window));
+        ASSERT_TRUE(world.ShownInTurn(window));
+        EXPECT_FALSE(world.Find("NewLevelWindow").ActiveSelf() &&
+                     world.Find("SecretCharOpenedWindow").ActiveSelf())
+            << "never two at once";
         EXPECT_TRUE(world.Press(std::string(window) + "CloseButton"));
         EXPECT_FALSE(world.Find(window).ActiveSelf());
+        world.Frames(1);
     }
     // Wins go on until one brings a case.
     for (int attempt = 0; attempt < 60 && !world.Find("CaseWindow").ActiveSelf(); ++attempt) {
