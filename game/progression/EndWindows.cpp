@@ -208,8 +208,32 @@ void EndWindows::PlayAD() {
 
 void EndWindows::ShowSecretWindowIfOpened() {
     SecretCharsOpenSystem* secrets = GetScene()->Find<SecretCharsOpenSystem>(true);
-    if (secrets && secrets->GameSceneCharOpenChecker())
+    if (secrets && secrets->GameSceneCharOpenChecker()) {
+        NameWhoJoined(secrets->OpenedByLastCheck());
         QueueReward(SecretCharOpenedWindow);
+    }
+}
+
+void EndWindows::NameWhoJoined(const std::vector<std::string>& keyCodes) {
+    if (keyCodes.empty())
+        return;
+    Scene& scene = *GetScene();
+    const CharactersData* characters = scene.Find<CharactersData>(true);
+    // The first one's picture; every one's name.
+    if (const Picture* icon =
+            characters ? IconOf(characters->FindPlayerObjectByKeyCode(keyCodes.front())) : nullptr)
+        SetSprite(SecretWindowPicture, icon);
+    const ThatLanguage* language = ThatLanguage::InScene(scene);
+    auto translated = [&](const std::string& key) {
+        std::string shown = language ? language->FindTranslateByKey(key) : std::string();
+        return shown.empty() ? key : shown;
+    };
+    std::string names;
+    for (const std::string& key : keyCodes)
+        names += (names.empty() ? "" : ", ") + translated(key + "_name");
+    std::string line = translated(SecretJoinedKey);
+    std::size_t at = line.find("{0}");
+    SetText(SecretWindowText, at == std::string::npos ? names : line.replace(at, 3, names));
 }
 
 void EndWindows::CheckLevelConquered() {
@@ -305,6 +329,8 @@ void EndWindows::RemapReferences(const ReferenceMap& map) {
     map.Remap(LoseWindowLevelUpBadge);
     map.Remap(WinWindowCardCountText);
     map.Remap(WinWindowCardReward);
+    map.Remap(SecretWindowPicture);
+    map.Remap(SecretWindowText);
     map.Remap(rewardQueue_);
     map.Remap(shownReward_);
 }

@@ -49,6 +49,10 @@ public:
     // The "+1 card" tag, hidden where the fighter was opened before this win (a card more would
     // add nothing).
     Object* WinWindowCardReward = nullptr;
+    // The secret-fighter window's picture and line: who joined, shown and named.
+    Image* SecretWindowPicture = nullptr;
+    Text* SecretWindowText = nullptr;
+    std::string SecretJoinedKey = "4_secret_window_joined";
 
     // The player won against the opponent with this enemy key code; its card count and the
     // player's experience have already been raised.
@@ -78,6 +82,7 @@ private:
     // Reward windows (a case, a secret fighter, a conquered stage) come one after another: each
     // shows when the one before has been closed.
     void QueueReward(Object* window);
+    void NameWhoJoined(const std::vector<std::string>& keyCodes);
     void ShowSecretWindowIfOpened();
     void CheckLevelConquered();
     Sequence PlayLevelUpSoundLater();

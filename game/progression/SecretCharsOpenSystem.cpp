@@ -95,14 +95,17 @@ void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
     PreferenceGroup openings(Store());
     bool opened = false;
+    openedByLastCheck_.clear();
     for (const Secret& secret : Secrets) {
         if (!FeatMet(secret))
             continue;
         // The count a wins feat finds before it opens, for whoever reads the log.
         if (secret.feat == Feat::Wins)
             Log::Write(std::to_string(Store().ReadInt(saved::CardCountKey(secret.KeyCode))));
-        if (OpenIfNoCards(secret.KeyCode))
+        if (OpenIfNoCards(secret.KeyCode)) {
             opened = true;
+            openedByLastCheck_.push_back(secret.KeyCode);
+        }
     }
     return opened;
 }
