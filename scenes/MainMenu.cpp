@@ -251,7 +251,7 @@ void BuildMainMenu(Scene& scene) {
                                       "", 26, Align::Center, UI::Paper);
             count.bold = true;
             count.wrap = false;
-            UnopenedCasesMark& marker = scene.NewObject("UnopenedCasesMark").Add<UnopenedCasesMark>();
+            UnopenedCasesMark& marker = scene.NewObject("UnopenedCasesMarker").Add<UnopenedCasesMark>();
             marker.Mark = &mark.GetObject();
             marker.CountText = &count;
         }
