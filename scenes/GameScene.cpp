@@ -7,6 +7,7 @@
 
 #include "game/battle/AttackButton.h"
 #include "game/battle/BattleCountdown.h"
+#include "game/battle/BattleGuide.h"
 #include "game/battle/BattleHint.h"
 #include "game/battle/BattlePause.h"
 #include "game/battle/CharacterSpawner.h"
@@ -233,6 +234,32 @@ void AddPauseWindow(Scene& scene, BattlePause& pause, SoundManager& sounds) {
     pause.PauseWindow = &window;
 }
 
+// The first battle's notes over the buttons; they take no taps, so the buttons work under them.
+void AddGuide(Scene& scene) {
+    Object& canvas = UI::AddCanvas(scene, "GuideCanvas", 12);
+    Object& notes = UI::AddGroup(canvas, "GuideNotes", {0, 0}, {640, 360}, {1280, 720});
+    struct Note {
+        const char* name;
+        const char* key;
+        Vec2 centre;
+        float width;
+    } const list[] = {
+        {"AttackNote", "7_guide_attack", {1078, 466}, 380},
+        {"HealNote", "7_guide_heal", {200, 480}, 320},
+        {"SkillsNote", "7_guide_skills", {640, 480}, 400},
+        {"PauseNote", "7_guide_pause", {640, 150}, 380},
+    };
+    for (const Note& note : list) {
+        Image& panel = UI::AddPanel(notes, note.name, {0, 0}, note.centre, {note.width, 84},
+                                    {0.114f, 0.106f, 0.165f, 0.88f}, "white");
+        panel.raycastTarget = false;
+        Text& text = UI::AddLabel(panel.GetObject(), "Text", {0.5f, 0.5f}, {0, 0}, {note.width - 20, 76},
+                                  note.key, 20, Align::Center, UI::Paper);
+        text.raycastTarget = false;
+    }
+    canvas.AddChild("BattleGuide").Add<BattleGuide>().Notes = &notes;
+}
+
 void AddCountdown(Object& hud, BattlePause& pause) {
     Text& count =
         UI::AddText(hud, "CountdownText", {0, 0}, {640, 300}, {700, 160}, "", 120, Align::Center, UI::Gold);
@@ -348,8 +375,10 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     BattlePause& pause = hud.AddChild("BattlePause").Add<BattlePause>();
     AddPauseButton(hud, pause, keys, sounds);
     AddPauseWindow(scene, pause, sounds);
-    if (content.countdown)
+    if (content.countdown) {
         AddCountdown(hud, pause);
+        AddGuide(scene);
+    }
 
     Object& system = scene.NewObject("BattleSystem");
     content.addCharactersData(system);

@@ -9,6 +9,7 @@
 
 #include "game/battle/AttackButton.h"
 #include "game/battle/BattleCountdown.h"
+#include "game/battle/BattleGuide.h"
 #include "game/battle/BattlePause.h"
 #include "game/battle/DamageNumbers.h"
 #include "game/battle/EnemyController.h"
@@ -428,6 +429,27 @@ TEST_F(GameSceneTest, PauseHoldsTheBattleAndLeavingWritesNothing) {
     EXPECT_EQ(rt.Scenes().ActiveSceneName(), "LevelMap");
     EXPECT_EQ(rt.Clock().Scale(), 1);
     EXPECT_EQ(Stored(), before) << "no loss, no experience, no battle counted";
+}
+
+// The first battle's notes on the buttons show once after "Fight!", for a few seconds; the store
+// remembers it, and the next battle starts without them.
+TEST_F(GameSceneTest, TheFirstBattleGuideShowsOnceForGood) {
+    for (int battle = 0; battle < 2; ++battle) {
+        SCOPED_TRACE(battle);
+        Scene& scene = Open();
+        BattleGuide& guide = *scene.Find<BattleGuide>();
+        while (scene.Find<BattleCountdown>()->Counting()) {
+            EXPECT_FALSE(guide.Notes->ActiveSelf());
+            rt.Frame(1.0 / 60.0);
+        }
+        rt.Frame(1.0 / 60.0);
+        EXPECT_EQ(guide.Notes->ActiveSelf(), battle == 0);
+        EXPECT_EQ(prefs.ReadInt("_battleGuideSeen"), 1);
+        scene.Find<EnemyController>()->StopAllSequences();
+        for (int i = 0; i < 60 * 8; ++i)
+            rt.Frame(1.0 / 60.0);
+        EXPECT_FALSE(guide.Notes->ActiveSelf());
+    }
 }
 
 }  // namespace

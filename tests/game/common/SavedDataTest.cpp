@@ -38,7 +38,8 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     world.Advance(3.0);  // the outcome window and what it stores
     // A battle adds its counts and the fighter's experience; a win also the beaten one's card.
     std::vector<std::string> afterBattle = freshInstall;
-    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp"});
+    // The first battle's guide was shown, once for good.
+    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp", "_battleGuideSeen"});
     if (result.playerWon)
         afterBattle.insert(afterBattle.end(), {"_winBattlesCount", "char01_player"});
     std::sort(afterBattle.begin(), afterBattle.end());
