@@ -188,6 +188,13 @@ int GameApp::RunScript(Runtime& runtime, SdlBackend& backend, CurlHttpClient& ht
         return true;
     };
     host.textMetrics = [&] { return backend.Metrics(); };
+    host.input = [&](const DeviceInput& input, std::string& error, bool& pressed) {
+        if (!backend.IsOpen()) {
+            error = "no backend is open";
+            return false;
+        }
+        return backend.Inject(runtime, input, error, &pressed);
+    };
     ScriptDriver driver(runtime, host, std::cout);
     int errors = 0;
     if (*options_.script == "-") {

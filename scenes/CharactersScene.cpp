@@ -23,6 +23,7 @@
 #include "scenes/common/ScreenFrame.h"
 #include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/CharacterDefinition.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -36,8 +37,8 @@ constexpr float kCardInset = 10;
 constexpr Vec2 kSpacing{6, 12};
 constexpr int kColumns = 4;
 // Cards and the panel show as many skills as every character has (secret ones have a fourth).
-constexpr int kCardSkills = 3;
-constexpr int kPanelSkills = 3;
+constexpr int kCardSkills = kSkillsPerCharacter;
+constexpr int kPanelSkills = kSkillsPerCharacter;
 
 Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, Color color) {
     UI::AddPanel(parent, name + "Frame", {0, 0}, centre, size, UI::PanelDeep, "bar_frame").raycastTarget =

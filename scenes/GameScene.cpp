@@ -10,6 +10,7 @@
 #include "game/battle/BattleGuide.h"
 #include "game/battle/BattleHint.h"
 #include "game/battle/BattlePause.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/CharacterSpawner.h"
 #include "game/battle/DamageNumbers.h"
 #include "game/battle/DataBoxCollect.h"
@@ -41,6 +42,7 @@
 #include "scenes/OutcomeWindows.h"
 #include "scenes/common/FlowObjects.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/CharacterDefinition.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -338,7 +340,7 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     heal.OnStartAttack = true;
     heal.ButtonReloadTime = kHealReload;
     std::vector<Object*> skillButtons;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSkillsPerCharacter; ++i) {
         std::string name = "SkillButton" + std::to_string(i + 1);
         std::string key = std::to_string(i + 3);
         AttackButton& skill = AddActionButton(
@@ -384,6 +386,9 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     content.addCharactersData(system);
     system.Add<XPLevelLoader>().LevelsRankSprites = content.rankBadges;
     system.Add<CharacterSpawner>();
+    // The fight steps at a fixed rate whatever the display's, so that its record replays alike.
+    system.Add<BattleRecorder>();
+    scene.SetFixedStep(kBattleStep);
     // Last, so that everything the fighters look for at start-up is already in the scene.
     system.Add<DataBoxCollect>().BGImage = &bgImage;
 

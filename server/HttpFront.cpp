@@ -45,12 +45,17 @@ namespace {
 // this is a client that does not wait for answers, and is closed.
 constexpr size_t ConnectionBufferBytes = 64 * 1024;
 constexpr char ContinueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
-// A client that pipelines requests gets the next one answered only while fewer than this many
-// bytes of its answers wait in the kernel unread: one that never reads gets a few hundred small
-// answers, not as many as the kernel's buffers hold (megabytes), and then waits; it is closed
-// once it has not taken them within the write deadline.
+// Pipelined requests (sent before the answers to the ones before them; browsers and the game do
+// not) are answered in turn with the other connections of a loop, a few at a time: after
+// PipelineBurst in a row, the connection waits PipelinePause, so that one never takes more than
+// PipelineBurst / PipelinePause answers a second. And its next request is read only while fewer
+// than UnreadAnswerBytes of its answers wait in the server's send queue: a client that never reads
+// (its receive window full) waits, looked at again after 10 ms, then twice as long each time up to
+// UnreadAnswerPoll, and is closed when it has not taken them within the write deadline.
+constexpr int PipelineBurst = 8;
+constexpr auto PipelinePause = std::chrono::milliseconds(50);
 constexpr int UnreadAnswerBytes = 64 * 1024;
-constexpr auto UnreadAnswerPoll = std::chrono::milliseconds(10);
+constexpr auto UnreadAnswerPoll = std::chrono::milliseconds(200);
 // How often the front looks whether connections have gone since the last look (see TrimMemory).
 constexpr auto TrimInterval = std::chrono::seconds(5);
 
@@ -144,6 +149,7 @@ struct HttpFront::Impl {
         slot->mark->set = false;
         std::function<void()> evict = std::move(slot->evict);
         idle.erase(slot);
+        --stats.idleConnections;
         return evict;
     }
 
@@ -192,6 +198,7 @@ struct HttpFront::Impl {
         AddressState& state = perAddress[address];
         mark.here = state.idle.insert(state.idle.end(), mark.slot);
         mark.set = true;
+        ++stats.idleConnections;
     }
 
     void MarkBusy(IdleMark& mark) {
@@ -318,9 +325,10 @@ protected:
             return;
         }
         if (buffer_.size() > 0) {
-            NextPipelined(std::chrono::steady_clock::now());
+            NextPipelined(std::chrono::steady_clock::now(), std::chrono::milliseconds(10));
             return;
         }
+        pipelinedInARow_ = 0;
         Idle();
         Self().Lowest().expires_after(impl_.limits.keepAliveIdle);
         Self().Stream().async_read_some(buffer_.prepare(4096),
@@ -335,24 +343,28 @@ protected:
                                         });
     }
 
-    // The next request is already in the buffer. It is read once the client has taken most of the
-    // answers before it, and after the other connections of this loop have had a turn: a client
-    // pipelining thousands of requests is answered a few at a time, in turn with everyone else.
-    void NextPipelined(std::chrono::steady_clock::time_point since) {
+    // The next request is already in the buffer (see PipelineBurst).
+    void NextPipelined(std::chrono::steady_clock::time_point since, std::chrono::milliseconds poll) {
         int unread = 0;
-        if (::ioctl(Self().Lowest().socket().native_handle(), SIOCOUTQ, &unread) == 0 &&
-            unread > UnreadAnswerBytes) {
-            if (std::chrono::steady_clock::now() - since > impl_.limits.writeDeadline) {
-                ++impl_.stats.unreadAnswers;
-                return;  // nothing holds the connection any more: it closes
+        bool backlog = ::ioctl(Self().Lowest().socket().native_handle(), SIOCOUTQ, &unread) == 0 &&
+                       unread > UnreadAnswerBytes;
+        if (backlog && std::chrono::steady_clock::now() - since > impl_.limits.writeDeadline) {
+            ++impl_.stats.unreadAnswers;
+            return;  // nothing holds the connection any more: it closes
+        }
+        bool burst = !backlog && ++pipelinedInARow_ > PipelineBurst;
+        if (backlog || burst) {
+            if (burst) {
+                pipelinedInARow_ = 0;
             }
             if (!pause_) {
                 pause_.emplace(Self().Lowest().get_executor());
             }
-            pause_->expires_after(UnreadAnswerPoll);
-            pause_->async_wait([self = Self().shared_from_this(), since](error_code ec) {
+            pause_->expires_after(backlog ? poll : PipelinePause);
+            pause_->async_wait([self = Self().shared_from_this(), since, backlog, poll](error_code ec) {
                 if (!ec) {
-                    self->NextPipelined(since);
+                    self->NextPipelined(backlog ? since : std::chrono::steady_clock::now(),
+                                        backlog ? std::min(poll * 2, UnreadAnswerPoll) : poll);
                 }
             });
             return;
@@ -604,8 +616,9 @@ protected:
     HttpFront::Impl::IdleMark idleMark_;  // guarded by the front's addressMutex
     bool waiting_ = false;                // between Idle() and Busy(); this connection's loop only
     bool evicted_ = false;
-    std::optional<net::steady_timer> pause_;  // waiting for the client to take its answers
-    std::shared_ptr<FileSlice> file_;         // the file body being sent, if any
+    std::optional<net::steady_timer> pause_;  // pipelined requests waiting their turn
+    int pipelinedInARow_ = 0;
+    std::shared_ptr<FileSlice> file_;  // the file body being sent, if any
     std::vector<char> piece_;
     uint64_t fileSent_ = 0;
     uint64_t windowBytes_ = 0;
@@ -640,8 +653,11 @@ public:
                bool admin)
         : Session(impl, std::move(address), admin), context_(context), tcp_(std::move(socket)) {}
 
-    // The TLS state (tens of kilobytes with its buffers) is made only once the client sends its
-    // first byte: until then the connection is a socket and a timer, and counts as idle.
+    // The TLS state (about 90 KB with its buffers) is made only once the client's first handshake
+    // record (its hello, a few hundred bytes) has arrived whole: until the first byte the
+    // connection is a socket and a timer and counts as idle, then it waits for the rest of the
+    // record within the header deadline, peeking at it without taking it from the socket. So
+    // thousands of connections that stop half way through their hello cost the server little.
     void Start() {
         net::dispatch(tcp_.get_executor(), [self = shared_from_this()] {
             self->Idle();
@@ -660,7 +676,15 @@ public:
                 if (ec || !self->tcp_.socket().is_open()) {
                     return;  // idle too long or closed to make room (both counted), or gone
                 }
-                self->Handshake();
+                self->firstByte_->expires_after(self->impl_.limits.headerDeadline);
+                self->firstByte_->async_wait([self](error_code ec) {
+                    if (!ec && !self->stream_) {
+                        ++self->impl_.stats.deadlineClosed;
+                        error_code ignored;
+                        self->tcp_.socket().close(ignored);
+                    }
+                });
+                self->AwaitHello(std::chrono::milliseconds(5));
             });
         });
     }
@@ -674,7 +698,48 @@ public:
 private:
     friend class Session<TlsSession>;
 
+    // Waits until the first TLS record has arrived whole (or the bytes cannot be one), then
+    // hands over to the TLS layer, which reads them again from the socket. Looked at again after
+    // `poll`, twice as long each time up to half a second: bytes left in the socket keep it
+    // readable, so waiting for readability would never rest. A hello in one packet, as nearly
+    // all are, waits for nothing.
+    void AwaitHello(std::chrono::milliseconds poll) {
+        if (!tcp_.socket().is_open()) {
+            return;  // closed by the deadline
+        }
+        constexpr size_t RecordHead = 5;
+        constexpr size_t MaxRecord = RecordHead + 16384 + 2048;
+        unsigned char head[RecordHead];
+        ssize_t got = ::recv(tcp_.socket().native_handle(), head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            firstByte_->cancel();
+            return;  // gone
+        }
+        size_t need = RecordHead;
+        if (got == static_cast<ssize_t>(RecordHead)) {
+            // A handshake record: type 22, then the version, then its length. Anything else is
+            // left to the TLS layer to refuse.
+            need = head[0] == 22 ? std::min(MaxRecord, RecordHead + (size_t{head[3]} << 8 | head[4])) : 0;
+        }
+        int queued = 0;
+        if (need == 0 || (::ioctl(tcp_.socket().native_handle(), FIONREAD, &queued) == 0 &&
+                          static_cast<size_t>(queued) >= need)) {
+            Handshake();
+            return;
+        }
+        if (!helloPoll_) {
+            helloPoll_.emplace(tcp_.get_executor());
+        }
+        helloPoll_->expires_after(poll);
+        helloPoll_->async_wait([self = shared_from_this(), poll](error_code ec) {
+            if (!ec) {
+                self->AwaitHello(std::min(poll * 2, std::chrono::milliseconds(500)));
+            }
+        });
+    }
+
     void Handshake() {
+        firstByte_->cancel();
         stream_.emplace(std::move(tcp_), context_);
         // The handshake is part of the first request's deadline.
         Lowest().expires_after(impl_.limits.headerDeadline);
@@ -692,6 +757,7 @@ private:
     ssl::context& context_;
     beast::tcp_stream tcp_;  // until the handshake begins
     std::optional<net::steady_timer> firstByte_;
+    std::optional<net::steady_timer> helloPoll_;
     std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;
 };
 

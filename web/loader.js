@@ -19,12 +19,12 @@
         en: { loading: "Loading…", starting: "Starting…", turn: "Turn your phone to play",
               of: "of", js: "The game's script", wasm: "The game", data: "The pictures, sounds and texts",
               stalled: "are not arriving; trying again", failed: "could not be downloaded", retry: "Try again",
-              pictures: "pictures", sounds: "sounds", content: "characters", screens: "screens", menu: "the menu",
+              sounds: "sounds", music: "music", content: "characters", screens: "screens", menu: "the menu",
               broken: "The game could not start" },
         ru: { loading: "Загрузка…", starting: "Запуск…", turn: "Поверни телефон, чтобы играть",
               of: "из", js: "Сценарий игры", wasm: "Игра", data: "Картинки, звуки и тексты",
               stalled: "не приходят; пробуем снова", failed: "не удалось загрузить", retry: "Повторить",
-              pictures: "картинки", sounds: "звуки", content: "персонажи", screens: "экраны", menu: "меню",
+              sounds: "звуки", music: "музыка", content: "персонажи", screens: "экраны", menu: "меню",
               broken: "Игра не смогла запуститься" },
     };
     function pageLanguage() {
@@ -196,7 +196,7 @@
         // The steps the game takes after its downloads, one a frame (see app/web/WebMain.cpp).
         onStarting: function (what, step, steps) {
             window.duelhall.startSteps.push([what, Math.round(performance.now())]);
-            advanceStatus("starting", "(" + (say()[what] || what) + (what === "pictures" ? " " + step + "/" + steps : "") + ")");
+            advanceStatus("starting", "(" + (say()[what] || what) + ")");
         },
         onAbort: function (what) { fail(String(what)); },
         onGameReady: function () {
@@ -232,7 +232,11 @@
         }
         if ("serviceWorker" in navigator && (location.protocol === "https:" || location.hostname === "localhost" ||
                                              location.hostname === "127.0.0.1"))
+            // A page the worker already answered asks at once whether a new build is out (its
+            // worker then downloads what changed, for the next launch); the browser's own check
+            // comes late or not at all when the game is closed soon.
             navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+                .then((registration) => navigator.serviceWorker.controller ? registration.update() : null)
                 .catch((e) => console.warn("service worker: " + e));
     }
     start();

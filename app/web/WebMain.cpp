@@ -64,6 +64,16 @@ EM_JS(char*, dh_page_language, (), {
 });
 // clang-format on
 
+// The page's ?seed=N, as the desktop's --seed (a tool that compares the page's screens with the
+// desktop's plays the same battle on both); -1 without one.
+// clang-format off
+EM_JS(int, dh_page_seed, (), {
+    var v = new URLSearchParams(window.location.search).get("seed");
+    var n = v === null ? NaN : Number(v);
+    return Number.isInteger(n) && n >= 0 && n < 2147483647 ? n : -1;
+});
+// clang-format on
+
 // clang-format off
 EM_JS(void, dh_page_ready, (), {
     if (Module.onGameReady) Module.onGameReady();
@@ -99,7 +109,8 @@ struct WebGame {
     std::unique_ptr<dh::ScriptDriver> driver;
     bool scripted = false;
     bool drawnOnce = false;
-    int startupStep = 0;  // the next one; the game runs once all are done
+    int startupStep = 0;    // the next one; the game runs once all are done
+    int framesLacking = 0;  // drawn before the first frame that had every picture
     // Milliseconds each display frame spent on game logic and drawing, newest last.
     std::vector<float> frameMs;
 };
@@ -134,25 +145,58 @@ void StartDriver() {
         }
         return true;
     };
+    host.input = [](const dh::DeviceInput& input, std::string& error, bool& pressed) {
+        return game->backend.Inject(game->runtime, input, error, &pressed);
+    };
     game->driver = std::make_unique<dh::ScriptDriver>(game->runtime, host, game->answers);
 }
 
-// The start-up steps after main(), one a frame; true once the game runs.
+void OpenScreen() {
+    setenv("SDL_VIDEODRIVER", "emscripten", 1);
+    dh::BackendOptions options;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    options.width = w >= 1 ? int(w) : 844;
+    options.height = h >= 1 ? int(h) : 390;
+    options.fontPath = "/fonts/DejaVuSans.ttf";
+    options.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
+    // The page draws through WebGL at the device's pixels; a window surface would be the size of
+    // the canvas in CSS pixels and blurred on a phone's screen.
+    options.gpu = true;
+    if (!game->backend.Open(options))
+        dh::Log::Write("The screen could not be opened");
+    // Leaderboard rows fit server names by drawn width, as in the desktop game.
+    game->runtime.SetMetrics(game->backend.Metrics());
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, &OnResize);
+    Resize();
+}
+
+void OpenSound() {
+    std::string why;
+    game->sound = dh::SdlAudioOutput::Open(why);
+    if (!game->sound)
+        dh::Log::Write("No sound: " + why);
+    game->runtime.SetAudio(game->sound ? static_cast<dh::AudioOutput*>(game->sound.get()) : &game->silent);
+}
+
+// The start-up steps after main(), one a frame, each a task of its own for the page; true once
+// the game runs.
+constexpr int kSteps = 8;
 bool StartupStep() {
     dh::Runtime& runtime = game->runtime;
-    constexpr int kSteps = 4;
     switch (game->startupStep) {
         case 0:
-            // The pictures load in the browser meanwhile; the first screen waits for them.
-            if (dh::BrowserPictureSource::Pending() > 0) {
-                dh_page_starting("pictures", dh::BrowserPictureSource::Loaded(),
-                                 dh::BrowserPictureSource::Total());
-                return false;
-            }
-            dh_page_starting("sounds", 1, kSteps);
+            OpenScreen();
             break;
-        case 1: {
-            // The effects are rendered a few a frame, the music when first played.
+        case 1:
+            OpenSound();
+            break;
+        case 2:
+            // The pictures load in the browser meanwhile; the first screen waits only for its own.
+            dh_page_starting("sounds", 3, kSteps);
+            break;
+        case 3: {
+            // The effects are rendered a few a frame.
             if (game->recipes.Effects().empty() && game->recipes.Music().empty())
                 game->recipes.LoadFolder(std::string(kContentDir) + "/sounds");
             double start = emscripten_get_now();
@@ -166,26 +210,30 @@ bool StartupStep() {
             }
             game->recipes.RenderInto(game->clips, synth);
             runtime.SetClips(&game->clips);
-            dh_page_starting("content", 2, kSteps);
+            dh_page_starting("music", 4, kSteps);
             break;
         }
-        case 2: {
-            double t0 = emscripten_get_now();
+        case 4:
+            // A piece of music is rendered when first played: the menu's (the screens' own) in
+            // a step of its own rather than inside the menu's building.
+            game->clips.Get("music_menu");
+            dh_page_starting("content", 5, kSteps);
+            break;
+        case 5:
             dh::GameContent::Get();
-            dh::Log::Write("startup: content " + std::to_string(emscripten_get_now() - t0));
-            dh_page_starting("screens", 3, kSteps);
+            dh_page_starting("screens", 6, kSteps);
             break;
-        }
-        case 3: {
-            double t0 = emscripten_get_now();
+        case 6:
             dh::RegisterGameScenes(runtime.Scenes());
             runtime.Scenes().OpenNow("MainMenu");
-            dh::Log::Write("startup: scenes " + std::to_string(emscripten_get_now() - t0));
-            // The menu's pictures are drawn over the next frames, behind the loading screen.
-            game->backend.SpreadPictureDrawing(true);
-            dh_page_starting("menu", 4, kSteps);
+            dh_page_starting("menu", 7, kSteps);
             break;
-        }
+        case 7:
+            // The menu's components start in a frame of their own; its pictures and texts are
+            // drawn over the next frames, behind the loading screen.
+            runtime.Frame(kFixedStep);
+            game->backend.SpreadFirstDrawing(true);
+            break;
         default:
             return true;
     }
@@ -194,7 +242,7 @@ bool StartupStep() {
 }
 
 void Tick() {
-    if (game->startupStep < 4 && !StartupStep())
+    if (game->startupStep < kSteps && !StartupStep())
         return;
     if (!game->driver)
         StartDriver();
@@ -210,17 +258,15 @@ void Tick() {
         game->runtime.SetWindowPaused(true);
         game->runtime.Frame(0);
     }
-    double r0 = emscripten_get_now();
     game->backend.Render(game->runtime);
-    if (!game->drawnOnce)
-        dh::Log::Write("startup: first render " + std::to_string(emscripten_get_now() - r0));
     game->frameMs.push_back(float(emscripten_get_now() - start));
     if (game->frameMs.size() > 4096)
         game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
-    // The page shows the game once a frame has every picture.
-    if (!game->drawnOnce && !game->backend.FrameLacksPictures()) {
+    // The page shows the game once a frame has every picture and text (or after some ten seconds of
+    // frames whatever they lack: a start-up must never hang).
+    if (!game->drawnOnce && (!game->backend.FrameIncomplete() || ++game->framesLacking > 600)) {
         game->drawnOnce = true;
-        game->backend.SpreadPictureDrawing(false);
+        game->backend.SpreadFirstDrawing(false);
         dh_page_ready();
     }
 }
@@ -357,32 +403,10 @@ int main() {
     runtime.SetSystemLanguage(dh::DeviceLanguage::FromCode(TakeJsString(dh_page_language())));
     // The page's own server is the leaderboard: a self-hosted server is where its players play.
     runtime.SetLeaderboardUrl(TakeJsString(dh_page_origin()));
-    runtime.Rng().Seed(std::random_device{}());
+    int seed = dh_page_seed();
+    runtime.Rng().Seed(seed >= 0 ? std::uint64_t(seed) : std::uint64_t(std::random_device{}()));
 
-    setenv("SDL_VIDEODRIVER", "emscripten", 1);
-    dh::BackendOptions options;
-    double w = 0, h = 0;
-    emscripten_get_element_css_size("#canvas", &w, &h);
-    options.width = w >= 1 ? int(w) : 844;
-    options.height = h >= 1 ? int(h) : 390;
-    options.fontPath = "/fonts/DejaVuSans.ttf";
-    options.boldFontPath = "/fonts/DejaVuSans-Bold.ttf";
-    // The page draws through WebGL at the device's pixels; a window surface would be the size of
-    // the canvas in CSS pixels and blurred on a phone's screen.
-    options.gpu = true;
-    if (!game->backend.Open(options))
-        dh::Log::Write("The screen could not be opened");
-    // Leaderboard rows fit server names by drawn width, as in the desktop game.
-    runtime.SetMetrics(game->backend.Metrics());
-    std::string why;
-    game->sound = dh::SdlAudioOutput::Open(why);
-    if (!game->sound)
-        dh::Log::Write("No sound: " + why);
-    runtime.SetAudio(game->sound ? static_cast<dh::AudioOutput*>(game->sound.get()) : &game->silent);
-
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, &OnResize);
-    Resize();
-    // The remaining start-up runs in the first frames (StartupStep).
+    // The rest of start-up runs in the first frames (StartupStep).
     emscripten_set_main_loop(&Tick, 0, 0);
     return 0;
 }

@@ -59,7 +59,7 @@ run() {  # run SERVER LOAD URL [LUA ARGS]
 for round in $(seq 1 "$rounds"); do
     for server in old new; do
         bin="$old_bin"; extra=()
-        if [ "$server" = new ]; then bin="$new_bin"; extra=(--score-jump-check off --rate-limit-new-ids 0 --max-connections-per-address 100000); fi
+        if [ "$server" = new ]; then bin="$new_bin"; extra=(--score-jump-check off --rate-limit-new-ids 0 --rate-limit-new-ids-total 0 --max-connections-per-address 100000); fi
         start_server "$server" "$bin" "${extra[@]}"
         base="http://127.0.0.1:$port"
         run "$server" toplist "$base/inapp/toplist.php"

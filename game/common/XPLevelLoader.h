@@ -10,6 +10,8 @@
 
 namespace dh {
 
+class RandomGenerator;
+
 class XPLevelLoader : public Component {
 public:
     // The rank badge of each level index; entry 0 is the badge of level 1.
@@ -33,6 +35,8 @@ public:
 
     // A battle award, 8 to 11.
     int GenerateRandomXPValue() const;
+    // The same draw from a given stream (a battle's own, so that its award can be replayed).
+    static int GenerateRandomXPValue(RandomGenerator& draws);
     int GetCharStatsByMultiCoefByKeyCode(const std::string& keyCode, int value) const;
     int GetCharStatsByMultiCoefByManually(int lvl, int value) const { return StatBonus(lvl, value); }
 

@@ -1,7 +1,6 @@
 #include "game/progression/EndWindows.h"
 
 #include <algorithm>
-
 #include <limits>
 
 #include "game/common/CharacterAvatarFiller.h"
@@ -36,11 +35,9 @@ PreferenceStore& Store() {
 // Adds one, held at the largest int; true when the store now holds more than before (a store
 // that refused the write must not have its case announced).
 bool AddOne(const char* key) {
-    int before = Store().ReadInt(key);
-    if (before == std::numeric_limits<int>::max())
-        return false;
-    Store().WriteInt(key, before + 1);
-    return Store().ReadInt(key) > before;
+    int before = saved::ReadCount(Store(), key);
+    saved::AddToCount(Store(), key, 1);
+    return saved::ReadCount(Store(), key) > before;
 }
 
 const Picture* IconOf(const Object* characterTemplate) {
@@ -83,6 +80,17 @@ struct CharacterWidgets {
 }  // namespace
 
 void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP, int levelsGained) {
+    myCharKeyCode_ = myCharKeyCode;
+    myCharAddXP_ = myCharAddXP;
+    levelsGained_ = levelsGained;
+    const XPLevelLoader* xp = GetScene()->Find<XPLevelLoader>(true);
+    levelShownAfterAward_ = xp ? xp->GetCurrentLevelByKeyCode(myCharKeyCode) : 0;
+    FillXPWidgets();
+}
+
+void EndWindows::FillXPWidgets() {
+    const std::string& myCharKeyCode = myCharKeyCode_;
+    const int myCharAddXP = myCharAddXP_;
     Scene& scene = *GetScene();
     const CharactersData* characters = scene.Find<CharactersData>(true);
     const XPLevelLoader* xp = scene.Find<XPLevelLoader>(true);
@@ -103,8 +111,11 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
          LoseWindowMyCharacterXPBar, LoseWindowMyCharacterLevelText, LoseWindowMyCharacterLevelImage},
     };
     // Only a level the store holds is announced: guessing it from the experience shown (below
-    // the award after a crossing) also announced one when the store had refused the award.
-    leveledUp_ = levelsGained > 0;
+    // the award after a crossing) also announced one when the store had refused the award. Filled
+    // again when the windows show, after the battle's group of writes has been saved, so a group
+    // the store refused as a whole is not announced either.
+    leveledUp_ =
+        levelsGained_ > 0 && xp && xp->GetCurrentLevelByKeyCode(myCharKeyCode) >= levelShownAfterAward_;
     for (Object* badge : {WinWindowLevelUpBadge, LoseWindowLevelUpBadge}) {
         if (badge)
             badge->SetActive(leveledUp_);
@@ -123,6 +134,16 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
 }
 
 void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
+    enemyKeyCode_ = enemyKeyCode;
+    FillDefeatedCard();
+    if (WinWindow && !WinWindow->ActiveSelf() && !winSequenceStarted_) {
+        winSequenceStarted_ = true;
+        StartSequence(WinSequence());
+    }
+}
+
+void EndWindows::FillDefeatedCard() {
+    const std::string& enemyKeyCode = enemyKeyCode_;
     Scene& scene = *GetScene();
     const CharactersData* characters = scene.Find<CharactersData>(true);
     const Picture* icon = characters ? IconOf(characters->FindEnemyObjectByKeyCode(enemyKeyCode)) : nullptr;
@@ -131,7 +152,7 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
     SetSprite(cover, icon);
     SetSprite(WinWindowAddonCharacterIcon, icon);
 
-    int cardCount = Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(enemyKeyCode)));
+    int cardCount = saved::ReadCardCount(Store(), saved::PlayerKeyOf(enemyKeyCode));
     if (cover)
         cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
     bool stillClosed = cardCount < saved::kOpenedCardCount;
@@ -142,11 +163,6 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
                                         std::to_string(saved::kOpenedCardCount));
     if (WinWindowCardReward)
         WinWindowCardReward->SetActive(cardCount <= saved::kOpenedCardCount);
-
-    if (WinWindow && !WinWindow->ActiveSelf() && !winSequenceStarted_) {
-        winSequenceStarted_ = true;
-        StartSequence(WinSequence());
-    }
 }
 
 void EndWindows::LoseWindowOpen() {
@@ -162,8 +178,13 @@ Sequence EndWindows::WinSequence() {
     AddOne(saved::kAllBattlesCount);
     AddOne(saved::kWinBattlesCount);
     caseWon_ = Random::Range(0, 5) == 0 && AddOne(saved::kCaseCount);
+    const int casesAfterWin = saved::ReadCount(Store(), saved::kCaseCount);
     co_await WaitSeconds(kWindowDelay);
 
+    // What the windows show is read again now that the group is saved (or refused).
+    FillXPWidgets();
+    FillDefeatedCard();
+    caseWon_ = caseWon_ && saved::ReadCount(Store(), saved::kCaseCount) >= casesAfterWin;
     PlayAD();
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
         sounds->PlayEndWindowSFX();
@@ -185,6 +206,7 @@ Sequence EndWindows::LoseSequence() {
     AddOne(saved::kAllBattlesCount);
     co_await WaitSeconds(kWindowDelay);
 
+    FillXPWidgets();
     ShowSecretWindowIfOpened();
     PlayAD();
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
@@ -243,7 +265,7 @@ void EndWindows::CheckLevelConquered() {
         return;
     int openedCount = 0;
     for (const std::string& keyCode : level->EnemyCharacterKeyCode) {
-        if (Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount)
+        if (saved::ReadCardCount(Store(), keyCode) >= saved::kOpenedCardCount)
             ++openedCount;
     }
     Log::Write("thatLevelOpenedCharsCount " + std::to_string(openedCount));

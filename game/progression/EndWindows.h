@@ -75,6 +75,9 @@ public:
     void RemapReferences(const ReferenceMap& map) override;
 
 private:
+    // The widgets of the player's character and of the defeated one, from what the store holds.
+    void FillXPWidgets();
+    void FillDefeatedCard();
     Sequence WinSequence();
     Sequence LoseSequence();
     // Shows the window and fires its "show" trigger.
@@ -96,6 +99,11 @@ private:
     bool leveledUp_ = false;
     // A case the win brought and the store holds, shown with the window.
     bool caseWon_ = false;
+    std::string myCharKeyCode_;
+    int myCharAddXP_ = 0;
+    int levelsGained_ = 0;
+    int levelShownAfterAward_ = 0;
+    std::string enemyKeyCode_;
 };
 
 }  // namespace dh

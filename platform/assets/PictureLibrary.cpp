@@ -1,37 +1,88 @@
 #include "platform/assets/PictureLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "platform/core/Log.h"
 
 namespace dh {
 
 namespace {
+// The value of attribute `name` in a start tag, or nullptr: `name` follows white space and is
+// followed by = and a double quote, white space allowed around the =.
+const char* Attribute(const std::string& tag, const char* name) {
+    const std::size_t length = std::strlen(name);
+    for (std::size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1])))
+            continue;
+        std::size_t i = at + length;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (i < tag.size() && tag[i] == '"')
+            return tag.c_str() + i + 1;
+    }
+    return nullptr;
+}
+
+// A plain non-negative number ("12", "12.5", "12px") at `text`, as the patterns of the art
+// files allow; false for anything else (a percentage, a unit other than px).
+bool Length(const char* text, float& out) {
+    const char* end = text;
+    while (std::isdigit(static_cast<unsigned char>(*end)) || *end == '.')
+        ++end;
+    if (end == text || !(*end == '"' || (end[0] == 'p' && end[1] == 'x' && end[2] == '"')))
+        return false;
+    out = std::strtof(text, nullptr);
+    return true;
+}
+
 // Reads the intrinsic size from the root element's width/height (or viewBox).
 void ReadSvgSize(Picture& p) {
     std::ifstream in(p.path);
     std::string head(2048, '\0');
     in.read(head.data(), long(head.size()));
     head.resize(std::size_t(in.gcount()));
-    std::smatch m;
-    static const std::regex viewBox(
-        R"re(viewBox\s*=\s*"\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)\s*")re");
-    static const std::regex width(R"re(<svg[^>]*\swidth\s*=\s*"([\d.]+)(px)?")re");
-    static const std::regex height(R"re(<svg[^>]*\sheight\s*=\s*"([\d.]+)(px)?")re");
-    if (std::regex_search(head, m, width))
-        p.width = std::stof(m[1]);
-    if (std::regex_search(head, m, height))
-        p.height = std::stof(m[1]);
-    if (std::regex_search(head, m, viewBox)) {
-        std::smatch w, h;
-        if (!std::regex_search(head, w, width))
-            p.width = std::stof(m[1]);
-        if (!std::regex_search(head, h, height))
-            p.height = std::stof(m[2]);
+    // The root element's start tag.
+    std::size_t open = head.find("<svg");
+    if (open == std::string::npos)
+        return;
+    std::string tag = head.substr(open, head.find('>', open) - open);
+    float w = 0, h = 0;
+    bool hasW = false, hasH = false;
+    if (const char* v = Attribute(tag, "width"); v && Length(v, w))
+        p.width = w, hasW = true;
+    if (const char* v = Attribute(tag, "height"); v && Length(v, h))
+        p.height = h, hasH = true;
+    if (const char* v = Attribute(tag, "viewBox")) {
+        // min-x min-y width height, apart by white space or commas.
+        float box[4];
+        char* at = const_cast<char*>(v);
+        int n = 0;
+        for (; n < 4; ++n) {
+            while (std::isspace(static_cast<unsigned char>(*at)) || (n > 0 && *at == ','))
+                ++at;
+            char* end = nullptr;
+            box[n] = std::strtof(at, &end);
+            if (end == at)
+                break;
+            at = end;
+        }
+        if (n == 4 && box[2] >= 0 && box[3] >= 0) {
+            if (!hasW)
+                p.width = box[2];
+            if (!hasH)
+                p.height = box[3];
+        }
     }
 }
 }  // namespace

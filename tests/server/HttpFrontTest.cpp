@@ -189,6 +189,72 @@ TEST_F(HttpFrontTest, DeadlinesAreTotalAndDoNotRestartWithEveryByte) {
     EXPECT_LT(Clock::now() - answered, 1s);
 }
 
+// Every connection the front closes is counted under its reason, for /metrics.
+TEST_F(HttpFrontTest, EveryCloseIsCountedByReason) {
+    Start();
+    const FrontStats& stats = front_->Stats();
+    struct Case {
+        const char* what;
+        std::string sent;
+        const std::atomic<uint64_t>* counter;
+    };
+    const Case cases[] = {
+        {"a request line that is not HTTP", "NOT HTTP AT ALL\r\n\r\n", &stats.malformed},
+        {"headers over the limit", "GET /x HTTP/1.1\r\nX-Pad: " + std::string(9000, 'a') + "\r\n\r\n",
+         &stats.headersTooLarge},
+        {"a body over the limit", "POST /p HTTP/1.1\r\nContent-Length: 65\r\n\r\n" + std::string(65, 'x'),
+         &stats.bodyTooLarge},
+        {"nothing within the idle limit", "", &stats.idleClosed},
+        {"headers not finished within their deadline", "GET /x HTTP/1.1\r\n", &stats.deadlineClosed},
+    };
+    for (const Case& c : cases) {
+        uint64_t before = c.counter->load();
+        Socket client(port_);
+        if (!c.sent.empty()) {
+            client.Send(c.sent);
+        }
+        EXPECT_TRUE(client.ClosedWithin(2s)) << c.what;
+        // The front counts once the close is done, which the client may see first.
+        for (auto end = Clock::now() + 1s; c.counter->load() == before && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(c.counter->load(), before + 1) << c.what;
+    }
+    EXPECT_EQ(stats.malformed.load() + stats.headersTooLarge.load() + stats.bodyTooLarge.load() +
+                  stats.idleClosed.load() + stats.deadlineClosed.load(),
+              5u)
+        << "each close counted once, under one reason";
+}
+
+// A client that sends many requests without waiting for the answers gets them all, in order, a
+// few at a time, and other clients are answered in between.
+TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderAFewAtATimeAndOthersInBetween) {
+    Start();
+    Socket pipelining(port_);
+    std::string requests;
+    for (int i = 0; i < 40; ++i) {
+        requests += "GET /" + std::to_string(i) + " HTTP/1.1\r\nHost: t\r\n\r\n";
+    }
+    auto begun = Clock::now();
+    ASSERT_TRUE(pipelining.Send(requests));
+    Socket other(port_, "127.0.0.2");
+    other.Send(Get);
+    EXPECT_NE(other.Read(1s, "[]").find("GET /x 127.0.0.2 []"), std::string::npos);
+    auto otherAnswered = Clock::now() - begun;
+    std::string answers;
+    for (auto end = Clock::now() + 3s; answers.find("GET /39 ") == std::string::npos && Clock::now() < end;) {
+        answers += pipelining.Read(50ms);
+    }
+    auto allAnswered = Clock::now() - begun;
+    size_t at = 0;
+    for (int i = 0; i < 40; ++i) {
+        at = answers.find("GET /" + std::to_string(i) + " ", at);
+        ASSERT_NE(at, std::string::npos) << "answer " << i << " missing or out of order";
+    }
+    EXPECT_LT(otherAnswered, allAnswered) << "the other client waited for the whole pipeline";
+    EXPECT_GE(allAnswered, 200ms) << "forty pipelined requests answered at once";
+}
+
 // At a cap, a new connection takes the place of the one that has waited longest for a request;
 // one that is sending a request keeps its place, and when all are busy the new one is refused.
 TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOnes) {
@@ -213,10 +279,19 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
     EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
     EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
 
+    auto waitIdle = [&](uint64_t count) {
+        for (auto end = Clock::now() + 2s;
+             front_->Stats().idleConnections.load() != count && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return front_->Stats().idleConnections.load();
+    };
     Socket oldestIdle(port_, "127.0.0.2");
     ASSERT_EQ(waitOpen(4), 4u);
+    ASSERT_EQ(waitIdle(1), 1u);
     Socket idle(port_, "127.0.0.3");
     ASSERT_EQ(waitOpen(5), 5u);
+    ASSERT_EQ(waitIdle(2), 2u);
     // At the cap for all: the newcomer gets in, the connection idle longest goes.
     Socket newcomer(port_, "127.0.0.4");
     newcomer.Send(Get);
@@ -229,6 +304,7 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
     // next connection of that address takes its place.
     busy[0]->Send("Host: t\r\n\r\n");
     EXPECT_NE(busy[0]->Read(1s, "[]").find("200 OK"), std::string::npos);
+    ASSERT_EQ(waitIdle(3), 3u) << "idle now: the answered one, the third address and the newcomer";
     Socket again(port_, "127.0.0.1");
     again.Send(Get);
     EXPECT_NE(again.Read(1s, "[]").find("GET /x 127.0.0.1 []"), std::string::npos);
@@ -241,6 +317,10 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         open->Send(started);
     }
     ASSERT_EQ(waitOpen(5), 5u);
+    for (auto end = Clock::now() + 2s; front_->Stats().idleConnections.load() > 0 && Clock::now() < end;) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(front_->Stats().idleConnections.load(), 0u);
     Socket refused(port_, "127.0.0.5");
     EXPECT_TRUE(refused.ClosedWithin(1s));
     EXPECT_EQ(front_->Stats().refusedTotal.load(), 1u);

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """Plays the browser build in headless Chromium as a phone (844x390 CSS pixels at device pixel
 ratio 3, touch screen), against the page served by a real duelhall-leaderboard:
-fresh storage -> main menu -> PLAY -> map -> level window -> pre-battle -> a whole battle ->
-outcome window -> back to the menu; the rank upload must reach the server and the save must
-survive a reload. Later checks tap PLAY with a touch (no mouse event at all), turn the phone
-upright in Russian, type a name with the phone's keyboard up (the game moves up above it, and taps
-still land), play every screen's texts in both languages, and watch the loading line in both.
+the first visit comes over a slow link that is down at first (the loader says so, tries again,
+and its bar follows the bytes), fresh storage -> main menu -> PLAY -> map -> level window ->
+pre-battle -> a whole battle -> outcome window -> back to the menu; the rank upload must reach
+the server and the save must survive a reload. Later checks tap PLAY with a touch (no mouse event
+at all), turn the phone upright in Russian, type a name with the phone's keyboard up (the game
+moves up above it, and taps still land), play every screen's texts in both languages, watch the
+loading line in both, start offline, and play a first battle with the storage full (the save
+notice shows, nothing is announced that was not stored) and the phone turned upright mid-battle
+(the battle pauses).
 
 usage: browser_road.py SERVER_BINARY WEB_ROOT [SHOT_DIR]
 """
@@ -72,6 +76,69 @@ def open_browser(profile):
                               options=opts)
     driver.set_script_timeout(120)
     return driver
+
+
+def wait_for(driver, script, timeout=10, *args):
+    """The first truthy value of a page script, polled until `timeout` seconds have passed (then
+    its last value)."""
+    end = time.time() + timeout
+    while True:
+        value = driver.execute_script(script, *args)
+        if value or time.time() > end:
+            return value
+        time.sleep(0.02)
+
+
+def set_screen(driver, width, height):
+    """The phone's screen as the page sees it, once the page has seen it."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+    wait_for(driver, "return innerWidth === arguments[0] && innerHeight === arguments[1] &&"
+                     " matchMedia('(orientation: portrait)').matches === (arguments[1] > arguments[0]);",
+             5, width, height)
+
+
+def logged(driver, text, timeout=5):
+    """Whether the page's console says `text` within `timeout` seconds (from now on)."""
+    end = time.time() + timeout
+    while time.time() < end:
+        if any(text in e["message"] for e in driver.get_log("browser")):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+# A slow mobile link (Chromium's throttling): 1.6 Mbit/s down, 150 ms round trip.
+SLOW_LINK = {"latency": 150, "download_throughput": 200000, "upload_throughput": 96000}
+
+
+def first_visit_over_a_slow_link(driver, base):
+    """The first visit, over a slow link on which one file fails at first: the loader must say
+    so and try again by itself, its bar following the bytes forward to the end before the game
+    starts."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.__bar = [];
+        new MutationObserver(() => {
+            const p = document.getElementById('progress'), s = document.getElementById('status');
+            if (p) window.__bar.push([parseFloat(p.style.width) || 0, s ? s.textContent : '']);
+        }).observe(document, {subtree: true, attributes: true, childList: true, characterData: true});"""})
+    driver.set_network_conditions(offline=False, **SLOW_LINK)
+    # The game's code cannot be had at first (as when the link drops for it).
+    driver.execute_cdp_cmd("Network.enable", {})
+    driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*.wasm"]})
+    driver.get(base)
+    said = wait_for(driver, "return document.getElementById('status').textContent.includes('could not')", 20)
+    check(said, "a download that fails says so on the loading screen")
+    driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+    wait_ready(driver)
+    driver.delete_network_conditions()
+    bar = driver.execute_script("return window.__bar")
+    loading = [w for w, text in bar if text.startswith("Loading") and " of " in text]
+    rising = all(b >= a for a, b in zip(loading[loading.index(0.0):], loading[loading.index(0.0) + 1:])) \
+        if 0.0 in loading else False
+    check(len(set(loading)) >= 5 and rising and bar and bar[-1][0] == 100,
+          f"over the slow link the bar follows the bytes to the end, forward after the retry "
+          f"({len(set(loading))} steps, forward {rising}, last {bar[-1] if bar else None})")
 
 
 def wait_ready(driver):
@@ -165,8 +232,7 @@ def main():
     try:
         driver = open_browser(os.path.join(work, "profile"))
         base = f"http://127.0.0.1:{port}/"
-        driver.get(base)
-        wait_ready(driver)
+        first_visit_over_a_slow_link(driver, base)
 
         # The page is a crisp full-screen canvas on a 3x screen, with nothing to scroll.
         size = driver.execute_script(
@@ -237,9 +303,10 @@ pref _lbScore
                           "wait-scene MainMenu 2\nadvance 1\npref _language")
         check(pref(out, "_language") == ("string", "ru"), "the menu's language button picks Russian")
         for width, height in ((390, 844), (844, 390)):
-            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
-            time.sleep(0.2)
+            set_screen(driver, width, height)
+            # The notice is relabelled on the orientation's change event, after the resize.
+            wait_for(driver, "return (getComputedStyle(document.getElementById('turn')).display !== 'none') ==="
+                             " arguments[0] && document.documentElement.lang === 'ru'", 3, height > width)
             notice = driver.execute_script(
                 "const t = document.getElementById('turn');"
                 "return [getComputedStyle(t).display, t.innerText.trim(), document.documentElement.lang];")
@@ -270,13 +337,13 @@ pref _lbScore
         for kind in ("keyDown", "keyUp"):
             driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": "Backspace", "code": "Backspace",
                                                               "windowsVirtualKeyCode": 8})
-        time.sleep(0.2)
+        wait_for(driver, "return document.activeElement.value === 'Жу'", 3)
         typed = shown(run(driver, "frames 2\nshow NameInputField"), "NameInputField").get("text")
         check(typed == "Жу", f"the keyboard's words and a correction reach the input (got {typed!r})")
         for kind in ("keyDown", "keyUp"):
             driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": kind, "key": "Enter", "code": "Enter",
                                                               "windowsVirtualKeyCode": 13})
-        time.sleep(0.3)
+        wait_for(driver, "return document.activeElement.tagName !== 'INPUT'", 3)
         check(driver.execute_script("return document.activeElement.tagName") != "INPUT",
               "Enter ends the typing and puts the keyboard away")
         hide_keyboard(driver)
@@ -290,7 +357,7 @@ pref _lbScore
         check(seen is not None and seen[1] <= 195 and shift > 0,
               f"the keyboard comes up again for a second edit (input top, bottom, shift: {seen})")
         driver.execute_cdp_cmd("Input.insertText", {"text": "к"})
-        time.sleep(0.2)
+        wait_for(driver, "return document.activeElement.value === 'Жук'", 3)
         ax, ay, aw, ah = apply_rect
         # Held a while: the press ends the edit at once, and the game must not move under the finger
         # before it lifts.
@@ -312,32 +379,28 @@ pref _lbScore
         # in view, and moves nothing.
         run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1")
         tap(driver, x + w / 2, y + h / 2)
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 844, "height": 195, "deviceScaleFactor": 3, "mobile": True})
-        time.sleep(0.4)
-        seen = focused_input_on_screen(driver)
+        set_screen(driver, 844, 195)
+        seen = wait_for(driver, "const p = window.Module._dh_text_input_rect(); if (p) window.Module._free(p);"
+                                "return p !== 0 && document.getElementById('canvas').height === 585;", 3) and \
+            focused_input_on_screen(driver)
         check(seen is not None and seen[0] >= 0 and seen[1] <= 195 and seen[2] == 0,
               f"on a page shrunk for the keyboard the input shows, unmoved (input top, bottom, shift: {seen})")
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
-        time.sleep(0.3)
+        set_screen(driver, 844, 390)
         run(driver, "click BackButton\nwait-scene MainMenu 3\nadvance 1")
 
         # Every control is a fingertip (44 CSS px) tall here; on a smaller phone (568x320, the
         # canvas at 0.44) the top bar's Settings button is 37 CSS px, and a fingertip just below it
         # presses it.
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 568, "height": 320, "deviceScaleFactor": 3, "mobile": True})
-        time.sleep(0.2)
+        set_screen(driver, 568, 320)
+        wait_for(driver, "return document.getElementById('canvas').width === 1704", 3)
         x, y, w, h = shown(run(driver, "show SettingsButton"), "SettingsButton").get("rect", [0, 0, 0, 0])
         tap(driver, x + w / 2, y + h + 6)
         out = run(driver, "advance 0.8\nshow SettingsWindowObject")
         check(shown(out, "SettingsWindowObject").get("active") is True,
               "a touch just beside a small button presses it")
         run(driver, "click SettingsCloseButton\nadvance 0.8")
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
-        time.sleep(0.2)
+        set_screen(driver, 844, 390)
+        wait_for(driver, "return document.getElementById('canvas').width === 2532", 3)
 
         # Every screen in both languages, as the desktop check plays them: the browser's fonts
         # measure a little differently, and no text may overflow or be cut here either.
@@ -350,17 +413,14 @@ pref _lbScore
 
         # A hidden tab pauses the game as a lost window focus does, and showing it resumes.
         driver.get_log("browser")
-        for state in ("hidden", "visible"):
+        said = []
+        for state, line in (("hidden", "Game paused"), ("visible", "Game resumed")):
             driver.execute_script(
                 "Object.defineProperty(document, 'visibilityState', {value: arguments[0], configurable: true});"
                 "Object.defineProperty(document, 'hidden', {value: arguments[0] === 'hidden', configurable: true});"
                 "document.dispatchEvent(new Event('visibilitychange'));", state)
-            time.sleep(0.3)
-        said = [e["message"] for e in driver.get_log("browser")]
-        paused = [i for i, m in enumerate(said) if "Game paused" in m]
-        resumed = [i for i, m in enumerate(said) if "Game resumed" in m]
-        check(bool(paused) and bool(resumed) and paused[0] < resumed[-1],
-              "hiding the tab pauses the game and showing it resumes")
+            said.append(logged(driver, line))
+        check(all(said), f"hiding the tab pauses the game and showing it resumes (paused, resumed: {said})")
 
         # Installed by the first visit, the game starts with the server gone; the leaderboard
         # screen then shows its placeholders.
@@ -381,6 +441,8 @@ pref _lbScore
               f"the game starts offline, with its save (battles {battles})")
         check(shown(out, "ProfileNameText").get("text") == "-",
               f"offline, the leaderboard shows placeholders (got {shown(out, 'ProfileNameText')})")
+
+        full_storage_first_battle(driver)
     finally:
         if driver:
             for entry in driver.get_log("browser"):
@@ -395,6 +457,65 @@ pref _lbScore
         return 1
     print("browser scenario passed", flush=True)
     return 0
+
+
+def translations(key):
+    """The texts of a translation key in every language file."""
+    found = []
+    content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+    for name in sorted(os.listdir(content)):
+        if name.startswith("lan_"):
+            lines = open(os.path.join(content, name), encoding="utf-8").read().split("\n")
+            found += [lines[i + 1] for i in range(len(lines) - 1) if lines[i] == key]
+    return found
+
+
+def full_storage_first_battle(driver):
+    """A new player whose browser storage is full: the menu says the save cannot be written, a
+    battle turned upright pauses, and its outcome window announces no level the store refused;
+    nothing reaches the storage."""
+    driver.execute_script(
+        "localStorage.clear(); let chunk = 'x'.repeat(1 << 20), i = 0;"
+        "while (chunk.length) { try { localStorage.setItem('filler' + i++, chunk); }"
+        " catch (e) { chunk = chunk.substring(0, chunk.length >> 1); } }")
+    driver.refresh()
+    wait_ready(driver)
+    out = run(driver, "wait-scene MainMenu 2\nadvance 1\nshow SaveNoticeBanner\nshow SaveNoticeText")
+    notice = shown(out, "SaveNoticeText").get("text")
+    check(shown(out, "SaveNoticeBanner").get("active") is True and notice in translations("1_main_save_read_only_notice"),
+          f"with the storage full, the menu says the save cannot be written (got {notice!r})")
+    # Up to the battle by script; then it runs in real time, the opponent fighting.
+    run(driver, "click PlayButton\nwait-scene LevelMap 2\nadvance 0.6\nclick Level1\nadvance 0.4\n"
+                "click LevelWindowPlayButton\nwait-scene PreGameScene 2\nwait-scene GameScene 6\nframes 2")
+
+    def health():
+        out = run(driver, "show PlayerHB\nshow EnemyHB")
+        return shown(out, "PlayerHB").get("fill"), shown(out, "EnemyHB").get("fill")
+
+    before = health()
+    time.sleep(2.5)  # real time passing, as a player would wait
+    running = health()
+    driver.get_log("browser")
+    set_screen(driver, 390, 844)
+    paused = logged(driver, "Game paused")
+    upright = health()
+    time.sleep(2.5)
+    still = health()
+    set_screen(driver, 844, 390)
+    resumed = logged(driver, "Game resumed")
+    check(running != before and paused and still == upright and resumed,
+          f"turned upright mid-battle, the battle pauses and resumes when turned back (health {before} -> "
+          f"{running} running, {upright} -> {still} upright; paused {paused}, resumed {resumed})")
+    out = run(driver, "repeat 40\nclick AttackButton\nframes 10\nend\nadvance 200\nshow WinWindow\nshow LoseWindow\n"
+                      "show WinWindowMyCharacterBlock/LevelUpBadge\nshow LoseWindowMyCharacterBlock/LevelUpBadge\n"
+                      "pref _allBattlesCount")
+    ended = shown(out, "WinWindow").get("active") or shown(out, "LoseWindow").get("active")
+    badges = [json.loads(l[5:]).get("active") for l in out if l.startswith("show ") and "LevelUpBadge" in l]
+    stored = driver.execute_script("return Object.keys(localStorage).filter((k) => k.startsWith('duelhall.'))")
+    check(ended and not any(badges) and pref(out, "_allBattlesCount") == ("int", "1") and stored == [],
+          f"the first battle ends with no level announced and nothing stored (windows shown {ended}, "
+          f"level-up badges {badges}, battles {pref(out, '_allBattlesCount')}, stored {stored})")
+    driver.execute_script("localStorage.clear()")
 
 
 def every_screen_script():
@@ -414,7 +535,6 @@ def every_screen_script():
 
 def check_status_line(driver, texts):
     """The loading status line showed `texts` in order and was then hidden, never going back."""
-    time.sleep(0.3)  # the glue's last status reports come just after the first frame
     said = driver.execute_script(
         "return [window.duelhall.statusShown, getComputedStyle(document.getElementById('loading')).display];")
     check(said == [texts + [""], "none"], f"the loading line moves only forward, then hides (got {said})")
@@ -426,12 +546,18 @@ def show_keyboard(driver, visible_height):
     driver.execute_script(
         "Object.defineProperty(visualViewport, 'height', {value: arguments[0], configurable: true});"
         "visualViewport.dispatchEvent(new Event('resize'));", visible_height)
-    time.sleep(0.3)
+    # The page moves the game once the game has focused its input (on its next frame).
+    wait_for(driver, "const p = window.Module._dh_text_input_rect(); if (!p) return false;"
+                     "const r = window.Module.UTF8ToString(p).split(' ').map(Number); window.Module._free(p);"
+                     "const top = document.getElementById('canvas').getBoundingClientRect().top;"
+                     "return top + r[1] + r[3] <= arguments[0];", 3, visible_height)
 
 
 def hide_keyboard(driver):
     driver.execute_script("delete visualViewport.height; visualViewport.dispatchEvent(new Event('resize'));")
-    time.sleep(0.2)
+    # Once the game has let go of its input too (the page looks every tenth of a second).
+    wait_for(driver, "return document.getElementById('canvas').getBoundingClientRect().top === 0 &&"
+                     " document.activeElement.tagName !== 'INPUT'", 2)
 
 
 def canvas_shift(driver):

@@ -1,6 +1,6 @@
 #pragma once
-// Where a picture's pixels come from. The desktop build draws the SVG files with librsvg; a build
-// without librsvg (the browser) links another source that scales rasters made ahead of time.
+// Where a picture's pixels come from. The desktop build draws the SVG files with librsvg; the
+// browser build has the page's own SVG renderer draw them.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +20,9 @@ Handle* Open(const Picture& picture);
 bool Draw(Handle* handle, const Picture& picture, int w, int h, bool mirrored,
           std::vector<std::uint32_t>& pixels);
 void Release(Handle* handle);
+// Whether a Draw that failed failed only because the source is still being read (a browser
+// loads its pictures while the game starts): the raster is asked for again in a later frame.
+bool StillReading(Handle* handle);
 
 }  // namespace PictureSource
 }  // namespace dh

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/DeviceInput.h"
 #include "platform/ui/TextFit.h"
 
 namespace dh {
@@ -72,11 +73,11 @@ public:
     // the phone): paused as when minimised, until uncovered.
     void SetCovered(bool covered);
     // While on, a frame draws at most about two reference canvases' worth of new picture rasters
-    // and leaves the rest to the next frames (a host without threads spreads a screen's first
-    // drawing over several frames so that none holds it long). FrameLacksPictures(): the last
-    // frame left some undrawn.
-    void SpreadPictureDrawing(bool on);
-    bool FrameLacksPictures() const;
+    // and a few new text blocks, and leaves the rest to the next frames (a host without threads
+    // spreads a screen's first drawing over several frames so that none holds it long).
+    // FrameIncomplete(): the last frame left some undrawn.
+    void SpreadFirstDrawing(bool on);
+    bool FrameIncomplete() const;
     // Seconds of game time for the next frame: 1/60 when headless, else the wall time since the
     // last call at whatever rate frames come (see FramePacer), never counting time paused.
     double TakeFrameDelta();
@@ -121,6 +122,11 @@ public:
 
     // The pointer and keyboard state, for tests that feed input by hand.
     PointerInput& Input();
+    // Hands the backend what a device would do as the SDL events the device would make, through
+    // the handling every event takes (touch for a finger, the mouse for finger 0). False, with
+    // the reason, for a key SDL has no name for. `pressed` (when given) tells whether a key
+    // pressed a control.
+    bool Inject(Runtime& runtime, const DeviceInput& input, std::string& error, bool* pressed = nullptr);
     // Where a point of the window (in window points, as mouse events give it) is on the
     // reference canvas.
     Vec2 WindowToCanvas(float x, float y) const;

@@ -46,6 +46,7 @@ void SdlTextCache::Clear() {
 
 void SdlTextCache::BeginFrame() {
     ++frame_;
+    made_ = lacking_ = 0;
     if (fonts_.size() <= MaxOpenFonts)
         return;
     // Between frames no font is in use; the sizes still drawn open again on demand.
@@ -281,6 +282,11 @@ const SdlTextCache::Block& SdlTextCache::Get(const Request& request) {
         it->second->usedInFrame = frame_;
         return it->second->block;
     }
+    if (cap_ > 0 && made_ >= cap_) {
+        ++lacking_;
+        return empty_;
+    }
+    ++made_;
     Block block = Render(request);
     std::size_t bytes = std::size_t(block.width) * std::size_t(block.height) * 4 + key.size();
     // What this frame draws stays (its draws are listed before any is carried out).

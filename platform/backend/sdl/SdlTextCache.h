@@ -66,6 +66,11 @@ public:
     // Marks the start of a drawn frame; closes the fonts when too many sizes are open (a text
     // whose size animates opens one per size).
     void BeginFrame();
+    // At most this many new blocks a frame (0: no limit); what is asked for past that comes back
+    // empty, to be drawn in a later frame (a host without threads spreads a screen's first drawing
+    // over several frames). Lacking(): how many this frame left.
+    void CapNewBlocks(int perFrame) { cap_ = perFrame; }
+    int Lacking() const { return lacking_; }
     static constexpr std::size_t MaxOpenFonts = 16;
     // Width in pixels of a piece of text.
     float Measure(std::string_view text, bool bold, int pixelSize);
@@ -97,6 +102,7 @@ private:
     std::size_t bytes_ = 0;
     bool keepPixels_;
     long frame_ = 0;
+    int cap_ = 0, made_ = 0, lacking_ = 0;  // CapNewBlocks, this frame
     std::uint64_t serials_ = 0;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     bool fontsFailed_ = false;

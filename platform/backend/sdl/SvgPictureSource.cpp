@@ -30,6 +30,10 @@ void Release(Handle* handle) {
         g_object_unref(reinterpret_cast<RsvgHandle*>(handle));
 }
 
+bool StillReading(Handle*) {
+    return false;  // read whole by Open
+}
+
 bool Draw(Handle* source, const Picture& picture, int w, int h, bool mirrored,
           std::vector<std::uint32_t>& pixels) {
     auto* handle = reinterpret_cast<RsvgHandle*>(source);

@@ -140,6 +140,10 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
         return nullptr;
     std::vector<std::uint32_t> pixels;
     if (!PictureSource::Draw(handle, *key.picture, key.w, key.h, key.mirrored, pixels)) {
+        if (PictureSource::StillReading(handle)) {
+            ++lacking_;
+            return nullptr;
+        }
         Log::Write("Picture could not be drawn: " + key.picture->path);
         handles_[key.picture->path] = Parsed{nullptr, frame_};
         PictureSource::Release(handle);
@@ -367,6 +371,8 @@ std::size_t SvgRasterCache::DrawDeferred() {
         for (std::size_t k = 0; k < job.keys.size(); ++k) {
             if (job.drawn[k])
                 Insert(keys[job.keys[k]], std::move(job.pixels[k]));
+            else if (job.handle && PictureSource::StillReading(job.handle))
+                ++lacking_;
             else if (job.handle)
                 failed = true;
         }

@@ -59,7 +59,7 @@ public:
     // At most this many pixels of noted rasters are drawn by one DrawDeferred() (at least one
     // raster; 0: no limit); the rest are left for later frames, so that a host without threads
     // can spread a screen's first drawing over several frames. Lacking() is how many the last
-    // DrawDeferred() left.
+    // DrawDeferred() left, with those whose source is still being read.
     void CapDeferredPixels(std::size_t pixels) { deferredCap_ = pixels; }
     std::size_t Lacking() const { return lacking_; }
     // Rasters of another size that stood in for a settling one since BeginFrame().

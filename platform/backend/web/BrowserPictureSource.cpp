@@ -16,11 +16,14 @@ namespace dh {
 namespace {
 
 // Every file becomes an <img> of its own bytes (a Blob, so nothing is fetched twice); the page
-// keeps them by path. An image that failed to load is kept as null and reported when opened.
+// keeps them by path. An image that failed to load is kept as null and reported when opened. A
+// few load at a time, each started from the last one's event, so that no task of the page's does
+// the work for all of them.
 // clang-format off
 EM_JS(void, dh_pictures_prepare, (const char* dir), {
     var root = UTF8ToString(dir);
-    var state = Module.dhPictures = { images: new Map(), pending: 0, total: 0, canvas: null, context: null };
+    var state = Module.dhPictures = { images: new Map(), canvas: null, context: null };
+    var queue = [];
     var walk = function (path) {
         var names;
         try { names = FS.readdir(path); } catch (e) { return; }
@@ -29,50 +32,54 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
             var name = names[i];
             if (name === "." || name === "..") continue;
             var full = path + "/" + name;
-            var stat = FS.stat(full);
-            if (FS.isDir(stat.mode)) { walk(full); continue; }
-            if (name.slice(-4).toLowerCase() !== ".svg") continue;
-            load(full);
+            if (FS.isDir(FS.stat(full).mode)) { walk(full); continue; }
+            if (name.slice(-4).toLowerCase() === ".svg") queue.push(full);
         }
     };
-    var load = function (full) {
-        var blob = new Blob([FS.readFile(full)], { type: "image/svg+xml" });
+    walk(root);
+    state.known = new Set(queue);
+    // A picture asked for before its turn goes first.
+    state.want = function (full) {
+        var at = queue.indexOf(full);
+        if (at > 0) queue.unshift(queue.splice(at, 1)[0]);
+    };
+    var next = function () {
+        var full = queue.shift();
+        if (full === undefined) return;
         var image = new Image();
-        state.pending++;
-        state.total++;
+        var done = function (loaded) {
+            state.images.set(full, loaded ? image : null);
+            setTimeout(next, 0);
+        };
         image.onload = function () {
             // Decoded before the first draw asks for it, so that drawing never waits on parsing.
-            var ready = image.decode ? image.decode().catch(function () {}) : Promise.resolve();
-            ready.then(function () { state.images.set(full, image); state.pending--; });
+            (image.decode ? image.decode() : Promise.resolve()).then(function () { done(true); },
+                                                                   function () { done(true); });
         };
-        image.onerror = function () { state.images.set(full, null); state.pending--; };
-        image.src = URL.createObjectURL(blob);
+        image.onerror = function () { done(false); };
+        image.src = URL.createObjectURL(new Blob([FS.readFile(full)], { type: "image/svg+xml" }));
     };
-    walk(root);
+    for (var n = 0; n < 4; ++n) next();
 });
-// clang-format on
-
+// 2: loaded and drawable; 1: still loading; 0: unknown, or it failed to load.
 // clang-format off
-EM_JS(int, dh_pictures_pending, (), {
-    return Module.dhPictures ? Module.dhPictures.pending : 0;
-});
-// clang-format on
-
-// clang-format off
-EM_JS(int, dh_pictures_total, (), {
-    return Module.dhPictures ? Module.dhPictures.total : 0;
-});
-// clang-format on
-
-// 1: loaded and drawable; 0: unknown or failed.
-// clang-format off
-EM_JS(int, dh_pictures_has, (const char* path), {
+EM_JS(int, dh_pictures_state, (const char* path), {
     var state = Module.dhPictures;
-    return state && state.images.get(UTF8ToString(path)) ? 1 : 0;
+    var full = UTF8ToString(path);
+    if (!state || !state.known.has(full)) return 0;
+    if (!state.images.has(full)) return 1;
+    return state.images.get(full) ? 2 : 0;
 });
 // clang-format on
 
-// Draws the picture stretched to w × h into `out` (w * h * 4 bytes, RGBA, straight alpha).
+// clang-format off
+EM_JS(void, dh_pictures_want, (const char* path), {
+    if (Module.dhPictures) Module.dhPictures.want(UTF8ToString(path));
+});
+// clang-format on
+
+// Draws the picture stretched to w × h into `out` (w * h * 4 bytes, RGBA, straight alpha); 0 when
+// it cannot.
 // clang-format off
 EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, std::uint8_t* out), {
     var state = Module.dhPictures;
@@ -95,15 +102,12 @@ EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, std:
         state.context.imageSmoothingQuality = "high";
     }
     var ctx = state.context;
-    var t0 = performance.now();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, w, h);
     if (mirrored) ctx.setTransform(-1, 0, 0, 1, w, 0);
     ctx.drawImage(image, 0, 0, w, h);
     var pixels = ctx.getImageData(0, 0, w, h).data;
     HEAPU8.set(pixels, out);
-    var t1 = performance.now();
-    (Module.dhDraws = Module.dhDraws || []).push([UTF8ToString(path).split("/").pop(), w, h, Math.round(t1 - t0)]);
     return 1;
 });
 // clang-format on
@@ -114,18 +118,6 @@ namespace BrowserPictureSource {
 
 void Prepare(const std::string& artDir) {
     dh_pictures_prepare(artDir.c_str());
-}
-
-int Pending() {
-    return dh_pictures_pending();
-}
-
-int Total() {
-    return dh_pictures_total();
-}
-
-int Loaded() {
-    return Total() - Pending();
 }
 
 }  // namespace BrowserPictureSource
@@ -140,7 +132,7 @@ struct Handle {
 const bool kThreadSafe = false;
 
 Handle* Open(const Picture& picture) {
-    if (!dh_pictures_has(picture.path.c_str())) {
+    if (dh_pictures_state(picture.path.c_str()) == 0) {
         Log::Write("Picture could not be read: " + picture.path + ": the browser could not load it");
         return nullptr;
     }
@@ -150,6 +142,10 @@ Handle* Open(const Picture& picture) {
 bool Draw(Handle* handle, const Picture&, int w, int h, bool mirrored, std::vector<std::uint32_t>& pixels) {
     if (!handle || w <= 0 || h <= 0)
         return false;
+    if (dh_pictures_state(handle->path.c_str()) == 1) {
+        dh_pictures_want(handle->path.c_str());
+        return false;
+    }
     pixels.resize(std::size_t(w) * std::size_t(h));
     if (!dh_pictures_draw(handle->path.c_str(), w, h, mirrored ? 1 : 0,
                           reinterpret_cast<std::uint8_t*>(pixels.data())))
@@ -162,6 +158,10 @@ bool Draw(Handle* handle, const Picture&, int w, int h, bool mirrored, std::vect
 
 void Release(Handle* handle) {
     delete handle;
+}
+
+bool StillReading(Handle* handle) {
+    return handle && dh_pictures_state(handle->path.c_str()) == 1;
 }
 
 }  // namespace PictureSource

@@ -7,6 +7,8 @@ set(DUELHALL_WEB_PREFIX "" CACHE PATH "Emscripten builds of SDL2, SDL2_ttf, SDL2
 set(DUELHALL_WEB_FONTS "/usr/share/fonts/truetype/dejavu" CACHE PATH "Where DejaVuSans.ttf is")
 # -Os: a third smaller to download than -O3 at the same frame times (bench/web/measure.py).
 set(DUELHALL_WEB_OPTIMIZE "-Os" CACHE STRING "The optimisation flag of the browser build")
+# Function names in the wasm, for a browser's profiler (bench/web/); off for players.
+option(DUELHALL_WEB_PROFILING "Keep function names in game.wasm" OFF)
 if(NOT EXISTS "${DUELHALL_WEB_PREFIX}/lib/libSDL2.a")
     message(FATAL_ERROR "Build the browser version with scripts/build-web.sh")
 endif()
@@ -31,6 +33,9 @@ list(APPEND web_sources ${CMAKE_SOURCE_DIR}/app/web/WebMain.cpp)
 # 128-bit SIMD (every current browser has it) lets the compiler widen the pixel loops.
 set(web_flags ${DUELHALL_WEB_OPTIMIZE} -fwasm-exceptions -msimd128 -Wall -Wextra -Wno-deprecated-experimental-coroutine)
 add_executable(duelhall-web ${web_sources})
+# The sound synthesiser's loops render whole pieces of music at start-up: optimised for speed, as
+# the size they add is small.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/audio/Synth.cpp PROPERTIES COMPILE_OPTIONS -O3)
 set_target_properties(duelhall-web PROPERTIES OUTPUT_NAME game SUFFIX ".js")
 target_include_directories(duelhall-web PRIVATE ${CMAKE_SOURCE_DIR} "${web_includes}"
     "${DUELHALL_WEB_PREFIX}/include" "${DUELHALL_WEB_PREFIX}/include/SDL2")
@@ -48,6 +53,7 @@ target_link_options(duelhall-web PRIVATE ${DUELHALL_WEB_OPTIMIZE} -fwasm-excepti
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMAXIMUM_MEMORY=1073741824
     -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-functions.json"
+    $<$<BOOL:${DUELHALL_WEB_PROFILING}>:--profiling-funcs>
     "-sEXPORTED_FUNCTIONS=${web_exports}" "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.md" "SHELL:--exclude-file __pycache__"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,6 +44,25 @@ TEST(LanguagesTest, AFirstStartPicksTheDevicesLanguageWhenThereIsAFileForIt) {
     for (const Case& c : cases)
         EXPECT_EQ(Languages::ForDevice(c.device, c.codes), c.picked)
             << c.device << " with " << c.codes.size();
+}
+
+// What is built around the game (the browser page) reads the languages and their rules from
+// scripts/content-languages.py, which must say what the game does.
+TEST(LanguagesTest, TheScriptForThePageListsWhatTheGameFinds) {
+    const fs::path content = DUELHALL_SOURCE_CONTENT_DIR;
+    const fs::path script = content.parent_path() / "scripts" / "content-languages.py";
+    std::string out;
+    if (FILE* pipe = ::popen(("python3 '" + script.string() + "' '" + content.string() + "'").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        EXPECT_EQ(::pclose(pipe), 0);
+    }
+    nlohmann::json said = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(said.is_object()) << out;
+    EXPECT_EQ(said["languages"].get<std::vector<std::string>>(), Languages::Codes(TextFiles(content)));
+    EXPECT_EQ(said["default"], Languages::kDefault);
+    EXPECT_EQ(said["withoutDeviceLanguage"], Languages::kWithoutDeviceLanguage);
 }
 
 }  // namespace
