@@ -426,6 +426,27 @@ TEST(EndWindowsTest, TheNewLevelWindowNeedsThreeOpenedCharactersOfALevelNotYetOp
     }
 }
 
+// The victory card counts the defeated fighter's cards as "n / 4", and shows its "+1" only
+// while a card still brings the fighter nearer: not on a rematch against one opened before.
+TEST(EndWindowsTest, TheVictoryCardCountsCardsAndShowsTheirGainOnlyWhileItCounts) {
+    struct Case {
+        int cardsAfterWin;
+        const char* shown;
+        bool plusOne;
+    } cases[] = {
+        {1, "1 / 4", true}, {3, "3 / 4", true}, {4, "4 / 4", true}, {5, "4 / 4", false}, {9, "4 / 4", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cardsAfterWin);
+        RewardsTestWorld world;
+        world.prefs.WriteInt("char01_player", c.cardsAfterWin);
+        world.Open("Outcome");
+        world.Windows().WinWindowOpen("char01_enemy");
+        world.Advance(1.85);
+        EXPECT_EQ(world.TextOf("WinWindowCardCountText"), c.shown);
+        EXPECT_EQ(world.Find("CardReward").ActiveSelf(), c.plusOne);
+    }
+}
+
 TEST(EndWindowsTest, WithoutALevelBoxTheWinSkipsTheLevelCount) {
     RewardsTestWorld world;
     world.withLevelBox = false;
