@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/BattleCountdown.h"
 #include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
@@ -187,6 +188,10 @@ TEST(BattleReplayTest, PressesPastWhatARecordHoldsAreRefused) {
     ASSERT_NE(battle, nullptr);
     Button* heal = battle->FindObject("HealButton")->Get<Button>();
     Button* attack = battle->FindObject("AttackButton")->Get<Button>();
+    // Until "Fight!" the buttons take no press at all, so none would reach the record.
+    if (const BattleCountdown* countdown = battle->Find<BattleCountdown>(true))
+        for (int frame = 0; frame < 60 * 10 && countdown->Counting(); ++frame)
+            world.rt.Frame(kBattleStep);
     for (std::size_t i = 0; i < kMostBattleInputs; ++i)
         heal->Press();  // at full health: refused by the battle, kept in the record
     const EnemyController& enemy = *battle->Find<EnemyController>();
