@@ -27,7 +27,7 @@ links slowed by Chromium's own throttling. Every figure comes from the same run:
   difference and share of pixels more than 10 % off. The shots are kept in OUT_DIR.
 
 usage: measure.py SERVER_BINARY DESKTOP_BINARY OUT_DIR NAME=WEB_ROOT [NAME=WEB_ROOT ...]
-       [--seconds N] [--skip lighthouse,screens,...]
+       [--seconds N] [--skip lighthouse,screens,update] [--speed-only NAME,...]
 """
 import argparse
 import base64
@@ -496,6 +496,7 @@ def main():
     parser.add_argument("builds", nargs="+", help="NAME=WEB_ROOT")
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--skip", default="")
+    parser.add_argument("--speed-only", default="", help="NAMES (comma-separated) measured for speed and size only")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     results = {}
@@ -503,7 +504,10 @@ def main():
         name, web_root = spec.split("=", 1)
         work = tempfile.mkdtemp(prefix=f"duelhall-web-bench-{name}-")
         try:
-            results[name] = measure(name, os.path.abspath(web_root), args, work)
+            build_args = argparse.Namespace(**vars(args))
+            if name in args.speed_only.split(","):
+                build_args.skip = ",".join(filter(None, [args.skip, "lighthouse", "screens", "update"]))
+            results[name] = measure(name, os.path.abspath(web_root), build_args, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
         json.dump(results, open(os.path.join(args.out, "results.json"), "w"), indent=1)
