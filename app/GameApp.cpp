@@ -219,8 +219,13 @@ void GameApp::RunWindow(Runtime& runtime, SdlBackend& backend) {
     bool settledTrim = true;
     while (!stopRequested && backend.ProcessEvents(runtime)) {
         if (!backend.Paused()) {
+            runtime.SetWindowPaused(false);
             runtime.Frame(backend.TakeFrameDelta());
             ++run;
+        } else if (!runtime.WindowPaused()) {
+            // One frame at no time, for the scene to show that it is paused.
+            runtime.SetWindowPaused(true);
+            runtime.Frame(0);
         }
 #ifdef __GLIBC__
         // What the closed scene freed goes back to the system, so that each new screen starts

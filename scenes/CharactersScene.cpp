@@ -77,14 +77,19 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
 
     Object& closed = UI::AddGroup(cardObject, "ClosedCard", {0.5f, 0.5f}, {0, 0}, kCard);
     card.ClosedCard = &closed;
+    // The portrait sits inside the cover's inner frame on the cover's own backing, so that the
+    // pieces already won show it framed, with no edge of its circle past the cover's.
+    UI::AddImage(closed, "ClosedCardBacking", {0.5f, 0}, {0, 106}, {160, 160}, "card_cover_plain")
+        .raycastTarget = false;
     card.ClosedCardCharIcon =
-        &UI::AddImage(closed, "ClosedCardCharIcon", {0.5f, 0}, {0, 106}, {150, 150}, "");
+        &UI::AddImage(closed, "ClosedCardCharIcon", {0.5f, 0}, {0, 106}, {126, 126}, "");
     Image& cover =
         UI::AddImage(closed, "ClosedCardProgressImage", {0.5f, 0}, {0, 106}, {160, 160}, "card_cover");
     cover.type = Image::Type::Filled;
     cover.fillMethod = Image::FillMethod::Radial360;
     cover.fillOrigin = 0;
     card.ClosedCardProgressImage = &cover;
+    card.PartCoverSprite = UI::Art("card_cover_plain");
     // A secret character never gets cards: its card names the feat that opens it instead.
     if (const SecretDefinition* feat = SecretFeats::Of(keyCode)) {
         UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 222}, {kCard.x - 2 * kCardInset, 46},

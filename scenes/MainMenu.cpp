@@ -15,6 +15,7 @@
 #include "game/localisation/LanguageSystem.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
+#include "game/progression/UnopenedCasesMark.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -200,7 +201,7 @@ void BuildMainMenu(Scene& scene) {
     HorizontalLayoutGroup& line = row.Add<HorizontalLayoutGroup>();
     line.spacing = kLanguageGap;
     line.childAlignment = Align::Right;
-    for (const std::string& code : Languages::Codes(Runtime::Current().Texts())) {
+    for (const std::string& code : GameContent::Get().Languages()) {
         Button& button =
             UI::AddButton(row, LanguageButtonName(code), {0, 0.5f}, {0, 0},
                           {kLanguageButtonWidth, UI::TapSize}, LanguageLabelKey(code),
@@ -251,9 +252,22 @@ void BuildMainMenu(Scene& scene) {
     list.spacing = 10;
     list.childAlignment = Align::Top;
     for (const Entry& entry : entries) {
-        UI::AddButton(column, entry.name, {0.5f, 0}, {0, 0}, {330, UI::TapSize}, entry.labelKey,
-                      {Then(sounds), FlowObjects::OpenScene(loader, entry.scene)}, Color::White(),
-                      "button_blue", 30);
+        Button& button = UI::AddButton(
+            column, entry.name, {0.5f, 0}, {0, 0}, {330, UI::TapSize}, entry.labelKey,
+            {Then(sounds), FlowObjects::OpenScene(loader, entry.scene)}, Color::White(), "button_blue", 30);
+        if (std::string(entry.name) == "CasesButton") {
+            // Cases waiting to be opened: a red mark with their count at the button's right end.
+            Image& mark = UI::AddPanel(button.GetObject(), "UnopenedCasesMark", {1, 0.5f}, {-36, 0}, {48, 48},
+                                       Color::White(), "button_red");
+            mark.raycastTarget = false;
+            Text& count = UI::AddText(mark.GetObject(), "UnopenedCasesCount", {0.5f, 0.5f}, {0, 0}, {46, 40},
+                                      "", 26, Align::Center, UI::Paper);
+            count.bold = true;
+            count.wrap = false;
+            UnopenedCasesMark& marker = scene.NewObject("UnopenedCasesMarker").Add<UnopenedCasesMark>();
+            marker.Mark = &mark.GetObject();
+            marker.CountText = &count;
+        }
     }
 
     UI::AddButton(canvas, "PlayButton", {0.5f, 1}, {0, -72}, {340, 96}, "1_main_play_button",

@@ -17,7 +17,8 @@ namespace dh {
 
 namespace {
 // Part of every content version: raise it when the battle's code changes what a record gives.
-constexpr std::int64_t kRulesRevision = 1;
+// 2: the opponent waits for the countdown, and nothing acts once either side has fallen.
+constexpr std::int64_t kRulesRevision = 2;
 
 void AddFighter(ContentHasher& hash, const Fighter& f) {
     hash.Add(f.CharacterKeyCode);

@@ -1,5 +1,6 @@
 #include "game/battle/EnemyController.h"
 
+#include "game/battle/BattleCountdown.h"
 #include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/PlayerController.h"
@@ -36,13 +37,22 @@ void EnemyController::OwnStart() {
     FillCharacterStatsUsingMultiCoef();
     PC = scene.Find<PlayerController>();
     TakeUpPosition("EnemyHB", "EnemyManaBar");
-    StartSequence(DefaultWeaponAttacking());
-    StartSequence(DefaultHealing());
-    StartSequence(DefaultSkillsPlay());
+    // A battle that opens with a countdown starts the opponent when it says "Fight!".
+    if (!scene.Find<BattleCountdown>())
+        BeginFighting();
     if (Object* skills = scene.FindTagged("EnemySM"))
         EnemySkillManager = skills->Get<SkillsManager>();
     if (CharacterAvatarFiller* avatar = GetObject().Get<CharacterAvatarFiller>())
         avatar->FillAvatar("enemy");
+}
+
+void EnemyController::BeginFighting() {
+    if (fighting_)
+        return;
+    fighting_ = true;
+    StartSequence(DefaultWeaponAttacking());
+    StartSequence(DefaultHealing());
+    StartSequence(DefaultSkillsPlay());
 }
 
 void EnemyController::FillCharacterStatsUsingMultiCoef() {

@@ -26,7 +26,9 @@ inline constexpr const char* kMusicIsOn = "_musicIsOn";    // 1: music plays
 inline constexpr const char* kFirstTimeLanguageDetecting = "_firstTimeLanguageDetecting";
 inline constexpr const char* kLanguage = "_language";          // a language code (Languages.h)
 inline constexpr const char* kPlayerGuided = "_playerGuided";  // 1 once the help was seen
-inline constexpr const char* kMyPlayer = "_myPlayer";          // key code of the selected fighter
+// 1 once the first battle's guide to its buttons was shown; never written back to 0.
+inline constexpr const char* kBattleGuideSeen = "_battleGuideSeen";
+inline constexpr const char* kMyPlayer = "_myPlayer";  // key code of the selected fighter
 inline constexpr const char* kCurrentCharAvatarNumber = "_currentCharAvatarNumber";
 inline constexpr const char* kCaseCount = "_caseCount";  // unopened cases
 inline constexpr const char* kWinBattlesCount = "_winBattlesCount";

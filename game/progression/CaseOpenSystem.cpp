@@ -64,6 +64,8 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
                 closed.push_back(enemyTemplate);
         }
     }
+    if (NoCaseNotice)
+        NoCaseNotice->SetActive(!closed.empty() && Store().ReadInt(saved::kCaseCount) <= 0);
     if (closed.empty()) {
         MainCaseObject = nullptr;
         SetShown(CaseOpenButton, false);
@@ -144,6 +146,7 @@ void CaseOpenSystem::RemapReferences(const ReferenceMap& map) {
     map.Remap(NewCharacterIcon);
     map.Remap(MainCaseObject);
     map.Remap(CaseCountText);
+    map.Remap(NoCaseNotice);
     map.Remap(NewCharacterNameText);
     map.Remap(NewCharacterCardCountText);
 }

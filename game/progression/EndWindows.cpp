@@ -1,5 +1,8 @@
 #include "game/progression/EndWindows.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/LevelToPreSceneDataBox.h"
@@ -155,6 +158,11 @@ void EndWindows::FillDefeatedCard() {
     bool stillClosed = cardCount < saved::kOpenedCardCount;
     SetShown(NewCharText, stillClosed);
     SetShown(CharOpenedText, !stillClosed);
+    // The cards shown as the ones that open the fighter count: past them, one more adds nothing.
+    SetText(WinWindowCardCountText, std::to_string(std::min(cardCount, saved::kOpenedCardCount)) + " / " +
+                                        std::to_string(saved::kOpenedCardCount));
+    if (WinWindowCardReward)
+        WinWindowCardReward->SetActive(cardCount <= saved::kOpenedCardCount);
 }
 
 void EndWindows::LoseWindowOpen() {
@@ -183,13 +191,15 @@ Sequence EndWindows::WinSequence() {
     ShowWindow(WinWindow);
     if (leveledUp_)
         StartSequence(PlayLevelUpSoundLater());
+    // The rewards one after another: a secret fighter and a conquered stage, the rarer news,
+    // before a case.
+    ShowSecretWindowIfOpened();
+    CheckLevelConquered();
     if (caseWon_) {
-        ShowWindow(CaseWindow);
+        QueueReward(CaseWindow);
     } else if (CaseWindow) {
         CaseWindow->SetActive(false);
     }
-    ShowSecretWindowIfOpened();
-    CheckLevelConquered();
 }
 
 Sequence EndWindows::LoseSequence() {
@@ -220,8 +230,32 @@ void EndWindows::PlayAD() {
 
 void EndWindows::ShowSecretWindowIfOpened() {
     SecretCharsOpenSystem* secrets = GetScene()->Find<SecretCharsOpenSystem>(true);
-    if (secrets && secrets->GameSceneCharOpenChecker())
-        ShowWindow(SecretCharOpenedWindow);
+    if (secrets && secrets->GameSceneCharOpenChecker()) {
+        NameWhoJoined(secrets->OpenedByLastCheck());
+        QueueReward(SecretCharOpenedWindow);
+    }
+}
+
+void EndWindows::NameWhoJoined(const std::vector<std::string>& keyCodes) {
+    if (keyCodes.empty())
+        return;
+    Scene& scene = *GetScene();
+    const CharactersData* characters = scene.Find<CharactersData>(true);
+    // The first one's picture; every one's name.
+    if (const Picture* icon =
+            characters ? IconOf(characters->FindPlayerObjectByKeyCode(keyCodes.front())) : nullptr)
+        SetSprite(SecretWindowPicture, icon);
+    const ThatLanguage* language = ThatLanguage::InScene(scene);
+    auto translated = [&](const std::string& key) {
+        std::string shown = language ? language->FindTranslateByKey(key) : std::string();
+        return shown.empty() ? key : shown;
+    };
+    std::string names;
+    for (const std::string& key : keyCodes)
+        names += (names.empty() ? "" : ", ") + translated(key + "_name");
+    std::string line = translated(SecretJoinedKey);
+    std::size_t at = line.find("{0}");
+    SetText(SecretWindowText, at == std::string::npos ? names : line.replace(at, 3, names));
 }
 
 void EndWindows::CheckLevelConquered() {
@@ -236,7 +270,7 @@ void EndWindows::CheckLevelConquered() {
     }
     Log::Write("thatLevelOpenedCharsCount " + std::to_string(openedCount));
     if (openedCount >= kLevelConqueredCount && !level->WasLevelOpened)
-        ShowWindow(NewLevelWindow);
+        QueueReward(NewLevelWindow);
 }
 
 void EndWindows::ShowWindow(Object* window) {
@@ -245,6 +279,28 @@ void EndWindows::ShowWindow(Object* window) {
     window->SetActive(true);
     if (Animator* animator = window->Get<Animator>())
         animator->SetTrigger("show");
+}
+
+void EndWindows::QueueReward(Object* window) {
+    if (!window)
+        return;
+    if (!shownReward_) {
+        shownReward_ = window;
+        ShowWindow(window);
+        return;
+    }
+    rewardQueue_.push_back(window);
+}
+
+void EndWindows::Update() {
+    if (!shownReward_ || shownReward_->ActiveSelf())
+        return;
+    shownReward_ = nullptr;
+    if (rewardQueue_.empty())
+        return;
+    Object* next = rewardQueue_.front();
+    rewardQueue_.erase(rewardQueue_.begin());
+    QueueReward(next);
 }
 
 void EndWindows::CloseCaseWindow() {
@@ -293,6 +349,12 @@ void EndWindows::RemapReferences(const ReferenceMap& map) {
     map.Remap(LoseWindowMyCharacterLevelImage);
     map.Remap(WinWindowLevelUpBadge);
     map.Remap(LoseWindowLevelUpBadge);
+    map.Remap(WinWindowCardCountText);
+    map.Remap(WinWindowCardReward);
+    map.Remap(SecretWindowPicture);
+    map.Remap(SecretWindowText);
+    map.Remap(rewardQueue_);
+    map.Remap(shownReward_);
 }
 
 }  // namespace dh

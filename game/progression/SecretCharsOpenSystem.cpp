@@ -107,9 +107,12 @@ bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
         }
     }
     // Announced only when the saved group holds it: a store may refuse a group as a whole.
-    return std::any_of(opened.begin(), opened.end(), [](const std::string& keyCode) {
-        return saved::IsOpened(saved::ReadCardCount(Store(), keyCode));
-    });
+    openedByLastCheck_.clear();
+    for (const std::string& keyCode : opened) {
+        if (saved::IsOpened(saved::ReadCardCount(Store(), keyCode)))
+            openedByLastCheck_.push_back(keyCode);
+    }
+    return !openedByLastCheck_.empty();
 }
 
 void SecretCharsOpenSystem::Start() {

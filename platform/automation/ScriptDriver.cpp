@@ -441,7 +441,10 @@ struct ScriptDriver::Commands {
         std::vector<OutOfRoom> outside = OverflowReport::FindOutOfRoom(*scene);
         for (const OutOfRoom& o : outside)
             d.out_ << OverflowReport::Line(o) << "\n";
-        d.out_ << "overflows " << found.size() + outside.size() << "\n";
+        std::vector<TextOverlap> overlaps = OverflowReport::FindOverlaps(*scene, metrics);
+        for (const TextOverlap& o : overlaps)
+            d.out_ << OverflowReport::Line(o) << "\n";
+        d.out_ << "overflows " << found.size() + outside.size() + overlaps.size() << "\n";
         return true;
     }
     // The open scene and the size a "small-..." command was given; nullptr once it has failed.

@@ -92,7 +92,8 @@ TextFiles& Runtime::Texts() {
 void Runtime::Frame(double delta) {
     Scene* scene = scenes_.ActiveScene();
     const double step = scene ? scene->FixedStep() : 0;
-    if (step <= 0) {
+    // A frame of no time (the window has just stopped) still lets the scene look once.
+    if (step <= 0 || delta <= 0) {
         fixedOwed_ = 0;
         Step(delta);
         return;
@@ -126,7 +127,9 @@ void Runtime::Step(double delta) {
     scene = scenes_.ActiveScene();
     if (scene)
         scene->EndOfFrame(clock_.Now());
-    scenes_.ApplyPendingSwitch();
+    // A time scale belongs to the scene that set it.
+    if (scenes_.ApplyPendingSwitch())
+        clock_.SetScale(1);
 }
 
 }  // namespace dh

@@ -71,6 +71,12 @@ public:
     const std::string& LeaderboardUrl() const { return leaderboardUrl_; }
     void SetLeaderboardUrl(std::string url) { leaderboardUrl_ = std::move(url); }
 
+    // Whether the window stands still because it is minimised, hidden or out of focus. The frame
+    // loop sets it and runs one frame at no time when it turns on, so that the scene can show
+    // that it is paused.
+    bool WindowPaused() const { return windowPaused_; }
+    void SetWindowPaused(bool paused) { windowPaused_ = paused; }
+
     // Hooks the frame loop runs after the scene's updates and sequences (animation, particles,
     // input-independent per-frame work of the platform).
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
@@ -93,6 +99,7 @@ private:
     TemplateStore templates_;
     SceneManager scenes_;
     PreferenceStore* prefs_ = nullptr;
+    bool windowPaused_ = false;
     HttpClient* http_ = nullptr;
     AudioOutput* audio_ = nullptr;
     AudioClipLibrary* clips_ = nullptr;

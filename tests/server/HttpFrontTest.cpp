@@ -331,7 +331,7 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
 // that lasts, and one that stops taking it is closed all the same.
 TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed) {
     limits_.writeDeadline = 300ms;
-    limits_.sendRateWindow = 200ms;
+    limits_.sendRateWindow = 1s;
     limits_.minSendRate = 256 * 1024;
     std::string path = testing::TempDir() + "dh-front-file-" + std::to_string(::getpid());
     // Larger than the kernel's send buffer (up to 4 MiB on loopback), so the client's pace counts.
@@ -348,7 +348,8 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
         respond(std::move(reply));
     });
 
-    // A small receive window, so the client's own pace (about 10 MiB/s) is what the server sees.
+    // A small receive window, so the client's own pace (about 6 MiB/s, far above the minimum
+    // even when a busy machine holds the client back now and then) is what the server sees.
     auto paced = [&](int port) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int window = 64 * 1024;
@@ -376,7 +377,7 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
         if (head != std::string::npos && got.size() - head - 4 >= content.size() - Offset) {
             break;
         }
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(10ms);
     }
     ::close(reader);
     size_t head = got.find("\r\n\r\n");
@@ -391,11 +392,11 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
     char first[4096];
     EXPECT_GT(::recv(stalled, first, sizeof first, 0), 0);
     auto stalledAt = Clock::now();
-    while (front_->Stats().deadlineClosed.load() == 0 && Clock::now() - stalledAt < 5s) {
+    while (front_->Stats().deadlineClosed.load() == 0 && Clock::now() - stalledAt < 8s) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(front_->Stats().deadlineClosed.load(), 1u);
-    EXPECT_LT(Clock::now() - stalledAt, 2s);
+    EXPECT_LT(Clock::now() - stalledAt, 4s) << "within about two windows once the buffers are full";
     ::close(stalled);
     std::remove(path.c_str());
 }

@@ -39,8 +39,9 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     // A battle adds its counts, the fighter's experience and its record waiting to be sent; a win
     // also the beaten one's card.
     std::vector<std::string> afterBattle = freshInstall;
-    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp", "_battleRecordFirst",
-                                           "_battleRecordNext", "_battleRecord_0"});
+    // The first battle's guide was shown, once for good.
+    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp", "_battleGuideSeen",
+                                           "_battleRecordFirst", "_battleRecordNext", "_battleRecord_0"});
     if (result.playerWon)
         afterBattle.insert(afterBattle.end(), {"_winBattlesCount", "char01_player"});
     // One win in five on average also brings a case; which one does is the battle's draw.

@@ -420,9 +420,30 @@ TEST(EndWindowsTest, TheNewLevelWindowNeedsThreeOpenedCharactersOfALevelNotYetOp
         world.Open("Outcome");
         world.Windows().WinWindowOpen("char01_enemy");
         world.Advance(1.85);
-        EXPECT_EQ(world.Find("NewLevelWindow").ActiveSelf(), c.shown);
+        EXPECT_EQ(world.ShownInTurn("NewLevelWindow"), c.shown);
         EXPECT_EQ(world.LogStartingWith("thatLevelOpenedCharsCount "),
                   std::vector<std::string>{"thatLevelOpenedCharsCount " + std::to_string(c.opened)});
+    }
+}
+
+// The victory card counts the defeated fighter's cards as "n / 4", and shows its "+1" only
+// while a card still brings the fighter nearer: not on a rematch against one opened before.
+TEST(EndWindowsTest, TheVictoryCardCountsCardsAndShowsTheirGainOnlyWhileItCounts) {
+    struct Case {
+        int cardsAfterWin;
+        const char* shown;
+        bool plusOne;
+    } cases[] = {
+        {1, "1 / 4", true}, {3, "3 / 4", true}, {4, "4 / 4", true}, {5, "4 / 4", false}, {9, "4 / 4", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cardsAfterWin);
+        RewardsTestWorld world;
+        world.prefs.WriteInt("char01_player", c.cardsAfterWin);
+        world.Open("Outcome");
+        world.Windows().WinWindowOpen("char01_enemy");
+        world.Advance(1.85);
+        EXPECT_EQ(world.TextOf("WinWindowCardCountText"), c.shown);
+        EXPECT_EQ(world.Find("CardReward").ActiveSelf(), c.plusOne);
     }
 }
 
@@ -446,11 +467,16 @@ TEST(EndWindowsTest, AnnouncementsCloseByTheirOwnButtons) {
     world.Open("Outcome");
     world.Windows().WinWindowOpen("char01_enemy");
     world.Advance(1.85);
+    // One at a time, in the order they were won, each over the outcome window.
     for (const char* window : {"SecretCharOpenedWindow", "NewLevelWindow"}) {
         SCOPED_TRACE(window);
-        ASSERT_TRUE(world.Shown(window));
+        ASSERT_TRUE(world.ShownInTurn(window));
+        EXPECT_FALSE(world.Find("NewLevelWindow").ActiveSelf() &&
+                     world.Find("SecretCharOpenedWindow").ActiveSelf())
+            << "never two at once";
         EXPECT_TRUE(world.Press(std::string(window) + "CloseButton"));
         EXPECT_FALSE(world.Find(window).ActiveSelf());
+        world.Frames(1);
     }
     // Wins go on until one brings a case.
     for (int attempt = 0; attempt < 60 && !world.Find("CaseWindow").ActiveSelf(); ++attempt) {
