@@ -303,6 +303,12 @@ struct ScriptDriver::Commands {
             return d.Fail(cmd, "needs a key name");
         if (!scene)
             return d.Fail(cmd, "no scene is open");
+        // Some keys' names have a space ("Keypad 1", "Left Shift"): a rest of the line that names
+        // no object of the scene is part of the key's name.
+        if (!inputName.empty() && !scene->FindObject(inputName)) {
+            key = Trim(rest);
+            inputName.clear();
+        }
         if (!inputName.empty()) {
             InputField* f = Usable<InputField>(d, cmd, inputName, "text input");
             if (!f)

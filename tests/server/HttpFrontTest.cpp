@@ -268,17 +268,6 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         }
         return front_->Stats().openConnections.load();
     };
-    const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
-    std::vector<std::unique_ptr<Socket>> busy;
-    for (int i = 0; i < 3; ++i) {
-        busy.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
-        busy.back()->Send(started);
-    }
-    ASSERT_EQ(waitOpen(3), 3u);
-    Socket fourth(port_, "127.0.0.1");
-    EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
-    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
-
     auto waitIdle = [&](uint64_t count) {
         for (auto end = Clock::now() + 2s;
              front_->Stats().idleConnections.load() != count && Clock::now() < end;) {
@@ -286,6 +275,18 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         }
         return front_->Stats().idleConnections.load();
     };
+    const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
+    std::vector<std::unique_ptr<Socket>> busy;
+    for (int i = 0; i < 3; ++i) {
+        busy.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
+        busy.back()->Send(started);
+    }
+    ASSERT_EQ(waitOpen(3), 3u);
+    ASSERT_EQ(waitIdle(0), 0u) << "the front has read the start of each request";
+    Socket fourth(port_, "127.0.0.1");
+    EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
+    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
+
     Socket oldestIdle(port_, "127.0.0.2");
     ASSERT_EQ(waitOpen(4), 4u);
     ASSERT_EQ(waitIdle(1), 1u);

@@ -189,8 +189,9 @@ TEST(BattleReplayTest, PressesPastWhatARecordHoldsAreRefused) {
     ASSERT_NE(battle, nullptr);
     Button* heal = battle->FindObject("HealButton")->Get<Button>();
     Button* attack = battle->FindObject("AttackButton")->Get<Button>();
+    // Until "Fight!" the buttons take no press at all, so none would reach the record.
     for (int frame = 0; frame < 600 && !attack->IsInteractable(); ++frame)
-        world.rt.Frame(kBattleStep);  // the countdown before "Fight!"
+        world.rt.Frame(kBattleStep);
     ASSERT_TRUE(attack->IsInteractable());
     for (std::size_t i = 0; i < kMostBattleInputs; ++i)
         heal->Press();  // at full health: refused by the battle, kept in the record
