@@ -361,8 +361,10 @@ pref _lbScore
         shift = canvas_shift(driver)
         check(seen is not None and seen[1] <= 195 and shift > 0,
               f"the keyboard comes up again for a second edit (input top, bottom, shift: {seen})")
-        # The input holds the name again or starts empty: what is typed makes "Жук" either way.
-        now = driver.execute_script("return document.activeElement.value")
+        # The input holds the name again or starts empty: what is typed makes "Жук" either way, once
+        # the page's text element holds what the game's input does.
+        now = shown(run(driver, "show NameInputField"), "NameInputField").get("text") or ""
+        wait_for(driver, "return document.activeElement.value === arguments[0]", 3, now)
         driver.execute_cdp_cmd("Input.insertText", {"text": "Жук"[len(now):] if "Жук".startswith(now) else "Жук"})
         wait_for(driver, "return document.activeElement.value === 'Жук'", 3)
         ax, ay, aw, ah = apply_rect

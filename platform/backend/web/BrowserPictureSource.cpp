@@ -38,6 +38,8 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
     };
     walk(root);
     state.known = new Set(queue);
+    // Whether some are still loading (a script waits for them before its next command).
+    state.busy = function () { return state.images.size < state.known.size; };
     // A picture asked for before its turn goes first.
     state.want = function (full) {
         var at = queue.indexOf(full);
