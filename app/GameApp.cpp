@@ -188,6 +188,13 @@ int GameApp::RunScript(Runtime& runtime, SdlBackend& backend, CurlHttpClient& ht
         return true;
     };
     host.textMetrics = [&] { return backend.Metrics(); };
+    host.input = [&](const DeviceInput& input, std::string& error, bool& pressed) {
+        if (!backend.IsOpen()) {
+            error = "no backend is open";
+            return false;
+        }
+        return backend.Inject(runtime, input, error, &pressed);
+    };
     ScriptDriver driver(runtime, host, std::cout);
     int errors = 0;
     if (*options_.script == "-") {
@@ -212,8 +219,13 @@ void GameApp::RunWindow(Runtime& runtime, SdlBackend& backend) {
     bool settledTrim = true;
     while (!stopRequested && backend.ProcessEvents(runtime)) {
         if (!backend.Paused()) {
+            runtime.SetWindowPaused(false);
             runtime.Frame(backend.TakeFrameDelta());
             ++run;
+        } else if (!runtime.WindowPaused()) {
+            // One frame at no time, for the scene to show that it is paused.
+            runtime.SetWindowPaused(true);
+            runtime.Frame(0);
         }
 #ifdef __GLIBC__
         // What the closed scene freed goes back to the system, so that each new screen starts

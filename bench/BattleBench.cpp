@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
 #include "scenes/content/GameContent.h"
+#include "scenes/simulation/BattleReplay.h"
 #include "scenes/simulation/BattleSimulation.h"
 
 namespace {
@@ -75,6 +77,34 @@ void BM_OpenBattleScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenBattleScene)->Unit(benchmark::kMicrosecond);
+
+// Replaying recorded battles: the check that a record's result is what its seed and presses give.
+// The records are made first by the pilot against every opponent; each iteration replays one.
+void BM_ReplayRecord(benchmark::State& state) {
+    BenchWorld world;
+    std::vector<BattleRecord> records;
+    for (Object* enemy : GameContent::Get().EnemyTemplates()) {
+        std::string key = enemy->Get<EnemyController>()->CharacterKeyCode;
+        world.prefs.ClearAll();
+        BattleOutcome outcome = world.simulation.Play("char42_player", key, 1);
+        if (outcome.finished)
+            records.push_back(outcome.record);
+    }
+    BattleReplay replay(world.rt, world.prefs);
+    std::size_t next = 0, mismatches = 0;
+    double frames = 0;
+    for (auto _ : state) {
+        const BattleRecord& record = records[next++ % records.size()];
+        BattleRecord replayed = replay.Replay(record);
+        mismatches += !(replayed == record);
+        frames += record.result.frames;
+    }
+    state.counters["battles_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["battle_s"] = frames * kBattleStep / double(state.iterations());
+    state.counters["mismatches"] = double(mismatches);
+}
+BENCHMARK(BM_ReplayRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -130,6 +130,11 @@ void BuildCasesScene(Scene& scene) {
         {FlowObjects::ClickSound(sounds), Action::Bind(&cases, &CaseOpenSystem::OpenCaseButtonClicked)},
         Color::White(), "button", 36, UI::Ink);
     stage.Add<Animator>(OpenController());
+    // Over the case, while there is none to open.
+    Text& noCase = UI::AddLabel(stage, "NoCaseText", kCentre, {0, -228}, {600, 60}, "5_no_case_text", 22,
+                                Align::Center, UI::Paper);
+    noCase.GetObject().SetActive(false);
+    cases.NoCaseNotice = &noCase.GetObject();
 
     // Drawn after the case, so that the case picture is first rasterised at its large size.
     Image& counter =

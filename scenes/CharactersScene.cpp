@@ -23,6 +23,7 @@
 #include "scenes/common/ScreenFrame.h"
 #include "scenes/common/SecretFeats.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/CharacterDefinition.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -36,8 +37,8 @@ constexpr float kCardInset = 10;
 constexpr Vec2 kSpacing{6, 12};
 constexpr int kColumns = 4;
 // Cards and the panel show as many skills as every character has (secret ones have a fourth).
-constexpr int kCardSkills = 3;
-constexpr int kPanelSkills = 3;
+constexpr int kCardSkills = kSkillsPerCharacter;
+constexpr int kPanelSkills = kSkillsPerCharacter;
 
 Image& AddBar(Object& parent, const std::string& name, Vec2 centre, Vec2 size, Color color) {
     UI::AddPanel(parent, name + "Frame", {0, 0}, centre, size, UI::PanelDeep, "bar_frame").raycastTarget =
@@ -76,14 +77,19 @@ void AddCard(Object& grid, const std::string& keyCode, SoundManager& sounds) {
 
     Object& closed = UI::AddGroup(cardObject, "ClosedCard", {0.5f, 0.5f}, {0, 0}, kCard);
     card.ClosedCard = &closed;
+    // The portrait sits inside the cover's inner frame on the cover's own backing, so that the
+    // pieces already won show it framed, with no edge of its circle past the cover's.
+    UI::AddImage(closed, "ClosedCardBacking", {0.5f, 0}, {0, 106}, {160, 160}, "card_cover_plain")
+        .raycastTarget = false;
     card.ClosedCardCharIcon =
-        &UI::AddImage(closed, "ClosedCardCharIcon", {0.5f, 0}, {0, 106}, {150, 150}, "");
+        &UI::AddImage(closed, "ClosedCardCharIcon", {0.5f, 0}, {0, 106}, {126, 126}, "");
     Image& cover =
         UI::AddImage(closed, "ClosedCardProgressImage", {0.5f, 0}, {0, 106}, {160, 160}, "card_cover");
     cover.type = Image::Type::Filled;
     cover.fillMethod = Image::FillMethod::Radial360;
     cover.fillOrigin = 0;
     card.ClosedCardProgressImage = &cover;
+    card.PartCoverSprite = UI::Art("card_cover_plain");
     // A secret character never gets cards: its card names the feat that opens it instead.
     if (const SecretDefinition* feat = SecretFeats::Of(keyCode)) {
         UI::AddFittedLabel(closed, "ClosedCaption", {0.5f, 0}, {0, 222}, {kCard.x - 2 * kCardInset, 46},

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/BattleCountdown.h"
+#include "game/battle/BattleGuide.h"
 #include "game/battle/BattleHint.h"
+#include "game/battle/BattlePause.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/CharacterSpawner.h"
 #include "game/battle/DamageNumbers.h"
 #include "game/battle/DataBoxCollect.h"
@@ -21,19 +25,24 @@
 #include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
+#include "game/flow/SettingsSystem.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Action.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/BoolAction.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "platform/world/Camera.h"
 #include "scenes/OutcomeWindows.h"
 #include "scenes/common/FlowObjects.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/CharacterDefinition.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -179,6 +188,90 @@ void AddSoundManager(Scene& scene) {
     pair("LevelUpAudioSource", sounds.LevelUpAudioSource, sounds.LevelUpSFX, "sfx_levelup");
 }
 
+// Two bars side by side: the pause button's glyph.
+void AddPauseButton(Object& hud, BattlePause& pause, KeyBindings& keys, SoundManager& sounds) {
+    Button& button =
+        UI::AddButton(hud, "PauseButton", {0, 0}, {640, 60}, {UI::TapSize, UI::TapSize}, "",
+                      {FlowObjects::ClickSound(sounds), Action::Bind(&pause, &BattlePause::Pause)},
+                      Color::White(), "button_blue");
+    AddStroke(button.GetObject(), "BarA", {12, 36}, 0, {-0.12f, 0});
+    AddStroke(button.GetObject(), "BarB", {12, 36}, 0, {0.12f, 0});
+    keys.Bind("Escape", &button.GetObject());
+}
+
+// Over the battle, under the outcome windows: resume, the sound switches, and the way out.
+void AddPauseWindow(Scene& scene, BattlePause& pause, SoundManager& sounds) {
+    Object& canvas = UI::AddCanvas(scene, "PauseCanvas", 15);
+    Object& window = UI::AddGroup(canvas, "PauseWindow", {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    UI::AddBackdrop(window, "Dim", {0, 0, 0, 0.62f});
+    Object& panel =
+        UI::AddPanel(window, "PausePanel", {0.5f, 0.5f}, {0, 0}, {600, 560}, Color::White(), "panel")
+            .GetObject();
+    UI::AddLabel(panel, "Title", {0.5f, 0}, {0, 52}, {540, 50}, "7_battle_paused", 40, Align::Center,
+                 UI::Gold)
+        .bold = true;
+
+    SettingsSystem& settings = scene.NewObject("SettingsSystem").Add<SettingsSystem>();
+    UI::AddImage(panel, "SoundsIcon", {0.5f, 0}, {-200, 140}, {70, 70}, "icon_sound");
+    Toggle& soundsToggle =
+        UI::AddToggle(panel, "SoundsToggle", {0.5f, 0}, {46, 140}, {362, UI::TapSize}, "1_settings_sounds");
+    soundsToggle.AddListener(BoolAction::Bind(&settings, &SettingsSystem::SoundsToggleChanged));
+    settings.SoundsToggle = &soundsToggle;
+    UI::AddImage(panel, "MusicIcon", {0.5f, 0}, {-200, 236}, {70, 70}, "icon_music");
+    Toggle& musicToggle =
+        UI::AddToggle(panel, "MusicToggle", {0.5f, 0}, {46, 236}, {362, UI::TapSize}, "1_settings_music");
+    musicToggle.AddListener(BoolAction::Bind(&settings, &SettingsSystem::MusicToggleChanged));
+    settings.MusicToggle = &musicToggle;
+
+    // Named as a window's close button, so that Escape resumes as it closes any window.
+    UI::AddButton(panel, "PauseCloseButton", {0.5f, 0}, {0, 322}, {400, UI::TapSize}, "7_battle_resume",
+                  {FlowObjects::ClickSound(sounds), Action::Bind(&pause, &BattlePause::Resume)},
+                  Color::White(), "button_green", 32);
+    UI::AddButton(panel, "PauseLeaveButton", {0.5f, 0}, {0, 416}, {400, UI::TapSize}, "7_battle_leave",
+                  {FlowObjects::ClickSound(sounds), Action::Bind(&pause, &BattlePause::Leave)},
+                  Color::White(), "button_blue", 30);
+    Text& note = UI::AddLabel(panel, "LeaveNote", {0.5f, 0}, {0, 486}, {540, 34}, "7_battle_leave_note", 20,
+                              Align::Center, UI::Paper);
+    note.wrap = false;
+    pause.PauseWindow = &window;
+}
+
+// The first battle's notes over the buttons; they take no taps, so the buttons work under them.
+void AddGuide(Scene& scene) {
+    Object& canvas = UI::AddCanvas(scene, "GuideCanvas", 12);
+    Object& notes = UI::AddGroup(canvas, "GuideNotes", {0, 0}, {640, 360}, {1280, 720});
+    struct Note {
+        const char* name;
+        const char* key;
+        Vec2 centre;
+        float width;
+    } const list[] = {
+        {"AttackNote", "7_guide_attack", {1078, 466}, 380},
+        {"HealNote", "7_guide_heal", {200, 480}, 320},
+        {"SkillsNote", "7_guide_skills", {640, 480}, 400},
+        {"PauseNote", "7_guide_pause", {640, 150}, 380},
+    };
+    for (const Note& note : list) {
+        Image& panel = UI::AddPanel(notes, note.name, {0, 0}, note.centre, {note.width, 84},
+                                    {0.114f, 0.106f, 0.165f, 0.88f}, "white");
+        panel.raycastTarget = false;
+        Text& text = UI::AddLabel(panel.GetObject(), "Text", {0.5f, 0.5f}, {0, 0}, {note.width - 20, 76},
+                                  note.key, 20, Align::Center, UI::Paper);
+        text.raycastTarget = false;
+    }
+    canvas.AddChild("BattleGuide").Add<BattleGuide>().Notes = &notes;
+}
+
+void AddCountdown(Object& hud, BattlePause& pause) {
+    Text& count =
+        UI::AddText(hud, "CountdownText", {0, 0}, {640, 300}, {700, 160}, "", 120, Align::Center, UI::Gold);
+    count.bold = true;
+    count.wrap = false;
+    count.raycastTarget = false;
+    hud.AddChild("BattleCountdown").Add<BattleCountdown>().CountText = &count;
+    (void)pause;
+}
+
 }  // namespace
 
 void BuildGameScene(Scene& scene) {
@@ -189,6 +282,7 @@ void BuildGameScene(Scene& scene) {
         return content.CreateSkillObjects(s, parent);
     };
     battleContent.rankBadges = content.RankBadges();
+    battleContent.countdown = true;
     BuildBattleScene(scene, battleContent);
     // The fight has its own track; the pre-battle screen's ends with that screen.
     FlowObjects::AddMusic(scene, "music_battle");
@@ -246,7 +340,7 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     heal.OnStartAttack = true;
     heal.ButtonReloadTime = kHealReload;
     std::vector<Object*> skillButtons;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSkillsPerCharacter; ++i) {
         std::string name = "SkillButton" + std::to_string(i + 1);
         std::string key = std::to_string(i + 3);
         AttackButton& skill = AddActionButton(
@@ -279,17 +373,33 @@ void BuildBattleScene(Scene& scene, const BattleSceneContent& content) {
     enemySkills.Add<EnemySkillsFiller>();
 
     AddSoundManager(scene);
+    SoundManager& sounds = *scene.Find<SoundManager>();
+    BattlePause& pause = hud.AddChild("BattlePause").Add<BattlePause>();
+    AddPauseButton(hud, pause, keys, sounds);
+    AddPauseWindow(scene, pause, sounds);
+    if (content.countdown) {
+        AddCountdown(hud, pause);
+        AddGuide(scene);
+    }
 
     Object& system = scene.NewObject("BattleSystem");
     content.addCharactersData(system);
     system.Add<XPLevelLoader>().LevelsRankSprites = content.rankBadges;
     system.Add<CharacterSpawner>();
+    // The fight steps at a fixed rate whatever the display's, so that its record replays alike.
+    system.Add<BattleRecorder>();
+    scene.SetFixedStep(kBattleStep);
     // Last, so that everything the fighters look for at start-up is already in the scene.
     system.Add<DataBoxCollect>().BGImage = &bgImage;
 
     // The outcome windows cover the whole battle, buttons included.
     Object& outcome = UI::AddCanvas(scene, "OutcomeCanvas", 20);
     AddOutcomeWindows(scene, outcome);
+    // Escape there leaves to the map, as it goes back from any screen.
+    for (const char* leave : {"WinWindowMapButton", "LoseWindowMapButton"}) {
+        if (Object* button = outcome.FindChild(leave))
+            keys.Bind("Escape", button);
+    }
 }
 
 }  // namespace dh

@@ -20,6 +20,9 @@ struct BattleSceneContent {
     // One object per skill of the catalogue, as children of `parent`.
     std::function<std::vector<Object*>(Scene& scene, Object& parent)> createSkillObjects;
     std::vector<const Picture*> rankBadges;
+    // "3, 2, 1, Fight!" before either side may act (the game's battles); tests that time the
+    // fighters from the scene's start leave it out.
+    bool countdown = false;
 };
 
 // The battle scene with the game's content.

@@ -84,6 +84,10 @@ void BuildHelpScene(Scene& scene) {
                      UI::Paper);
     }
 
+    // The keys of a desktop, between the back and play buttons.
+    UI::AddLabel(canvas, "KeysText", {0.5f, 1}, {-55, -62}, {570, 64}, "10_help_keys_text", 20, Align::Center,
+                 UI::Paper);
+
     UI::AddButton(
         canvas, "PlayButton", {1, 1}, {-190, -62}, {320, 88}, "10_help_play_button",
         {FlowObjects::ClickSound(frame.sounds), Action::Bind(&help, &HelpSceneManager::PlayButtonClicked),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/collection/FirstPlayPointer.h"
 #include "game/collection/LevelsProgressSystem.h"
 #include "game/collection/RadialLayout.h"
 #include "game/collection/ThatLevelInfo.h"
@@ -249,6 +250,19 @@ void BuildLevelMap(Scene& scene) {
     for (std::size_t i = 0; i < levels.Levels().size(); ++i) {
         ThatLevelInfo& info = AddLevelButton(map, levels.Levels()[i], int(i), levels, sounds);
         progress.AllLevelsObjects.push_back(&info.GetObject());
+    }
+    if (!levels.Levels().empty()) {
+        // "Start here!" over the first stage, until the first battle.
+        Vec2 at = levels.Levels().front().at;
+        Image& pill = UI::AddPanel(map, "FirstPlayPointer", {0, 0}, {at.x, at.y - kButtonSize.y / 2 - 44},
+                                   {270, 60}, Color::White(), "button");
+        pill.raycastTarget = false;
+        Text& label = UI::AddLabel(pill.GetObject(), "Text", {0.5f, 0.5f}, {0, -2}, {250, 52},
+                                   "2_first_level_pointer", 26, Align::Center, UI::Ink);
+        label.bold = true;
+        label.wrap = false;
+        label.raycastTarget = false;
+        scene.NewObject("FirstPlayPointerSystem").Add<FirstPlayPointer>().Pointer = &pill.GetObject();
     }
     for (std::size_t i = 0; i < levels.Levels().size(); ++i) {
         ThatLevelInfo* info = progress.AllLevelsObjects[i]->Get<ThatLevelInfo>();

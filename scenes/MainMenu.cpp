@@ -11,9 +11,11 @@
 #include "game/flow/SettingsSystem.h"
 #include "game/flow/SettingsWindow.h"
 #include "game/localisation/LanguageButtons.h"
+#include "game/localisation/LanguageNotice.h"
 #include "game/localisation/LanguageSystem.h"
 #include "game/progression/ResetPlayerPrefs.h"
 #include "game/progression/StartDataLoad.h"
+#include "game/progression/UnopenedCasesMark.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -29,6 +31,7 @@
 #include "scenes/common/LeaderboardSystems.h"
 #include "scenes/common/ScreenFrame.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/CharacterDefinition.h"
 #include "scenes/content/GameContent.h"
 
 namespace dh {
@@ -99,7 +102,7 @@ void BuildCharacterPanel(Object& canvas, const GameContent& content) {
     UI::AddLabel(panel, "SkillsCaption", {0, 0}, {195, 224}, {350, 30}, "1_main_skills_caption", 22,
                  Align::Left, UI::Gold);
     Object& skills = UI::AddGroup(panel, "CharSkillsIcon", {0, 0}, {195, 280}, {350, 76});
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSkillsPerCharacter; ++i) {
         float x = 175 + (i - 1) * 96.0f;
         loader.CharSkillsIcon.push_back(
             &UI::AddImage(skills, "Skill" + std::to_string(i + 1), {0, 0}, {x, 38}, {70, 70}, ""));
@@ -198,7 +201,7 @@ void BuildMainMenu(Scene& scene) {
     HorizontalLayoutGroup& line = row.Add<HorizontalLayoutGroup>();
     line.spacing = kLanguageGap;
     line.childAlignment = Align::Right;
-    for (const std::string& code : Languages::Codes(Runtime::Current().Texts())) {
+    for (const std::string& code : GameContent::Get().Languages()) {
         Button& button =
             UI::AddButton(row, LanguageButtonName(code), {0, 0.5f}, {0, 0},
                           {kLanguageButtonWidth, UI::TapSize}, LanguageLabelKey(code),
@@ -217,6 +220,17 @@ void BuildMainMenu(Scene& scene) {
     notice.NoticeText = &UI::AddText(banner.GetObject(), "SaveNoticeText", {0.5f, 0.5f}, {0, 0}, {380, 72},
                                      "", 18, Align::Center, UI::Paper);
     notice.NoticeText->bold = true;
+
+    // In the top bar between the title and the language buttons: only shown when the chosen
+    // language's file could not be used and English stands in.
+    LanguageNotice& languageNotice = canvas.AddChild("LanguageNotice").Add<LanguageNotice>();
+    Image& languageBanner =
+        UI::AddPanel(canvas, "LanguageNoticeBanner", {0, 0}, {515, 50}, {370, 80}, UI::Red, "panel");
+    languageBanner.raycastTarget = false;
+    languageNotice.Banner = &languageBanner.GetObject();
+    languageNotice.NoticeText = &UI::AddText(languageBanner.GetObject(), "LanguageNoticeText", {0.5f, 0.5f},
+                                             {0, 0}, {340, 68}, "", 18, Align::Center, UI::Paper);
+    languageNotice.NoticeText->bold = true;
 
     struct Entry {
         const char* name;
@@ -238,9 +252,22 @@ void BuildMainMenu(Scene& scene) {
     list.spacing = 10;
     list.childAlignment = Align::Top;
     for (const Entry& entry : entries) {
-        UI::AddButton(column, entry.name, {0.5f, 0}, {0, 0}, {330, UI::TapSize}, entry.labelKey,
-                      {Then(sounds), FlowObjects::OpenScene(loader, entry.scene)}, Color::White(),
-                      "button_blue", 30);
+        Button& button = UI::AddButton(
+            column, entry.name, {0.5f, 0}, {0, 0}, {330, UI::TapSize}, entry.labelKey,
+            {Then(sounds), FlowObjects::OpenScene(loader, entry.scene)}, Color::White(), "button_blue", 30);
+        if (std::string(entry.name) == "CasesButton") {
+            // Cases waiting to be opened: a red mark with their count at the button's right end.
+            Image& mark = UI::AddPanel(button.GetObject(), "UnopenedCasesMark", {1, 0.5f}, {-36, 0}, {48, 48},
+                                       Color::White(), "button_red");
+            mark.raycastTarget = false;
+            Text& count = UI::AddText(mark.GetObject(), "UnopenedCasesCount", {0.5f, 0.5f}, {0, 0}, {46, 40},
+                                      "", 26, Align::Center, UI::Paper);
+            count.bold = true;
+            count.wrap = false;
+            UnopenedCasesMark& marker = scene.NewObject("UnopenedCasesMarker").Add<UnopenedCasesMark>();
+            marker.Mark = &mark.GetObject();
+            marker.CountText = &count;
+        }
     }
 
     UI::AddButton(canvas, "PlayButton", {0.5f, 1}, {0, -72}, {340, 96}, "1_main_play_button",

@@ -8,6 +8,7 @@
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
 #include "game/leaderboard/DataSend.h"
+#include "game/localisation/TranslateMe.h"
 #include "game/progression/EndWindows.h"
 #include "game/progression/OnEndReloader.h"
 #include "game/progression/SecretCharsOpenSystem.h"
@@ -227,10 +228,16 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.WinWindowAddonCharacterIcon =
         &AddPicture(reward, "WinWindowAddonCharacterIcon", {-22, 0}, {44, 44});
     UI::AddText(reward, "PlusOne", kCentre, {24, 0}, {48, 40}, "+1", 26, Align::Center, UI::Gold).bold = true;
+    windows.WinWindowCardReward = &reward;
+    Text& cards = UI::AddText(card, "WinWindowCardCountText", kCentre, {0, 68}, {120, 30}, "", 24,
+                              Align::Center, UI::Gold);
+    cards.bold = true;
+    cards.wrap = false;
+    windows.WinWindowCardCountText = &cards;
 
-    windows.NewCharText = &UI::AddLabel(card, "NewCharText", kCentre, {0, 112}, {240, 84}, "4_new_char_text",
+    windows.NewCharText = &UI::AddLabel(card, "NewCharText", kCentre, {0, 120}, {240, 70}, "4_new_char_text",
                                         22, Align::Center, UI::Paper);
-    windows.CharOpenedText = &UI::AddLabel(card, "CharOpenedText", kCentre, {0, 112}, {240, 84},
+    windows.CharOpenedText = &UI::AddLabel(card, "CharOpenedText", kCentre, {0, 120}, {240, 70},
                                            "4_char_opened_text", 22, Align::Center, UI::Green);
     windows.CharOpenedText->bold = true;
 
@@ -271,6 +278,14 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
     windows.SecretCharOpenedWindow = &AddAnnouncement(
         canvas, "SecretCharOpenedWindow", "4_secret_window_title", "4_secret_window_text", "secret_opened",
         Action::Bind(&windows, &EndWindows::CloseSecretCharOpenedWindow), sounds, show);
+    if (Object* picture = windows.SecretCharOpenedWindow->FindChild("Picture"))
+        windows.SecretWindowPicture = picture->Get<Image>();
+    if (Object* text = windows.SecretCharOpenedWindow->FindChild("Text")) {
+        windows.SecretWindowText = text->Get<Text>();
+        // The name comes in at the show: the line is set then, not translated over it.
+        if (TranslateMe* translate = text->Get<TranslateMe>())
+            translate->SetEnabled(false);
+    }
     return windows;
 }
 

@@ -37,6 +37,9 @@ constexpr float kBadgeSize = 112;
 // which leans into the badge so that the progress line has the room to read on a phone.
 constexpr float kFeatGap = 3;
 constexpr float kProgressGap = 9;
+// The progress line's least room beside the badge, and its distance below the badge otherwise.
+constexpr float kProgressRoom = 200;
+constexpr float kProgressBelow = 20;
 
 using UI = UiFactory;
 
@@ -80,6 +83,12 @@ void BuildSecretsScene(Scene& scene) {
     const float badgeSize = kBadgeSize * scale;
     const float featLeft = -contentRight + badgeSize + kFeatGap * scale;
     const float progressLeft = -contentRight + badgeSize + kProgressGap * scale;
+    // Where the room beside the badge is too short for the progress line ("140 / 150 battles"),
+    // the line runs under the badge across the whole column instead.
+    const bool progressBeside = contentRight - progressLeft >= kProgressRoom;
+    const Vec2 progressAt = progressBeside ? Vec2{(progressLeft + contentRight) / 2, 248}
+                                           : Vec2{0, 204 + badgeSize / 2 + kProgressBelow};
+    const Vec2 progressBox{progressBeside ? contentRight - progressLeft : 2 * contentRight, 30};
     for (std::size_t i = 0; i < count; ++i) {
         const SecretDefinition& group = feats[i];
         const std::string stem =
@@ -107,8 +116,8 @@ void BuildSecretsScene(Scene& scene) {
                            {column + (featLeft + contentRight) / 2, 190}, {contentRight - featLeft, 84},
                            group.textKey, 22, Align::Left, UI::Paper);
         Text& progress = UI::AddText(canvas, "Char" + number + "ProgressText", {0.5f, 0},
-                                     {column + (progressLeft + contentRight) / 2, 248},
-                                     {contentRight - progressLeft, 30}, "", 20, Align::Left, group.accent);
+                                     {column + progressAt.x, progressAt.y}, progressBox, "", 20,
+                                     progressBeside ? Align::Left : Align::Center, group.accent);
         progress.bold = true;
 
         Object& figure = AddFigure(scene, "Char" + number + "Object", stem, column / 100.0f);

@@ -149,6 +149,7 @@ struct HttpFront::Impl {
         slot->mark->set = false;
         std::function<void()> evict = std::move(slot->evict);
         idle.erase(slot);
+        --stats.idleConnections;
         return evict;
     }
 
@@ -197,6 +198,7 @@ struct HttpFront::Impl {
         AddressState& state = perAddress[address];
         mark.here = state.idle.insert(state.idle.end(), mark.slot);
         mark.set = true;
+        ++stats.idleConnections;
     }
 
     void MarkBusy(IdleMark& mark) {

@@ -67,6 +67,11 @@ public:
         }
     }
 
+    // Whether a writer waits with the door closed to new readers right now (it opens it now and
+    // then until its patience is over): for tests and diagnostics, which have no other way to
+    // see that a writer is waiting rather than not yet come.
+    bool WriterWaits() const { return (state_.load(std::memory_order_relaxed) & Wanted) != 0; }
+
 private:
     // The state word: a writer holds it; a writer wants it (no new reader enters); some thread
     // sleeps on the word (whoever changes what it waits for wakes it); and the count of readers.

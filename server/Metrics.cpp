@@ -86,6 +86,9 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
     line("# HELP duelhall_open_connections Connections open now.");
     line("# TYPE duelhall_open_connections gauge");
     line("duelhall_open_connections " + number(front.openConnections.load()));
+    line("# HELP duelhall_idle_connections Open connections waiting for a request (closed first at a cap).");
+    line("# TYPE duelhall_idle_connections gauge");
+    line("duelhall_idle_connections " + number(front.idleConnections.load()));
     line("# HELP duelhall_connections_total Connections accepted.");
     line("# TYPE duelhall_connections_total counter");
     line("duelhall_connections_total " + number(front.acceptedConnections.load()));

@@ -9,50 +9,6 @@ namespace dh {
 
 namespace {
 
-struct Option {
-    const char* flag;
-    const char* env;
-    const char* meaning;
-    // A switch: given alone on the command line; its variable takes 1/0, yes/no, on/off, true/false.
-    bool isSwitch = false;
-};
-
-const Option Options[] = {
-    {"--listen", "DUELHALL_LB_LISTEN",
-     "HOST:PORT to listen on (default 127.0.0.1:8443; port 0 picks a free one)"},
-    {"--data-dir", "DUELHALL_LB_DATA_DIR",
-     "folder of the embedded store (default $XDG_DATA_HOME/duelhall-leaderboard)"},
-    {"--store", "DUELHALL_LB_STORE",
-     "sqlite (default) or redis://HOST:PORT[/DB] for a board shared by several servers"},
-    {"--tls-cert", "DUELHALL_LB_TLS_CERT", "PEM certificate (chain) for HTTPS"},
-    {"--tls-key", "DUELHALL_LB_TLS_KEY", "PEM private key for HTTPS"},
-    {"--top", "DUELHALL_LB_TOP", "length of the top list (default 10, at most 10000)"},
-    {"--rate-limit-id", "DUELHALL_LB_RATE_LIMIT_ID",
-     "rank updates a minute per player id (default 30, 0: no limit)"},
-    {"--rate-limit-new-ids", "DUELHALL_LB_RATE_LIMIT_NEW_IDS",
-     "players new to the board a minute per client address (default 300, 0: no limit)"},
-    {"--rate-limit-new-ids-total", "DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL",
-     "players new to the board a minute from all addresses (default 3000, 0: no limit)"},
-    {"--score-jump-check", "DUELHALL_LB_SCORE_JUMP_CHECK",
-     "on (default) or off: refuse scores that rise faster than play can raise them"},
-    {"--rate-limit-address", "DUELHALL_LB_RATE_LIMIT_ADDRESS",
-     "requests a minute per client address, IPv6 by its /64 (default 6000, 0: no limit)"},
-    {"--rate-limit-address-burst", "DUELHALL_LB_RATE_LIMIT_ADDRESS_BURST",
-     "requests at once per client address (default: ten seconds' worth of the rate)"},
-    {"--threads", "DUELHALL_LB_THREADS",
-     "worker threads for work that may wait: Redis calls, the health commit, web files (default 64)"},
-    {"--max-connections", "DUELHALL_LB_MAX_CONNECTIONS", "open connections in all (default 10000)"},
-    {"--max-connections-per-address", "DUELHALL_LB_MAX_CONNECTIONS_PER_ADDRESS",
-     "open connections from one client address (default 64)"},
-    {"--admin-listen", "DUELHALL_LB_ADMIN_LISTEN",
-     "HOST:PORT for /healthz and /metrics only (default: they are served on --listen)"},
-    {"--log-level", "DUELHALL_LB_LOG_LEVEL", "error, warn, info (default) or debug"},
-    {"--web-root", "DUELHALL_LB_WEB_ROOT",
-     "folder of the built web game, served at / next to the board's paths (default: none)"},
-    {"--cross-origin-isolation", "DUELHALL_LB_CROSS_ORIGIN_ISOLATION",
-     "send the isolation headers (COOP/COEP) a threaded web build needs", true},
-};
-
 std::optional<bool> ParseSwitch(const std::string& text) {
     for (const char* yes : {"1", "yes", "on", "true"}) {
         if (text == yes) {
@@ -75,7 +31,166 @@ bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && value <= max;
 }
 
+// Sets a count from `low` to `high`, or says what the flag wants.
+template <class T>
+std::string SetCount(T& field, const std::string& value, uint64_t low, uint64_t high, const char* flag) {
+    uint64_t number = 0;
+    if (!ParseCount(value, high, number) || number < low) {
+        return std::string(flag) + " wants a number from " + std::to_string(low) + " to " +
+               std::to_string(high);
+    }
+    field = static_cast<T>(number);
+    return {};
+}
+
+std::string SetSwitch(bool& field, const std::string& value, const char* flag) {
+    auto on = ParseSwitch(value);
+    if (!on) {
+        return std::string(flag) + " wants on or off";
+    }
+    field = *on;
+    return {};
+}
+
+// Every setting once: its flag, its variable, its default as --help and SERVER.md show it (the
+// value itself is the member's initialiser in Settings.h), what it means, and how it is read.
+// --help, the parser and a test against SERVER.md's table all read this table.
+struct Option {
+    const char* flag;
+    const char* value;  // the word --help shows after the flag; nullptr for a switch
+    const char* env;
+    const char* defaultText;
+    const char* meaning;
+    std::string (*apply)(Settings& settings, const std::string& value);
+};
+
+const Option Options[] = {
+    {"--listen", "HOST:PORT", "DUELHALL_LB_LISTEN", "127.0.0.1:8443",
+     "address to listen on ([::1]:8443 for IPv6; port 0 picks a free one)",
+     [](Settings& s, const std::string& v) -> std::string {
+         return Settings::ParseListen(v, s.listenHost, s.listenPort)
+                    ? ""
+                    : "--listen wants HOST:PORT, got \"" + v + "\"";
+     }},
+    {"--data-dir", "DIR", "DUELHALL_LB_DATA_DIR",
+     "$XDG_DATA_HOME/duelhall-leaderboard, else ~/.local/share/duelhall-leaderboard",
+     "folder of the embedded store",
+     [](Settings& s, const std::string& v) -> std::string {
+         if (v.empty()) {
+             return "--data-dir wants a folder";
+         }
+         s.dataDir = v;
+         return {};
+     }},
+    {"--store", "URL", "DUELHALL_LB_STORE", "sqlite",
+     "sqlite, or redis://HOST:PORT[/DB] for a board shared by several servers",
+     [](Settings& s, const std::string& v) -> std::string {
+         if (!v.empty() && v != "sqlite" && v.rfind("redis://", 0) != 0) {
+             return "--store wants sqlite or redis://HOST:PORT";
+         }
+         s.store = v;
+         return {};
+     }},
+    {"--tls-cert", "FILE", "DUELHALL_LB_TLS_CERT", "none", "PEM certificate (chain) for HTTPS",
+     [](Settings& s, const std::string& v) -> std::string {
+         s.tlsCert = v;
+         return {};
+     }},
+    {"--tls-key", "FILE", "DUELHALL_LB_TLS_KEY", "none", "PEM private key for HTTPS",
+     [](Settings& s, const std::string& v) -> std::string {
+         s.tlsKey = v;
+         return {};
+     }},
+    {"--top", "N", "DUELHALL_LB_TOP", "10", "top-list length (1 to 10000); match the game's number of rows",
+     [](Settings& s, const std::string& v) { return SetCount(s.top, v, 1, Settings::MaxTop, "--top"); }},
+    {"--rate-limit-id", "N", "DUELHALL_LB_RATE_LIMIT_ID", "30",
+     "rank updates a minute per player id; 0 turns it off",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.rateLimitId, v, 0, 1000000, "--rate-limit-id");
+     }},
+    {"--rate-limit-address", "N", "DUELHALL_LB_RATE_LIMIT_ADDRESS", "6000",
+     "requests a minute per client address (IPv6: per /64); 0 turns it off",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.rateLimitAddress, v, 0, 1000000000, "--rate-limit-address");
+     }},
+    {"--rate-limit-address-burst", "N", "DUELHALL_LB_RATE_LIMIT_ADDRESS_BURST", "a sixth of the rate",
+     "requests at once per client address",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.rateLimitAddressBurst, v, 1, 1000000000, "--rate-limit-address-burst");
+     }},
+    {"--rate-limit-new-ids", "N", "DUELHALL_LB_RATE_LIMIT_NEW_IDS", "300",
+     "players new to the board a minute per client address; 0 turns it off",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.rateLimitNewIds, v, 0, 1000000, "--rate-limit-new-ids");
+     }},
+    {"--rate-limit-new-ids-total", "N", "DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL", "3000",
+     "players new to the board a minute from all addresses; 0 turns it off",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.rateLimitNewIdsTotal, v, 0, 1000000, "--rate-limit-new-ids-total");
+     }},
+    {"--score-jump-check", "on|off", "DUELHALL_LB_SCORE_JUMP_CHECK", "on",
+     "refuse scores that rise faster than play can raise them",
+     [](Settings& s, const std::string& v) { return SetSwitch(s.scoreJumpCheck, v, "--score-jump-check"); }},
+    {"--threads", "N", "DUELHALL_LB_THREADS", "64",
+     "worker threads for work that may wait: Redis calls, the health commit, web files",
+     [](Settings& s, const std::string& v) { return SetCount(s.threads, v, 1, 4096, "--threads"); }},
+    {"--max-connections", "N", "DUELHALL_LB_MAX_CONNECTIONS", "10000", "open connections in all",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.maxConnections, v, 1, 1000000, "--max-connections");
+     }},
+    {"--max-connections-per-address", "N", "DUELHALL_LB_MAX_CONNECTIONS_PER_ADDRESS", "64",
+     "open connections from one client address (IPv6: per /64)",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.maxConnectionsPerAddress, v, 1, 1000000, "--max-connections-per-address");
+     }},
+    {"--admin-listen", "HOST:PORT", "DUELHALL_LB_ADMIN_LISTEN", "none",
+     "serve /healthz and /metrics here only (plain http only on loopback, like --listen)",
+     [](Settings& s, const std::string& v) -> std::string {
+         return Settings::ParseListen(v, s.adminHost, s.adminPort)
+                    ? ""
+                    : "--admin-listen wants HOST:PORT, got \"" + v + "\"";
+     }},
+    {"--log-level", "L", "DUELHALL_LB_LOG_LEVEL", "info", "error, warn, info or debug (one line per request)",
+     [](Settings& s, const std::string& v) -> std::string {
+         auto level = ServerLog::ParseLevel(v);
+         if (!level) {
+             return "--log-level wants error, warn, info or debug";
+         }
+         s.logLevel = *level;
+         return {};
+     }},
+    {"--web-root", "DIR", "DUELHALL_LB_WEB_ROOT", "none",
+     "folder of the built web game, served at / next to the board's paths",
+     [](Settings& s, const std::string& v) -> std::string {
+         s.webRoot = v;
+         return {};
+     }},
+    {"--cross-origin-isolation", nullptr, "DUELHALL_LB_CROSS_ORIGIN_ISOLATION", "off",
+     "send the isolation headers (COOP/COEP) a web build that uses threads needs; its variable takes on or "
+     "off",
+     [](Settings& s, const std::string& v) {
+         return SetSwitch(s.crossOriginIsolation, v, "--cross-origin-isolation");
+     }},
+};
+
+const Option* Find(const std::string& flag) {
+    for (const Option& option : Options) {
+        if (flag == option.flag) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+std::vector<Settings::Documented> Settings::Table() {
+    std::vector<Documented> rows;
+    for (const Option& option : Options) {
+        rows.push_back({option.flag, option.value ? option.value : "", option.env, option.defaultText});
+    }
+    return rows;
+}
 
 SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const EnvReader& env) {
     SettingsParseResult result;
@@ -87,98 +202,8 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
 
     // Environment first, then flags over it, through one setter so both mean the same.
     auto apply = [&](const std::string& flag, const std::string& value) -> std::string {
-        uint64_t number = 0;
-        if (flag == "--listen") {
-            if (!ParseListen(value, settings.listenHost, settings.listenPort)) {
-                return "--listen wants HOST:PORT, got \"" + value + "\"";
-            }
-        } else if (flag == "--data-dir") {
-            if (value.empty()) {
-                return "--data-dir wants a folder";
-            }
-            settings.dataDir = value;
-        } else if (flag == "--store") {
-            if (!value.empty() && value != "sqlite" && value.rfind("redis://", 0) != 0) {
-                return "--store wants sqlite or redis://HOST:PORT";
-            }
-            settings.store = value;
-        } else if (flag == "--tls-cert") {
-            settings.tlsCert = value;
-        } else if (flag == "--tls-key") {
-            settings.tlsKey = value;
-        } else if (flag == "--top") {
-            if (!ParseCount(value, MaxTop, number) || number == 0) {
-                return "--top wants a number from 1 to 10000";
-            }
-            settings.top = number;
-        } else if (flag == "--rate-limit-id") {
-            if (!ParseCount(value, 1000000, number)) {
-                return "--rate-limit-id wants a number from 0 to 1000000";
-            }
-            settings.rateLimitId = static_cast<uint32_t>(number);
-        } else if (flag == "--rate-limit-address") {
-            if (!ParseCount(value, 1000000000, number)) {
-                return "--rate-limit-address wants a number from 0 to 1000000000";
-            }
-            settings.rateLimitAddress = static_cast<uint32_t>(number);
-        } else if (flag == "--rate-limit-address-burst") {
-            if (!ParseCount(value, 1000000000, number) || number == 0) {
-                return "--rate-limit-address-burst wants a number from 1 to 1000000000";
-            }
-            settings.rateLimitAddressBurst = static_cast<uint32_t>(number);
-        } else if (flag == "--threads") {
-            if (!ParseCount(value, 4096, number) || number == 0) {
-                return "--threads wants a number from 1 to 4096";
-            }
-            settings.threads = number;
-        } else if (flag == "--rate-limit-new-ids") {
-            if (!ParseCount(value, 1000000, number)) {
-                return "--rate-limit-new-ids wants a number from 0 to 1000000";
-            }
-            settings.rateLimitNewIds = static_cast<uint32_t>(number);
-        } else if (flag == "--rate-limit-new-ids-total") {
-            if (!ParseCount(value, 1000000, number)) {
-                return "--rate-limit-new-ids-total wants a number from 0 to 1000000";
-            }
-            settings.rateLimitNewIdsTotal = static_cast<uint32_t>(number);
-        } else if (flag == "--score-jump-check") {
-            auto on = ParseSwitch(value);
-            if (!on) {
-                return "--score-jump-check wants on or off";
-            }
-            settings.scoreJumpCheck = *on;
-        } else if (flag == "--max-connections") {
-            if (!ParseCount(value, 1000000, number) || number == 0) {
-                return "--max-connections wants a number from 1 to 1000000";
-            }
-            settings.maxConnections = number;
-        } else if (flag == "--max-connections-per-address") {
-            if (!ParseCount(value, 1000000, number) || number == 0) {
-                return "--max-connections-per-address wants a number from 1 to 1000000";
-            }
-            settings.maxConnectionsPerAddress = number;
-        } else if (flag == "--admin-listen") {
-            if (!ParseListen(value, settings.adminHost, settings.adminPort)) {
-                return "--admin-listen wants HOST:PORT, got \"" + value + "\"";
-            }
-        } else if (flag == "--web-root") {
-            settings.webRoot = value;
-        } else if (flag == "--cross-origin-isolation") {
-            auto on = ParseSwitch(value);
-            if (!on) {
-                return "--cross-origin-isolation wants on or off";
-            }
-            settings.crossOriginIsolation = *on;
-        } else if (flag == "--log-level") {
-            auto level = ServerLog::ParseLevel(value);
-            if (!level) {
-                return "--log-level wants error, warn, info or debug";
-            }
-            settings.logLevel = *level;
-        } else {
-            return "unknown option " + flag;
-        }
-        return {};
+        const Option* option = Find(flag);
+        return option ? option->apply(settings, value) : "unknown option " + flag;
     };
 
     for (const Option& option : Options) {
@@ -202,15 +227,12 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
             flag = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         } else {
-            const Option* known = nullptr;
-            for (const Option& option : Options) {
-                known = flag == option.flag ? &option : known;
-            }
+            const Option* known = Find(flag);
             if (!known) {
                 result.error = "unknown option " + arg;
                 return result;
             }
-            if (known->isSwitch) {
+            if (known->value == nullptr) {
                 value = "on";
             } else if (i + 1 >= args.size()) {
                 result.error = arg + " needs a value";
@@ -237,12 +259,14 @@ std::string Settings::HelpText() {
         "loopback address; anywhere else give --tls-cert and --tls-key.\n\n"
         "Options (each also read from the environment variable shown):\n";
     for (const Option& option : Options) {
-        std::string flag = std::string("  ") + option.flag + (option.isSwitch ? "" : " VALUE");
-        flag.resize(std::max<size_t>(flag.size() + 1, 26), ' ');
-        text += flag + option.meaning + "\n" + std::string(26, ' ') + "[" + option.env + "]\n";
+        std::string flag =
+            std::string("  ") + option.flag + (option.value ? std::string(" ") + option.value : "");
+        flag.resize(std::max<size_t>(flag.size() + 1, 34), ' ');
+        text += flag + option.meaning + "\n" + std::string(34, ' ') + "default " + option.defaultText + " [" +
+                option.env + "]\n";
     }
     text +=
-        "  --help                  this text\n\n"
+        "  --help                          this text\n\n"
         "DUELHALL_LB_REDIS_PASSWORD (environment only): password sent to Redis with AUTH.\n"
         "SIGTERM or SIGINT stops the server after the requests in progress.\n";
     return text;

@@ -58,6 +58,16 @@ public:
     static SettingsParseResult Parse(const std::vector<std::string>& args, const EnvReader& env);
     static std::string HelpText();
 
+    // Every setting as --help shows it: flag, the word for its value (empty for a switch), the
+    // environment variable and the default as text. SERVER.md's table must say the same.
+    struct Documented {
+        std::string flag;
+        std::string value;
+        std::string env;
+        std::string defaultText;
+    };
+    static std::vector<Documented> Table();
+
     // "HOST:PORT" or "[V6]:PORT".
     static bool ParseListen(const std::string& text, std::string& host, int& port);
     // Literal loopback addresses (127.0.0.0/8, ::1) and "localhost".

@@ -11,19 +11,21 @@
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #endif
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <climits>
 #include <optional>
 #include <shared_mutex>
 
 #include "DataFolder.h"
+#include "LogFiles.h"
+#include "PlayersTable.h"
 #include "ServerLog.h"
 #include "ThreadName.h"
 #include "UploadDecoder.h"
@@ -32,30 +34,12 @@ namespace dh {
 
 namespace {
 
-constexpr const char* Schema =
-    "CREATE TABLE IF NOT EXISTS players ("
-    " id TEXT PRIMARY KEY NOT NULL,"
-    " username TEXT NOT NULL,"
-    " score INTEGER NOT NULL,"
-    " avatar INTEGER NOT NULL,"
-    " seq INTEGER NOT NULL) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
-
-// Appended to "INSERT INTO players (...) VALUES (?, ?, ?, ?, ?), ..." with one row per upload;
-// rows of one statement are applied in order, so a later upload of the same id wins.
-constexpr const char* UpsertConflictSql =
-    " ON CONFLICT (id) DO UPDATE SET username = excluded.username, score = excluded.score, "
-    "avatar = excluded.avatar, seq = excluded.seq";
-
-constexpr size_t MaxRowsPerStatement = 64;
 constexpr size_t BatchReserve = 256;
 // The apply thread holds the index to itself for this many uploads at a time.
 constexpr size_t ApplyStretch = 8;
 // A fold writes this many players a transaction, in id order, and copies them out of the index
-// this many at a time. SQLite's page cache holds every page a fold's transaction changes (else it
-// writes pages out in the middle of the transaction, some of them many times), and is given back
-// after each fold.
-constexpr size_t FoldRows = 4096;
+// this many at a time.
+constexpr size_t FoldRows = PlayersTable::RowsPerTransaction;
 constexpr size_t FoldCopyStretch = 32;
 // A fold sorts this many changed players at a time (16 bytes each).
 constexpr size_t FoldSortLimit = size_t{1} << 20;
@@ -64,27 +48,12 @@ constexpr int FoldNiceness = 10;
 // How often the fold thread looks for work when the writer has not woken it.
 constexpr auto FoldCheckInterval = std::chrono::milliseconds(100);
 
-constexpr const char* SetCounterSql =
-    "INSERT INTO counters (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = "
-    "excluded.value";
-// Every log file up to this generation is folded into the table.
-constexpr const char* FoldedCounter = "log_folded";
-constexpr const char* PingsCounter = "pings";
-constexpr const char* FormatCounter = "format";
-
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& dataDir, std::string& error,
                                                LogLimits logLimits, SyncLog syncLog) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->logLimits_ = logLimits;
-    if (!store->logLimits_.freeBytes) {
-        store->logLimits_.freeBytes = [](const std::filesystem::path& dir) {
-            std::error_code ec;
-            auto space = std::filesystem::space(dir, ec);
-            return ec ? UINT64_MAX : static_cast<uint64_t>(space.available);
-        };
-    }
     store->syncLog_ = syncLog ? std::move(syncLog) : [](int fd) { return ::fdatasync(fd) == 0; };
     if (!store->Initialise(dataDir, error)) {
         return nullptr;
@@ -122,50 +91,10 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
         return false;
     }
     UploadLog::RemoveLeftovers(dataDir);
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = "cannot open " + path_.string() + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    logFiles_ = std::make_unique<LogFiles>(dataDir, logLimits_.fileBytes, logLimits_.freeBytes);
+    table_ = PlayersTable::Open(path_, error);
+    if (!table_) {
         return false;
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    // Only folds write the table, in large transactions (see WriteChanged). SQLite copies the WAL
-    // back into the file as it goes, every 4 MiB: the syncs of those copies are short, and the
-    // log's syncs that uploads wait for never queue behind a long one (at ten million players,
-    // copies of 64 MiB made the slowest updates during a fold 30 ms; of 4 MiB, 9 ms).
-    // temp_store=MEMORY: a multi-row upsert inside a transaction keeps the old pages it changes
-    // for a rollback of that statement alone, and past 64 KiB SQLite would spill them into a
-    // temporary file on disk.
-    if (!Execute("PRAGMA journal_mode=WAL", error) || !Execute("PRAGMA synchronous=NORMAL", error) ||
-        !Execute("PRAGMA wal_autocheckpoint=1024", error) || !Execute("PRAGMA temp_store=MEMORY", error) ||
-        !Execute("PRAGMA journal_size_limit=67108864", error) ||
-        !Execute("PRAGMA cache_size=-24576", error) || !Execute(Schema, error) ||
-        !Prepare(SetCounterSql, &setCounter_, error) || !UpsertFor(1)) {
-        if (error.empty()) {
-            error = path_.string() + ": " + sqlite3_errmsg(db_);
-        }
-        return false;
-    }
-    // The table records its format too, for a copy of it taken out of its folder.
-    uint64_t format = 0;
-    if (!ReadCounter(FormatCounter, format, error)) {
-        return false;
-    }
-    if (format > static_cast<uint64_t>(DataFolder::Format)) {
-        error = path_.string() + " is in format " + std::to_string(format) +
-                ", written by a newer release; this release reads format " +
-                std::to_string(DataFolder::Format);
-        return false;
-    }
-    if (format < static_cast<uint64_t>(DataFolder::Format)) {
-        sqlite3_reset(setCounter_);
-        sqlite3_bind_text(setCounter_, 1, FormatCounter, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(setCounter_, 2, DataFolder::Format);
-        int status = sqlite3_step(setCounter_);
-        sqlite3_reset(setCounter_);
-        if (status != SQLITE_DONE) {
-            error = path_.string() + ": cannot record the format: " + sqlite3_errmsg(db_);
-            return false;
-        }
     }
     return LoadRecords(error) && OpenLog(error);
 }
@@ -206,245 +135,21 @@ SqliteStore::~SqliteStore() {
     // nothing to replay.
     stop(foldMutex_, foldStop_, foldWake_, folder_);
     log_.reset();
-    for (sqlite3_stmt* upsert : upserts_) {
-        sqlite3_finalize(upsert);
-    }
-    sqlite3_finalize(setCounter_);
-    if (db_ != nullptr) {
-        sqlite3_close(db_);
-    }
+    table_.reset();
     if (lockFd_ >= 0) {
         ::close(lockFd_);
     }
 }
 
-bool SqliteStore::Execute(const char* sql, std::string& error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        error = std::string(path_.string()) + ": " + (message ? message : "unknown error");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
-bool SqliteStore::Prepare(const char* sql, sqlite3_stmt** statement, std::string& error) {
-    if (sqlite3_prepare_v2(db_, sql, -1, statement, nullptr) != SQLITE_OK) {
-        error = path_.string() + ": " + sqlite3_errmsg(db_);
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-// Start-up reading on several connections at once, each over its own stretch of ids. The stretches
-// are cut between the lowest and the highest id as if ids were evenly spread, which fits ids
-// handed out in sequence; whatever the ids, the stretches together cover every row once.
-std::vector<std::string> SplitKeys(const std::string& lowest, const std::string& highest, size_t parts) {
-    size_t common = 0;
-    while (common < lowest.size() && common < highest.size() && lowest[common] == highest[common]) {
-        ++common;
-    }
-    constexpr size_t Digits = 15;
-    auto fraction = [&](const std::string& id) {
-        uint64_t value = 0;
-        for (size_t i = 0; i < Digits; ++i) {
-            char c = common + i < id.size() ? id[common + i] : '0';
-            value = value * 10 + static_cast<uint64_t>(std::clamp(c - '0', 0, 9));
-        }
-        return value;
-    };
-    uint64_t low = fraction(lowest);
-    uint64_t high = fraction(highest);
-    std::vector<std::string> keys;
-    for (size_t i = 1; high > low && i < parts; ++i) {
-        uint64_t value = low + static_cast<uint64_t>(static_cast<long double>(high - low) * i / parts);
-        std::string digits(Digits, '0');
-        for (size_t d = Digits; d-- > 0; value /= 10) {
-            digits[d] = static_cast<char>('0' + value % 10);
-        }
-        std::string key = highest.substr(0, common) + digits;
-        if (keys.empty() || key > keys.back()) {
-            keys.push_back(std::move(key));
-        }
-    }
-    return keys;
-}
-
-// Rows travel from the reading threads to the index in blocks of a fixed pool, made by the loading
-// thread: threads that allocated their own would leave their memory with their allocator arenas.
-// The readers check and pack the rows, so the loading thread only copies them into the index.
-struct RowBlocks {
-    static constexpr size_t BlockRecords = 4096;
-    std::mutex mutex;
-    std::condition_variable freed;   // a reader may take a block
-    std::condition_variable filled;  // the loading thread has a block, or the last reader is done
-    std::vector<RankIndex::LoadBlock*> free;
-    std::vector<RankIndex::LoadBlock*> full;
-    size_t readersLeft = 0;
-    size_t skipped = 0;
-    uint64_t highestSequence = 0;
-    std::string error;
-};
-
-// A row as an upload would have made it; one edited by hand into something else is left out.
-bool AddRow(RankIndex::LoadBlock& block, sqlite3_stmt* select) {
-    auto text = [&](int column) {
-        const char* data = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
-        return data ? std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(select, column)))
-                    : std::string_view();
-    };
-    std::string_view id = text(0);
-    sqlite3_int64 score = sqlite3_column_int64(select, 2);
-    sqlite3_int64 avatar = sqlite3_column_int64(select, 3);
-    sqlite3_int64 sequence = sqlite3_column_int64(select, 4);
-    if (!UploadDecoder::IsValidId(id) || score < 0 || score > UploadDecoder::MaxScore || avatar < 0 ||
-        avatar > UploadDecoder::MaxProfileImageNumber || sequence < 0) {
-        return false;
-    }
-    return block.Add(id, text(1), static_cast<int32_t>(score), static_cast<uint8_t>(avatar),
-                     static_cast<uint64_t>(sequence));
-}
-
-void ReadStretch(const std::filesystem::path& path, const std::string* from, const std::string* to,
-                 RowBlocks& blocks) {
-    std::string failure;
-    size_t skipped = 0;
-    uint64_t highestSequence = 0;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* select = nullptr;
-    std::string sql = "SELECT id, username, score, avatar, seq FROM players";
-    sql += from && to ? " WHERE id >= ?1 AND id < ?2" : from ? " WHERE id >= ?1" : to ? " WHERE id < ?2" : "";
-    bool opened =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
-    if (opened) {
-        // Several connections opening at once may meet a lock for a moment, as after a crash,
-        // when the first one to read rebuilds the WAL index.
-        sqlite3_busy_timeout(db, 5000);
-    }
-    if (!opened || sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) {
-        failure = db ? sqlite3_errmsg(db) : "out of memory";
-    } else {
-        if (from) {
-            sqlite3_bind_text(select, 1, from->data(), static_cast<int>(from->size()), SQLITE_STATIC);
-        }
-        if (to) {
-            sqlite3_bind_text(select, 2, to->data(), static_cast<int>(to->size()), SQLITE_STATIC);
-        }
-        RankIndex::LoadBlock* block = nullptr;
-        int status;
-        for (;;) {
-            if (block == nullptr) {
-                std::unique_lock lock(blocks.mutex);
-                blocks.freed.wait(lock, [&] { return !blocks.free.empty(); });
-                block = blocks.free.back();
-                blocks.free.pop_back();
-            }
-            status = sqlite3_step(select);
-            if (status == SQLITE_ROW) {
-                if (AddRow(*block, select)) {
-                    highestSequence =
-                        std::max(highestSequence, static_cast<uint64_t>(sqlite3_column_int64(select, 4)));
-                } else {
-                    ++skipped;
-                }
-            }
-            if (status != SQLITE_ROW || block->Full()) {
-                {
-                    std::lock_guard lock(blocks.mutex);
-                    blocks.full.push_back(block);
-                }
-                blocks.filled.notify_one();
-                block = nullptr;
-            }
-            if (status != SQLITE_ROW) {
-                break;
-            }
-        }
-        if (status != SQLITE_DONE) {
-            failure = sqlite3_errmsg(db);
-        }
-    }
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    {
-        std::lock_guard lock(blocks.mutex);
-        if (!failure.empty() && blocks.error.empty()) {
-            blocks.error = failure;
-        }
-        blocks.skipped += skipped;
-        blocks.highestSequence = std::max(blocks.highestSequence, highestSequence);
-        --blocks.readersLeft;
-    }
-    blocks.filled.notify_one();
-}
-
-}  // namespace
-
 bool SqliteStore::LoadRecords(std::string& error) {
-    // The rows are read in the file's own order, on several connections at once, and the index
-    // sorts them once at the end: asking SQLite for board order would make it sort millions of
-    // rows in a temporary b-tree.
     auto started = std::chrono::steady_clock::now();
-    sqlite3_stmt* select = nullptr;
-    // Two subqueries: SQLite finds a lone min() or max() at one end of the key, but a query
-    // asking for both scans the whole table (seconds at millions of players).
-    if (!Prepare("SELECT (SELECT min(id) FROM players), (SELECT max(id) FROM players)", &select, error)) {
-        return false;
-    }
-    std::vector<std::string> keys;
-    if (sqlite3_step(select) == SQLITE_ROW && sqlite3_column_type(select, 0) == SQLITE_TEXT &&
-        sqlite3_column_type(select, 1) == SQLITE_TEXT) {
-        size_t readers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-        keys = SplitKeys(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                         reinterpret_cast<const char*>(sqlite3_column_text(select, 1)), readers);
-    }
-    sqlite3_finalize(select);
-
-    RowBlocks blocks;
-    std::vector<RankIndex::LoadBlock> pool;
-    pool.reserve((keys.size() + 1) * 4);
-    for (size_t i = 0; i < (keys.size() + 1) * 4; ++i) {
-        blocks.free.push_back(&pool.emplace_back(RowBlocks::BlockRecords));
-    }
-    blocks.readersLeft = keys.size() + 1;
-    std::vector<std::thread> readers;
-    for (size_t i = 0; i <= keys.size(); ++i) {
-        const std::string* from = i == 0 ? nullptr : &keys[i - 1];
-        const std::string* to = i == keys.size() ? nullptr : &keys[i];
-        readers.push_back(
-            StartNamedThread("lb-load", [&, from, to] { ReadStretch(path_, from, to, blocks); }));
-    }
-
-    for (;;) {
-        RankIndex::LoadBlock* block = nullptr;
-        {
-            std::unique_lock lock(blocks.mutex);
-            blocks.filled.wait(lock, [&] { return !blocks.full.empty() || blocks.readersLeft == 0; });
-            if (blocks.full.empty()) {
-                break;
-            }
-            block = blocks.full.back();
-            blocks.full.pop_back();
-        }
-        index_.Load(*block);
-        block->Clear();
-        {
-            std::lock_guard lock(blocks.mutex);
-            blocks.free.push_back(block);
-        }
-        blocks.freed.notify_one();
-    }
-    for (auto& reader : readers) {
-        reader.join();
-    }
-    size_t skipped = blocks.skipped;
-    uint64_t nextSequence = blocks.highestSequence + 1;
+    size_t skipped = 0;
+    uint64_t highestSequence = 0;
+    bool loaded = table_->Load(index_, skipped, highestSequence, error);
+    uint64_t nextSequence = highestSequence + 1;
     auto read = std::chrono::steady_clock::now();
     index_.FinishLoad();
-    if (!blocks.error.empty()) {
-        error = path_.string() + ": " + blocks.error;
+    if (!loaded) {
         return false;
     }
     if (skipped > 0) {
@@ -465,24 +170,10 @@ bool SqliteStore::LoadRecords(std::string& error) {
     places_ = PlaceBook(nextSequence);
 
     uint64_t pings = 0;
-    if (!ReadCounter(PingsCounter, pings, error)) {
+    if (!table_->ReadCounter(PlayersTable::PingsCounter, pings, error)) {
         return false;
     }
     pingsTotal_ = pings;
-    return true;
-}
-
-bool SqliteStore::ReadCounter(const char* name, uint64_t& value, std::string& error) {
-    sqlite3_stmt* select = nullptr;
-    if (!Prepare("SELECT value FROM counters WHERE name = ?1", &select, error)) {
-        return false;
-    }
-    sqlite3_bind_text(select, 1, name, -1, SQLITE_STATIC);
-    value = 0;
-    if (sqlite3_step(select) == SQLITE_ROW) {
-        value = static_cast<uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(select, 0)));
-    }
-    sqlite3_finalize(select);
     return true;
 }
 
@@ -517,7 +208,9 @@ void SqliteStore::Batch::Finish(State result) {
 }
 
 void SqliteStore::Batch::StepDone() {
-    if (stepsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    int left = stepsLeft.fetch_sub(1, std::memory_order_acq_rel);
+    assert(left >= 1 && "a batch is answered once, after both of its steps");
+    if (left == 1) {
         Finish(syncFailed.load(std::memory_order_relaxed) ? Failed : Stored);
     }
 }
@@ -680,6 +373,7 @@ void SqliteStore::HandToApplier(std::shared_ptr<Batch> batch) {
     std::unique_lock lock(applyMutex_);
     // The index must hold the previous batch before the writer places the uploads of the next.
     applyDone_.wait(lock, [&] { return !toApply_ && !applying_; });
+    assert(batch->sequences.size() == batch->records.size() && "every upload of a batch has its place");
     toApply_ = std::move(batch);
     lock.unlock();
     applyReady_.notify_one();
@@ -805,26 +499,6 @@ void SqliteStore::AnswerLoop() {
     }
 }
 
-sqlite3_stmt* SqliteStore::UpsertFor(size_t rows) {
-    size_t slot = static_cast<size_t>(std::countr_zero(rows));
-    if (upserts_.size() <= slot) {
-        upserts_.resize(slot + 1, nullptr);
-    }
-    if (upserts_[slot] == nullptr) {
-        std::string sql = "INSERT INTO players (id, username, score, avatar, seq) VALUES ";
-        for (size_t i = 0; i < rows; ++i) {
-            sql += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
-        }
-        sql += UpsertConflictSql;
-        std::string error;
-        if (!Prepare(sql.c_str(), &upserts_[slot], error)) {
-            ServerLog::Error("store: cannot prepare a write: " + error);
-            return nullptr;
-        }
-    }
-    return upserts_[slot];
-}
-
 bool SqliteStore::AppendBatch(Batch* batch, uint64_t pings) {
     static const std::vector<PlayerRecord> NoRecords;
     static const std::vector<uint64_t> NoSequences;
@@ -897,27 +571,22 @@ void SqliteStore::MarkChanged(uint32_t node) {
 }
 
 bool SqliteStore::OpenLog(std::string& error) {
-    auto dir = path_.parent_path();
     uint64_t folded = 0;
-    if (!ReadCounter(FoldedCounter, folded, error)) {
+    if (!table_->ReadCounter(PlayersTable::FoldedCounter, folded, error)) {
         return false;
     }
 
     // What the table does not hold yet, in the order it was logged; a record the table (or an
     // earlier frame) holds a later upload of is left as it is.
     uint64_t highest = folded;
+    std::vector<UploadLog::Listed> toReplay = logFiles_->Sort(folded, highest);
     uint64_t nextSequence = places_.NextSequence();
     size_t frames = 0;
     size_t uploads = 0;
     size_t skipped = 0;
     uint64_t pings = 0;
     bool replayed = false;
-    for (const auto& file : UploadLog::List(dir)) {
-        highest = std::max(highest, file.generation);
-        if (file.generation <= folded) {
-            spareLogs_.push_back(file.path);
-            continue;
-        }
+    for (const auto& file : toReplay) {
         replayed = true;
         int64_t end = UploadLog::Replay(
             file,
@@ -945,12 +614,10 @@ bool SqliteStore::OpenLog(std::string& error) {
         if (end < 0) {
             return false;
         }
-        unfoldedLogs_.push_back(file.path);
     }
     places_ = PlaceBook(nextSequence);
     pingsTotal_ += pings;
     pingsAtStart_ = pingsTotal_;
-    KeepOneSpare();
     if (replayed) {
         // The fold thread folds them first thing, before the writer gets a file (FoldAtStart):
         // so a start needs no new space, and a crash loop does not pile up log files.
@@ -963,7 +630,7 @@ bool SqliteStore::OpenLog(std::string& error) {
     }
     generation_ = highest + 1;
     std::string why;
-    log_ = MakeLogFile(generation_, why);
+    log_ = logFiles_->Make(generation_, why);
     writerFileMade_ = log_ != nullptr;
     if (!log_) {
         // Reads need no log: the board is served, and uploads are refused until there is room.
@@ -990,40 +657,14 @@ void SqliteStore::SetFoldTrouble(std::string why) {
 void SqliteStore::InstallLog(std::shared_ptr<UploadLog::File> file) {
     {
         std::lock_guard lock(queueMutex_);
+        assert(!nextLog_ && "one next file at a time: the writer switches to it before another is made");
+        assert((!log_ || logFull_ || awaitingFirstLog_) &&
+               "installed only for a writer without a file with room");
         nextLog_ = std::move(file);
         awaitingFirstLog_ = false;
     }
     writerFileMade_ = true;
     queueReady_.notify_all();
-}
-
-std::unique_ptr<UploadLog::File> SqliteStore::MakeLogFile(uint64_t generation, std::string& error) {
-    // A spare that could not be made the new file is given up: it may be renamed already, and the
-    // next try makes a file of its own.
-    std::optional<std::filesystem::path> reuse;
-    if (!spareLogs_.empty()) {
-        reuse = spareLogs_.back();
-        spareLogs_.pop_back();
-    } else {
-        // Not tried without the room for it: filling most of a full disk with zeros once a
-        // second would take the space a fold needs.
-        uint64_t available = logLimits_.freeBytes(path_.parent_path());
-        if (available < logLimits_.fileBytes) {
-            error = "a new log file needs " + std::to_string(logLimits_.fileBytes >> 10) + " KiB, and " +
-                    std::to_string(available >> 10) + " KiB are free";
-            return nullptr;
-        }
-    }
-    return UploadLog::Create(path_.parent_path(), generation, logLimits_.fileBytes, reuse ? &*reuse : nullptr,
-                             error);
-}
-
-void SqliteStore::KeepOneSpare() {
-    while (spareLogs_.size() > 1) {
-        std::error_code ignored;
-        std::filesystem::remove(spareLogs_.front(), ignored);
-        spareLogs_.erase(spareLogs_.begin());
-    }
 }
 
 std::vector<uint64_t> SqliteStore::TakeChanged() {
@@ -1068,14 +709,6 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
     std::vector<uint64_t> sequences;
     size_t word = 0;
     bool ok = true;
-    auto setCounter = [&](const char* name, uint64_t value) {
-        sqlite3_reset(setCounter_);
-        sqlite3_bind_text(setCounter_, 1, name, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(setCounter_, 2, static_cast<sqlite3_int64>(value));
-        bool set = sqlite3_step(setCounter_) == SQLITE_DONE;
-        sqlite3_reset(setCounter_);
-        return set;
-    };
     // Room for the keys is made before any hold of the index: grown inside one (megabytes of fresh
     // memory the kernel maps page by page), it kept the apply thread, and every reader behind it,
     // waiting for milliseconds.
@@ -1119,51 +752,18 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
                 }
             }
             // Only the last transaction waits for the disk, and with it every one before (WAL).
-            if (!Execute(last ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", error) ||
-                !Execute("BEGIN IMMEDIATE", error)) {
+            if (!table_->Begin(last, error)) {
                 ServerLog::Error("store: cannot begin a fold: " + error);
                 return false;
             }
-            for (size_t done = 0; ok && done < count;) {
-                size_t rows = std::bit_floor(std::min(count - done, MaxRowsPerStatement));
-                sqlite3_stmt* upsert = UpsertFor(rows);
-                if (upsert == nullptr) {
-                    ok = false;
-                    break;
-                }
-                int parameter = 1;
-                for (size_t i = done; i < done + rows; ++i) {
-                    const PlayerRecord& record = records[i];
-                    sqlite3_bind_text(upsert, parameter++, record.id.data(),
-                                      static_cast<int>(record.id.size()), SQLITE_STATIC);
-                    sqlite3_bind_text(upsert, parameter++, record.username.data(),
-                                      static_cast<int>(record.username.size()), SQLITE_STATIC);
-                    sqlite3_bind_int64(upsert, parameter++, record.score);
-                    sqlite3_bind_int64(upsert, parameter++, record.profileImageNumber);
-                    sqlite3_bind_int64(upsert, parameter++, static_cast<sqlite3_int64>(sequences[i]));
-                }
-                if (sqlite3_step(upsert) != SQLITE_DONE) {
-                    ServerLog::Error(std::string("store: cannot write a record: ") + sqlite3_errmsg(db_));
-                    ok = false;
-                }
-                sqlite3_reset(upsert);
-                sqlite3_clear_bindings(upsert);
-                done += rows;
-            }
-            // The last transaction says what the table now holds.
-            if (ok && last &&
-                (!setCounter(PingsCounter, pings) || !setCounter(FoldedCounter, throughGeneration))) {
-                ServerLog::Error(std::string("store: cannot write the fold's counters: ") +
-                                 sqlite3_errmsg(db_));
-                ok = false;
-            }
-            if (ok && !Execute("COMMIT", error)) {
-                ServerLog::Error("store: fold commit failed: " + error);
-                ok = false;
-            }
+            ok = table_->Write(records, sequences, error) &&
+                 // The last transaction says what the table now holds.
+                 (!last || (table_->SetCounter(PlayersTable::PingsCounter, pings, error) &&
+                            table_->SetCounter(PlayersTable::FoldedCounter, throughGeneration, error))) &&
+                 table_->Commit(error);
             if (!ok) {
-                std::string ignored;
-                Execute("ROLLBACK", ignored);
+                ServerLog::Error("store: a fold failed: " + error);
+                table_->Rollback();
             }
             first += count;
         } while (ok && first < keys.size());
@@ -1172,12 +772,7 @@ bool SqliteStore::WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, u
         return false;
     }
     std::fill(changed.begin(), changed.end(), 0);
-    sqlite3_db_release_memory(db_);
-    // The WAL starts from the top again for the next fold.
-    int status = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (status != SQLITE_OK && status != SQLITE_BUSY) {
-        ServerLog::Warn(std::string("store: checkpoint failed: ") + sqlite3_errmsg(db_));
-    }
+    table_->AfterFold();
     return true;
 }
 
@@ -1186,6 +781,7 @@ bool SqliteStore::FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughG
     while (applied_.load(std::memory_order_acquire) < handed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    assert(throughGeneration <= generation_ && "a fold covers no file the writer has not begun");
     std::vector<uint64_t> changed = TakeChanged();
     auto started = std::chrono::steady_clock::now();
     size_t players = 0;
@@ -1201,9 +797,7 @@ bool SqliteStore::FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughG
         }
         return false;
     }
-    spareLogs_.insert(spareLogs_.end(), unfoldedLogs_.begin(), unfoldedLogs_.end());
-    unfoldedLogs_.clear();
-    KeepOneSpare();
+    logFiles_->Folded();
     ServerLog::Debug(
         "store: folded " + std::to_string(players) + " changed players into the table in " +
         std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()) +
@@ -1214,22 +808,21 @@ bool SqliteStore::FoldThrough(uint64_t handed, uint64_t pings, uint64_t throughG
 bool SqliteStore::FoldAtStart() {
     // The newest replayed file, once folded, becomes the writer's under the next generation; the
     // older ones become spares.
-    auto newest = UploadLog::PathOf(path_.parent_path(), generation_);
-    std::erase(unfoldedLogs_, newest);
+    auto newest = UploadLog::PathOf(logFiles_->Dir(), generation_);
+    logFiles_->TakeUnfolded(newest);
     if (!FoldThrough(0, 0, generation_)) {
-        unfoldedLogs_.push_back(newest);
+        logFiles_->AddUnfolded(newest);
         SetFoldTrouble("the upload log replayed at start cannot be folded into the table (see the log)");
         std::lock_guard lock(queueMutex_);
         awaitingFirstLog_ = false;  // uploads are refused now rather than wait without end
         return false;
     }
     std::string error;
-    std::shared_ptr<UploadLog::File> file =
-        UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, &newest, error);
+    std::shared_ptr<UploadLog::File> file = logFiles_->Restart(newest, generation_ + 1, error);
     if (!file) {
         ServerLog::Error("store: cannot start the upload log: " + error);
         SetFoldTrouble("cannot start the upload log: " + error);
-        unfoldedLogs_.push_back(newest);  // folded, but tried again as the writer's file
+        logFiles_->AddUnfolded(newest);  // folded, but tried again as the writer's file
         std::lock_guard lock(queueMutex_);
         awaitingFirstLog_ = false;
         return false;
@@ -1255,12 +848,19 @@ bool SqliteStore::FoldLog() {
     uint64_t handed = 0;
     uint64_t pings = 0;
     {
-        std::lock_guard lock(queueMutex_);
+        std::unique_lock lock(queueMutex_);
+        if (nextLog_) {
+            // A file made for the writer that it has not taken yet: until it has, its full file
+            // still looks full, and folding it again would start over the file just made.
+            switchDone_.wait_for(lock, std::chrono::milliseconds(100),
+                                 [&] { return !nextLog_ || stopping_; });
+            return true;
+        }
         full = logFull_;
         handed = handedAtFull_;
         pings = pingsAtFull_;
     }
-    std::shared_ptr<UploadLog::File> next = MakeLogFile(generation_ + 1, error);
+    std::shared_ptr<UploadLog::File> next = logFiles_->Make(generation_ + 1, error);
     if (!next && !full) {
         // The writer's file still has room; this is said on /healthz, and tried again.
         ServerLog::Error("store: no room for the next upload log: " + error);
@@ -1274,10 +874,8 @@ bool SqliteStore::FoldLog() {
             SetFoldTrouble("the upload log is full and cannot be folded into the table (see the log)");
             return false;
         }
-        auto current = UploadLog::PathOf(path_.parent_path(), generation_);
-        std::erase(spareLogs_, current);
         std::shared_ptr<UploadLog::File> file =
-            UploadLog::Create(path_.parent_path(), generation_ + 1, logLimits_.fileBytes, &current, error);
+            logFiles_->Restart(UploadLog::PathOf(logFiles_->Dir(), generation_), generation_ + 1, error);
         if (!file) {
             ServerLog::Error("store: cannot start a new upload log: " + error);
             SetFoldTrouble("cannot start a new upload log: " + error);
@@ -1302,7 +900,7 @@ bool SqliteStore::FoldLog() {
         handed = handedAtSwitch_;
         pings = pingsAtSwitch_;
     }
-    unfoldedLogs_.push_back(UploadLog::PathOf(path_.parent_path(), generation_));
+    logFiles_->AddUnfolded(UploadLog::PathOf(logFiles_->Dir(), generation_));
     generation_ = next->Generation();
     if (!FoldThrough(handed, pings, generation_ - 1)) {
         retry_ = FoldPoint{handed, pings, generation_ - 1};
@@ -1329,11 +927,11 @@ void SqliteStore::FoldLoop() {
         if (!writerFileMade_) {
             // Start: the replayed log is folded before the writer gets a file; or there was no
             // room for the first file, and it is tried again.
-            if (!unfoldedLogs_.empty()) {
+            if (logFiles_->HasUnfolded()) {
                 ok = FoldAtStart();
             } else {
                 std::string why;
-                std::shared_ptr<UploadLog::File> file = MakeLogFile(generation_, why);
+                std::shared_ptr<UploadLog::File> file = logFiles_->Make(generation_, why);
                 ok = file != nullptr;
                 if (ok) {
                     ServerLog::Info("store: the upload log has room again: uploads are taken");

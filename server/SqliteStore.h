@@ -13,12 +13,11 @@
 
 #include "IndexLock.h"
 #include "LeaderboardStore.h"
+#include "LogFiles.h"
 #include "PlaceBook.h"
+#include "PlayersTable.h"
 #include "RankIndex.h"
 #include "UploadLog.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace dh {
 
@@ -43,10 +42,12 @@ struct SqliteLogLimits {
 //
 // The fold thread keeps the log short: once the log's file is full enough it has the writer go
 // on in a new file, writes every player the index changed meanwhile into the players' table in
-// large sorted transactions, and then needs the older file no more (it is reused as the next new
-// file). At start the store loads the table, replays the log files the table does not cover yet
-// (a marker in the table says which) and folds them at once; a server stopped cleanly folds
-// everything before it ends, so the next start has nothing to replay.
+// large sorted transactions (only the last of a fold waits for the disk), and then needs the
+// older file no more (it is reused as the next new file). With no room for a new file, the
+// writer fills its own to the end and the fold then folds it whole and starts it over in place.
+// At start the store loads the table, replays the log files the table does not cover yet (a
+// counter in the table says which) and folds them before the writer takes an upload; a server
+// stopped cleanly folds everything before it ends, so the next start has nothing to replay.
 class SqliteStore : public LeaderboardStore {
 public:
     using LogLimits = SqliteLogLimits;
@@ -76,7 +77,7 @@ public:
     size_t LoadedAtStart() const { return loadedAtStart_; }
 
 private:
-    // The uploads written in one transaction, and the word their requests wait on.
+    // The uploads appended to the upload log as one frame, and the word their requests wait on.
     struct Batch {
         enum State : int { Waiting = 0, Stored = 1, Failed = 2 };
         std::vector<PlayerRecord> records;
@@ -101,12 +102,7 @@ private:
 
     SqliteStore() = default;
     bool Initialise(const std::filesystem::path& dataDir, std::string& error);
-    bool Execute(const char* sql, std::string& error);
-    bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error);
-    sqlite3_stmt* UpsertFor(size_t rows);
     bool LoadRecords(std::string& error);
-    // A row of the counters table; 0 when it has none.
-    bool ReadCounter(const char* name, uint64_t& value, std::string& error);
     void WriterLoop();
     void ApplyLoop();
     void SyncLoop();
@@ -140,16 +136,10 @@ private:
     bool WriteChanged(std::vector<uint64_t>& changed, uint64_t pings, uint64_t throughGeneration);
     void MarkChanged(uint32_t node);
     std::vector<uint64_t> TakeChanged();  // the marks so far, leaving none
-    // A new log file, made from a spare if there is one.
-    std::unique_ptr<UploadLog::File> MakeLogFile(uint64_t generation, std::string& error);
-    void KeepOneSpare();  // removes all spare log files but the newest
 
     std::filesystem::path path_;
     int lockFd_ = -1;
-    sqlite3* db_ = nullptr;
-    // Multi-row upserts by row count (1, 2, 4, ... MaxRowsPerStatement), prepared on first use.
-    std::vector<sqlite3_stmt*> upserts_;
-    sqlite3_stmt* setCounter_ = nullptr;
+    std::unique_ptr<PlayersTable> table_;
     size_t loadedAtStart_ = 0;
 
     // The index: read by request threads and the writer, changed by the apply thread only.
@@ -185,7 +175,8 @@ private:
     bool applyStop_ = false;
     std::thread applier_;
 
-    // Committed batches wait here for the sync thread to bring the WAL to disk.
+    // Appended batches wait here for the sync thread to bring their log file to disk (one
+    // fdatasync for all of them); the table's WAL is synced only by folds.
     std::mutex syncMutex_;
     std::condition_variable syncWake_;
     std::vector<std::shared_ptr<Batch>> toSync_;
@@ -212,10 +203,9 @@ private:
     std::condition_variable foldWake_;
     bool foldStop_ = false;
     std::thread folder_;
-    // Log files whose frames are all folded, to be reused as new ones, and older files than the
-    // writer's whose frames are not folded yet (a fold failed). Fold thread only.
-    std::vector<std::filesystem::path> spareLogs_;
-    std::vector<std::filesystem::path> unfoldedLogs_;
+    // The log files: spares, and older files than the writer's that are not folded yet (a fold
+    // failed). Fold thread only.
+    std::unique_ptr<LogFiles> logFiles_;
     uint64_t generation_ = 0;    // of the writer's log file, as the fold thread last made it
     uint64_t pingsAtStart_ = 0;  // the ping count the table held at start, replay included
     SyncLog syncLog_;

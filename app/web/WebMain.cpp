@@ -145,6 +145,9 @@ void StartDriver() {
         }
         return true;
     };
+    host.input = [](const dh::DeviceInput& input, std::string& error, bool& pressed) {
+        return game->backend.Inject(game->runtime, input, error, &pressed);
+    };
     game->driver = std::make_unique<dh::ScriptDriver>(game->runtime, host, game->answers);
 }
 
@@ -247,8 +250,14 @@ void Tick() {
     game->backend.ProcessEvents(game->runtime);
     double delta = game->backend.TakeFrameDelta();
     // While a script runs, it alone moves game time, at the fixed step.
-    if (!game->scripted && !game->backend.Paused())
+    if (!game->scripted && !game->backend.Paused()) {
+        game->runtime.SetWindowPaused(false);
         game->runtime.Frame(delta);
+    } else if (!game->scripted && !game->runtime.WindowPaused()) {
+        // One frame at no time, for the scene to show that it is paused (a hidden tab).
+        game->runtime.SetWindowPaused(true);
+        game->runtime.Frame(0);
+    }
     game->backend.Render(game->runtime);
     game->frameMs.push_back(float(emscripten_get_now() - start));
     if (game->frameMs.size() > 4096)

@@ -64,6 +64,9 @@ redis_rate() {  # redis_rate ARGS...: requests per second of one quiet redis-ben
 
 start_server() {  # start_server LOG ARGS...
     local log="$1"; shift
+    # The limit on new players for all addresses is set by its variable: older builds, run with
+    # this script to compare, do not know its flag and leave the variable alone.
+    DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL=0 \
     "$server_bin" "$@" --rate-limit-id 0 --rate-limit-address 0 --rate-limit-new-ids 0 --score-jump-check off \
         --max-connections-per-address 100000 --threads 512 --log-level info \
         2>"$log" &

@@ -27,7 +27,9 @@ def start(binary, data):
     process = subprocess.Popen([binary, "--listen", "127.0.0.1:0", "--data-dir", data,
                                 "--rate-limit-id", "0", "--rate-limit-address", "0",
                                 "--rate-limit-new-ids", "0", "--top", "10000"],
-                               stderr=subprocess.PIPE, text=True)
+                               stderr=subprocess.PIPE, text=True,
+                               # off by its variable, which an older build leaves alone
+                               env=dict(os.environ, DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL="0"))
     lines = []
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:

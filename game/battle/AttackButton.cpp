@@ -1,8 +1,10 @@
 #include "game/battle/AttackButton.h"
 
+#include <optional>
 #include <string>
 
 #include "game/battle/BattleHint.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillsManager.h"
@@ -46,6 +48,10 @@ void AttackButton::Start() {
 }
 
 void AttackButton::AttackButtonClicked() {
+    if (BattleRecorder* recorder = GetScene()->Find<BattleRecorder>(true)) {
+        if (!recorder->Pressed(*this))
+            return;
+    }
     if (!isReloaded || !PC || !EC || PC->PlayerHealth <= 0 || EC->PlayerHealth <= 0)
         return;
     if (SkillJob == "attack") {
@@ -54,9 +60,9 @@ void AttackButton::AttackButtonClicked() {
     } else if (SkillJob == "heal") {
         // The fighter's heal rule decides, and pays, or the press is refused with no reload.
         if (!PC->Heal()) {
-            if (PC->PlayerHealth >= PC->MaxHealth())
+            if (PC->HealRefused() == HealRefusal::FullHealth)
                 Hint("7_battle_full_health");
-            else if (PC->PlayerMana < PC->HealManaPrice)
+            else if (PC->HealRefused() == HealRefusal::NotEnoughMana)
                 Hint("7_battle_not_enough_mana");
             return;
         }
@@ -80,10 +86,12 @@ void AttackButton::AttackButtonClicked() {
 
 Sequence AttackButton::CountDownAnimation(float time) {
     float remaining = time;
+    // Each frame after the one it starts in counts its own length: the countdown that starts with
+    // the battle must not count the frame of the screen before it, whose length is anyone's.
     while (remaining > 0) {
-        remaining -= Time::DeltaTime();
         SetReloadFill(remaining / time);
         co_await NextFrame();
+        remaining -= Time::DeltaTime();
     }
     SetReloadFill(0);
     isReloaded = true;
@@ -91,6 +99,8 @@ Sequence AttackButton::CountDownAnimation(float time) {
 
 Sequence AttackButton::CountDownManaAvailable() {
     const bool heal = SkillJob == "heal";  // the job is authored and fixed once the button starts
+    // The price shown, so that its text is made only when it changes, not every frame.
+    std::optional<int> shownPrice;
     while (true) {
         if (PC) {
             int price = heal ? PC->HealManaPrice : SkillManaPrice;
@@ -98,9 +108,12 @@ Sequence AttackButton::CountDownManaAvailable() {
             if (NoManaSkillImage && NoManaSkillImage->ActiveSelf() != lacksMana)
                 NoManaSkillImage->SetActive(lacksMana);
             if (PriceText) {
-                std::string shown = std::to_string(price);
-                if (PriceText->text != shown)
-                    PriceText->text = shown;
+                if (shownPrice != price) {
+                    shownPrice = price;
+                    std::string shown = std::to_string(price);
+                    if (PriceText->text != shown)
+                        PriceText->text = shown;
+                }
                 PriceText->color = lacksMana ? kPriceShort : kPricePaid;
             }
         }

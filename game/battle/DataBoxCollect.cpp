@@ -1,9 +1,14 @@
 #include "game/battle/DataBoxCollect.h"
 
+#include "game/battle/BattleRecorder.h"
 #include "game/common/CharactersData.h"
 #include "game/common/DataBox.h"
+#include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/SavedData.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Image.h"
 
 namespace dh {
@@ -21,6 +26,15 @@ void DataBoxCollect::EarlyStart() {
     BGSprite = box->BGSprite;
     if (BGImage)
         BGImage->sprite = BGSprite;
+    if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true)) {
+        const LevelToPreSceneDataBox* level = scene.Find<LevelToPreSceneDataBox>(true);
+        std::uint64_t seed = box->BattleSeed ? *box->BattleSeed : Runtime::Current().Rng().Next64();
+        // A seed is for one battle: the next one draws its own unless it is given one too.
+        box->BattleSeed.reset();
+        recorder->Begin(seed, PlayerCharacterKeyCode,
+                        Runtime::Current().Prefs().ReadInt(saved::LevelKey(PlayerCharacterKeyCode)),
+                        EnemyCharacterKeyCode, level ? level->EnemyMultiCoefLevel : 0);
+    }
     characters->SpawnTwoCharacters(PlayerCharacterKeyCode, EnemyCharacterKeyCode);
 }
 

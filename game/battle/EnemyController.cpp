@@ -1,5 +1,7 @@
 #include "game/battle/EnemyController.h"
 
+#include "game/battle/BattleCountdown.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemySkillsFiller.h"
 #include "game/battle/PlayerController.h"
 #include "game/battle/SkillPlayer.h"
@@ -13,7 +15,6 @@
 #include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
-#include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -36,30 +37,39 @@ void EnemyController::OwnStart() {
     FillCharacterStatsUsingMultiCoef();
     PC = scene.Find<PlayerController>();
     TakeUpPosition("EnemyHB", "EnemyManaBar");
-    StartSequence(DefaultWeaponAttacking());
-    StartSequence(DefaultHealing());
-    StartSequence(DefaultSkillsPlay());
+    // A battle that opens with a countdown starts the opponent when it says "Fight!".
+    if (!scene.Find<BattleCountdown>())
+        BeginFighting();
     if (Object* skills = scene.FindTagged("EnemySM"))
         EnemySkillManager = skills->Get<SkillsManager>();
     if (CharacterAvatarFiller* avatar = GetObject().Get<CharacterAvatarFiller>())
         avatar->FillAvatar("enemy");
 }
 
+void EnemyController::BeginFighting() {
+    if (fighting_)
+        return;
+    fighting_ = true;
+    StartSequence(DefaultWeaponAttacking());
+    StartSequence(DefaultHealing());
+    StartSequence(DefaultSkillsPlay());
+}
+
 void EnemyController::FillCharacterStatsUsingMultiCoef() {
     Scene& scene = *GetScene();
     LevelToPreSceneDataBox* level = scene.Find<LevelToPreSceneDataBox>();
     int c = level ? level->EnemyMultiCoefLevel : 0;
-    BaseWeaponDamageMin += c;
-    BaseWeaponDamageMax += c;
+    BaseWeaponDamageMin = saved::ClampedSum(BaseWeaponDamageMin, c);
+    BaseWeaponDamageMax = saved::ClampedSum(BaseWeaponDamageMax, c);
     XPLevelLoader* xp = scene.Find<XPLevelLoader>();
     auto bonus = [&](int value) {
         return xp ? xp->GetCharStatsByMultiCoefByManually(c, value) : XPLevelLoader::StatBonus(c, value);
     };
-    PlayerHealth += bonus(PlayerHealth);
-    PlayerMana += bonus(PlayerMana);
-    BaseWeaponAddMana += bonus(BaseWeaponAddMana);
-    HealDamageMin += bonus(HealDamageMin);
-    HealDamageMax += bonus(HealDamageMax);
+    PlayerHealth = saved::ClampedSum(PlayerHealth, bonus(PlayerHealth));
+    PlayerMana = saved::ClampedSum(PlayerMana, bonus(PlayerMana));
+    BaseWeaponAddMana = saved::ClampedSum(BaseWeaponAddMana, bonus(BaseWeaponAddMana));
+    HealDamageMin = saved::ClampedSum(HealDamageMin, bonus(HealDamageMin));
+    HealDamageMax = saved::ClampedSum(HealDamageMax, bonus(HealDamageMax));
 }
 
 const Fighter* EnemyController::Opponent() const {
@@ -81,7 +91,7 @@ void EnemyController::Attack() {
 
 Sequence EnemyController::DefaultWeaponAttacking() {
     while (!BattleOver()) {
-        co_await WaitSeconds(Random::Range(kWeaponWaitMin, kWeaponWaitMax));
+        co_await BattleWait(BattleRecorder::DrawsOf(*this).Range(kWeaponWaitMin, kWeaponWaitMax));
         // Either side may have died during the wait: once the outcome is shown, nothing swings
         // behind its window.
         if (BattleOver())
@@ -92,7 +102,7 @@ Sequence EnemyController::DefaultWeaponAttacking() {
 
 Sequence EnemyController::DefaultHealing() {
     while (!BattleOver()) {
-        co_await WaitSeconds(Random::Range(kHealWaitMin, kHealWaitMaxExclusive));
+        co_await BattleWait(BattleRecorder::DrawsOf(*this).Range(kHealWaitMin, kHealWaitMaxExclusive));
         // A heal after the end would climb the bar behind the outcome window.
         if (BattleOver())
             break;
@@ -106,12 +116,12 @@ Sequence EnemyController::DefaultSkillsPlay() {
     // Without a skill there is nothing to draw from: the chain simply never runs.
     if (SkillsObjects.empty())
         co_return;
-    int index = Random::Range(0, int(SkillsObjects.size()));
+    int index = BattleRecorder::DrawsOf(*this).Range(0, int(SkillsObjects.size()));
     Object* skillObject = SkillsObjects[std::size_t(index)];
     SkillPlayer* skill = skillObject ? skillObject->Get<SkillPlayer>() : nullptr;
     if (!skill)
         co_return;
-    co_await WaitSeconds(kSkillWaitOfReload * skill->SkillReloadTime);
+    co_await BattleWait(kSkillWaitOfReload * skill->SkillReloadTime);
     if (BattleOver())
         co_return;
     if (PlayerMana < skill->SkillManaPrice) {
@@ -130,16 +140,19 @@ Sequence EnemyController::DefaultSkillsPlay() {
 
 void EnemyController::TellDefeat() {
     PreferenceStore& store = Runtime::Current().Prefs();
-    // The card, the award with its levels, the battle's counters and a case are one change.
+    // The card, the award with its levels, the battle's record, its counters and a case are one
+    // change.
     PreferenceGroup rewards(store);
     std::string defeated = saved::CardCountKey(saved::PlayerKeyOf(CharacterKeyCode));
     if (!defeated.empty())
-        store.WriteInt(defeated, store.ReadInt(defeated) + 1);
+        saved::AddToCount(store, defeated, 1);
     Scene& scene = *GetScene();
     XPLevelLoader* xp = scene.Find<XPLevelLoader>();
     if (xp && PC) {
-        int award = xp->GenerateRandomXPValue();
+        int award = XPLevelLoader::GenerateRandomXPValue(BattleRecorder::DrawsOf(*this));
         int levelsGained = xp->AddCharacterXPByKeyCode(PC->CharacterKeyCode, award);
+        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
+            recorder->Keep(award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(PC->CharacterKeyCode, award, levelsGained);
             windows->WinWindowOpen(CharacterKeyCode);

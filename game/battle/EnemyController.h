@@ -23,6 +23,9 @@ public:
 
     // Before the player's fighter starts.
     void OwnStart() override;
+    // Starts its weapon, heal and skill loops (once): at its start, or at the end of the
+    // battle's countdown where there is one.
+    void BeginFighting();
     void Attack();
 
     void RemapReferences(const ReferenceMap& map) override;
@@ -35,6 +38,7 @@ protected:
 
 private:
     void FillCharacterStatsUsingMultiCoef();
+    bool fighting_ = false;
     Sequence DefaultWeaponAttacking();
     Sequence DefaultHealing();
     Sequence DefaultSkillsPlay();

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/SkillsManager.h"
 #include "platform/core/Object.h"
-#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 
 namespace dh {
@@ -21,7 +21,7 @@ void EnemySkillsFiller::StartFilling() {
         return;
     std::vector<Object*> pool = manager->AllSkillsObjects;
     for (int drawn = 0; drawn < kEnemySkills && !pool.empty(); ++drawn) {
-        int index = Random::Range(0, int(pool.size()));
+        int index = BattleRecorder::DrawsOf(*this).Range(0, int(pool.size()));
         enemy->SkillsObjects.push_back(pool[std::size_t(index)]);
         pool.erase(pool.begin() + index);
     }

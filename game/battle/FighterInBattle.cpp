@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/DamageNumbers.h"
 #include "game/battle/ValueBar.h"
 #include "game/common/SoundManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
-#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 
 namespace dh {
@@ -72,6 +72,8 @@ void FighterInBattle<Stats>::CheckDeath() {
         flinching->SetEnabled(false);
     if (PlayerAnimator)
         PlayerAnimator->SetTrigger("death");
+    if (BattleRecorder* recorder = this->GetScene()->template Find<BattleRecorder>(true))
+        recorder->Finish(!PlayersSide());
     TellDefeat();
     PlaySound(&dh::SoundManager::PlayLastHitSFX);
 }
@@ -91,12 +93,17 @@ void FighterInBattle<Stats>::AddManaValue(int value) {
 }
 
 template <class Stats>
-bool FighterInBattle<Stats>::CanHeal() const {
+HealRefusal FighterInBattle<Stats>::HealRefused() const {
     // At full health a heal would only burn mana (and the heal button's reload); once the other
     // side has fallen the battle is over, and nothing climbs behind the outcome window.
     const Fighter* opponent = Opponent();
-    return this->PlayerHealth > 0 && (!opponent || opponent->PlayerHealth > 0) &&
-           this->PlayerHealth < MaxPlayerHealth && this->PlayerMana >= this->HealManaPrice;
+    if (this->PlayerHealth <= 0 || (opponent && opponent->PlayerHealth <= 0))
+        return HealRefusal::BattleOver;
+    if (this->PlayerHealth >= MaxPlayerHealth)
+        return HealRefusal::FullHealth;
+    if (this->PlayerMana < this->HealManaPrice)
+        return HealRefusal::NotEnoughMana;
+    return HealRefusal::None;
 }
 
 template <class Stats>
@@ -105,7 +112,7 @@ bool FighterInBattle<Stats>::Heal() {
         return false;
     MinusManaValue(this->HealManaPrice);
     PlayAction("heal_index");
-    int healed = Random::Range(this->HealDamageMin, this->HealDamageMax);
+    int healed = BattleRecorder::DrawsOf(*this).Range(this->HealDamageMin, this->HealDamageMax);
     const int before = this->PlayerHealth;
     this->PlayerHealth = std::min(MaxPlayerHealth, this->PlayerHealth + healed);
     // What the heal gave, as the bar shows it: never more than was missing.

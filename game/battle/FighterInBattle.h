@@ -16,6 +16,9 @@ class HealthBar;
 class ManaBar;
 class SoundManager;
 
+// Which part of the heal rule refuses a heal.
+enum class HealRefusal { None, BattleOver, FullHealth, NotEnoughMana };
+
 template <class Stats>
 class FighterInBattle : public Stats {
 public:
@@ -33,7 +36,9 @@ public:
     void SpawnHitParticle();
 
     // The heal rule: both sides alive, not at full health and able to pay the heal's price.
-    bool CanHeal() const;
+    // HealRefused() says which part of it refuses a heal now (None: it heals).
+    HealRefusal HealRefused() const;
+    bool CanHeal() const { return HealRefused() == HealRefusal::None; }
     // When CanHeal(): pays the price, plays the heal animation and sound and restores a draw in
     // the heal range, up to the maximum. Otherwise nothing happens and it returns false.
     bool Heal();

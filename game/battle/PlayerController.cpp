@@ -1,10 +1,12 @@
 #include "game/battle/PlayerController.h"
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/SkillsFiller.h"
 #include "game/battle/WeaponSwing.h"
 #include "game/common/BattleOutcome.h"
 #include "game/common/CharacterAvatarFiller.h"
+#include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/XPLevelLoader.h"
 #include "platform/anim/Animator.h"
@@ -21,14 +23,22 @@ void PlayerController::OwnStart() {
         filler->StartFilling(CharacterSkills);
     xpLevelLoader = scene.Find<XPLevelLoader>();
     if (xpLevelLoader) {
+        // Summed wide and held within an int, whatever level the store holds.
         const XPLevelLoader& xp = *xpLevelLoader;
-        PlayerHealth += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerHealth);
-        PlayerMana += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerMana);
-        BaseWeaponDamageMin += xp.GetCurrentLevelByKeyCode(CharacterKeyCode);
-        BaseWeaponDamageMax += xp.GetCurrentLevelByKeyCode(CharacterKeyCode);
-        BaseWeaponAddMana += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, BaseWeaponAddMana);
-        HealDamageMin += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMin);
-        HealDamageMax += xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMax);
+        PlayerHealth = saved::ClampedSum(PlayerHealth,
+                                         xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerHealth));
+        PlayerMana =
+            saved::ClampedSum(PlayerMana, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, PlayerMana));
+        BaseWeaponDamageMin =
+            saved::ClampedSum(BaseWeaponDamageMin, xp.GetCurrentLevelByKeyCode(CharacterKeyCode));
+        BaseWeaponDamageMax =
+            saved::ClampedSum(BaseWeaponDamageMax, xp.GetCurrentLevelByKeyCode(CharacterKeyCode));
+        BaseWeaponAddMana = saved::ClampedSum(
+            BaseWeaponAddMana, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, BaseWeaponAddMana));
+        HealDamageMin = saved::ClampedSum(
+            HealDamageMin, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMin));
+        HealDamageMax = saved::ClampedSum(
+            HealDamageMax, xp.GetCharStatsByMultiCoefByKeyCode(CharacterKeyCode, HealDamageMax));
     }
     EC = scene.Find<EnemyController>();
     TakeUpPosition("PlayerHB", "PlayerManaBar");
@@ -61,10 +71,12 @@ void PlayerController::ForAnimationEnd() {
 void PlayerController::TellDefeat() {
     Scene& scene = *GetScene();
     if (XPLevelLoader* xp = scene.Find<XPLevelLoader>()) {
-        // The award, its levels and the battle's counters are one change.
+        // The award, its levels, the battle's record and its counters are one change.
         PreferenceGroup rewards(Runtime::Current().Prefs());
-        int award = xp->GenerateRandomXPValue() / 3;
+        int award = XPLevelLoader::GenerateRandomXPValue(BattleRecorder::DrawsOf(*this)) / 3;
         int levelsGained = xp->AddCharacterXPByKeyCode(CharacterKeyCode, award);
+        if (BattleRecorder* recorder = scene.Find<BattleRecorder>(true))
+            recorder->Keep(award);
         if (BattleOutcomeWindows* windows = scene.Find<BattleOutcomeWindows>(true)) {
             windows->SetXPLevelInWindows(CharacterKeyCode, award, levelsGained);
             windows->LoseWindowOpen();

@@ -1,11 +1,11 @@
 #include "game/battle/SkillPlayer.h"
 
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/common/CameraShake.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
-#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 
 namespace dh {
@@ -20,7 +20,7 @@ void SkillPlayer::Start() {
     CS = scene->Find<CameraShake>();
     PC = scene->Find<PlayerController>();
     SkillPlayerAnimator = GetObject().Get<Animator>();
-    SkillDamage = Random::Range(SkillDamageMin, SkillDamageMax);
+    SkillDamage = BattleRecorder::DrawsOf(*this).Range(SkillDamageMin, SkillDamageMax);
     IsToSpawnParticles = !SkillParticles.empty();
 }
 
@@ -44,7 +44,7 @@ Sequence SkillPlayer::WaitToPlaySkill() {
 }
 
 Sequence SkillPlayer::WaitToHitDamageTime(std::string whoCall) {
-    co_await WaitSeconds(WaitToHitDamage);
+    co_await BattleWait(WaitToHitDamage);
     if (whoCall == "player") {
         if (!EC)
             co_return;

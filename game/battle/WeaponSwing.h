@@ -2,9 +2,9 @@
 // The landing of a weapon swing, the same for both fighters: a fixed time after the swing starts
 // the camera shakes a little, and the fighter on the other side flinches, sparks and takes a hit
 // in the swinging fighter's damage range. Both are sequences the swinging fighter starts.
+#include "game/battle/BattleRecorder.h"
 #include "game/common/Fighter.h"
 #include "platform/anim/Animator.h"
-#include "platform/core/Random.h"
 #include "platform/core/Sequence.h"
 
 namespace dh {
@@ -23,13 +23,13 @@ Sequence ShakeWhenItLands(Scene& scene);
 // hit for a draw in `by`'s weapon damage range, as it stands then. A missing target is no hit.
 template <class Target>
 Sequence HitWhenItLands(const Fighter& by, Target* target, Animator* Target::*flinch) {
-    co_await WaitSeconds(kLandsAfter);
+    co_await BattleWait(kLandsAfter);
     if (!target)
         co_return;
     if (Animator* animator = target->*flinch)
         animator->SetTrigger("fast_hit");
     target->SpawnHitParticle();
-    target->GetHit(Random::Range(by.BaseWeaponDamageMin, by.BaseWeaponDamageMax));
+    target->GetHit(BattleRecorder::DrawsOf(by).Range(by.BaseWeaponDamageMin, by.BaseWeaponDamageMax));
 }
 
 }  // namespace WeaponSwing

@@ -50,8 +50,16 @@ void CharacterCard::SetCardType(int cardsOpenedValue) {
         OpenedCard->SetActive(opened);
     if (ClosedCard)
         ClosedCard->SetActive(!opened);
-    if (!opened && ClosedCardProgressImage)
-        ClosedCardProgressImage->fillAmount = ThatLevelInfo::CoverFill(cardsOpenedValue);
+    if (!opened && ClosedCardProgressImage) {
+        float fill = ThatLevelInfo::CoverFill(cardsOpenedValue);
+        ClosedCardProgressImage->fillAmount = fill;
+        if (!wholeCoverTaken_) {
+            wholeCoverSprite_ = ClosedCardProgressImage->sprite;
+            wholeCoverTaken_ = true;
+        }
+        bool part = fill < 1.0f && PartCoverSprite;
+        ClosedCardProgressImage->sprite = part ? PartCoverSprite : wholeCoverSprite_;
+    }
     if (ClosedCardCountText) {
         int shown = std::clamp(cardsOpenedValue, 0, saved::kOpenedCardCount);
         ClosedCardCountText->text = std::to_string(shown) + " / " + std::to_string(saved::kOpenedCardCount);

@@ -21,6 +21,9 @@ public:
     Object* ClosedCard = nullptr;
     Image* ClosedCardCharIcon = nullptr;
     Image* ClosedCardProgressImage = nullptr;
+    // The cover for a card with some of its pieces: without the gem, which a part of the cover
+    // would show cut into a shard.
+    const Picture* PartCoverSprite = nullptr;
     // "1 / 4"; none on cards of characters that open otherwise than by cards.
     Text* ClosedCardCountText = nullptr;
     // Shown while this card's character is the selected one.
@@ -67,6 +70,9 @@ private:
     // The sizes the screen authored for the texts filled here; a stat with its level bonus
     // ("500 + 250") or a long experience line is fitted to its box from there.
     float xpSize_ = 0, hpSize_ = 0, manaSize_ = 0, damageSize_ = 0;
+    // The cover as authored (with its gem), for a card with no piece yet.
+    const Picture* wholeCoverSprite_ = nullptr;
+    bool wholeCoverTaken_ = false;
 };
 
 }  // namespace dh

@@ -55,7 +55,7 @@ void CharactersCardLoader::Start() {
         const PlayerFighter* fighter = character ? character->Get<PlayerFighter>() : nullptr;
         if (!fighter)
             continue;
-        int cardCount = prefs.ReadInt(saved::CardCountKey(fighter->CharacterKeyCode));
+        int cardCount = saved::ReadCardCount(prefs, fighter->CharacterKeyCode);
         if (ThatLevelInfo::IsOpened(cardCount))
             ++opened;
         if (!card)

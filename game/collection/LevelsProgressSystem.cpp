@@ -34,7 +34,7 @@ int LevelsProgressSystem::OpenedCharactersCount(const std::vector<std::string>& 
     PreferenceStore& prefs = Runtime::Current().Prefs();
     int opened = 0;
     for (const std::string& keyCode : keyCodes) {
-        if (ThatLevelInfo::IsOpened(prefs.ReadInt(saved::CardCountKey(keyCode))))
+        if (ThatLevelInfo::IsOpened(saved::ReadCardCount(prefs, keyCode)))
             ++opened;
     }
     return opened;
@@ -168,8 +168,13 @@ void LevelsProgressSystem::OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLeve
         LockedNotice->SetActive(false);
     if (LevelWindow) {
         LevelWindow->SetActive(true);
-        if (Animator* animator = LevelWindow->Get<Animator>())
+        // The last of a close and an open in one frame decides: a close still pending would
+        // play after the open and leave the window shown with its panel gone and its invisible
+        // dim catching every tap.
+        if (Animator* animator = LevelWindow->Get<Animator>()) {
+            animator->ResetTrigger("close");
             animator->SetTrigger("open");
+        }
     }
     LevelToPreSceneDataBox* box = GetScene()->Find<LevelToPreSceneDataBox>(true);
     if (!box) {
@@ -185,8 +190,10 @@ void LevelsProgressSystem::OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLeve
 
 void LevelsProgressSystem::CloseLevelWindow() {
     if (LevelWindow) {
-        if (Animator* animator = LevelWindow->Get<Animator>())
+        if (Animator* animator = LevelWindow->Get<Animator>()) {
+            animator->ResetTrigger("open");
             animator->SetTrigger("close");
+        }
     }
     StartSequence(WaitToUnSetLevelWindow());
 }

@@ -69,10 +69,10 @@ void LoadMyCharacter::SetCharacter(const std::string& requestKeyCode) {
         }
         XPLevelLoader* levels = scene.Find<XPLevelLoader>(true);
         if ((CharHPText || CharManaText || CharAttackText) && levels) {
-            int health = fighter->PlayerHealth +
-                         levels->GetCharStatsByMultiCoefByKeyCode(requestKeyCode, fighter->PlayerHealth);
-            int mana = fighter->PlayerMana +
-                       levels->GetCharStatsByMultiCoefByKeyCode(requestKeyCode, fighter->PlayerMana);
+            int health = saved::ClampedSum(fighter->PlayerHealth, levels->GetCharStatsByMultiCoefByKeyCode(
+                                                                      requestKeyCode, fighter->PlayerHealth));
+            int mana = saved::ClampedSum(fighter->PlayerMana, levels->GetCharStatsByMultiCoefByKeyCode(
+                                                                  requestKeyCode, fighter->PlayerMana));
             int level = levels->GetCurrentLevelByKeyCode(requestKeyCode);
             if (CharHPText)
                 CharHPText->text = std::to_string(health);

@@ -95,8 +95,7 @@ void PreSceneCharacterLoader::LoadEnemy() {
     PreferenceStore& prefs = Runtime::Current().Prefs();
     std::vector<Object*> candidates;
     for (Object* enemy : AllEnemyCharactersPrefabs) {
-        if (!ThatLevelInfo::IsOpened(
-                prefs.ReadInt(saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyOf(enemy))))))
+        if (!ThatLevelInfo::IsOpened(saved::ReadCardCount(prefs, saved::PlayerKeyOf(EnemyKeyOf(enemy)))))
             candidates.push_back(enemy);
     }
     int stripCount = EnemyAllIconParent ? EnemyAllIconParent->ChildCount() : 0;

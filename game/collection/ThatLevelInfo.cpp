@@ -48,7 +48,7 @@ void ThatLevelInfo::EarlyStart() {
         if (cover)
             cover->sprite = icon;
 
-        int cardCount = prefs.ReadInt(saved::CardCountKey(LevelEnemies[i]));
+        int cardCount = saved::ReadCardCount(prefs, LevelEnemies[i]);
         if (cover)
             cover->fillAmount = CoverFill(cardCount);
         if (IsOpened(cardCount))

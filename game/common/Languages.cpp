@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "game/common/SavedData.h"
 #include "platform/assets/TextFiles.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/system/DeviceLanguage.h"
@@ -28,8 +30,16 @@ std::vector<std::string> Languages::Codes(const TextFiles& files) {
         if (path.extension() == ".txt")
             path.replace_extension();
         const std::string name = path.filename().string();
-        if (!entry.is_regular_file(ec) || name.rfind(kFilePrefix, 0) != 0)
+        if (name.rfind(kFilePrefix, 0) != 0)
             continue;
+        if (!entry.is_regular_file(ec)) {
+            // Said once a run: every screen lists the languages.
+            static std::set<std::string> told;
+            if (told.insert(entry.path().string()).second)
+                Log::Write("Language: " + entry.path().string() +
+                           " is not a plain file, so no language file");
+            continue;
+        }
         std::string code = CodeOf(name);
         if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end())
             codes.push_back(code);

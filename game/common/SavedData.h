@@ -7,8 +7,14 @@
 // The order of characters is saved data too: a character's avatar number (stored under
 // kCurrentCharAvatarNumber and sent to the leaderboard) is its place in the player list of
 // content/characters.json, so that list only ever grows at its end.
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace dh {
+class PreferenceStore;
+}
 
 namespace dh::saved {
 
@@ -20,7 +26,9 @@ inline constexpr const char* kMusicIsOn = "_musicIsOn";    // 1: music plays
 inline constexpr const char* kFirstTimeLanguageDetecting = "_firstTimeLanguageDetecting";
 inline constexpr const char* kLanguage = "_language";          // a language code (Languages.h)
 inline constexpr const char* kPlayerGuided = "_playerGuided";  // 1 once the help was seen
-inline constexpr const char* kMyPlayer = "_myPlayer";          // key code of the selected fighter
+// 1 once the first battle's guide to its buttons was shown; never written back to 0.
+inline constexpr const char* kBattleGuideSeen = "_battleGuideSeen";
+inline constexpr const char* kMyPlayer = "_myPlayer";  // key code of the selected fighter
 inline constexpr const char* kCurrentCharAvatarNumber = "_currentCharAvatarNumber";
 inline constexpr const char* kCaseCount = "_caseCount";  // unopened cases
 inline constexpr const char* kWinBattlesCount = "_winBattlesCount";
@@ -28,6 +36,11 @@ inline constexpr const char* kAllBattlesCount = "_allBattlesCount";
 inline constexpr const char* kId = "_id";  // leaderboard identity
 inline constexpr const char* kNickName = "_nickName";
 inline constexpr const char* kLbScore = "_lbScore";
+// The battle records waiting to be sent, oldest first (BattleRecordQueue): the number of the
+// oldest kept and the number the next one gets; record n is in "_battleRecord_<n mod slots>".
+inline constexpr const char* kBattleRecordFirst = "_battleRecordFirst";
+inline constexpr const char* kBattleRecordNext = "_battleRecordNext";
+inline constexpr const char* kBattleRecordSlotPrefix = "_battleRecord_";
 
 // --- characters
 // A character has two key codes, "<stem>_player" for its player template and "<stem>_enemy" for
@@ -63,5 +76,24 @@ inline std::string XpKey(std::string_view playerKeyCode) {
 inline std::string LevelKey(std::string_view playerKeyCode) {
     return std::string(playerKeyCode) + "_lvl";
 }
+
+// --- numbers read from the store
+// A saved number is only taken within its meaningful range: a damaged or edited save must not
+// give a fighter millions of health or wrap a sum around. The store itself is left as it is.
+
+// The last level index whose threshold (50 × 2^index) still fits an int; no player reaches it.
+inline constexpr int kMaxLevelIndex = 25;
+
+// a + b, computed wide and held within [low, high]: every sum of saved numbers goes through it.
+int ClampedSum(std::int64_t a, std::int64_t b, int low = 0, int high = INT_MAX);
+
+// A count (cards, cases, battles, experience): below 0 reads as 0.
+int ReadCount(PreferenceStore& store, std::string_view key);
+// A character's card count.
+int ReadCardCount(PreferenceStore& store, std::string_view playerKeyCode);
+// A character's level index, within 0..kMaxLevelIndex.
+int ReadLevelIndex(PreferenceStore& store, std::string_view playerKeyCode);
+// Adds to a count, held within 0..INT_MAX.
+void AddToCount(PreferenceStore& store, std::string_view key, int amount);
 
 }  // namespace dh::saved

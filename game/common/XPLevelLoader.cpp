@@ -19,30 +19,32 @@ PreferenceStore& Store() {
     return Runtime::Current().Prefs();
 }
 
-// Sums that a stored value could push past 32 bits wrap instead of overflowing.
-int WrappingSum(int a, std::int64_t b) {
-    return static_cast<int>(static_cast<std::int64_t>(a) + b);
-}
 }  // namespace
 
 int XPLevelLoader::LevelIndexOf(const std::string& keyCode) {
-    return Store().ReadInt(saved::LevelKey(keyCode));
+    return saved::ReadLevelIndex(Store(), keyCode);
 }
 
 int XPLevelLoader::LevelThreshold(int levelIndex) {
-    float threshold = std::floor(std::pow(2.0f, float(levelIndex)) * 50.0f);
-    // Past index 25 the value no longer fits; hold it at the largest int instead of overflowing.
-    if (threshold >= float(std::numeric_limits<int>::max()))
+    // 50 x 2^index rounded down, in integers: levels are progress the leaderboard recomputes, so
+    // they owe nothing to a maths library's pow. Past index 25 the value no longer fits; it is
+    // held at the largest int instead of overflowing.
+    constexpr int kBase = 50;
+    if (levelIndex >= 26)
         return std::numeric_limits<int>::max();
-    return static_cast<int>(threshold);
+    if (levelIndex >= 0)
+        return kBase << levelIndex;
+    return levelIndex > -31 ? kBase >> -levelIndex : 0;
 }
 
 int XPLevelLoader::StatBonus(int levelIndex, int value) {
-    return static_cast<int>(static_cast<std::int64_t>(levelIndex) * value / 10);
+    std::int64_t bonus = static_cast<std::int64_t>(levelIndex) * value / 10;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(bonus, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int XPLevelLoader::GetCurrentXPByKeyCode(const std::string& keyCode) const {
-    return Store().ReadInt(saved::XpKey(keyCode));
+    return saved::ReadCount(Store(), saved::XpKey(keyCode));
 }
 
 int XPLevelLoader::GetMaxLevelXPByKeyCode(const std::string& keyCode) const {
@@ -50,7 +52,7 @@ int XPLevelLoader::GetMaxLevelXPByKeyCode(const std::string& keyCode) const {
 }
 
 int XPLevelLoader::GetCurrentLevelByKeyCode(const std::string& keyCode) const {
-    return WrappingSum(LevelIndexOf(keyCode), 1);
+    return LevelIndexOf(keyCode) + 1;
 }
 
 float XPLevelLoader::GetXPBarFillAmountByKeyCode(const std::string& keyCode) const {
@@ -68,22 +70,24 @@ int XPLevelLoader::AddCharacterXPByKeyCode(const std::string& keyCode, int value
     // The award and the levels it reaches are one change.
     PreferenceGroup award(Store());
     int levelBefore = LevelIndexOf(keyCode);
-    Store().WriteInt(saved::XpKey(keyCode), WrappingSum(GetCurrentXPByKeyCode(keyCode), value));
+    Store().WriteInt(saved::XpKey(keyCode), saved::ClampedSum(GetCurrentXPByKeyCode(keyCode), value));
     CheckNewLevelByKeyCode(keyCode);
     return int(std::max<std::int64_t>(0, std::int64_t(LevelIndexOf(keyCode)) - levelBefore));
 }
 
 void XPLevelLoader::MinusCharacterXPByKeyCode(const std::string& keyCode, int value) {
     Store().WriteInt(saved::XpKey(keyCode),
-                     WrappingSum(GetCurrentXPByKeyCode(keyCode), -std::int64_t(value)));
+                     saved::ClampedSum(GetCurrentXPByKeyCode(keyCode), -std::int64_t(value)));
 }
 
 void XPLevelLoader::AddCharacterLevelByKeyCode(const std::string& keyCode) {
-    Store().WriteInt(saved::LevelKey(keyCode), WrappingSum(LevelIndexOf(keyCode), 1));
+    Store().WriteInt(saved::LevelKey(keyCode),
+                     saved::ClampedSum(LevelIndexOf(keyCode), 1, 0, saved::kMaxLevelIndex));
 }
 
 void XPLevelLoader::CheckNewLevelByKeyCode(const std::string& keyCode) {
-    for (int pass = 0; pass < kLevelChecks; ++pass) {
+    // The last level is never left: its experience only grows (held at the largest int).
+    for (int pass = 0; pass < kLevelChecks && LevelIndexOf(keyCode) < saved::kMaxLevelIndex; ++pass) {
         int threshold = GetMaxLevelXPByKeyCode(keyCode);
         if (GetCurrentXPByKeyCode(keyCode) >= threshold) {
             MinusCharacterXPByKeyCode(keyCode, threshold);
@@ -92,8 +96,8 @@ void XPLevelLoader::CheckNewLevelByKeyCode(const std::string& keyCode) {
     }
 }
 
-int XPLevelLoader::GenerateRandomXPValue() const {
-    return Random::Range(8, 12);
+int XPLevelLoader::GenerateRandomXPValue(RandomGenerator& draws) {
+    return draws.Range(8, 12);
 }
 
 int XPLevelLoader::GetCharStatsByMultiCoefByKeyCode(const std::string& keyCode, int value) const {

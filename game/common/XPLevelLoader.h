@@ -10,6 +10,8 @@
 
 namespace dh {
 
+class RandomGenerator;
+
 class XPLevelLoader : public Component {
 public:
     // The rank badge of each level index; entry 0 is the badge of level 1.
@@ -32,7 +34,9 @@ public:
     void CheckNewLevelByKeyCode(const std::string& keyCode);
 
     // A battle award, 8 to 11.
-    int GenerateRandomXPValue() const;
+    // A battle's award, drawn from the battle's own stream so that a replay of the battle gives
+    // the same award.
+    static int GenerateRandomXPValue(RandomGenerator& draws);
     int GetCharStatsByMultiCoefByKeyCode(const std::string& keyCode, int value) const;
     int GetCharStatsByMultiCoefByManually(int lvl, int value) const { return StatBonus(lvl, value); }
 

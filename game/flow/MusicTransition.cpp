@@ -28,13 +28,18 @@ void MusicTransition::EarlyStart() {
 }
 
 void MusicTransition::FadeInMusic() {
-    if (MusicAnimator)
+    // The later of a fade in and a fade out asked in one frame decides.
+    if (MusicAnimator) {
+        MusicAnimator->ResetTrigger("fadeOut");
         MusicAnimator->SetTrigger("fadeIn");
+    }
 }
 
 void MusicTransition::FadeOutMusic() {
-    if (MusicAnimator)
+    if (MusicAnimator) {
+        MusicAnimator->ResetTrigger("fadeIn");
         MusicAnimator->SetTrigger("fadeOut");
+    }
 }
 
 void MusicTransition::FadeSceneMusicTo(float volume) {

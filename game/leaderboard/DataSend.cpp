@@ -5,6 +5,7 @@
 
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharacterPrefabLoadForShow.h"
+#include "game/common/CharactersData.h"
 #include "game/common/Languages.h"
 #include "game/leaderboard/LBServerAddress.h"
 #include "game/leaderboard/SavedNickName.h"
@@ -41,7 +42,11 @@ int DataSend::ShownAvatarNumber() const {
         return filler->GetProfileImageNumber();
     // Without a character on screen the number saved when one was last shown is the best there is.
     Log::Write("DataSend: no character shown; sending the saved avatar number");
-    return Runtime::Current().Prefs().ReadInt(saved::kCurrentCharAvatarNumber);
+    int stored = Runtime::Current().Prefs().ReadInt(saved::kCurrentCharAvatarNumber);
+    // A number that names no character would have the whole upload refused.
+    const CharactersData* characters = scene ? scene->Find<CharactersData>(true) : nullptr;
+    int count = characters ? int(characters->AllPlayerCharactersPrefabs.size()) : 0;
+    return stored >= 0 && (stored < count || !characters) ? stored : 0;
 }
 
 void DataSend::StartBattleEndPing() {
@@ -68,7 +73,7 @@ Sequence DataSend::WWWSendDataRank() {
     }
     const std::string id = prefs.ReadString(saved::kId);
     const std::string nickName = SavedNickName::Load();
-    const int score = prefs.ReadInt(saved::kLbScore);
+    const int score = saved::ReadCount(prefs, saved::kLbScore);
     const int avatar = ShownAvatarNumber();
     std::string rankField = RankFieldValue(id, nickName, score, avatar);
     // Logged as sent, but with the id cut down: it is all it takes to overwrite the record.

@@ -150,7 +150,7 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
                  : std::string();
     if (own) {
         own->FillLBSlotInfo(position ? std::to_string(*position) : "-", avatar,
-                            std::to_string(prefs.ReadInt(saved::kLbScore)),
+                            std::to_string(saved::ReadCount(prefs, saved::kLbScore)),
                             LBServerText::Shortened(SavedNickName::Load()), addon);
     }
     if (position) {

@@ -48,9 +48,9 @@ void LBScoreSystem::Start() {
         if (!player)
             continue;
         const std::string& key = player->CharacterKeyCode;
-        total += prefs.ReadInt(saved::XpKey(key));
+        total += saved::ReadCount(prefs, saved::XpKey(key));
         total += LevelScore(levels->GetCurrentLevelByKeyCode(key));
-        if (player->IsSecretChar && saved::IsOpened(prefs.ReadInt(saved::CardCountKey(key))))
+        if (player->IsSecretChar && saved::IsOpened(saved::ReadCardCount(prefs, key)))
             total += SecretCharBonus;
     }
     LBScore = int(std::clamp<std::int64_t>(total, 0, kMaxScore));

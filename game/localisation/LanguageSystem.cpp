@@ -1,5 +1,7 @@
 #include "game/localisation/LanguageSystem.h"
 
+#include <set>
+
 #include "game/common/Languages.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/SavedData.h"
@@ -9,6 +11,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Utf8.h"
 
 namespace dh {
 
@@ -44,6 +47,65 @@ std::vector<std::string> LanguageSystem::SplitIntoPieces(const std::string& text
     return pieces;
 }
 
+namespace {
+bool IsKey(const std::string& piece) {
+    if (piece.empty())
+        return false;
+    for (char c : piece) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The keys of a file as the store would take them: every even piece, but a last empty one (the
+// file's final line break).
+std::vector<std::string> KeysOf(const std::vector<std::string>& pieces) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < pieces.size(); i += 2) {
+        if (!(i + 1 == pieces.size() && pieces[i].empty()))
+            keys.push_back(pieces[i]);
+    }
+    return keys;
+}
+
+}  // namespace
+
+std::string LanguageSystem::Problem(const std::string& text, const std::vector<std::string>* reference) {
+    if (!Utf8::IsValid(text))
+        return "it is not UTF-8 text";
+    std::vector<std::string> pieces = SplitIntoPieces(text);
+    if (!pieces.empty() && pieces.back().empty())
+        pieces.pop_back();  // the final line break
+    if (pieces.size() < 2)
+        return "it holds no translations";
+    for (std::size_t i = 0; i < pieces.size(); i += 2) {
+        if (!IsKey(pieces[i])) {
+            std::string shown = Utf8::Truncate(pieces[i], 30);
+            return "line " + std::to_string(i + 1) + " should hold a key but holds \"" + shown +
+                   "\" (an empty line, or keys and texts swapped?)";
+        }
+    }
+    if (pieces.size() % 2 != 0)
+        return "its last key (line " + std::to_string(pieces.size()) + ") has no translation";
+    if (reference) {
+        std::set<std::string> keys;
+        for (std::size_t i = 0; i < pieces.size(); i += 2)
+            keys.insert(pieces[i]);
+        std::vector<std::string> missing;
+        for (const std::string& key : *reference) {
+            if (!keys.count(key))
+                missing.push_back(key);
+        }
+        if (!missing.empty()) {
+            return "it lacks " + std::to_string(missing.size()) + " of the " +
+                   std::to_string(reference->size()) + " keys, among them \"" + missing.front() + "\"";
+        }
+    }
+    return "";
+}
+
 void LanguageSystem::GetAllFromFile(const TextAsset& textAsset) {
     // One line of what was loaded, not the file itself: it is read on every scene load.
     std::vector<std::string> pieces = SplitIntoPieces(textAsset.text);
@@ -66,14 +128,66 @@ void LanguageSystem::SetUpAllLangFiles() {
         language = prefs.ReadString(saved::kLanguage);
     }
     std::string target = language.empty() ? Languages::kDefault : language;
+    const TextAsset* chosen = nullptr;
+    const TextAsset* english = nullptr;
     for (const TextAsset& file : AllLangs) {
-        if (Languages::CodeOf(file.name) == target) {
-            GetAllFromFile(file);
-            return;
-        }
+        std::string code = Languages::CodeOf(file.name);
+        if (code == target && !chosen)
+            chosen = &file;
+        if (code == "en" && !english)
+            english = &file;
     }
-    // The store keeps the lists it had, so the last scene's words stay on screen: say why.
-    Log::Write("Language: no language file for \"" + target + "\"; the words shown stay as they were");
+    // A scene without language files keeps what the store has.
+    if (AllLangs.empty())
+        return;
+    std::string englishProblem = english ? Problem(english->text, nullptr) : "it is missing";
+    std::vector<std::string> englishKeys;
+    if (english && englishProblem.empty())
+        englishKeys = KeysOf(SplitIntoPieces(english->text));
+    std::string problem;
+    if (!chosen)
+        problem = "it is missing";
+    else if (chosen == english)
+        problem = englishProblem;
+    else
+        problem = Problem(chosen->text, englishProblem.empty() ? &englishKeys : nullptr);
+    std::string fileName = chosen ? chosen->name : Languages::kFilePrefix + target;
+    ThatLanguage* store = ThatLanguage::InScene(*GetScene());
+    if (!english && (!store || store->FirstTimeTold("no English")))
+        Log::Write("Language: there is no English file (lan_en): no language can fall back on it");
+
+    if (problem.empty()) {
+        GetAllFromFile(*chosen);
+        if (store)
+            store->SetFallbackNotice("");
+        return;
+    }
+    if (chosen != english && english && englishProblem.empty()) {
+        if (!store || store->FirstTimeTold(fileName + problem)) {
+            Log::Write(chosen ? "Language: " + fileName + " cannot be used (" + problem +
+                                    "); the game shows English"
+                              : "Language: no language file for \"" + target + "\"; the game shows English");
+        }
+        GetAllFromFile(*english);
+        if (store) {
+            std::string notice = store->FindTranslateByKey(kFallbackNoticeKey);
+            if (notice.empty())
+                notice = "The texts of {0} could not be read: the game shows English.";
+            if (std::size_t at = notice.find("{0}"); at != std::string::npos)
+                notice.replace(at, 3, fileName);
+            store->SetFallbackNotice(notice);
+        }
+        return;
+    }
+    // Nothing better to show: a broken file still gives what it can.
+    if (!store || store->FirstTimeTold(fileName + problem + "no English")) {
+        Log::Write("Language: " + fileName + " cannot be used (" + problem +
+                   ") and English cannot stand in (" + englishProblem + "); its texts are shown as they are");
+    }
+    if (chosen)
+        GetAllFromFile(*chosen);
+    if (store)
+        store->SetFallbackNotice(chosen ? "" : "The language files could not be read.");
 }
 
 void LanguageSystem::ChangeLanguage(std::string lang) {

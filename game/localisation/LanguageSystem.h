@@ -19,11 +19,15 @@ public:
         std::string text;
     };
 
+    // The words of the notice a fallback to English shows ("{0}" is the file's name).
+    static constexpr const char* kFallbackNoticeKey = "1_main_language_fallback_notice";
+
     // Earlier files win when two names give the same code.
     std::vector<TextAsset> AllLangs;
 
     // Chooses the active language and loads its file; "" (nothing chosen yet) means the default
-    // language. Without a file for it nothing is loaded, and the log says so.
+    // language. A file that is missing or broken (see Problem) gives way to English, which the
+    // log and the language store's FallbackNotice() then say.
     void SetUpAllLangFiles() override;
     // Parses one language file and hands its keys and translations to the language store.
     void GetAllFromFile(const TextAsset& textAsset);
@@ -34,6 +38,12 @@ public:
     // line feed, then split at each "$" keeping empty pieces. Even pieces are keys, odd ones
     // their translations. `logged` receives the text as it was before the split.
     static std::vector<std::string> SplitIntoPieces(const std::string& text, std::string* logged = nullptr);
+
+    // What keeps a language file from being used, or "" when nothing does: it is not UTF-8, holds
+    // no pair, ends on a key without its translation, has a line where a key should be that is no
+    // key (letters, digits and "_": an empty line shifts the pairs, and a file with keys and texts
+    // swapped has texts there), or lacks a key of `reference` (the English file's keys).
+    static std::string Problem(const std::string& text, const std::vector<std::string>* reference);
 };
 
 }  // namespace dh

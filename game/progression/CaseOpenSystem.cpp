@@ -60,10 +60,12 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
         for (Object* enemyTemplate : characters->AllEnemyCharactersPrefabs) {
             std::string keyCode = EnemyKeyCodeOf(enemyTemplate);
             if (!keyCode.empty() &&
-                Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(keyCode))) < saved::kOpenedCardCount)
+                saved::ReadCardCount(Store(), saved::PlayerKeyOf(keyCode)) < saved::kOpenedCardCount)
                 closed.push_back(enemyTemplate);
         }
     }
+    if (NoCaseNotice)
+        NoCaseNotice->SetActive(!closed.empty() && Store().ReadInt(saved::kCaseCount) <= 0);
     if (closed.empty()) {
         MainCaseObject = nullptr;
         SetShown(CaseOpenButton, false);
@@ -72,7 +74,7 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
             AllCharsImage->SetActive(true);
         return;
     }
-    bool hasCase = Store().ReadInt(saved::kCaseCount) > 0;
+    bool hasCase = saved::ReadCount(Store(), saved::kCaseCount) > 0;
     if (CaseOpenButton)
         CaseOpenButton->interactable = hasCase;
     if (AdCaseOpenButton)
@@ -87,20 +89,22 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
 }
 
 void CaseOpenSystem::OpenCaseButtonClicked() {
-    int caseCount = Store().ReadInt(saved::kCaseCount);
+    int caseCount = saved::ReadCount(Store(), saved::kCaseCount);
     // Nothing drawn means nothing to open: the case stays stored.
     if (caseCount < 1 || !MainCaseObject)
         return;
-    // The case and its card change together: a kill between them must not lose the case.
-    PreferenceGroup opening(Store());
-    Store().WriteInt(saved::kCaseCount, caseCount - 1);
+    std::string keyCode = saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyCodeOf(MainCaseObject)));
+    {
+        // The case and its card change together: a kill between them must not lose the case.
+        PreferenceGroup opening(Store());
+        Store().WriteInt(saved::kCaseCount, caseCount - 1);
+        if (!keyCode.empty())
+            saved::AddToCount(Store(), keyCode, 1);
+    }
     if (Animator* animator = GetObject().Get<Animator>())
         animator->SetTrigger("open");
-
-    std::string keyCode = saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyCodeOf(MainCaseObject)));
-    int cardCount = Store().ReadInt(keyCode) + 1;
-    if (!keyCode.empty())
-        Store().WriteInt(keyCode, cardCount);
+    // Shown as the saved group holds it: a store that refused it shows the card as it was.
+    int cardCount = keyCode.empty() ? 0 : saved::ReadCount(Store(), keyCode);
     if (Image* cover = CoverOf(NewCharacterIcon))
         cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
     if (CaseOpenButton)
@@ -126,7 +130,7 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
 
 void CaseOpenSystem::ResetCasesCountText() {
     if (CaseCountText)
-        CaseCountText->text = std::to_string(Store().ReadInt(saved::kCaseCount));
+        CaseCountText->text = std::to_string(saved::ReadCount(Store(), saved::kCaseCount));
 }
 
 Sequence CaseOpenSystem::PlayOpenSoundLater() {
@@ -142,6 +146,7 @@ void CaseOpenSystem::RemapReferences(const ReferenceMap& map) {
     map.Remap(NewCharacterIcon);
     map.Remap(MainCaseObject);
     map.Remap(CaseCountText);
+    map.Remap(NoCaseNotice);
     map.Remap(NewCharacterNameText);
     map.Remap(NewCharacterCardCountText);
 }

@@ -26,6 +26,8 @@ public:
     // The opponent template of the drawn character; nullptr when nothing could be drawn.
     Object* MainCaseObject = nullptr;
     Text* CaseCountText = nullptr;
+    // Shown while there is no case to open: how to get one.
+    Object* NoCaseNotice = nullptr;
     // On the revealed card: the fighter's name and its card count after the opening ("2 / 4").
     Text* NewCharacterNameText = nullptr;
     Text* NewCharacterCardCountText = nullptr;

@@ -1,5 +1,6 @@
 #include "game/progression/EndWindows.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "game/common/CharacterAvatarFiller.h"
@@ -34,11 +35,9 @@ PreferenceStore& Store() {
 // Adds one, held at the largest int; true when the store now holds more than before (a store
 // that refused the write must not have its case announced).
 bool AddOne(const char* key) {
-    int before = Store().ReadInt(key);
-    if (before == std::numeric_limits<int>::max())
-        return false;
-    Store().WriteInt(key, before + 1);
-    return Store().ReadInt(key) > before;
+    int before = saved::ReadCount(Store(), key);
+    saved::AddToCount(Store(), key, 1);
+    return saved::ReadCount(Store(), key) > before;
 }
 
 const Picture* IconOf(const Object* characterTemplate) {
@@ -81,6 +80,17 @@ struct CharacterWidgets {
 }  // namespace
 
 void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCharAddXP, int levelsGained) {
+    myCharKeyCode_ = myCharKeyCode;
+    myCharAddXP_ = myCharAddXP;
+    levelsGained_ = levelsGained;
+    const XPLevelLoader* xp = GetScene()->Find<XPLevelLoader>(true);
+    levelShownAfterAward_ = xp ? xp->GetCurrentLevelByKeyCode(myCharKeyCode) : 0;
+    FillXPWidgets();
+}
+
+void EndWindows::FillXPWidgets() {
+    const std::string& myCharKeyCode = myCharKeyCode_;
+    const int myCharAddXP = myCharAddXP_;
     Scene& scene = *GetScene();
     const CharactersData* characters = scene.Find<CharactersData>(true);
     const XPLevelLoader* xp = scene.Find<XPLevelLoader>(true);
@@ -101,8 +111,11 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
          LoseWindowMyCharacterXPBar, LoseWindowMyCharacterLevelText, LoseWindowMyCharacterLevelImage},
     };
     // Only a level the store holds is announced: guessing it from the experience shown (below
-    // the award after a crossing) also announced one when the store had refused the award.
-    leveledUp_ = levelsGained > 0;
+    // the award after a crossing) also announced one when the store had refused the award. Filled
+    // again when the windows show, after the battle's group of writes has been saved, so a group
+    // the store refused as a whole is not announced either.
+    leveledUp_ =
+        levelsGained_ > 0 && xp && xp->GetCurrentLevelByKeyCode(myCharKeyCode) >= levelShownAfterAward_;
     for (Object* badge : {WinWindowLevelUpBadge, LoseWindowLevelUpBadge}) {
         if (badge)
             badge->SetActive(leveledUp_);
@@ -121,6 +134,16 @@ void EndWindows::SetXPLevelInWindows(const std::string& myCharKeyCode, int myCha
 }
 
 void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
+    enemyKeyCode_ = enemyKeyCode;
+    FillDefeatedCard();
+    if (WinWindow && !WinWindow->ActiveSelf() && !winSequenceStarted_) {
+        winSequenceStarted_ = true;
+        StartSequence(WinSequence());
+    }
+}
+
+void EndWindows::FillDefeatedCard() {
+    const std::string& enemyKeyCode = enemyKeyCode_;
     Scene& scene = *GetScene();
     const CharactersData* characters = scene.Find<CharactersData>(true);
     const Picture* icon = characters ? IconOf(characters->FindEnemyObjectByKeyCode(enemyKeyCode)) : nullptr;
@@ -129,17 +152,17 @@ void EndWindows::WinWindowOpen(const std::string& enemyKeyCode) {
     SetSprite(cover, icon);
     SetSprite(WinWindowAddonCharacterIcon, icon);
 
-    int cardCount = Store().ReadInt(saved::CardCountKey(saved::PlayerKeyOf(enemyKeyCode)));
+    int cardCount = saved::ReadCardCount(Store(), saved::PlayerKeyOf(enemyKeyCode));
     if (cover)
         cover->fillAmount = 1.0f - saved::kCoverPerCard * float(cardCount);
     bool stillClosed = cardCount < saved::kOpenedCardCount;
     SetShown(NewCharText, stillClosed);
     SetShown(CharOpenedText, !stillClosed);
-
-    if (WinWindow && !WinWindow->ActiveSelf() && !winSequenceStarted_) {
-        winSequenceStarted_ = true;
-        StartSequence(WinSequence());
-    }
+    // The cards shown as the ones that open the fighter count: past them, one more adds nothing.
+    SetText(WinWindowCardCountText, std::to_string(std::min(cardCount, saved::kOpenedCardCount)) + " / " +
+                                        std::to_string(saved::kOpenedCardCount));
+    if (WinWindowCardReward)
+        WinWindowCardReward->SetActive(cardCount <= saved::kOpenedCardCount);
 }
 
 void EndWindows::LoseWindowOpen() {
@@ -155,27 +178,35 @@ Sequence EndWindows::WinSequence() {
     AddOne(saved::kAllBattlesCount);
     AddOne(saved::kWinBattlesCount);
     caseWon_ = Random::Range(0, 5) == 0 && AddOne(saved::kCaseCount);
+    const int casesAfterWin = saved::ReadCount(Store(), saved::kCaseCount);
     co_await WaitSeconds(kWindowDelay);
 
+    // What the windows show is read again now that the group is saved (or refused).
+    FillXPWidgets();
+    FillDefeatedCard();
+    caseWon_ = caseWon_ && saved::ReadCount(Store(), saved::kCaseCount) >= casesAfterWin;
     PlayAD();
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
         sounds->PlayEndWindowSFX();
     ShowWindow(WinWindow);
     if (leveledUp_)
         StartSequence(PlayLevelUpSoundLater());
+    // The rewards one after another: a secret fighter and a conquered stage, the rarer news,
+    // before a case.
+    ShowSecretWindowIfOpened();
+    CheckLevelConquered();
     if (caseWon_) {
-        ShowWindow(CaseWindow);
+        QueueReward(CaseWindow);
     } else if (CaseWindow) {
         CaseWindow->SetActive(false);
     }
-    ShowSecretWindowIfOpened();
-    CheckLevelConquered();
 }
 
 Sequence EndWindows::LoseSequence() {
     AddOne(saved::kAllBattlesCount);
     co_await WaitSeconds(kWindowDelay);
 
+    FillXPWidgets();
     ShowSecretWindowIfOpened();
     PlayAD();
     if (SoundManager* sounds = GetScene()->Find<SoundManager>())
@@ -199,8 +230,32 @@ void EndWindows::PlayAD() {
 
 void EndWindows::ShowSecretWindowIfOpened() {
     SecretCharsOpenSystem* secrets = GetScene()->Find<SecretCharsOpenSystem>(true);
-    if (secrets && secrets->GameSceneCharOpenChecker())
-        ShowWindow(SecretCharOpenedWindow);
+    if (secrets && secrets->GameSceneCharOpenChecker()) {
+        NameWhoJoined(secrets->OpenedByLastCheck());
+        QueueReward(SecretCharOpenedWindow);
+    }
+}
+
+void EndWindows::NameWhoJoined(const std::vector<std::string>& keyCodes) {
+    if (keyCodes.empty())
+        return;
+    Scene& scene = *GetScene();
+    const CharactersData* characters = scene.Find<CharactersData>(true);
+    // The first one's picture; every one's name.
+    if (const Picture* icon =
+            characters ? IconOf(characters->FindPlayerObjectByKeyCode(keyCodes.front())) : nullptr)
+        SetSprite(SecretWindowPicture, icon);
+    const ThatLanguage* language = ThatLanguage::InScene(scene);
+    auto translated = [&](const std::string& key) {
+        std::string shown = language ? language->FindTranslateByKey(key) : std::string();
+        return shown.empty() ? key : shown;
+    };
+    std::string names;
+    for (const std::string& key : keyCodes)
+        names += (names.empty() ? "" : ", ") + translated(key + "_name");
+    std::string line = translated(SecretJoinedKey);
+    std::size_t at = line.find("{0}");
+    SetText(SecretWindowText, at == std::string::npos ? names : line.replace(at, 3, names));
 }
 
 void EndWindows::CheckLevelConquered() {
@@ -210,12 +265,12 @@ void EndWindows::CheckLevelConquered() {
         return;
     int openedCount = 0;
     for (const std::string& keyCode : level->EnemyCharacterKeyCode) {
-        if (Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount)
+        if (saved::ReadCardCount(Store(), keyCode) >= saved::kOpenedCardCount)
             ++openedCount;
     }
     Log::Write("thatLevelOpenedCharsCount " + std::to_string(openedCount));
     if (openedCount >= kLevelConqueredCount && !level->WasLevelOpened)
-        ShowWindow(NewLevelWindow);
+        QueueReward(NewLevelWindow);
 }
 
 void EndWindows::ShowWindow(Object* window) {
@@ -224,6 +279,28 @@ void EndWindows::ShowWindow(Object* window) {
     window->SetActive(true);
     if (Animator* animator = window->Get<Animator>())
         animator->SetTrigger("show");
+}
+
+void EndWindows::QueueReward(Object* window) {
+    if (!window)
+        return;
+    if (!shownReward_) {
+        shownReward_ = window;
+        ShowWindow(window);
+        return;
+    }
+    rewardQueue_.push_back(window);
+}
+
+void EndWindows::Update() {
+    if (!shownReward_ || shownReward_->ActiveSelf())
+        return;
+    shownReward_ = nullptr;
+    if (rewardQueue_.empty())
+        return;
+    Object* next = rewardQueue_.front();
+    rewardQueue_.erase(rewardQueue_.begin());
+    QueueReward(next);
 }
 
 void EndWindows::CloseCaseWindow() {
@@ -272,6 +349,12 @@ void EndWindows::RemapReferences(const ReferenceMap& map) {
     map.Remap(LoseWindowMyCharacterLevelImage);
     map.Remap(WinWindowLevelUpBadge);
     map.Remap(LoseWindowLevelUpBadge);
+    map.Remap(WinWindowCardCountText);
+    map.Remap(WinWindowCardReward);
+    map.Remap(SecretWindowPicture);
+    map.Remap(SecretWindowText);
+    map.Remap(rewardQueue_);
+    map.Remap(shownReward_);
 }
 
 }  // namespace dh

@@ -34,10 +34,10 @@ PreferenceStore& Store() {
 // as it is. True only when the store now holds it opened: a store that refused the write must
 // not have the character announced.
 bool OpenIfNoCards(const std::string& keyCode) {
-    if (Store().ReadInt(saved::CardCountKey(keyCode)) != 0)
+    if (saved::ReadCardCount(Store(), keyCode) != 0)
         return false;
     Store().WriteInt(saved::CardCountKey(keyCode), saved::kOpenedCardCount);
-    return Store().ReadInt(saved::CardCountKey(keyCode)) >= saved::kOpenedCardCount;
+    return saved::ReadCardCount(Store(), keyCode) >= saved::kOpenedCardCount;
 }
 
 void TintFigure(Object* figure, Color color) {
@@ -68,9 +68,9 @@ int SecretCharsOpenSystem::HighestLevel() const {
 int SecretCharsOpenSystem::Progress(const Secret& secret) const {
     switch (secret.feat) {
         case Feat::Wins:
-            return Store().ReadInt(saved::kWinBattlesCount);
+            return saved::ReadCount(Store(), saved::kWinBattlesCount);
         case Feat::Battles:
-            return Store().ReadInt(saved::kAllBattlesCount);
+            return saved::ReadCount(Store(), saved::kAllBattlesCount);
         case Feat::Level:
             return HighestLevel();
     }
@@ -93,18 +93,26 @@ void SecretCharsOpenSystem::ShowProgress(Text* text, float& authoredSize, const 
 }
 
 bool SecretCharsOpenSystem::GameSceneCharOpenChecker() {
-    PreferenceGroup openings(Store());
-    bool opened = false;
-    for (const Secret& secret : Secrets) {
-        if (!FeatMet(secret))
-            continue;
-        // The count a wins feat finds before it opens, for whoever reads the log.
-        if (secret.feat == Feat::Wins)
-            Log::Write(std::to_string(Store().ReadInt(saved::CardCountKey(secret.KeyCode))));
-        if (OpenIfNoCards(secret.KeyCode))
-            opened = true;
+    std::vector<std::string> opened;
+    {
+        PreferenceGroup openings(Store());
+        for (const Secret& secret : Secrets) {
+            if (!FeatMet(secret))
+                continue;
+            // The count a wins feat finds before it opens, for whoever reads the log.
+            if (secret.feat == Feat::Wins)
+                Log::Write(std::to_string(saved::ReadCardCount(Store(), secret.KeyCode)));
+            if (OpenIfNoCards(secret.KeyCode))
+                opened.push_back(secret.KeyCode);
+        }
     }
-    return opened;
+    // Announced only when the saved group holds it: a store may refuse a group as a whole.
+    openedByLastCheck_.clear();
+    for (const std::string& keyCode : opened) {
+        if (saved::IsOpened(saved::ReadCardCount(Store(), keyCode)))
+            openedByLastCheck_.push_back(keyCode);
+    }
+    return !openedByLastCheck_.empty();
 }
 
 void SecretCharsOpenSystem::Start() {

@@ -45,6 +45,8 @@ public:
     // Opens every secret character whose feat is met and that has no card yet; true when this
     // call opened at least one.
     bool GameSceneCharOpenChecker();
+    // The key codes the last GameSceneCharOpenChecker() opened, in the order of Secrets.
+    const std::vector<std::string>& OpenedByLastCheck() const { return openedByLastCheck_; }
 
     // On the secrets screen only: shows and, where earned, opens every secret character.
     void Start() override;
@@ -63,6 +65,7 @@ private:
 
     // The progress texts' sizes as the screen authored them, taken at the first fill.
     std::vector<float> progressSizes_;
+    std::vector<std::string> openedByLastCheck_;
 };
 
 }  // namespace dh

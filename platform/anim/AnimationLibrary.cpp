@@ -238,9 +238,10 @@ bool AnimationLibrary::LoadFolder(const std::filesystem::path& folder) {
     // Every file's clips first, so that a controller may play a clip of any file.
     std::vector<std::pair<std::string, std::string>> texts;
     for (const auto& file : files) {
-        std::optional<std::string> text = ReadWholeFile(file);
+        std::string why;
+        std::optional<std::string> text = ReadWholeFile(file, &why);
         if (!text) {
-            Report(file.string() + ": cannot be read");
+            Report(file.string() + ": cannot be read: " + why);
             continue;
         }
         texts.emplace_back(file.string(), std::move(*text));
@@ -262,9 +263,10 @@ bool AnimationLibrary::LoadFolder(const std::filesystem::path& folder) {
 }
 
 bool AnimationLibrary::LoadFile(const std::filesystem::path& file) {
-    std::optional<std::string> text = ReadWholeFile(file);
+    std::string why;
+    std::optional<std::string> text = ReadWholeFile(file, &why);
     if (!text) {
-        Report(file.string() + ": cannot be read");
+        Report(file.string() + ": cannot be read: " + why);
         return false;
     }
     return LoadText(*text, file.string());

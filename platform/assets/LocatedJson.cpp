@@ -43,12 +43,12 @@ private:
     const char* base_;
 };
 
-// Builds the document and records the line of every value under its JSON pointer.
+// Builds the document and records the line of every value in the tree of lines.
 class LineRecorder {
 public:
-    LineRecorder(std::string_view text, const std::size_t* consumed, json& root,
-                 std::map<std::string, int>& lines)
-        : text_(text), consumed_(consumed), root_(root), lines_(lines) {
+    LineRecorder(std::string_view text, const std::size_t* consumed, json& root, std::vector<int>& lines,
+                 std::map<std::pair<int, std::string>, int, std::less<>>& children)
+        : text_(text), consumed_(consumed), root_(root), lines_(lines), children_(children) {
         lineStarts_.push_back(0);
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\n')
@@ -76,7 +76,7 @@ public:
             return false;
         }
         top.key = k;
-        lines_[(top.pointer / k).to_string()] = LineHere();
+        top.keyLine = LineHere();
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
@@ -91,10 +91,11 @@ public:
 private:
     struct Frame {
         json* value;
-        json::json_pointer pointer;
+        int node;
         bool array;
         std::size_t index = 0;
         std::string key;
+        int keyLine = 0;
     };
 
     int LineAt(std::size_t offset) const {
@@ -113,36 +114,48 @@ private:
         return LineAt(end > 0 ? end - 1 : 0);
     }
 
-    // Places a value; returns where it now lives and its pointer.
-    json* Place(json value, json::json_pointer& pointer) {
+    int NewNode(int parent, std::string key, int line) {
+        int node = int(lines_.size());
+        lines_.push_back(line);
+        if (parent >= 0)
+            children_.emplace(std::make_pair(parent, std::move(key)), node);
+        return node;
+    }
+
+    // Places a value; returns where it now lives and its node.
+    json* Place(json value, int& node) {
         if (frames_.empty()) {
             root_ = std::move(value);
-            pointer = json::json_pointer();
-            lines_[""] = LineHere();
+            node = NewNode(-1, {}, LineHere());
             return &root_;
         }
         Frame& top = frames_.back();
         if (top.array) {
-            pointer = top.pointer / top.index++;
-            lines_[pointer.to_string()] = LineHere();
+            node = NewNode(top.node, std::to_string(top.index++), LineHere());
             top.value->push_back(std::move(value));
             return &top.value->back();
         }
-        pointer = top.pointer / top.key;
+        // An object member's line is its key's.
+        node = NewNode(top.node, top.key, top.keyLine);
         json& slot = (*top.value)[top.key];
         slot = std::move(value);
         return &slot;
     }
     bool Put(json value) {
-        json::json_pointer pointer;
-        Place(std::move(value), pointer);
+        int node = 0;
+        Place(std::move(value), node);
         return true;
     }
     bool Open(json container) {
+        if (int(frames_.size()) >= LocatedJson::kMaxDepth) {
+            errorLine = LineHere();
+            errorMessage = "nested deeper than " + std::to_string(LocatedJson::kMaxDepth) + " levels";
+            return false;
+        }
         bool array = container.is_array();
-        json::json_pointer pointer;
-        json* at = Place(std::move(container), pointer);
-        frames_.push_back({at, pointer, array, 0, {}});
+        int node = 0;
+        json* at = Place(std::move(container), node);
+        frames_.push_back({at, node, array, 0, {}, 0});
         return true;
     }
     bool Close() {
@@ -153,7 +166,8 @@ private:
     std::string_view text_;
     const std::size_t* consumed_;
     json& root_;
-    std::map<std::string, int>& lines_;
+    std::vector<int>& lines_;
+    std::map<std::pair<int, std::string>, int, std::less<>>& children_;
     std::vector<std::size_t> lineStarts_;
     std::vector<Frame> frames_;
 };
@@ -164,9 +178,10 @@ bool LocatedJson::Parse(std::string_view text, std::string fileName) {
     fileName_ = std::move(fileName);
     root_ = nullptr;
     lines_.clear();
+    children_.clear();
     error_.clear();
     std::size_t consumed = 0;
-    LineRecorder recorder(text, &consumed, root_, lines_);
+    LineRecorder recorder(text, &consumed, root_, lines_, children_);
     CountingIterator first(text.data(), &consumed, text.data());
     CountingIterator last(text.data() + text.size(), &consumed, text.data());
     bool ok = json::sax_parse(first, last, &recorder);
@@ -174,20 +189,32 @@ bool LocatedJson::Parse(std::string_view text, std::string fileName) {
         error_ = fileName_ + ":" + std::to_string(recorder.errorLine) + ": malformed JSON: " +
                  (recorder.errorMessage.empty() ? std::string("parsing stopped") : recorder.errorMessage);
         root_ = nullptr;
+        lines_.clear();
+        children_.clear();
     }
     return ok;
 }
 
 int LocatedJson::LineOf(const nlohmann::json::json_pointer& pointer) const {
-    nlohmann::json::json_pointer at = pointer;
-    while (true) {
-        auto it = lines_.find(at.to_string());
-        if (it != lines_.end())
-            return it->second;
-        if (at.empty())
-            return 1;
-        at = at.parent_pointer();
+    if (lines_.empty())
+        return 1;
+    // Down the tree as far as the pointer's tokens lead; the last node reached is the nearest
+    // enclosing value. Tokens come from the pointer's text, split at "/" and unescaped.
+    int node = 0;
+    std::string text = pointer.to_string();
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t next = text.find('/', at + 1);
+        std::string token =
+            text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        for (std::size_t i = 0; (i = token.find('~', i)) != std::string::npos; ++i)
+            token.replace(i, 2, token.compare(i, 2, "~1") == 0 ? "/" : "~");
+        auto it = children_.find(std::make_pair(node, token));
+        if (it == children_.end())
+            break;
+        node = it->second;
+        at = next == std::string::npos ? text.size() : next;
     }
+    return lines_[std::size_t(node)];
 }
 
 std::string LocatedJson::Where(const nlohmann::json::json_pointer& pointer, std::string_view message) const {

@@ -1,7 +1,8 @@
 #include "platform/assets/TextFiles.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -16,13 +17,49 @@ bool TextFiles::IsPlainName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open())
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why) {
+    auto fail = [why](std::string reason) -> std::optional<std::string> {
+        if (why)
+            *why = std::move(reason);
         return std::nullopt;
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (in.bad())
-        return std::nullopt;
+    };
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status))
+        return fail(ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "no such file");
+    if (std::filesystem::is_directory(status))
+        return fail("a folder where a file was expected");
+    if (!std::filesystem::is_regular_file(status))
+        return fail("not a plain file");
+    std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec)
+        return fail(ec.message());
+    if (size > kMaxContentFileBytes) {
+        return fail("too large: " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(kMaxContentFileBytes) + " a content file may have");
+    }
+    // Plain C reads: a stream would throw on some errors (reading a folder), and a read error
+    // must be a reason, never an abort.
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in)
+        return fail(std::strerror(errno));
+    std::string text;
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        text.append(buffer, got);
+        // The file may grow after its size was taken.
+        if (text.size() > kMaxContentFileBytes) {
+            std::fclose(in);
+            return fail("too large: more than the " + std::to_string(kMaxContentFileBytes) +
+                        " bytes a content file may have");
+        }
+    }
+    bool failed = std::ferror(in) != 0;
+    int error = errno;
+    std::fclose(in);
+    if (failed)
+        return fail(std::string("read failed: ") + std::strerror(error));
     return text;
 }
 
@@ -35,11 +72,12 @@ std::optional<std::string> TextFiles::Read(std::string_view name) const {
     std::error_code ec;
     for (const std::string& candidate : {std::string(name), std::string(name) + ".txt"}) {
         std::filesystem::path file = contentDir_ / candidate;
-        if (!std::filesystem::is_regular_file(file, ec))
+        if (!std::filesystem::exists(file, ec))
             continue;
-        std::optional<std::string> read = ReadWholeFile(file);
+        std::string why;
+        std::optional<std::string> read = ReadWholeFile(file, &why);
         if (!read) {
-            Log::Write("text files: cannot read " + file.string());
+            Log::Write("text files: cannot read " + file.string() + ": " + why);
             return std::nullopt;
         }
         std::string text = std::move(*read);

@@ -1,6 +1,7 @@
 #pragma once
 // The packaged text files of the game (the language files among them), read by plain name from
 // the content folder. A name is a file name, never a path: nothing outside the folder is read.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,9 +9,14 @@
 
 namespace dh {
 
-// The whole of a file as bytes; nullopt when it cannot be opened or a read fails part-way. Says
-// nothing itself: each caller reports a missing file in its own words.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+// The largest content file the game reads; the biggest it ships is a few kilobytes.
+inline constexpr std::uintmax_t kMaxContentFileBytes = 16u << 20;
+
+// The whole of a file as bytes; nullopt when it is missing, is a folder or anything else that is
+// not a plain file, is larger than kMaxContentFileBytes, or a read fails part-way. Never throws.
+// Says nothing itself: `why` (when given) gets the reason, and each caller reports the file in
+// its own words.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
 
 class TextFiles {
 public:

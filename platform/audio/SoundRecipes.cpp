@@ -337,9 +337,10 @@ bool SoundRecipes::LoadFolder(const std::filesystem::path& folder) {
 }
 
 bool SoundRecipes::LoadFile(const std::filesystem::path& file) {
-    std::optional<std::string> text = ReadWholeFile(file);
+    std::string why;
+    std::optional<std::string> text = ReadWholeFile(file, &why);
     if (!text) {
-        Report(file.string() + ": cannot be read");
+        Report(file.string() + ": cannot be read: " + why);
         return false;
     }
     return LoadText(*text, file.string());

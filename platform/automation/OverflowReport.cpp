@@ -151,6 +151,63 @@ std::string OverflowReport::Line(const OutOfRoom& outside) {
            std::to_string(long(std::lround(outside.rect.y))) + " " + Size({outside.rect.w, outside.rect.h});
 }
 
+namespace {
+// Overlaps of up to this much either way are the line boxes' own spacing, not text on text.
+constexpr float kOverlapSlack = 2.0f;
+
+// The nearest ancestor of both below their canvas, or nullptr when they meet only there.
+const Object* SharedWidget(const Object& a, const Object& b) {
+    for (const Object* p = a.Parent(); p; p = p->Parent()) {
+        if (p->Get<Canvas>())
+            return nullptr;
+        for (const Object* q = &b; q; q = q->Parent()) {
+            if (q == p)
+                return p;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+std::vector<TextOverlap> OverflowReport::FindOverlaps(Scene& scene, const TextMetrics& metrics) {
+    std::vector<TextOverlap> found;
+    if (!metrics.Usable())
+        return found;
+    LayoutSystem::Rebuild(scene);
+    struct Drawing {
+        const Text* text;
+        UiRect rect;
+    };
+    std::vector<Drawing> shown;
+    for (Text* text : scene.FindAll<Text>()) {
+        if (Shown(*text))
+            shown.push_back({text, Drawn(*text, metrics)});
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const Drawing& a = shown[i];
+            const Drawing& b = shown[j];
+            const float x0 = std::max(a.rect.x, b.rect.x), y0 = std::max(a.rect.y, b.rect.y);
+            const float x1 = std::min(a.rect.x + a.rect.w, b.rect.x + b.rect.w);
+            const float y1 = std::min(a.rect.y + a.rect.h, b.rect.y + b.rect.h);
+            if (x1 - x0 <= kOverlapSlack || y1 - y0 <= kOverlapSlack || a.text->text == b.text->text)
+                continue;
+            if (!SharedWidget(a.text->GetObject(), b.text->GetObject()))
+                continue;
+            found.push_back(
+                {a.text->GetObject().Path(), b.text->GetObject().Path(), {x0, y0, x1 - x0, y1 - y0}});
+        }
+    }
+    return found;
+}
+
+std::string OverflowReport::Line(const TextOverlap& overlap) {
+    return "overlap " + overlap.name + " with " + overlap.other + " at " +
+           std::to_string(long(std::lround(overlap.where.x))) + "," +
+           std::to_string(long(std::lround(overlap.where.y))) + " " +
+           Size({overlap.where.w, overlap.where.h});
+}
+
 UiRect OverflowReport::Bounds(const Object& object) {
     Vec2 box;
     UiAffine m = RectTransform::ObjectToCanvas(object, box);

@@ -303,6 +303,12 @@ struct ScriptDriver::Commands {
             return d.Fail(cmd, "needs a key name");
         if (!scene)
             return d.Fail(cmd, "no scene is open");
+        // Some keys' names have a space ("Keypad 1", "Left Shift"): a rest of the line that names
+        // no object of the scene is part of the key's name.
+        if (!inputName.empty() && !scene->FindObject(inputName)) {
+            key = Trim(rest);
+            inputName.clear();
+        }
         if (!inputName.empty()) {
             InputField* f = Usable<InputField>(d, cmd, inputName, "text input");
             if (!f)
@@ -317,8 +323,19 @@ struct ScriptDriver::Commands {
             d.out_ << "key " << key << " " << inputName << "\n";
             return true;
         }
-        PointerInput keys;
-        bool pressed = keys.PressKey(*scene, key);
+        // Through the backend's own key handling where there is one, as the keyboard's keys come.
+        bool pressed = false;
+        if (d.host_.input) {
+            DeviceInput input;
+            input.kind = DeviceInput::Kind::Key;
+            input.text = key;
+            std::string error;
+            if (!d.host_.input(input, error, pressed))
+                return d.Fail(cmd, error);
+        } else {
+            PointerInput keys;
+            pressed = keys.PressKey(*scene, key);
+        }
         d.out_ << "key " << key << " " << (pressed ? "pressed" : "nothing") << "\n";
         return true;
     }
@@ -430,7 +447,10 @@ struct ScriptDriver::Commands {
         std::vector<OutOfRoom> outside = OverflowReport::FindOutOfRoom(*scene);
         for (const OutOfRoom& o : outside)
             d.out_ << OverflowReport::Line(o) << "\n";
-        d.out_ << "overflows " << found.size() + outside.size() << "\n";
+        std::vector<TextOverlap> overlaps = OverflowReport::FindOverlaps(*scene, metrics);
+        for (const TextOverlap& o : overlaps)
+            d.out_ << OverflowReport::Line(o) << "\n";
+        d.out_ << "overflows " << found.size() + outside.size() + overlaps.size() << "\n";
         return true;
     }
     // The open scene and the size a "small-..." command was given; nullptr once it has failed.
@@ -663,6 +683,65 @@ struct ScriptDriver::Commands {
         return true;
     }
 
+    // Device input through the backend: what a finger, the mouse or the keyboard would do.
+    static bool Device(ScriptDriver& d, const std::string& cmd, const DeviceInput& input) {
+        std::string error = "no backend takes device input";
+        bool pressed = false;
+        if (!d.host_.input || !d.host_.input(input, error, pressed))
+            return d.Fail(cmd, error);
+        return true;
+    }
+    // "X Y" on the reference canvas.
+    static bool ParsePoint(const std::string& text, Vec2& at) {
+        std::string rest;
+        std::string x = FirstWord(Trim(text), rest);
+        double px = 0, py = 0;
+        if (!ParseNumber(x, px) || !ParseNumber(Trim(rest), py))
+            return false;
+        at = {float(px), float(py)};
+        return true;
+    }
+    static bool DoTap(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        DeviceInput input;
+        if (!ParsePoint(rest, input.at))
+            return d.Fail(cmd, "needs X Y");
+        input.kind = DeviceInput::Kind::Down;
+        if (!Device(d, cmd, input))
+            return false;
+        input.kind = DeviceInput::Kind::Up;
+        if (!Device(d, cmd, input))
+            return false;
+        d.out_ << "tap " << Trim(rest) << "\n";
+        return true;
+    }
+    // down|move|up FINGER X Y; finger 0 is the mouse.
+    static bool DoFinger(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        std::string point;
+        std::string finger = FirstWord(Trim(rest), point);
+        long long id = 0;
+        DeviceInput input;
+        if (!ParseInt(finger, id) || id < 0 || !ParsePoint(point, input.at))
+            return d.Fail(cmd, "needs FINGER X Y");
+        input.finger = id;
+        input.kind = cmd == "down"   ? DeviceInput::Kind::Down
+                     : cmd == "move" ? DeviceInput::Kind::Move
+                                     : DeviceInput::Kind::Up;
+        if (!Device(d, cmd, input))
+            return false;
+        d.out_ << cmd << " " << Trim(rest) << "\n";
+        return true;
+    }
+    // The rest of the line as typed, spaces inside it kept.
+    static bool DoText(ScriptDriver& d, const std::string& cmd, const std::string& rest) {
+        DeviceInput input;
+        input.kind = DeviceInput::Kind::Text;
+        input.text = rest;
+        if (!Device(d, cmd, input))
+            return false;
+        d.out_ << "text " << input.text.size() << " bytes\n";
+        return true;
+    }
+
     // Every command of the script language, by its first word.
     static constexpr Entry kTable[] = {
         {"advance", &DoAdvance},
@@ -670,7 +749,12 @@ struct ScriptDriver::Commands {
         {"click", &DoClick},
         {"toggle", &DoToggle},
         {"type", &DoType},
+        {"tap", &DoTap},
+        {"down", &DoFinger},
+        {"move", &DoFinger},
+        {"up", &DoFinger},
         {"key", &DoKey},
+        {"text", &DoText},
         {"scene", &DoScene},
         {"show", &DoShow},
         {"tree", &DoTree},
@@ -701,8 +785,12 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
     std::string rest;
     std::string cmd = FirstWord(line, rest);
     for (const Commands::Entry& entry : Commands::kTable) {
-        if (cmd == entry.word)
-            return entry.handler(*this, cmd, rest);
+        if (cmd == entry.word) {
+            bool done = entry.handler(*this, cmd, rest);
+            // A host that reads the answers as they come (a pipe) gets each one whole at once.
+            out_.flush();
+            return done;
+        }
     }
     return Fail(cmd, "unknown command");
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/DeviceInput.h"
 #include "platform/ui/TextFit.h"
 
 namespace dh {
@@ -27,6 +28,9 @@ public:
         std::function<bool(const std::string& path, std::string& error)> screenshot;
         // The fonts the screen draws with, for `overflows`.
         std::function<TextMetrics()> textMetrics;
+        // Hands device input to the backend's own input handling (`tap`, `down`, `move`, `up`,
+        // `key`, `text`); false with a reason when it cannot. `pressed`: a key pressed a control.
+        std::function<bool(const DeviceInput& input, std::string& error, bool& pressed)> input;
         double frameStep = 1.0 / 60.0;
     };
 

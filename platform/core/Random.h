@@ -19,9 +19,10 @@ public:
     float Range(float minInclusive, float maxInclusive);
     // A point inside the sphere of radius 1.
     Vec3 InsideUnitSphere();
+    // 64 raw bits of the generator (a seed for a generator of its own, say).
+    std::uint64_t Next64();
 
 private:
-    std::uint64_t Next64();
     std::mt19937_64 engine_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/core/Runtime.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -89,19 +90,46 @@ TextFiles& Runtime::Texts() {
 }
 
 void Runtime::Frame(double delta) {
+    Scene* scene = scenes_.ActiveScene();
+    const double step = scene ? scene->FixedStep() : 0;
+    // A frame of no time (the window has just stopped) still lets the scene look once.
+    if (step <= 0 || delta <= 0) {
+        fixedOwed_ = 0;
+        Step(delta);
+        return;
+    }
+    fixedOwed_ = std::min(fixedOwed_ + delta, kMostFixedSteps * step);
+    const std::uint64_t openings = scenes_.Openings();
+    // A frame a hair shorter than the step (a display's timing jitters) still makes one.
+    while (fixedOwed_ >= step * (1 - 1e-6)) {
+        fixedOwed_ = std::max(0.0, fixedOwed_ - step);
+        Step(step);
+        if (scenes_.Openings() != openings) {
+            fixedOwed_ = 0;
+            break;
+        }
+    }
+}
+
+void Runtime::Step(double delta) {
     clock_.Advance(delta);
     sequences_.SetClock(clock_.Now(), clock_.Frame());
     Http().Poll();
     Scene* scene = scenes_.ActiveScene();
-    if (scene)
+    if (scene) {
+        inSceneUpdate_ = true;
         scene->Update();
+        inSceneUpdate_ = false;
+    }
     sequences_.ResumeDue(clock_.Now(), clock_.Frame());
     for (auto& hook : frameHooks_)
         hook();
     scene = scenes_.ActiveScene();
     if (scene)
         scene->EndOfFrame(clock_.Now());
-    scenes_.ApplyPendingSwitch();
+    // A time scale belongs to the scene that set it.
+    if (scenes_.ApplyPendingSwitch())
+        clock_.SetScale(1);
 }
 
 }  // namespace dh

@@ -71,13 +71,26 @@ public:
     const std::string& LeaderboardUrl() const { return leaderboardUrl_; }
     void SetLeaderboardUrl(std::string url) { leaderboardUrl_ = std::move(url); }
 
+    // Whether the window stands still because it is minimised, hidden or out of focus. The frame
+    // loop sets it and runs one frame at no time when it turns on, so that the scene can show
+    // that it is paused.
+    bool WindowPaused() const { return windowPaused_; }
+    void SetWindowPaused(bool paused) { windowPaused_ = paused; }
+
     // Hooks the frame loop runs after the scene's updates and sequences (animation, particles,
     // input-independent per-frame work of the platform).
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 
     // One frame of the game: advances the clock by `delta`, polls the network, updates the open
-    // scene, resumes due sequences, then ends the frame (destroys, scene switch).
+    // scene, resumes due sequences, then ends the frame (destroys, scene switch). While the open
+    // scene has a fixed step (Scene::SetFixedStep) that is done once for every whole step that
+    // `delta` completes, with the step as the frame's length: none in a short frame, several in
+    // a long one (at most kMostFixedSteps; a longer stall is not caught up).
     void Frame(double delta);
+    static constexpr int kMostFixedSteps = 15;
+    // True while the open scene's components run their Update(): what they do comes before the
+    // frame's sequences, where a tap between frames comes after them.
+    bool InSceneUpdate() const { return inSceneUpdate_; }
 
 private:
     GameClock clock_;
@@ -86,6 +99,7 @@ private:
     TemplateStore templates_;
     SceneManager scenes_;
     PreferenceStore* prefs_ = nullptr;
+    bool windowPaused_ = false;
     HttpClient* http_ = nullptr;
     AudioOutput* audio_ = nullptr;
     AudioClipLibrary* clips_ = nullptr;
@@ -101,6 +115,10 @@ private:
     std::string systemLanguage_ = "English";
     std::string leaderboardUrl_;
     std::vector<std::function<void()>> frameHooks_;
+    // Wall time owed to a fixed-step scene, less than one step after each frame.
+    double fixedOwed_ = 0;
+    bool inSceneUpdate_ = false;
+    void Step(double delta);
     [[noreturn]] static void NoRuntime();
     static inline Runtime* current_ = nullptr;
     Runtime* previous_ = nullptr;

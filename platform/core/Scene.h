@@ -23,6 +23,12 @@ public:
     const std::string& Name() const { return name_; }
     int BuildIndex() const { return buildIndex_; }
     bool Started() const { return started_; }
+    // A scene whose game logic must not depend on the frame rate (the battle, whose records are
+    // replayed) asks for a fixed step: while it is open, the frame loop advances game time only
+    // in steps of exactly this many seconds, as many a frame as the wall time has covered.
+    // 0 (the default): one step a frame, of the frame's own length.
+    void SetFixedStep(double seconds) { fixedStep_ = seconds; }
+    double FixedStep() const { return fixedStep_; }
 
     // A new empty object, a root or the last child of `parent`.
     Object& NewObject(std::string name, Object* parent = nullptr);
@@ -99,6 +105,7 @@ private:
     std::string name_;
     int buildIndex_;
     bool started_ = false;
+    double fixedStep_ = 0;
     // Set while the scene destroys its objects for good: they need not leave its lists one by one.
     bool closing_ = false;
     std::vector<std::unique_ptr<Object>> roots_;

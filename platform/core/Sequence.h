@@ -80,6 +80,16 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
+// Resumes `frames` frames later (at least one). A wait counted in frames of a fixed-step scene
+// does not depend on the game time's rounding, which a wait in seconds compares against.
+struct WaitFrames {
+    std::uint64_t frames;
+    explicit WaitFrames(std::uint64_t n) : frames(n) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const { detail::SuspendForFrames(h, frames); }
+    void await_resume() const noexcept {}
+};
+
 struct WaitUntil {
     std::function<bool()> condition;
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}

@@ -7,11 +7,19 @@ namespace dh {
 
 class GameClock {
 public:
+    // A frame of `delta` wall seconds: game time moves by that much times the scale. A frame of
+    // no time (at scale 0, or of length 0) does not count either, so that waits counted in
+    // frames (the battle's) hold too.
     void Advance(double delta) {
-        delta_ = delta;
-        now_ += delta;
-        ++frame_;
+        delta_ = delta * scale_;
+        now_ += delta_;
+        if (delta_ > 0)
+            ++frame_;
     }
+    // 0 holds game time still (a paused battle) while the frame loop goes on, so that the screen
+    // still answers presses; 1 is the normal pace. A new scene starts at 1 again.
+    void SetScale(double scale) { scale_ = scale < 0 ? 0 : scale; }
+    double Scale() const { return scale_; }
     double Now() const { return now_; }
     double DeltaTime() const { return delta_; }
     std::uint64_t Frame() const { return frame_; }
@@ -21,6 +29,7 @@ public:
 private:
     double now_ = 0;
     double delta_ = 0;
+    double scale_ = 1;
     std::uint64_t frame_ = 0;
     int targetFrameRate_ = -1;
 };

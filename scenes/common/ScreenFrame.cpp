@@ -1,5 +1,6 @@
 #include "scenes/common/ScreenFrame.h"
 
+#include "game/flow/PausedNotice.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -28,6 +29,15 @@ ScreenFrame ScreenFrame::Open(Scene& scene, const std::string& music) {
     LanguageSystem& languages = FlowObjects::AddLanguage(scene);
     FlowObjects::AddMusic(scene, music);
     SoundManager& sounds = FlowObjects::AddClickSounds(scene);
+    // "Paused" over everything while the window stands still; it takes no taps.
+    Object& over = UI::AddCanvas(scene, "PausedCanvas", 100);
+    Image& dim = UI::AddBackdrop(over, "PausedNotice", {0, 0, 0, 0.55f});
+    dim.raycastTarget = false;
+    Text& word = UI::AddLabel(dim.GetObject(), "PausedText", {0.5f, 0.5f}, {0, 0}, {600, 90},
+                              "7_battle_paused", 64, Align::Center, UI::Gold);
+    word.bold = true;
+    word.raycastTarget = false;
+    over.AddChild("PausedNoticeSystem").Add<PausedNotice>().Notice = &dim.GetObject();
     return ScreenFrame{scene, loader, languages, sounds};
 }
 

@@ -25,8 +25,9 @@ Object& Placed(Object& parent, const std::string& name, Vec2 anchor, Vec2 positi
 const Picture* UiFactory::Art(const std::string& name) {
     if (name.empty())
         return nullptr;
-    PictureLibrary& pictures = Runtime::Current().Pictures();
-    return pictures.Has(name) ? pictures.Get(name) : nullptr;
+    // A missing picture is logged once by name (the widget then shows its plain colour), as a
+    // missing character picture is: a white box must never be the only sign of it.
+    return Runtime::Current().Pictures().Get(name);
 }
 
 Object& UiFactory::AddCanvas(Scene& scene, const std::string& name, int sortingOrder) {

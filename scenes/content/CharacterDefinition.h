@@ -8,6 +8,10 @@
 
 namespace dh {
 
+// Every character has exactly this many skills: the battle has as many skill buttons, and the
+// menu's panel and the collection's cards as many places for their icons.
+inline constexpr int kSkillsPerCharacter = 3;
+
 struct CharacterDefinition {
     std::string name;  // "char07": key codes "char07_player" and "char07_enemy"
     int line = 0;

@@ -61,9 +61,10 @@ void ContentLoader::Warn(std::string line) {
 }
 
 bool ContentLoader::ReadFile(const std::filesystem::path& path, std::string& text) {
-    std::optional<std::string> read = ReadWholeFile(path);
+    std::string why;
+    std::optional<std::string> read = ReadWholeFile(path, &why);
     if (!read) {
-        Warn(path.filename().string() + ":0: cannot read " + path.string());
+        Warn(path.filename().string() + ":0: cannot read " + path.string() + ": " + why);
         return false;
     }
     text = std::move(*read);
@@ -160,7 +161,6 @@ void ContentLoader::LoadCharactersText(std::string_view text, const std::string&
     static const std::regex kName("char[0-9]{2}");
     // The battle has three skill buttons; a fourth skill would be shown on the cards but never
     // be given.
-    constexpr std::size_t kSkillsPerCharacter = 3;
     std::vector<std::string> problems;
     auto list = EntryReader(doc, problems, EntryReader::Voice::FieldMustBe).SoleList("characters");
     std::set<std::string> names;
@@ -195,7 +195,7 @@ void ContentLoader::LoadCharactersText(std::string_view text, const std::string&
                                  else
                                      character.skills.push_back(key);
                              });
-            if (character.skills.size() != kSkillsPerCharacter)
+            if (character.skills.size() != std::size_t(kSkillsPerCharacter))
                 skills->Bad("a character has exactly three skills, it lists " +
                             std::to_string(character.skills.size()));
             // The battle fills its buttons in the catalogue's order; keeping the character's

@@ -66,9 +66,10 @@ int LevelsLoader::IndexOf(const std::string& id) const {
 
 void LevelsLoader::LoadFolder(const std::filesystem::path& contentDir) {
     std::filesystem::path path = contentDir / fileName_;
-    std::optional<std::string> text = ReadWholeFile(path);
+    std::string why;
+    std::optional<std::string> text = ReadWholeFile(path, &why);
     if (!text) {
-        Warn(fileName_ + ":0: cannot read " + path.string());
+        Warn(fileName_ + ":0: cannot read " + path.string() + ": " + why);
         return;
     }
     LoadText(*text, fileName_);

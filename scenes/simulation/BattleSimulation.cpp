@@ -1,23 +1,26 @@
 #include "scenes/simulation/BattleSimulation.h"
 
 #include "game/autoplay/BattlePilot.h"
+#include "game/battle/AttackButton.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
 #include "game/common/DataBox.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
 #include "scenes/GameScene.h"
 
 namespace dh {
 
 namespace {
 constexpr const char* kSetupScene = "BattleSimulationSetup";
-constexpr double kStep = 1.0 / 60.0;
 }  // namespace
 
-BattleSimulation::BattleSimulation(Runtime& runtime) : runtime_(runtime) {
-    SceneManager& scenes = runtime_.Scenes();
+Scene* OpenBattle(Runtime& runtime, const BattleStart& start) {
+    SceneManager& scenes = runtime.Scenes();
     if (scenes.IndexOf("GameScene") < 0)
         scenes.Register("GameScene", BuildGameScene);
     if (scenes.IndexOf(kSetupScene) < 0) {
@@ -28,28 +31,57 @@ BattleSimulation::BattleSimulation(Runtime& runtime) : runtime_(runtime) {
             s.NewObject("LevelToPreSceneDataBox").Add<LevelToPreSceneDataBox>();
         });
     }
-}
-
-BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::string& enemyKey,
-                                     int strength) {
-    SceneManager& scenes = runtime_.Scenes();
     scenes.OpenNow(kSetupScene);
     Scene& setup = *scenes.ActiveScene();
     DataBox* box = setup.Find<DataBox>();
     LevelToPreSceneDataBox* level = setup.Find<LevelToPreSceneDataBox>();
-    BattleOutcome outcome;
     if (!box || !level)
-        return outcome;
-    box->PlayerCharacterKeyCode = playerKey;
-    box->EnemyCharacterKeyCode = enemyKey;
-    level->EnemyMultiCoefLevel = strength;
+        return nullptr;
+    box->PlayerCharacterKeyCode = start.playerKey;
+    box->EnemyCharacterKeyCode = start.enemyKey;
+    box->BattleSeed = start.seed;
+    level->EnemyMultiCoefLevel = start.strength;
 
+    const std::uint64_t opening = scenes.Openings();
     scenes.OpenNow("GameScene");
-    Scene& battle = *scenes.ActiveScene();
+    Scene* battle = scenes.ActiveScene();
+    // A missing fighter sends the battle back to the menu at once.
+    if (!battle || scenes.Openings() != opening + 1 || !battle->Find<PlayerController>() ||
+        !battle->Find<EnemyController>())
+        return nullptr;
+    return battle;
+}
+
+BattleRecord TapThroughBattle(Runtime& runtime, const BattleStart& start, int tapEvery) {
+    Scene* battle = OpenBattle(runtime, start);
+    BattleRecorder* recorder = battle ? battle->Find<BattleRecorder>(true) : nullptr;
+    if (!recorder || tapEvery <= 0)
+        return {};
+    std::vector<AttackButton*> buttons = battle->FindAll<AttackButton>(true);
+    for (int frame = 0; frame < 60 * 300 && !buttons.empty(); ++frame) {
+        if (recorder->Record().result.outcome != BattleResult::Outcome::Unfinished)
+            break;
+        if (frame % tapEvery == 0) {
+            if (Button* button =
+                    buttons[std::size_t(frame / tapEvery) % buttons.size()]->GetObject().Get<Button>())
+                button->Press();
+        }
+        runtime.Frame(kBattleStep);
+    }
+    return recorder->Record();
+}
+
+BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::string& enemyKey,
+                                     int strength) {
+    BattleOutcome outcome;
+    Scene* opened = OpenBattle(runtime_, {playerKey, enemyKey, strength, std::nullopt});
+    if (!opened)
+        return outcome;
+    Scene& battle = *opened;
+    SceneManager& scenes = runtime_.Scenes();
     PlayerController* pc = battle.Find<PlayerController>();
     EnemyController* ec = battle.Find<EnemyController>();
-    if (!pc || !ec)
-        return outcome;
+    BattleRecorder* recorder = battle.Find<BattleRecorder>(true);
     BattlePilot& pilot = battle.NewObject("BattlePilot").Add<BattlePilot>();
     pilot.ReactionTime = reactionTime;
     pilot.Masher = masher;
@@ -64,13 +96,14 @@ BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::st
             outcome.playerWon = ec->PlayerHealth <= 0;
             break;
         }
-        runtime_.Frame(kStep);
-        // Leaving the scene (a missing fighter sends the battle back to the menu) ends the run;
-        // the fighters and the pilot are gone with it.
+        runtime_.Frame(kBattleStep);
+        // Leaving the scene ends the run; the fighters and the pilot are gone with it.
         if (scenes.Openings() != opening)
             break;
     }
     outcome.seconds = runtime_.Clock().Now() - start;
+    if (scenes.Openings() == opening && recorder)
+        outcome.record = recorder->Record();
     return outcome;
 }
 

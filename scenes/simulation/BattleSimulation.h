@@ -3,23 +3,45 @@
 // player's side, as the pre-battle screen would have set it up: the player's character, the
 // opponent and the level's strength go into the hand-over boxes before the scene opens. The
 // balance report, the benchmarks and the balance tests fight this way.
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "game/common/BattleRecord.h"
 
 namespace dh {
 
 class Runtime;
+class Scene;
+
+// Opens the battle scene as the pre-battle screen would have set it up: the player's character,
+// the opponent, the level's strength and (when given) the battle's seed go into the hand-over
+// boxes first. Registers the battle scene and a small set-up scene with the runtime if it has
+// not. nullptr when the battle did not start (a key code without a template).
+struct BattleStart {
+    std::string playerKey;
+    std::string enemyKey;
+    int strength = 0;
+    std::optional<std::uint64_t> seed;
+};
+Scene* OpenBattle(Runtime& runtime, const BattleStart& start);
+// Fights the battle by tapping the action buttons in turn between frames, one tap every
+// `tapEvery` frames, as a person's taps (and the driver's clicks) arrive, refused ones included;
+// returns its record once a side has died (or after five minutes of game time).
+BattleRecord TapThroughBattle(Runtime& runtime, const BattleStart& start, int tapEvery);
 
 struct BattleOutcome {
     bool finished = false;  // one side died within the time limit
     bool playerWon = false;
-    double seconds = 0;  // game time from the scene's start to the death
-    int presses = 0;     // buttons the pilot pressed
+    double seconds = 0;   // game time from the scene's start to the death
+    int presses = 0;      // buttons the pilot pressed
+    BattleRecord record;  // as the battle recorded itself
 };
 
 class BattleSimulation {
 public:
     // Registers the battle scene (and a small set-up scene) with the runtime if it has not.
-    explicit BattleSimulation(Runtime& runtime);
+    explicit BattleSimulation(Runtime& runtime) : runtime_(runtime) {}
 
     // Seconds the pilot waits between presses (0: as soon as a button is ready).
     float reactionTime = 0.0f;

@@ -7,6 +7,9 @@
 #                        the game as a player would, may use every subsystem)
 #   scenes/              never includes app/
 #   server/              includes nothing of the game (platform/, game/, scenes/, app/)
+#   platform/backend/    is included only by itself, app/ and the tests, tools and benchmarks:
+#                        the rest of platform/ (duelhall_platform_headless), game/ and scenes/
+#                        are the headless battle that replays records and builds without SDL
 #   SDL, libcurl, SQLite, hiredis and cpp-httplib only in their backend or the server's code.
 # Prints every line that breaks a rule and fails; takes well under a second.
 set -uo pipefail
@@ -66,6 +69,12 @@ while IFS= read -r text; do
                 report "$where" "$inc" "the server uses nothing of the game" ;;
             esac ;;
     esac
+    if [[ "$inc" == platform/backend/* ]]; then
+        case "$file" in
+            platform/backend/* | app/* | tests/* | tools/* | bench/* | fuzz/*) ;;
+            *) report "$where" "$inc" "game/, scenes/ and platform/ outside backend/ are the headless battle; they reach the backends through the platform's interfaces" ;;
+        esac
+    fi
     allowed_for "$inc"
     if [ -n "$allowed" ]; then
         ok=0

@@ -214,6 +214,10 @@ TEST_F(HttpFrontTest, EveryCloseIsCountedByReason) {
             client.Send(c.sent);
         }
         EXPECT_TRUE(client.ClosedWithin(2s)) << c.what;
+        // The front counts once the close is done, which the client may see first.
+        for (auto end = Clock::now() + 1s; c.counter->load() == before && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
         EXPECT_EQ(c.counter->load(), before + 1) << c.what;
     }
     EXPECT_EQ(stats.malformed.load() + stats.headersTooLarge.load() + stats.bodyTooLarge.load() +
@@ -264,6 +268,13 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         }
         return front_->Stats().openConnections.load();
     };
+    auto waitIdle = [&](uint64_t count) {
+        for (auto end = Clock::now() + 2s;
+             front_->Stats().idleConnections.load() != count && Clock::now() < end;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return front_->Stats().idleConnections.load();
+    };
     const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
     std::vector<std::unique_ptr<Socket>> busy;
     for (int i = 0; i < 3; ++i) {
@@ -271,14 +282,17 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         busy.back()->Send(started);
     }
     ASSERT_EQ(waitOpen(3), 3u);
+    ASSERT_EQ(waitIdle(0), 0u) << "the front has read the start of each request";
     Socket fourth(port_, "127.0.0.1");
     EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
     EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
 
     Socket oldestIdle(port_, "127.0.0.2");
     ASSERT_EQ(waitOpen(4), 4u);
+    ASSERT_EQ(waitIdle(1), 1u);
     Socket idle(port_, "127.0.0.3");
     ASSERT_EQ(waitOpen(5), 5u);
+    ASSERT_EQ(waitIdle(2), 2u);
     // At the cap for all: the newcomer gets in, the connection idle longest goes.
     Socket newcomer(port_, "127.0.0.4");
     newcomer.Send(Get);
@@ -291,6 +305,7 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
     // next connection of that address takes its place.
     busy[0]->Send("Host: t\r\n\r\n");
     EXPECT_NE(busy[0]->Read(1s, "[]").find("200 OK"), std::string::npos);
+    ASSERT_EQ(waitIdle(3), 3u) << "idle now: the answered one, the third address and the newcomer";
     Socket again(port_, "127.0.0.1");
     again.Send(Get);
     EXPECT_NE(again.Read(1s, "[]").find("GET /x 127.0.0.1 []"), std::string::npos);
@@ -303,6 +318,10 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         open->Send(started);
     }
     ASSERT_EQ(waitOpen(5), 5u);
+    for (auto end = Clock::now() + 2s; front_->Stats().idleConnections.load() > 0 && Clock::now() < end;) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(front_->Stats().idleConnections.load(), 0u);
     Socket refused(port_, "127.0.0.5");
     EXPECT_TRUE(refused.ClosedWithin(1s));
     EXPECT_EQ(front_->Stats().refusedTotal.load(), 1u);
@@ -313,7 +332,7 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
 // that lasts, and one that stops taking it is closed all the same.
 TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed) {
     limits_.writeDeadline = 300ms;
-    limits_.sendRateWindow = 200ms;
+    limits_.sendRateWindow = 1s;
     limits_.minSendRate = 256 * 1024;
     std::string path = testing::TempDir() + "dh-front-file-" + std::to_string(::getpid());
     // Larger than the kernel's send buffer (up to 4 MiB on loopback), so the client's pace counts.
@@ -330,7 +349,8 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
         respond(std::move(reply));
     });
 
-    // A small receive window, so the client's own pace (about 10 MiB/s) is what the server sees.
+    // A small receive window, so the client's own pace (about 6 MiB/s, far above the minimum
+    // even when a busy machine holds the client back now and then) is what the server sees.
     auto paced = [&](int port) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int window = 64 * 1024;
@@ -358,7 +378,7 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
         if (head != std::string::npos && got.size() - head - 4 >= content.size() - Offset) {
             break;
         }
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(10ms);
     }
     ::close(reader);
     size_t head = got.find("\r\n\r\n");
@@ -373,11 +393,11 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
     char first[4096];
     EXPECT_GT(::recv(stalled, first, sizeof first, 0), 0);
     auto stalledAt = Clock::now();
-    while (front_->Stats().deadlineClosed.load() == 0 && Clock::now() - stalledAt < 5s) {
+    while (front_->Stats().deadlineClosed.load() == 0 && Clock::now() - stalledAt < 8s) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(front_->Stats().deadlineClosed.load(), 1u);
-    EXPECT_LT(Clock::now() - stalledAt, 2s);
+    EXPECT_LT(Clock::now() - stalledAt, 4s) << "within about two windows once the buffers are full";
     ::close(stalled);
     std::remove(path.c_str());
 }

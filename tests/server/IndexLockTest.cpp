@@ -46,6 +46,7 @@ TEST(IndexLockTest, AWriterIsAloneAndReadersSeeOnlyWholeChanges) {
     std::atomic<int> faults{0};
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> reads{0};
+    std::atomic<uint64_t> writes{0};
 
     std::vector<std::thread> threads;
     for (int w = 0; w < 2; ++w) {
@@ -64,6 +65,7 @@ TEST(IndexLockTest, AWriterIsAloneAndReadersSeeOnlyWholeChanges) {
                 }
                 ++second;
                 writersInside.fetch_sub(1);
+                writes.fetch_add(1);
             }
         });
     }
@@ -80,7 +82,8 @@ TEST(IndexLockTest, AWriterIsAloneAndReadersSeeOnlyWholeChanges) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Until both kinds have been in many times, long holds (where waiters sleep) among them.
+    EXPECT_TRUE(WaitFor([&] { return writes.load() >= 200 && reads.load() >= 2000; }));
     stop = true;
     for (auto& thread : threads) {
         thread.join();
@@ -157,7 +160,7 @@ TEST(IndexLockTest, AStalledReaderDoesNotHoldOtherReadersOff) {
         std::unique_lock hold(lock);
         written = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(WaitFor([&] { return lock.WriterWaits(); })) << "the writer never came to wait";
     EXPECT_FALSE(written.load());
 
     // ...and a reader after it still gets in, instead of waiting behind the writer for the stall.
@@ -183,12 +186,22 @@ TEST(IndexLockTest, AWriterThatHasWaitedItsPatienceGoesFirst) {
         std::unique_lock hold(lock);
         writerWas = ++order;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // From when it is first seen waiting, its patience (20 ms) and a margin.
+    ASSERT_TRUE(WaitFor([&] { return lock.WriterWaits(); })) << "the writer never came to wait";
+    auto waiting = Clock::now();
+    EXPECT_TRUE(WaitFor([&] { return Clock::now() - waiting > std::chrono::milliseconds(60); }));
+    std::atomic<bool> lateCame{false};
     std::thread late([&] {
+        lateCame = true;
         std::shared_lock hold(lock);
         readerWas = ++order;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitFor([&] { return lateCame.load(); }));
+    // Nobody gets in while the stalled reader stays; watched for a while.
+    for (auto until = Clock::now() + std::chrono::milliseconds(20);
+         Clock::now() < until && order.load() == 0;) {
+        std::this_thread::yield();
+    }
     EXPECT_EQ(order.load(), 0) << "the late reader got in past the writer";
     stalled.reset();
     writer.join();

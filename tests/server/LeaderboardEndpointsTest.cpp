@@ -54,6 +54,7 @@ protected:
         settings.rateLimitId = 0;
         settings.rateLimitAddress = 0;
         settings.rateLimitNewIds = 0;
+        settings.rateLimitNewIdsTotal = 0;
         settings.threads = 8;
         settings.logLevel = ServerLog::Level::Error;
         return settings;

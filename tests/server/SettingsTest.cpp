@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "Settings.h"
 
@@ -55,6 +57,64 @@ TEST(SettingsTest, DefaultsEnvironmentAndFlags) {
 
     EXPECT_TRUE(Parse({"--help"}).help);
     EXPECT_NE(Settings::HelpText().find("DUELHALL_LB_RATE_LIMIT_ADDRESS"), std::string::npos);
+}
+
+// SERVER.md's table of settings says what the parser and --help say: the same flags, variables
+// and defaults, and no more.
+TEST(SettingsTest, TheOperatorsTableInServerMdMatchesTheSettings) {
+    std::ifstream doc(DUELHALL_SERVER_DOC);
+    ASSERT_TRUE(doc) << DUELHALL_SERVER_DOC;
+    auto plain = [](std::string cell) {
+        std::string out;
+        for (size_t i = 0; i < cell.size(); ++i) {
+            if (cell[i] == '\\' && i + 1 < cell.size() && cell[i + 1] == '|') {
+                continue;
+            }
+            if (cell[i] != '`') {
+                out += cell[i];
+            }
+        }
+        size_t first = out.find_first_not_of(' ');
+        size_t last = out.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+    };
+    std::map<std::string, std::vector<std::string>> documented;  // flag: flag cell, env, default
+    for (std::string line; std::getline(doc, line);) {
+        if (!line.starts_with("| `--")) {
+            continue;
+        }
+        std::vector<std::string> cells;
+        for (size_t at = 1; at < line.size();) {
+            size_t bar = at;
+            while (bar < line.size() && !(line[bar] == '|' && line[bar - 1] != '\\')) {
+                ++bar;
+            }
+            cells.push_back(plain(line.substr(at, bar - at)));
+            at = bar + 1;
+        }
+        ASSERT_GE(cells.size(), 3u) << line;
+        documented[cells[0].substr(0, cells[0].find(' '))] = cells;
+    }
+    std::set<std::string> flags;
+    for (const auto& row : Settings::Table()) {
+        flags.insert(row.flag);
+        auto it = documented.find(row.flag);
+        ASSERT_NE(it, documented.end()) << row.flag << " is missing from SERVER.md";
+        EXPECT_EQ(it->second[0], row.value.empty() ? row.flag : row.flag + " " + row.value);
+        EXPECT_EQ(it->second[1], row.env) << row.flag;
+        EXPECT_EQ(it->second[2], row.defaultText) << row.flag;
+        EXPECT_NE(Settings::HelpText().find(row.env), std::string::npos) << row.flag;
+        // Each variable sets what its flag sets: a bad value is refused under the variable's name.
+        if (row.flag != "--tls-cert" && row.flag != "--tls-key" && row.flag != "--web-root" &&
+            row.flag != "--data-dir") {
+            auto refused = Parse({}, {{row.env, "\x01not a value"}});
+            EXPECT_FALSE(refused.settings) << row.env;
+            EXPECT_NE(refused.error.find(row.env), std::string::npos) << refused.error;
+        }
+    }
+    for (const auto& [flag, cells] : documented) {
+        EXPECT_TRUE(flags.contains(flag)) << flag << " is in SERVER.md but not a setting";
+    }
 }
 
 TEST(SettingsTest, BadValuesAreNamed) {

@@ -293,6 +293,7 @@ TEST_F(WebRootTest, AServerHostsThePageNextToTheBoard) {
     settings.rateLimitId = 0;
     settings.rateLimitAddress = 0;
     settings.rateLimitNewIds = 0;
+    settings.rateLimitNewIdsTotal = 0;
     settings.threads = 4;
     settings.logLevel = ServerLog::Level::Error;
     std::string error;

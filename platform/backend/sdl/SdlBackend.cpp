@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Letterbox.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/ui/Utf8.h"
 
 namespace dh {
 
@@ -55,6 +57,8 @@ struct SdlBackend::Impl {
     bool covered = false;  // SetCovered
     WindowPause pause;
     bool textInputOn = false;
+    // Whether the last key handled pressed a control (for the automation driver's answer).
+    bool keyPressed = false;
     bool fullscreen = false;
     // Where the window was before it covered the display by itself (no window manager).
     SDL_Rect windowedPlace{0, 0, 0, 0};
@@ -631,6 +635,102 @@ void SdlBackend::Impl::UpdatePause() {
         pacer.Resume(Now());
 }
 
+bool SdlBackend::Inject(Runtime& runtime, const DeviceInput& input, std::string& error, bool* pressed) {
+    Impl& d = *impl_;
+    d.keyPressed = false;
+    SDL_Event e{};
+    const Uint32 now = SDL_GetTicks();
+    const Uint32 windowId = d.window ? SDL_GetWindowID(d.window) : 0;
+    switch (input.kind) {
+        case DeviceInput::Kind::Down:
+        case DeviceInput::Kind::Move:
+        case DeviceInput::Kind::Up: {
+            if (input.finger == 0) {
+                // The mouse: window points, as SDL gives them.
+                Vec2 p = d.CanvasToWindow(input.at.x, input.at.y);
+                int x = int(std::lround(p.x)), y = int(std::lround(p.y));
+                if (input.kind == DeviceInput::Kind::Move) {
+                    e.type = SDL_MOUSEMOTION;
+                    e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, now, windowId, 0, 0, x, y, 0, 0};
+                } else {
+                    e.type = input.kind == DeviceInput::Kind::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                    e.button.type = e.type;
+                    e.button.timestamp = now;
+                    e.button.windowID = windowId;
+                    e.button.button = SDL_BUTTON_LEFT;
+                    e.button.state = e.type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    e.button.clicks = 1;
+                    e.button.x = x;
+                    e.button.y = y;
+                }
+                break;
+            }
+            // A finger: 0..1 of the drawable, as SDL gives touches.
+            Letterbox box = d.Box();
+            int ow = d.options.width, oh = d.options.height;
+            if (d.renderer)
+                SDL_GetRendererOutputSize(d.renderer, &ow, &oh);
+            Vec2 p = box.ToWindow(input.at);
+            e.type = input.kind == DeviceInput::Kind::Down   ? SDL_FINGERDOWN
+                     : input.kind == DeviceInput::Kind::Move ? SDL_FINGERMOTION
+                                                             : SDL_FINGERUP;
+            e.tfinger.type = e.type;
+            e.tfinger.timestamp = now;
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = SDL_FingerID(input.finger - 1);
+            e.tfinger.x = ow > 0 ? p.x / float(ow) : 0;
+            e.tfinger.y = oh > 0 ? p.y / float(oh) : 0;
+            e.tfinger.pressure = input.kind == DeviceInput::Kind::Up ? 0.0f : 1.0f;
+            e.tfinger.windowID = windowId;
+            break;
+        }
+        case DeviceInput::Kind::Key: {
+            SDL_Keycode key = SDL_GetKeyFromName(input.text.c_str());
+            if (key == SDLK_UNKNOWN) {
+                error = "SDL knows no key named \"" + input.text + "\"";
+                return false;
+            }
+            e.type = SDL_KEYDOWN;
+            e.key.timestamp = now;
+            e.key.windowID = windowId;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = key;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            d.HandleEvent(e, runtime);
+            if (pressed)
+                *pressed = d.keyPressed;
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            break;
+        }
+        case DeviceInput::Kind::Text: {
+            // An event holds at most 31 bytes; longer text comes as several, cut between code
+            // points as a system's input method cuts it.
+            constexpr std::size_t kMaxBytes = sizeof(e.text.text) - 1;
+            for (std::size_t at = 0; at < input.text.size();) {
+                std::size_t end = at;
+                while (end < input.text.size()) {
+                    std::size_t next = end + Utf8::SequenceLength(input.text, end);
+                    if (next - at > kMaxBytes)
+                        break;
+                    end = next;
+                }
+                SDL_Event chunk{};
+                chunk.type = SDL_TEXTINPUT;
+                chunk.text.timestamp = now;
+                chunk.text.windowID = windowId;
+                std::memcpy(chunk.text.text, input.text.data() + at, end - at);
+                chunk.text.text[end - at] = 0;
+                d.HandleEvent(chunk, runtime);
+                at = end;
+            }
+            return true;
+        }
+    }
+    d.HandleEvent(e, runtime);
+    return true;
+}
+
 bool SdlBackend::ProcessEvents(Runtime& runtime) {
     Impl& d = *impl_;
     if (!d.open)
@@ -773,7 +873,7 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                     digit[0] = char('1' + (key - SDLK_KP_1));
                 else if (key == SDLK_KP_0)
                     digit[0] = '0';
-                d.input.PressKey(*scene, digit[0] ? digit : SDL_GetKeyName(key));
+                d.keyPressed = d.input.PressKey(*scene, digit[0] ? digit : SDL_GetKeyName(key));
                 break;
             }
             default:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/DeviceInput.h"
 #include "platform/ui/TextFit.h"
 
 namespace dh {
@@ -121,6 +122,11 @@ public:
 
     // The pointer and keyboard state, for tests that feed input by hand.
     PointerInput& Input();
+    // Hands the backend what a device would do as the SDL events the device would make, through
+    // the handling every event takes (touch for a finger, the mouse for finger 0). False, with
+    // the reason, for a key SDL has no name for. `pressed` (when given) tells whether a key
+    // pressed a control.
+    bool Inject(Runtime& runtime, const DeviceInput& input, std::string& error, bool* pressed = nullptr);
     // Where a point of the window (in window points, as mouse events give it) is on the
     // reference canvas.
     Vec2 WindowToCanvas(float x, float y) const;

@@ -31,8 +31,9 @@ list(REMOVE_ITEM web_sources
 list(APPEND web_sources ${CMAKE_SOURCE_DIR}/app/web/WebMain.cpp)
 
 # Its standard library reaches coroutines through <experimental/coroutine> (see Coroutine.h).
-# 128-bit SIMD (every current browser has it) lets the compiler widen the pixel loops.
-set(web_flags ${DUELHALL_WEB_OPTIMIZE} -fwasm-exceptions -msimd128 -Wall -Wextra -Wno-deprecated-experimental-coroutine)
+# 128-bit SIMD (every current browser has it) lets the compiler widen the pixel loops. No fused
+# multiply-adds, as in the native builds: a battle must round alike in every build.
+set(web_flags ${DUELHALL_WEB_OPTIMIZE} -fwasm-exceptions -msimd128 -Wall -Wextra -ffp-contract=off -Wno-deprecated-experimental-coroutine)
 add_executable(duelhall-web ${web_sources})
 set_target_properties(duelhall-web PROPERTIES OUTPUT_NAME game SUFFIX ".js")
 target_include_directories(duelhall-web PRIVATE ${CMAKE_SOURCE_DIR} "${web_includes}"

@@ -196,13 +196,16 @@ TEST(EnemyControllerTest, DeathGivesACardThenTheFullAwardToThePlayersCharacter) 
         int award = store.ReadInt("hero_player_xp");
         EXPECT_GE(award, 8);
         EXPECT_LE(award, 11);
-        // The card and then the award; after them only the outcome windows' counts.
+        // The card and then the award; after them only the battle's record and the outcome
+        // windows' counts.
         ASSERT_GE(store.writes.size(), 2u);
         EXPECT_EQ(store.writes[0], "foe_player");
         EXPECT_EQ(store.writes[1], "hero_player_xp");
         for (std::size_t i = 2; i < store.writes.size(); ++i) {
             const std::string& key = store.writes[i];
-            EXPECT_TRUE(key == "_allBattlesCount" || key == "_winBattlesCount" || key == "_caseCount") << key;
+            EXPECT_TRUE(key == "_allBattlesCount" || key == "_winBattlesCount" || key == "_caseCount" ||
+                        key == "_battleRecordFirst" || key == "_battleRecordNext")
+                << key;
         }
         EXPECT_TRUE(world.Enemy().GetObject().Get<Animator>()->IsTriggerSet("death"));
         EXPECT_FALSE(world.Enemy().EnemyBodyAnimator->Enabled());

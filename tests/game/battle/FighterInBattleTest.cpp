@@ -35,13 +35,15 @@ void OnSide(BattleTestWorld& world, const Side& side, F&& f) {
 }
 
 TEST(FighterInBattleTest, BothSidesHealOnlyWhenAliveHurtAndAbleToPay) {
+    using Refusal = HealRefusal;
     struct Case {
         int mana;
         int hit;
-        bool heals;
+        Refusal refused;
         int manaAfter;
-    } cases[] = {{19, 50, false, 19}, {20, 50, true, 0}, {21, 50, true, 1},
-                 {50, 0, false, 50},  {50, 1, true, 30}, {50, 100, false, 50}};
+    } cases[] = {{19, 50, Refusal::NotEnoughMana, 19}, {20, 50, Refusal::None, 0},
+                 {21, 50, Refusal::None, 1},           {50, 0, Refusal::FullHealth, 50},
+                 {50, 1, Refusal::None, 30},           {50, 100, Refusal::BattleOver, 50}};
     for (const Side& side : kSides) {
         for (const Case& c : cases) {
             BattleTestWorld world(HealingSetup());
@@ -51,13 +53,16 @@ TEST(FighterInBattleTest, BothSidesHealOnlyWhenAliveHurtAndAbleToPay) {
                 fighter.GetHit(c.hit);
                 fighter.MinusManaValue(fighter.PlayerMana - c.mana);
                 int before = fighter.PlayerHealth;
-                EXPECT_EQ(fighter.CanHeal(), c.heals) << side.name << " mana " << c.mana << " hit " << c.hit;
-                EXPECT_EQ(fighter.Heal(), c.heals);
+                EXPECT_EQ(fighter.HealRefused(), c.refused)
+                    << side.name << " mana " << c.mana << " hit " << c.hit;
+                const bool heals = c.refused == Refusal::None;
+                EXPECT_EQ(fighter.CanHeal(), heals);
+                EXPECT_EQ(fighter.Heal(), heals);
                 EXPECT_EQ(fighter.PlayerMana, c.manaAfter);
-                EXPECT_EQ(fighter.PlayerHealth > before, c.heals);
+                EXPECT_EQ(fighter.PlayerHealth > before, heals);
                 EXPECT_LE(fighter.PlayerHealth, 100);
             });
-            EXPECT_EQ(world.Played("sfx_heal"), c.heals ? 1 : 0) << side.name;
+            EXPECT_EQ(world.Played("sfx_heal"), c.refused == Refusal::None ? 1 : 0) << side.name;
             EXPECT_EQ(world.TextOf(side.manaBar), std::to_string(c.manaAfter) + " / 50") << side.name;
         }
     }

@@ -8,6 +8,9 @@
 #include <set>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/BattleCountdown.h"
+#include "game/battle/BattleGuide.h"
+#include "game/battle/BattlePause.h"
 #include "game/battle/DamageNumbers.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/KeyBindings.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/world/SpriteRenderer.h"
@@ -68,6 +72,13 @@ struct GameSceneTest : ::testing::Test {
     Scene& Open() {
         rt.Scenes().OpenNow("GameScene");
         return *rt.Scenes().ActiveScene();
+    }
+    // Every stored key and value, to see that nothing was written.
+    std::string Stored() {
+        std::string all;
+        for (const PreferenceStore::Entry& e : prefs.All())
+            all += e.key + "=" + std::to_string(e.intValue) + e.stringValue + ";";
+        return all;
     }
     std::string TextOf(const char* name) {
         return rt.Scenes().ActiveScene()->FindObject(name)->GetInChildren<Text>()->text;
@@ -198,6 +209,8 @@ TEST_F(GameSceneTest, TheBattlePlaysItsOwnMusic) {
 // Every hit shows its damage rising over the fighter who took it; the number fades and goes.
 TEST_F(GameSceneTest, AHitShowsItsDamageAsAFloatingNumber) {
     Scene& scene = Open();
+    while (scene.Find<BattleCountdown>()->Counting())
+        rt.Frame(1.0 / 60.0);
     EnemyController& ec = *scene.Find<EnemyController>();
     ec.StopAllSequences();  // only the player's blow lands
     DamageNumbers& numbers = *scene.Find<DamageNumbers>();
@@ -341,6 +354,102 @@ TEST_F(GameSceneTest, StarterAtLevelOneWinsTheFirstLevelButNotTheSecond) {
     double median = sensible.lengths[sensible.lengths.size() / 2];
     EXPECT_GE(median, 20);
     EXPECT_LE(median, 90);
+}
+
+// "3, 2, 1, Fight!": until it has run nobody acts, neither the buttons nor the opponent.
+TEST_F(GameSceneTest, TheCountdownHoldsBothSidesUntilFight) {
+    Scene& scene = Open();
+    BattleCountdown& countdown = *scene.Find<BattleCountdown>();
+    PlayerController& pc = *scene.Find<PlayerController>();
+    EnemyController& ec = *scene.Find<EnemyController>();
+    const int health = pc.PlayerHealth;
+    Button& attack = *scene.FindObject("AttackButton")->Get<Button>();
+    std::vector<std::string> said;
+    while (countdown.Counting()) {
+        EXPECT_FALSE(attack.Press());
+        const Text& count = *countdown.CountText;
+        if (count.GetObject().ActiveSelf() && (said.empty() || said.back() != count.text))
+            said.push_back(count.text);
+        rt.Frame(1.0 / 60.0);
+        ASSERT_LT(rt.Clock().Now(), 10.0);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_NEAR(rt.Clock().Now(), countdown.Length(), 2.0 / 60);
+    EXPECT_EQ(pc.PlayerHealth, health) << "the opponent waited";
+    EXPECT_EQ(countdown.CountText->text, "Fight!");
+    EXPECT_TRUE(attack.Press());
+    for (int i = 0; i < 60; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_GT(ec.RunningSequences(), 0);
+    EXPECT_LT(pc.PlayerHealth, health) << "and then swung";
+}
+
+// The pause holds the battle still (its button or Escape, or the window losing focus), Resume
+// lets it go on, and leaving for the map writes nothing of the battle.
+TEST_F(GameSceneTest, PauseHoldsTheBattleAndLeavingWritesNothing) {
+    Scene& scene = Open();
+    while (scene.Find<BattleCountdown>()->Counting())
+        rt.Frame(1.0 / 60.0);
+    BattlePause& pause = *scene.Find<BattlePause>();
+    PlayerController& pc = *scene.Find<PlayerController>();
+    Object& window = *scene.FindObject("PauseWindow");
+    PointerInput keys;
+    for (int i = 0; i < 30; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_FALSE(window.ActiveSelf());
+    ASSERT_TRUE(keys.PressKey(scene, "Escape"));
+    EXPECT_TRUE(pause.Paused());
+    EXPECT_TRUE(window.ActiveSelf());
+    const int health = pc.PlayerHealth;
+    const double at = rt.Clock().Now();
+    EXPECT_FALSE(keys.PressKey(scene, "1")) << "the window takes the keys of the battle";
+    for (int i = 0; i < 600; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_EQ(rt.Clock().Now(), at);
+    EXPECT_EQ(pc.PlayerHealth, health);
+    ASSERT_TRUE(keys.PressKey(scene, "Escape")) << "Escape resumes as it closes a window";
+    EXPECT_FALSE(pause.Paused());
+    EXPECT_FALSE(window.ActiveSelf());
+    for (int i = 0; i < 120; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_LT(pc.PlayerHealth, health);
+
+    // The window losing focus comes back paused.
+    rt.SetWindowPaused(true);
+    rt.Frame(0);
+    rt.SetWindowPaused(false);
+    EXPECT_TRUE(pause.Paused());
+    EXPECT_EQ(TextOf("PauseWindow/PausePanel/Title"), "Paused");
+
+    const std::string before = Stored();
+    rt.Scenes().Register("LevelMap", [](Scene&) {});
+    ASSERT_TRUE(scene.FindObject("PauseLeaveButton")->Get<Button>()->Press());
+    for (int i = 0; i < 3; ++i)
+        rt.Frame(1.0 / 60.0);
+    EXPECT_EQ(rt.Scenes().ActiveSceneName(), "LevelMap");
+    EXPECT_EQ(rt.Clock().Scale(), 1);
+    EXPECT_EQ(Stored(), before) << "no loss, no experience, no battle counted";
+}
+
+// The first battle's notes on the buttons show once after "Fight!", for a few seconds; the store
+// remembers it, and the next battle starts without them.
+TEST_F(GameSceneTest, TheFirstBattleGuideShowsOnceForGood) {
+    for (int battle = 0; battle < 2; ++battle) {
+        SCOPED_TRACE(battle);
+        Scene& scene = Open();
+        BattleGuide& guide = *scene.Find<BattleGuide>();
+        while (scene.Find<BattleCountdown>()->Counting()) {
+            EXPECT_FALSE(guide.Notes->ActiveSelf());
+            rt.Frame(1.0 / 60.0);
+        }
+        rt.Frame(1.0 / 60.0);
+        EXPECT_EQ(guide.Notes->ActiveSelf(), battle == 0);
+        EXPECT_EQ(prefs.ReadInt("_battleGuideSeen"), 1);
+        scene.Find<EnemyController>()->StopAllSequences();
+        for (int i = 0; i < 60 * 8; ++i)
+            rt.Frame(1.0 / 60.0);
+        EXPECT_FALSE(guide.Notes->ActiveSelf());
+    }
 }
 
 }  // namespace

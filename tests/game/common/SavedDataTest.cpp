@@ -36,13 +36,21 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     test::BattleResult result = test::PlaySensibleBattle(world.rt, "char42_player", "char01_enemy");
     ASSERT_TRUE(result.finished);
     world.Advance(3.0);  // the outcome window and what it stores
-    // A battle adds its counts and the fighter's experience; a win also the beaten one's card.
+    // A battle adds its counts, the fighter's experience and its record waiting to be sent; a win
+    // also the beaten one's card.
     std::vector<std::string> afterBattle = freshInstall;
-    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp"});
+    // The first battle's guide was shown, once for good.
+    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp", "_battleGuideSeen",
+                                           "_battleRecordFirst", "_battleRecordNext", "_battleRecord_0"});
     if (result.playerWon)
         afterBattle.insert(afterBattle.end(), {"_winBattlesCount", "char01_player"});
+    // One win in five on average also brings a case; which one does is the battle's draw.
+    const std::vector<std::string> stored = world.StoredKeys();
+    const bool caseDropped = std::find(stored.begin(), stored.end(), "_caseCount") != stored.end();
+    if (result.playerWon && caseDropped)
+        afterBattle.push_back("_caseCount");
     std::sort(afterBattle.begin(), afterBattle.end());
-    EXPECT_EQ(world.StoredKeys(), afterBattle) << (result.playerWon ? "won" : "lost");
+    EXPECT_EQ(stored, afterBattle) << (result.playerWon ? "won" : "lost");
 }
 
 TEST(SavedDataTest, KeyCodesOfBothSidesOfACharacter) {

@@ -1,5 +1,9 @@
 #include "game/common/XPLevelLoader.h"
 
+#include <limits>
+
+#include "game/common/SavedData.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -67,6 +71,41 @@ TEST_F(XPLevelLoaderTest, OneCheckRaisesAtMostTwentyLevels) {
     EXPECT_EQ(prefs.ReadInt(hero + "_xp"), 0);
 }
 
+// A damaged or edited save is read within the meaningful range, and sums are held there: a level
+// index of a hundred million once gave a fighter 705 million health.
+TEST_F(XPLevelLoaderTest, ATamperedSaveReadsWithinItsRangeAndSumsAreHeldThere) {
+    const int most = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        int storedLevel, storedXP, award;
+        int levelShown, xpAfter, healthBonusOf100;
+    } cases[] = {
+        {"a level index of 1e8", 100000000, 0, 10, 26, 10, 250},
+        {"a negative level index", -7, 0, 10, 1, 10, 0},
+        {"negative experience", 0, -100, 10, 1, 10, 0},
+        {"experience at the largest int", 25, most, 10, 26, most, 250},
+        {"the last level is never left", 25, XPLevelLoader::LevelThreshold(25) - 1, 5, 26,
+         XPLevelLoader::LevelThreshold(25) + 4, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs.ClearAll();
+        prefs.WriteInt(hero + "_lvl", c.storedLevel);
+        prefs.WriteInt(hero + "_xp", c.storedXP);
+        EXPECT_EQ(xp.GetCharStatsByMultiCoefByKeyCode(hero, 100), c.healthBonusOf100);
+        EXPECT_EQ(xp.AddCharacterXPByKeyCode(hero, c.award), 0);
+        EXPECT_EQ(xp.GetCurrentLevelByKeyCode(hero), c.levelShown);
+        EXPECT_EQ(xp.GetCurrentXPByKeyCode(hero), c.xpAfter);
+    }
+    for (int stored : {most, -3}) {
+        prefs.WriteInt("_caseCount", stored);
+        saved::AddToCount(prefs, "_caseCount", 1);
+        EXPECT_EQ(saved::ReadCount(prefs, "_caseCount"), stored < 0 ? 1 : most);
+    }
+    EXPECT_EQ(saved::ClampedSum(most, most), most);
+    EXPECT_EQ(saved::ClampedSum(5, -9), 0);
+}
+
 TEST_F(XPLevelLoaderTest, StatBonusIsATenthPerLevelTruncated) {
     struct Case {
         int levelIndex, base, bonus;
@@ -80,8 +119,9 @@ TEST_F(XPLevelLoaderTest, StatBonusIsATenthPerLevelTruncated) {
 
 TEST_F(XPLevelLoaderTest, AwardsAreEightToEleven) {
     std::set<int> seen;
+    RandomGenerator draws(3);
     for (int i = 0; i < 400; ++i)
-        seen.insert(xp.GenerateRandomXPValue());
+        seen.insert(XPLevelLoader::GenerateRandomXPValue(draws));
     EXPECT_EQ(seen, (std::set<int>{8, 9, 10, 11}));
 }
 

@@ -1,6 +1,9 @@
 #include "scenes/content/ContentLoader.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "platform/assets/PictureLibrary.h"
 #include "platform/core/Log.h"
@@ -178,6 +181,22 @@ TEST_F(ContentLoaderTest, MalformedFilesAndMissingPicturesAreWarnings) {
     loader.CheckPictures(pictures);
     ASSERT_EQ(loader.Warnings().size(), 1u);
     EXPECT_EQ(loader.Warnings()[0], "characters.json:5: char06 icon: no picture \"char06_icon\"");
+}
+
+// A content file that cannot be read is a warning with its file and reason, never an abort.
+TEST(ContentLoaderFilesTest, AFolderWhereAFileShouldBeIsAWarningWithItsReason) {
+    std::string made = (std::filesystem::temp_directory_path() / "duelhall-content-XXXXXX").string();
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    std::filesystem::path dir = made;
+    std::filesystem::create_directories(dir / "skills.json");
+    std::filesystem::create_directories(dir / "characters.json");
+    ContentLoader loader;
+    loader.LoadFolder(dir);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(loader.Warnings().size(), 2u);
+    EXPECT_EQ(loader.Warnings()[0], "skills.json:0: cannot read " + (dir / "skills.json").string() +
+                                        ": a folder where a file was expected");
+    EXPECT_TRUE(loader.Characters().empty());
 }
 
 }  // namespace

@@ -82,10 +82,15 @@ TEST(GameContentTest, OpponentsAreTheOrdinaryCharactersSharingTheirIcon) {
         ordinary += character.secret ? 0 : 1;
     ASSERT_EQ(content.EnemyTemplates().size(), ordinary);
     ASSERT_GT(ordinary, 0u);
-    for (std::size_t i = 0; i < content.EnemyTemplates().size(); ++i) {
-        const Object* enemy = content.EnemyTemplates()[i];
-        const Object* player = content.PlayerTemplates()[i];
-        std::string stem = player->Get<PlayerController>()->CharacterKeyCode;
+    // In the order of the ordinary characters, wherever secret ones stand between them.
+    std::size_t next = 0;
+    for (const Object* player : content.PlayerTemplates()) {
+        const PlayerController* fighter = player->Get<PlayerController>();
+        if (fighter->IsSecretChar)
+            continue;
+        ASSERT_LT(next, content.EnemyTemplates().size());
+        const Object* enemy = content.EnemyTemplates()[next++];
+        std::string stem = fighter->CharacterKeyCode;
         stem.resize(stem.size() - 6);
         EXPECT_EQ(enemy->Get<EnemyController>()->CharacterKeyCode, stem + "enemy");
         EXPECT_EQ(enemy->Get<CharacterAvatarFiller>()->CharacterIconSprite,

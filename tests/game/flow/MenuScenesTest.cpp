@@ -171,5 +171,24 @@ TEST_F(MenuScenesTest, EveryMenuButtonLeadsToItsSceneOrNowhere) {
     }
 }
 
+// A window that stands still (minimised, hidden, out of focus) shows "Paused" over the screen
+// until it runs again.
+TEST_F(MenuScenesTest, APausedWindowSaysSo) {
+    Object* notice = nullptr;
+    world.Active().ForEachObject([&](Object& o) {
+        if (o.name == "PausedNotice")
+            notice = &o;
+    });
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->ActiveSelf());
+    world.rt.SetWindowPaused(true);
+    world.rt.Frame(0);
+    EXPECT_TRUE(notice->ActiveSelf());
+    EXPECT_EQ(TextOf("PausedText"), "Paused");
+    world.rt.SetWindowPaused(false);
+    world.rt.Frame(1.0 / 60);
+    EXPECT_FALSE(notice->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace dh

@@ -15,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/SceneList.h"
+#include "scenes/content/GameContent.h"
 #include "scenes/levels/LevelsContent.h"
 
 namespace dh {
@@ -129,7 +130,9 @@ TEST_F(RoadScenesTest, CollectionShowsACardPerCharacterAndSelectsOpenedOnes) {
     world.SetCards("char06", 1);
     world.Open("CharactersScene");
     world.Frames(1);
-    EXPECT_EQ(world.Find("ProgressText").Get<Text>()->PlainText(), "Fighters opened: 2 of 24");
+    const std::size_t all = GameContent::Get().PlayerTemplates().size();
+    EXPECT_EQ(world.Find("ProgressText").Get<Text>()->PlainText(),
+              "Fighters opened: 2 of " + std::to_string(all));
     CharacterCard& closed = *world.Find("Card_char06_player").Get<CharacterCard>();
     EXPECT_TRUE(closed.ClosedCard->ActiveSelf());
     EXPECT_FLOAT_EQ(closed.ClosedCardProgressImage->fillAmount, 0.75f);

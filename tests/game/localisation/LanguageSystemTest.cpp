@@ -133,6 +133,70 @@ TEST_F(LanguageSystemTest, TheEarlierOfTwoFilesWithTheSameCodeWins) {
     }
 }
 
+// A broken or missing file of the chosen language gives way to English, and the store carries
+// the one line the menu shows; a sound file is used as it is.
+TEST_F(LanguageSystemTest, ABrokenOrMissingFileGivesWayToEnglishWithANotice) {
+    const std::string english = "hello\nHello\nbye\nBye\n1_main_language_fallback_notice\n{0} fell back";
+    struct Case {
+        const char* what;
+        std::vector<LanguageSystem::TextAsset> files;
+        const char* greeting;
+        const char* notice;
+        const char* why;
+    } cases[] = {
+        {"sound",
+         {{"lan_en", english}, {"lan_ru", "hello\nПривет\nbye\nПока\n1_main_language_fallback_notice\nx\n"}},
+         "Привет",
+         "",
+         nullptr},
+        {"missing", {{"lan_en", english}}, "Hello", "lan_ru fell back", "it is missing"},
+        {"empty",
+         {{"lan_en", english}, {"lan_ru", ""}},
+         "Hello",
+         "lan_ru fell back",
+         "it holds no translations"},
+        {"keys and texts swapped",
+         {{"lan_en", english}, {"lan_ru", "Привет\nhello\nПока\nbye"}},
+         "Hello",
+         "lan_ru fell back",
+         "line 1 should hold a key but holds \"Привет\" (an empty line, or keys and texts swapped?)"},
+        {"a blank line shifts the pairs",
+         {{"lan_en", english}, {"lan_ru", "hello\nПривет\n\nbye\nПока\nx"}},
+         "Hello",
+         "lan_ru fell back",
+         "line 3 should hold a key but holds \"\" (an empty line, or keys and texts swapped?)"},
+        {"a key short",
+         {{"lan_en", english}, {"lan_ru", "hello\nПривет\nbye\nПока"}},
+         "Hello",
+         "lan_ru fell back",
+         "it lacks 1 of the 3 keys, among them \"1_main_language_fallback_notice\""},
+        {"not UTF-8",
+         {{"lan_en", english}, {"lan_ru", "hello\n\xff\xfe"}},
+         "Hello",
+         "lan_ru fell back",
+         "it is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FlowTestWorld each;
+        each.prefs.WriteInt("_firstTimeLanguageDetecting", 1);
+        each.prefs.WriteString("_language", "ru");
+        LanguageScene scene;
+        scene.files = c.files;
+        each.Register("MainMenu", scene);
+        Scene& opened = each.Open("MainMenu");
+        EXPECT_EQ(opened.FindObject("Greeting")->Get<Text>()->text, c.greeting);
+        EXPECT_EQ(ThatLanguage::InScene(opened)->FallbackNotice(), c.notice);
+        if (c.why) {
+            std::string line =
+                std::string(c.why) == "it is missing"
+                    ? std::string("Language: no language file for \"ru\"; the game shows English")
+                    : std::string("Language: lan_ru cannot be used (") + c.why + "); the game shows English";
+            EXPECT_EQ(each.LogCount(line), 1);
+        }
+    }
+}
+
 TEST_F(LanguageSystemTest, NoFileForTheCodeKeepsWhatTheStoreHad) {
     Start("English");
     world.prefs.WriteString("_language", "de");

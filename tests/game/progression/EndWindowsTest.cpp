@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "game/common/Fighter.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/progression/EndWindows.h"
 #include "game/support/RewardsTestWorld.h"
@@ -29,9 +31,34 @@ public:
                 MemoryPreferenceStore::WriteString(e.key, e.stringValue);
         }
     }
-    void WriteInt(std::string_view, int) override {}
-    void WriteString(std::string_view, std::string_view) override {}
+    void WriteInt(std::string_view key, int value) override {
+        if (InGroup() && refusesAtGroupEnd)
+            group_.WriteInt(key, value);
+    }
+    void WriteString(std::string_view key, std::string_view value) override {
+        if (InGroup() && refusesAtGroupEnd)
+            group_.WriteString(key, value);
+    }
+    int ReadInt(std::string_view key) override {
+        return Pending(key) ? group_.ReadInt(key) : MemoryPreferenceStore::ReadInt(key);
+    }
+    std::string ReadString(std::string_view key) override {
+        return Pending(key) ? group_.ReadString(key) : MemoryPreferenceStore::ReadString(key);
+    }
+    KeyType TypeOf(std::string_view key) override {
+        return Pending(key) ? group_.TypeOf(key) : MemoryPreferenceStore::TypeOf(key);
+    }
     void ClearAll() override {}
+    // As the browser's store with its storage full: a group's writes are seen inside the group
+    // and lost as a whole when it ends.
+    bool refusesAtGroupEnd = false;
+
+protected:
+    void CommitGroup() override { group_.ClearAll(); }
+
+private:
+    bool Pending(std::string_view key) { return InGroup() && group_.TypeOf(key) != KeyType::Absent; }
+    MemoryPreferenceStore group_;
 };
 
 Image& CoverOf(RewardsTestWorld& world) {
@@ -205,12 +232,15 @@ TEST(EndWindowsBattleTest, ARematchClosesTheWindowAtOnce) {
 // Nothing the store refused is announced: not a level (a first battle on a full store once
 // showed "Level up!" at level 1), not a secret character, not a case.
 TEST(EndWindowsBattleTest, AStoreThatRefusesWritesHasNothingAnnounced) {
-    for (bool win : {false, true}) {
-        SCOPED_TRACE(win ? "win" : "loss");
+    for (int round = 0; round < 4; ++round) {
+        bool win = round % 2 == 1;
+        bool atGroupEnd = round >= 2;
+        SCOPED_TRACE(std::string(win ? "win" : "loss") + (atGroupEnd ? ", refused at the group's end" : ""));
         RewardsTestWorld world;
         world.prefs.WriteInt("_winBattlesCount", 30);
         world.prefs.WriteInt("_allBattlesCount", 150);
         RefusingStore refusing(world.prefs);
+        refusing.refusesAtGroupEnd = atGroupEnd;
         world.rt.SetPrefs(&refusing);
         world.OpenBattle();
         win ? world.WinBattle() : world.LoseBattle();
@@ -223,16 +253,46 @@ TEST(EndWindowsBattleTest, AStoreThatRefusesWritesHasNothingAnnounced) {
         EXPECT_TRUE(world.PlayTimes("sfx_levelup").empty());
     }
     // Forty wins would bring a case with all but certainty.
-    RewardsTestWorld world;
-    RefusingStore refusing(world.prefs);
-    world.rt.SetPrefs(&refusing);
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        world.Open("Outcome");
-        world.Windows().WinWindowOpen("char01_enemy");
-        world.Advance(1.85);
-        ASSERT_TRUE(world.Shown("WinWindow"));
-        ASSERT_FALSE(world.Find("CaseWindow").ActiveSelf()) << "win " << attempt;
+    for (bool atGroupEnd : {false, true}) {
+        RewardsTestWorld world;
+        RefusingStore refusing(world.prefs);
+        refusing.refusesAtGroupEnd = atGroupEnd;
+        world.rt.SetPrefs(&refusing);
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            world.Open("Outcome");
+            {
+                PreferenceGroup battleEnd(refusing);
+                world.Windows().WinWindowOpen("char01_enemy");
+            }
+            world.Advance(1.85);
+            ASSERT_TRUE(world.Shown("WinWindow"));
+            ASSERT_FALSE(world.Find("CaseWindow").ActiveSelf())
+                << "win " << attempt << (atGroupEnd ? ", at the end" : "");
+        }
     }
+}
+
+// Counters and levels at the ends of an int (an edited save): the battle starts with stats held
+// in range, and its rewards stop at the largest int instead of overflowing.
+TEST(EndWindowsBattleTest, ATamperedSaveGivesABattleInRangeAndRewardsHeldThere) {
+    const int most = std::numeric_limits<int>::max();
+    RewardsTestWorld world;
+    world.prefs.WriteInt(std::string(kStarter) + "_lvl", 100000000);
+    world.prefs.WriteInt(std::string(kStarter) + "_xp", most);
+    for (const char* key : {"char01_player", "_allBattlesCount", "_winBattlesCount", "_caseCount"})
+        world.prefs.WriteInt(key, most);
+    Scene& battle = world.OpenBattle();
+    const PlayerFighter* player = battle.Find<PlayerFighter>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_GT(player->PlayerHealth, 0);
+    EXPECT_LT(player->PlayerHealth, 100000);
+    world.WinBattle();
+    world.Advance(2.5);
+    EXPECT_TRUE(world.Shown("WinWindow"));
+    for (const char* key : {"char01_player", "_allBattlesCount", "_winBattlesCount", "_caseCount"})
+        EXPECT_EQ(world.prefs.ReadInt(key), most) << key;
+    EXPECT_EQ(world.prefs.ReadInt(std::string(kStarter) + "_xp"), most);
+    EXPECT_EQ(world.TextOf("WinWindowMyCharacterLevelText"), "26");
 }
 
 // --- the windows alone, in a scene without fighters
@@ -360,9 +420,30 @@ TEST(EndWindowsTest, TheNewLevelWindowNeedsThreeOpenedCharactersOfALevelNotYetOp
         world.Open("Outcome");
         world.Windows().WinWindowOpen("char01_enemy");
         world.Advance(1.85);
-        EXPECT_EQ(world.Find("NewLevelWindow").ActiveSelf(), c.shown);
+        EXPECT_EQ(world.ShownInTurn("NewLevelWindow"), c.shown);
         EXPECT_EQ(world.LogStartingWith("thatLevelOpenedCharsCount "),
                   std::vector<std::string>{"thatLevelOpenedCharsCount " + std::to_string(c.opened)});
+    }
+}
+
+// The victory card counts the defeated fighter's cards as "n / 4", and shows its "+1" only
+// while a card still brings the fighter nearer: not on a rematch against one opened before.
+TEST(EndWindowsTest, TheVictoryCardCountsCardsAndShowsTheirGainOnlyWhileItCounts) {
+    struct Case {
+        int cardsAfterWin;
+        const char* shown;
+        bool plusOne;
+    } cases[] = {
+        {1, "1 / 4", true}, {3, "3 / 4", true}, {4, "4 / 4", true}, {5, "4 / 4", false}, {9, "4 / 4", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cardsAfterWin);
+        RewardsTestWorld world;
+        world.prefs.WriteInt("char01_player", c.cardsAfterWin);
+        world.Open("Outcome");
+        world.Windows().WinWindowOpen("char01_enemy");
+        world.Advance(1.85);
+        EXPECT_EQ(world.TextOf("WinWindowCardCountText"), c.shown);
+        EXPECT_EQ(world.Find("CardReward").ActiveSelf(), c.plusOne);
     }
 }
 
@@ -386,11 +467,16 @@ TEST(EndWindowsTest, AnnouncementsCloseByTheirOwnButtons) {
     world.Open("Outcome");
     world.Windows().WinWindowOpen("char01_enemy");
     world.Advance(1.85);
+    // One at a time, in the order they were won, each over the outcome window.
     for (const char* window : {"SecretCharOpenedWindow", "NewLevelWindow"}) {
         SCOPED_TRACE(window);
-        ASSERT_TRUE(world.Shown(window));
+        ASSERT_TRUE(world.ShownInTurn(window));
+        EXPECT_FALSE(world.Find("NewLevelWindow").ActiveSelf() &&
+                     world.Find("SecretCharOpenedWindow").ActiveSelf())
+            << "never two at once";
         EXPECT_TRUE(world.Press(std::string(window) + "CloseButton"));
         EXPECT_FALSE(world.Find(window).ActiveSelf());
+        world.Frames(1);
     }
     // Wins go on until one brings a case.
     for (int attempt = 0; attempt < 60 && !world.Find("CaseWindow").ActiveSelf(); ++attempt) {

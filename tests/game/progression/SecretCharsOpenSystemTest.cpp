@@ -108,7 +108,7 @@ TEST(SecretCharsOpenSystemTest, TheThirtiethWinShowsTheSecretWindowOnceAndTheNex
     world.WinBattle();
     world.Advance(1.85);
     EXPECT_EQ(world.prefs.ReadInt("char31_player"), 4);
-    EXPECT_TRUE(world.Shown("SecretCharOpenedWindow"));
+    EXPECT_TRUE(world.ShownInTurn("SecretCharOpenedWindow"));
 
     world.OpenBattle();
     world.WinBattle();
@@ -136,6 +136,7 @@ TEST(SecretCharsOpenSystemTest, TwoFeatsInOneBattleOpenBothUnderOneWindow) {
     world.WinBattle();
     world.Advance(1.85);
     EXPECT_EQ(SecretCounts(world), (std::vector<int>{4, 0, 4}));
+    ASSERT_TRUE(world.ShownInTurn("SecretCharOpenedWindow"));
     int windows = 0;
     world.Active().ForEachObject(
         [&](Object& o) { windows += o.name == "SecretCharOpenedWindow" && o.ActiveSelf(); });

@@ -125,6 +125,22 @@ bool RewardsTestWorld::Shown(const std::string& name) const {
     return Find(name).ActiveInHierarchy();
 }
 
+bool RewardsTestWorld::ShownInTurn(const std::string& name) {
+    for (int turn = 0; turn < 4; ++turn) {
+        if (Shown(name))
+            return true;
+        bool closed = false;
+        for (const char* other : {"CaseWindow", "SecretCharOpenedWindow", "NewLevelWindow"}) {
+            if (other != name && !closed && Shown(other))
+                closed = Press(std::string(other) + "CloseButton");
+        }
+        if (!closed)
+            return false;
+        Frames(1);
+    }
+    return Shown(name);
+}
+
 bool RewardsTestWorld::Press(const std::string& name) const {
     return Find(name).Get<Button>()->Press();
 }

@@ -53,6 +53,9 @@ public:
     Image& ImageOf(const std::string& name) const;
     std::string TextOf(const std::string& name) const;
     bool Shown(const std::string& name) const;
+    // Reward windows come one at a time: closes those shown before `name` (a case, a secret
+    // fighter, a conquered stage) by their own buttons until `name` shows; false if it never does.
+    bool ShownInTurn(const std::string& name);
     bool Press(const std::string& name) const;
     EndWindows& Windows() const;
     // Marks the open scene, so that a test can tell whether a scene has been opened since (a new

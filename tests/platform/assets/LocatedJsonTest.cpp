@@ -35,5 +35,35 @@ TEST(LocatedJsonTest, ANameGivenTwiceInOneObjectIsRefusedWithItsLine) {
     }
 }
 
+// Nesting is limited (a deep file is a damaged one, and would cost memory with every level), and
+// lines are found through the tree of keys at any depth the limit allows.
+TEST(LocatedJsonTest, NestingPastTheLimitIsRefusedWithItsLineAndLinesAreFoundAtEveryDepth) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "{\"a/b~\": [\n";
+        text += "7";
+        for (int i = 0; i < depth; ++i)
+            text += "]}";
+        return text;
+    };
+    LocatedJson doc;
+    ASSERT_TRUE(doc.Parse(nested(LocatedJson::kMaxDepth / 2), "deep.json")) << doc.Error();
+    std::string pointer;
+    for (int i = 0; i < LocatedJson::kMaxDepth / 2; ++i)
+        pointer += "/a~1b~0/0";
+    EXPECT_EQ(doc.Root()[nlohmann::json::json_pointer(pointer)], 7);
+    EXPECT_EQ(doc.LineOf(nlohmann::json::json_pointer(pointer)), LocatedJson::kMaxDepth / 2 + 1);
+    EXPECT_EQ(doc.LineOf(nlohmann::json::json_pointer("/a~1b~0/0/a~1b~0")), 2);
+    EXPECT_EQ(doc.LineOf(nlohmann::json::json_pointer("/a~1b~0/5/missing")), 1) << "the nearest value's line";
+
+    EXPECT_FALSE(doc.Parse(nested(LocatedJson::kMaxDepth), "deep.json"));
+    EXPECT_EQ(doc.Error(), "deep.json:33: malformed JSON: nested deeper than 64 levels");
+    EXPECT_TRUE(doc.Root().is_null());
+    // Two hundred thousand levels, as a damaged file may hold, end at the limit too.
+    EXPECT_FALSE(doc.Parse(std::string(200000, '[') + std::string(200000, ']'), "deep.json"));
+    EXPECT_EQ(doc.Error(), "deep.json:1: malformed JSON: nested deeper than 64 levels");
+}
+
 }  // namespace
 }  // namespace dh

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "platform/support/CapturedLog.h"
@@ -31,6 +33,39 @@ TEST(TextFiles, ReadsByNameWithOrWithoutTxt) {
     test::CapturedLog log;
     EXPECT_FALSE(files.Read("lan_de"));
     EXPECT_TRUE(log.Has({"lan_de"}));
+}
+
+// Whatever stands where a file should be, the read says why it failed, and never throws.
+TEST(TextFiles, AFileThatCannotBeReadGivesItsReason) {
+    test::ScratchDir dir;
+    WriteFile(dir / "ok.json", "{}");
+    std::filesystem::create_directories(dir / "folder.json");
+    ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    // Sparse: the size is there, the disk space is not.
+    { std::ofstream(dir / "large.json", std::ios::binary); }
+    std::filesystem::resize_file(dir / "large.json", kMaxContentFileBytes + 1);
+    struct Case {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"missing.json", "no such file"},
+        {"folder.json", "a folder where a file was expected"},
+        {"pipe.json", "not a plain file"},
+        {"large.json", "too large: 16777217 bytes, more than the 16777216 a content file may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(ReadWholeFile(dir / c.name, &why), std::nullopt);
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "ok.json"), "{}");
+
+    test::CapturedLog log;
+    std::filesystem::create_directories(dir / "content" / "lan_en");
+    EXPECT_EQ(TextFiles(dir / "content").Read("lan_en"), std::nullopt);
+    EXPECT_TRUE(log.Has({"text files: cannot read ", (dir / "content" / "lan_en").string(),
+                         ": a folder where a file was expected"}));
 }
 
 TEST(TextFiles, RefusesAnythingButAPlainName) {

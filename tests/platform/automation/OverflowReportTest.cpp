@@ -175,5 +175,47 @@ TEST(OverflowReportTest, FindsWidgetsOutsideTheScreenAndChildrenOutsideTheirLayo
                                         "outside Canvas/Column/Item3 of Canvas/Column at 590,380 100x80"}));
 }
 
+// Texts of one widget whose lines run into each other: a label into its value, as a longer
+// translation does; not a shadow under its own copy, nor texts that meet only on the canvas.
+TEST(OverflowReportTest, FindsTextsOfOneWidgetThatRunIntoEachOther) {
+    Runtime rt;
+    rt.Scenes().Register("Screen", [&](Scene& scene) {
+        Object& canvas = scene.NewObject("Canvas");
+        canvas.Add<Canvas>();
+        auto text = [&](Object& parent, const char* name, UiRect r, const char* shown, Align align) {
+            Object& o = parent.AddChild(name);
+            o.Add<RectTransform>().SetRect({0, 0}, {r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h});
+            Text& t = o.Add<Text>();
+            t.text = shown;
+            t.fontSize = 10;
+            t.wrap = false;
+            t.alignment = align;
+        };
+        auto panel = [&](const char* name) -> Object& {
+            Object& o = canvas.AddChild(name);
+            o.Add<RectTransform>().SetRect({0, 0}, {640, 360}, {1280, 720});
+            return o;
+        };
+        // A stat row: the label's box reaches under the value; only a long label runs into it.
+        Object& shortRow = panel("ShortRow");
+        text(shortRow, "Label", {0, 0, 200, 12}, "Health", Align::Left);
+        text(shortRow, "Value", {0, 0, 200, 12}, "600", Align::Right);
+        Object& longRow = panel("LongRow");
+        text(longRow, "Label", {0, 40, 200, 12}, "Health of the fighter", Align::Left);
+        text(longRow, "Value", {0, 40, 200, 12}, "600", Align::Right);
+        Object& number = panel("Number");
+        text(number, "Shadow", {300, 0, 60, 12}, "-12", Align::Center);
+        text(number, "Value", {301, 1, 60, 12}, "-12", Align::Center);
+        text(canvas, "Behind", {500, 0, 100, 12}, "under a window", Align::Left);
+        text(canvas, "Over", {500, 0, 100, 12}, "the window", Align::Left);
+    });
+    rt.Scenes().OpenNow("Screen");
+    std::vector<std::string> lines;
+    for (const TextOverlap& o : OverflowReport::FindOverlaps(*rt.Scenes().ActiveScene(), TenPixelFont()))
+        lines.push_back(OverflowReport::Line(o));
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "overlap Canvas/LongRow/Label with Canvas/LongRow/Value at 170,41 30x10"});
+}
+
 }  // namespace
 }  // namespace dh

@@ -148,3 +148,64 @@ TEST(RandomTest, DrawsStayInTheirBounds) {
 
 }  // namespace
 }  // namespace dh
+
+namespace dh {
+namespace {
+
+// A fixed-step scene's game time moves only in whole steps, however the frames fall, so that a
+// count of frames means the same time on every display.
+TEST(FixedStepTest, FramesOfAnyLengthAdvanceTheSceneInWholeSteps) {
+    struct Case {
+        std::vector<double> deltas;
+        std::uint64_t steps;
+        const char* why;
+    } cases[] = {
+        {{kStep, kStep, kStep}, 3, "one step a frame when the frame is the step"},
+        {{kStep * (1 - 1e-7)}, 1, "a frame a hair short still makes its step"},
+        {{kStep / 2, kStep / 2, kStep / 2}, 1, "short frames add up to a step"},
+        {{kStep * 2.5, kStep / 2}, 3, "a long frame runs several steps, the rest is owed"},
+        {{10.0}, std::uint64_t(Runtime::kMostFixedSteps), "a stall is not caught up"},
+    };
+    for (const Case& c : cases) {
+        Runtime rt;
+        rt.Scenes().Register("Fixed", [](Scene& s) { s.SetFixedStep(kStep); });
+        rt.Scenes().OpenNow("Fixed");
+        const std::uint64_t before = rt.Clock().Frame();
+        for (double delta : c.deltas)
+            rt.Frame(delta);
+        EXPECT_EQ(rt.Clock().Frame() - before, c.steps) << c.why;
+        EXPECT_DOUBLE_EQ(rt.Clock().DeltaTime(), kStep) << c.why;
+    }
+}
+
+TEST_F(SequenceTest, AWaitInFramesAndTheMomentOfAPress) {
+    std::vector<std::uint64_t> at;
+    struct Waiter : Component {
+        std::vector<std::uint64_t>* at = nullptr;
+        Sequence Run() {
+            co_await WaitFrames(3);
+            at->push_back(Time::FrameCount());
+            co_await WaitFrames(0);
+            at->push_back(Time::FrameCount());
+        }
+    };
+    Waiter& w = holder->Add<Waiter>();
+    w.at = &at;
+    const std::uint64_t start = Time::FrameCount();
+    w.StartSequence(w.Run());
+    for (int i = 0; i < 5; ++i)
+        rt.Frame(0.5);  // frames, not seconds, count
+    EXPECT_EQ(at, (std::vector<std::uint64_t>{start + 3, start + 4}));
+    // A component's Update() comes before the frame's sequences; between frames is after them.
+    EXPECT_FALSE(rt.InSceneUpdate());
+    struct Looks : Component {
+        bool sawUpdate = false;
+        void Update() override { sawUpdate = Runtime::Current().InSceneUpdate(); }
+    };
+    Looks& looks = holder->Add<Looks>();
+    rt.Frame(kStep);
+    EXPECT_TRUE(looks.sawUpdate);
+}
+
+}  // namespace
+}  // namespace dh
