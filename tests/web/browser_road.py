@@ -208,6 +208,7 @@ wait-scene PreGameScene 2
 wait-scene GameScene 6
 frames 2
 expect-fill EnemyHB == 1
+advance 2.7
 repeat 40
 click AttackButton
 frames 10
@@ -486,7 +487,8 @@ def full_storage_first_battle(driver):
           f"with the storage full, the menu says the save cannot be written (got {notice!r})")
     # Up to the battle by script; then it runs in real time, the opponent fighting.
     run(driver, "click PlayButton\nwait-scene LevelMap 2\nadvance 0.6\nclick Level1\nadvance 0.4\n"
-                "click LevelWindowPlayButton\nwait-scene PreGameScene 2\nwait-scene GameScene 6\nframes 2")
+                "click LevelWindowPlayButton\nwait-scene PreGameScene 2\nwait-scene GameScene 6\nframes 2\n"
+                "advance 2.7")  # past "3, 2, 1, Fight!"
 
     def health():
         out = run(driver, "show PlayerHB\nshow EnemyHB")
@@ -506,7 +508,9 @@ def full_storage_first_battle(driver):
     check(running != before and paused and still == upright and resumed,
           f"turned upright mid-battle, the battle pauses and resumes when turned back (health {before} -> "
           f"{running} running, {upright} -> {still} upright; paused {paused}, resumed {resumed})")
-    out = run(driver, "repeat 40\nclick AttackButton\nframes 10\nend\nadvance 200\nshow WinWindow\nshow LoseWindow\n"
+    # A battle that was paused comes back to its pause window; Resume lets it go on.
+    out = run(driver, "click PauseCloseButton\nrepeat 40\nclick AttackButton\nframes 10\nend\nadvance 200\n"
+                      "show WinWindow\nshow LoseWindow\n"
                       "show WinWindowMyCharacterBlock/LevelUpBadge\nshow LoseWindowMyCharacterBlock/LevelUpBadge\n"
                       "pref _allBattlesCount")
     ended = shown(out, "WinWindow").get("active") or shown(out, "LoseWindow").get("active")

@@ -106,6 +106,15 @@ constexpr float kTouchTargetPoints = 44;
 constexpr int kMinimumWindowWidth = 960;
 constexpr int kMinimumWindowHeight = 540;
 
+// A desktop window keeps that minimum; a browser's canvas is the page's size, a phone's smaller.
+void KeepMinimumSize(SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+    (void)window;
+#else
+    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+#endif
+}
+
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
@@ -232,7 +241,7 @@ bool SdlBackend::Impl::CreateAccelerated() {
         return false;
     }
     if (!options.headless)
-        SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+        KeepMinimumSize(window);
     fullscreen = options.fullscreen && !options.headless;
     return true;
 }
@@ -276,7 +285,7 @@ bool SdlBackend::Impl::CreateSoftwareWindow() {
         window = nullptr;
         return false;
     }
-    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+    KeepMinimumSize(window);
     fullscreen = options.fullscreen;
     windowSurface = true;
     wholePresent = true;
