@@ -349,8 +349,14 @@ pref _lbScore
               "Enter ends the typing and puts the keyboard away")
         hide_keyboard(driver)
         check(canvas_shift(driver) == 0, "the game moves back down once the typing ends")
-        # Moved up, taps still land where things are drawn: the name input again, then the apply
-        # button beside it.
+        # Enter applies the name as the tick beside it does: the menu opens with it stored.
+        scene = wait_scene(driver, "MainMenu")
+        out = run(driver, "advance 1\npref _nickName")
+        check(scene == "scene MainMenu" and pref(out, "_nickName") == ("string", "Жу"),
+              f"Enter applies the typed name ({scene}, {pref(out, '_nickName')})")
+        run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1")
+        # Moved up, taps still land where things are drawn: the name input again (it holds the
+        # name applied), then the apply button beside it.
         tap(driver, x + w / 2, y + h / 2)
         show_keyboard(driver, 195)
         seen = focused_input_on_screen(driver)
