@@ -201,7 +201,7 @@ void BuildMainMenu(Scene& scene) {
     HorizontalLayoutGroup& line = row.Add<HorizontalLayoutGroup>();
     line.spacing = kLanguageGap;
     line.childAlignment = Align::Right;
-    for (const std::string& code : Languages::Codes(Runtime::Current().Texts())) {
+    for (const std::string& code : GameContent::Get().Languages()) {
         Button& button =
             UI::AddButton(row, LanguageButtonName(code), {0, 0.5f}, {0, 0},
                           {kLanguageButtonWidth, UI::TapSize}, LanguageLabelKey(code),

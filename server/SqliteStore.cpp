@@ -848,7 +848,14 @@ bool SqliteStore::FoldLog() {
     uint64_t handed = 0;
     uint64_t pings = 0;
     {
-        std::lock_guard lock(queueMutex_);
+        std::unique_lock lock(queueMutex_);
+        if (nextLog_) {
+            // A file made for the writer that it has not taken yet: until it has, its full file
+            // still looks full, and folding it again would start over the file just made.
+            switchDone_.wait_for(lock, std::chrono::milliseconds(100),
+                                 [&] { return !nextLog_ || stopping_; });
+            return true;
+        }
         full = logFull_;
         handed = handedAtFull_;
         pings = pingsAtFull_;

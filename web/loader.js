@@ -235,7 +235,7 @@
             // A page the worker already answered asks at once whether a new build is out (its
             // worker then downloads what changed, for the next launch); the browser's own check
             // comes late or not at all when the game is closed soon.
-            navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+            window.duelhall.worker = navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
                 .then((registration) => navigator.serviceWorker.controller ? registration.update() : null)
                 .catch((e) => console.warn("service worker: " + e));
     }
@@ -451,6 +451,9 @@
     window.duelhall = {
         ready: ready,
         firstFrameMs: null,
+        // Settles once the service worker is registered and, on a later launch, has looked for a
+        // new build (null until the game runs).
+        worker: null,
         // Each start-up step with the milliseconds from navigation at which it began.
         startSteps: [],
         // The texts the loading status line showed, in order ("" once it was hidden).

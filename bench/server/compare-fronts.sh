@@ -36,7 +36,14 @@ trap cleanup EXIT
 start_server() {  # start_server NAME BIN EXTRA...
     local name="$1" bin="$2"; shift 2
     rm -rf "$work/data-$name"; cp -r "$work/board" "$work/data-$name"
-    "$bin" --listen 127.0.0.1:0 --data-dir "$work/data-$name" --rate-limit-id 0 --rate-limit-address 0 \
+    if [ "$name" = old ] && [ -f "$work/data-$name/board.db" ]; then
+        # The release before this folder format keeps its table under the old name (SERVER.md,
+        # "Upgrading and downgrading"); the board was stopped cleanly, so the table holds it all.
+        rm -f "$work/data-$name/leaderboard.db" "$work/data-$name"/uploads.*.log
+        mv "$work/data-$name/board.db" "$work/data-$name/leaderboard.db"
+    fi
+    # The limit on new players for all addresses by its variable, which older builds leave alone.
+    DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL=0 "$bin" --listen 127.0.0.1:0 --data-dir "$work/data-$name" --rate-limit-id 0 --rate-limit-address 0 \
         --threads 512 "$@" 2>"$work/$name.log" &
     server_pid=$!
     for _ in $(seq 1 600); do grep -q "ready on" "$work/$name.log" && break; sleep 0.1; done
@@ -58,8 +65,8 @@ run() {  # run SERVER LOAD URL [LUA ARGS]
 
 for round in $(seq 1 "$rounds"); do
     for server in old new; do
-        bin="$old_bin"; extra=()
-        if [ "$server" = new ]; then bin="$new_bin"; extra=(--score-jump-check off --rate-limit-new-ids 0 --rate-limit-new-ids-total 0 --max-connections-per-address 100000); fi
+        bin="$old_bin"; extra=(--score-jump-check off --rate-limit-new-ids 0 --max-connections-per-address 100000)
+        [ "$server" = new ] && bin="$new_bin"
         start_server "$server" "$bin" "${extra[@]}"
         base="http://127.0.0.1:$port"
         run "$server" toplist "$base/inapp/toplist.php"

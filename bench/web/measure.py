@@ -222,11 +222,19 @@ def visit(driver, url, link=None):
 
 
 def service_worker_settled(driver):
+    """Once the page's worker is registered, has looked for a new build (a page that says when),
+    and has no worker installing or waiting."""
     try:
         driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
             "if (!navigator.serviceWorker) { done(0); return; }"
-            "navigator.serviceWorker.ready.then(() => done(1)); setTimeout(() => done(0), 120000);")
+            "setTimeout(() => done(0), 120000);"
+            "const checked = async () => { for (let i = 0; i < 600 && window.duelhall && !window.duelhall.worker"
+            "  && 'worker' in window.duelhall; ++i) await new Promise((r) => setTimeout(r, 100));"
+            "  if (window.duelhall && window.duelhall.worker) await window.duelhall.worker; };"
+            "checked().then(() => navigator.serviceWorker.ready).then(async (r) => {"
+            "  while (r.installing || r.waiting) await new Promise((w) => setTimeout(w, 100));"
+            "  done(1); });")
     except Exception:
         pass
 
@@ -442,6 +450,9 @@ def screens(url, desktop, name, out, work):
 def measure(name, web_root, args, work):
     r = {}
     skip = set(args.skip.split(",")) if args.skip else set()
+    if args.only_update:
+        r["update"] = new_build_reaches(args.server, web_root, work, os.path.join(work, "pupdate"))
+        return r
     server, port = start_leaderboard(args.server, web_root, work)
     static, static_port = start_static(web_root)
     lb_proxy, static_proxy = CountingProxy(port), CountingProxy(static_port)
@@ -496,6 +507,7 @@ def main():
     parser.add_argument("builds", nargs="+", help="NAME=WEB_ROOT")
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--skip", default="")
+    parser.add_argument("--only-update", action="store_true", help="measure only how a new build arrives")
     parser.add_argument("--speed-only", default="", help="NAMES (comma-separated) measured for speed and size only")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -538,7 +550,14 @@ def main():
     print("| what | " + " | ".join(names) + " |")
     print("|---|" + "---|" * len(names))
     for label, cell in rows:
-        print(f"| {label} | " + " | ".join(cell(results[n]) for n in names) + " |")
+        cells = []
+        for n in names:
+            try:
+                cells.append(cell(results[n]))
+            except (KeyError, TypeError):
+                cells.append("-")
+        if any(c != "-" for c in cells):
+            print(f"| {label} | " + " | ".join(cells) + " |")
     screens_seen = sorted({k for n in names for k in (results[n].get("screens") or {})})
     for k in screens_seen:
         cells = []

@@ -1,5 +1,6 @@
 #include "game/battle/AttackButton.h"
 
+#include <optional>
 #include <string>
 
 #include "game/battle/BattleHint.h"
@@ -47,8 +48,10 @@ void AttackButton::Start() {
 }
 
 void AttackButton::AttackButtonClicked() {
-    if (BattleRecorder* recorder = GetScene()->Find<BattleRecorder>(true))
-        recorder->Pressed(*this);
+    if (BattleRecorder* recorder = GetScene()->Find<BattleRecorder>(true)) {
+        if (!recorder->Pressed(*this))
+            return;
+    }
     if (!isReloaded || !PC || !EC || PC->PlayerHealth <= 0 || EC->PlayerHealth <= 0)
         return;
     if (SkillJob == "attack") {
@@ -96,6 +99,8 @@ Sequence AttackButton::CountDownAnimation(float time) {
 
 Sequence AttackButton::CountDownManaAvailable() {
     const bool heal = SkillJob == "heal";  // the job is authored and fixed once the button starts
+    // The price shown, so that its text is made only when it changes, not every frame.
+    std::optional<int> shownPrice;
     while (true) {
         if (PC) {
             int price = heal ? PC->HealManaPrice : SkillManaPrice;
@@ -103,9 +108,12 @@ Sequence AttackButton::CountDownManaAvailable() {
             if (NoManaSkillImage && NoManaSkillImage->ActiveSelf() != lacksMana)
                 NoManaSkillImage->SetActive(lacksMana);
             if (PriceText) {
-                std::string shown = std::to_string(price);
-                if (PriceText->text != shown)
-                    PriceText->text = shown;
+                if (shownPrice != price) {
+                    shownPrice = price;
+                    std::string shown = std::to_string(price);
+                    if (PriceText->text != shown)
+                        PriceText->text = shown;
+                }
                 PriceText->color = lacksMana ? kPriceShort : kPricePaid;
             }
         }

@@ -70,15 +70,18 @@ std::uint32_t BattleRecorder::Frame() const {
     return std::uint32_t(Runtime::Current().Clock().Frame() - startFrame_);
 }
 
-void BattleRecorder::Pressed(const AttackButton& button) {
-    if (finished_ || record_.inputs.size() >= kMostBattleInputs)
-        return;
+bool BattleRecorder::Pressed(const AttackButton& button) {
+    if (finished_)
+        return true;
+    if (record_.inputs.size() >= kMostBattleInputs)
+        return false;
     for (std::size_t i = 0; i < buttons_.size() && i < std::size_t(battle_buttons::kCount); ++i) {
         if (buttons_[i] == &button) {
             record_.inputs.push_back({Frame(), int(i), !Runtime::Current().InSceneUpdate()});
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 void BattleRecorder::Finish(bool playerWon) {

@@ -34,8 +34,10 @@ public:
     // the version of the content the scene holds.
     void Begin(std::uint64_t seed, const std::string& playerKey, int playerLevel, const std::string& enemyKey,
                int strength);
-    // A press that reached an action button (whether or not the battle takes it).
-    void Pressed(const AttackButton& button);
+    // A press that reached an action button (whether or not the battle takes it). False once
+    // the record holds as many presses as a record may (kMostBattleInputs): the press is then
+    // refused, so that the battle never does what its record does not say.
+    bool Pressed(const AttackButton& button);
     // The first death, and the award it gave the player's character.
     void Finish(bool playerWon);
     // Completes the record with the award and keeps it in the save's queue of records to send

@@ -96,10 +96,6 @@ void XPLevelLoader::CheckNewLevelByKeyCode(const std::string& keyCode) {
     }
 }
 
-int XPLevelLoader::GenerateRandomXPValue() const {
-    return GenerateRandomXPValue(Runtime::Current().Rng());
-}
-
 int XPLevelLoader::GenerateRandomXPValue(RandomGenerator& draws) {
     return draws.Range(8, 12);
 }

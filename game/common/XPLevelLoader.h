@@ -34,8 +34,8 @@ public:
     void CheckNewLevelByKeyCode(const std::string& keyCode);
 
     // A battle award, 8 to 11.
-    int GenerateRandomXPValue() const;
-    // The same draw from a given stream (a battle's own, so that its award can be replayed).
+    // A battle's award, drawn from the battle's own stream so that a replay of the battle gives
+    // the same award.
     static int GenerateRandomXPValue(RandomGenerator& draws);
     int GetCharStatsByMultiCoefByKeyCode(const std::string& keyCode, int value) const;
     int GetCharStatsByMultiCoefByManually(int lvl, int value) const { return StatBonus(lvl, value); }

@@ -303,10 +303,9 @@ struct ScriptDriver::Commands {
             return d.Fail(cmd, "needs a key name");
         if (!scene)
             return d.Fail(cmd, "no scene is open");
-        // Some keys' names have a space ("Keypad 1", "Left Shift"): a rest of the line is a text
-        // input's name only after Return or Escape, and only where the scene has such an object;
-        // otherwise it is part of the key's name.
-        if (!inputName.empty() && ((key != "Return" && key != "Escape") || !scene->FindObject(inputName))) {
+        // Some keys' names have a space ("Keypad 1", "Left Shift"): a rest of the line that names
+        // no object of the scene is part of the key's name.
+        if (!inputName.empty() && !scene->FindObject(inputName)) {
             key = Trim(rest);
             inputName.clear();
         }

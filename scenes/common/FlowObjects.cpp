@@ -24,6 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "scenes/common/UiFactory.h"
+#include "scenes/content/GameContent.h"
 
 namespace dh {
 
@@ -95,7 +96,7 @@ LanguageSystem& FlowObjects::AddLanguage(Scene& scene) {
     LanguageSystem& languages = holder.Add<LanguageSystem>();
     holder.Add<LanguageAutoDetect>();
     const TextFiles& files = Runtime::Current().Texts();
-    for (const std::string& code : Languages::Codes(files)) {
+    for (const std::string& code : GameContent::Get().Languages()) {
         const std::string name = Languages::kFilePrefix + code;
         if (std::optional<std::string> text = files.Read(name))
             languages.AllLangs.push_back({name, *text});

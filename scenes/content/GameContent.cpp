@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include "game/common/CharactersData.h"
+#include "game/common/Languages.h"
 #include "game/common/SkillData.h"
 #include "platform/anim/AnimationLibrary.h"
 #include "platform/assets/TextFiles.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TemplateStore.h"
+#include "scenes/MainMenu.h"
 
 namespace dh {
 
@@ -71,6 +74,16 @@ void GameContent::Build(Runtime& runtime, const std::filesystem::path& contentDi
     secrets.LoadFolder(contentDir);
     secrets_ = secrets.Secrets();
     warnings_.insert(warnings_.end(), secrets.Warnings().begin(), secrets.Warnings().end());
+    for (const std::string& code : Languages::Codes(TextFiles(contentDir))) {
+        if (int(languages_.size()) < MainMenuLanguageRoom) {
+            languages_.push_back(code);
+            continue;
+        }
+        std::string warning = Languages::kFilePrefix + code + ":1: the main menu has room for " +
+                              std::to_string(MainMenuLanguageRoom) + " languages; this one is left out";
+        Log::Write(warning);
+        warnings_.push_back(std::move(warning));
+    }
     FighterControllers controllers = LoadFighterAnimations(contentDir);
 
     TemplateStore& templates = runtime.Templates();

@@ -39,6 +39,9 @@ public:
     // In avatar-number order; secret characters have no opponent template.
     const std::vector<Object*>& PlayerTemplates() const { return playerTemplates_; }
     const std::vector<Object*>& EnemyTemplates() const { return enemyTemplates_; }
+    // The codes of the language files the game offers, sorted: as many as the main menu has
+    // buttons for (the rest are refused with a warning).
+    const std::vector<std::string>& Languages() const { return languages_; }
     // The secret characters and their feats, in the order of secrets.json.
     const std::vector<SecretDefinition>& Secrets() const { return secrets_; }
     // The rank badges rank_01, rank_02, … as far as they exist.
@@ -61,6 +64,7 @@ private:
     std::vector<Object*> enemyTemplates_;
     std::vector<const Picture*> rankBadges_;
     std::vector<SecretDefinition> secrets_;
+    std::vector<std::string> languages_;
     std::vector<const Picture*> skillIcons_;
     SkillObjectBuilder skillBuilder_;
 };

@@ -23,7 +23,8 @@ cmake --build "$root/build/golden-clang" -j "$jobs" >/dev/null
 acorn="$(dpkg -L node-acorn | grep -m1 -E '/(node_modules|nodejs)/acorn$' || true)"
 [ -n "$acorn" ] || { echo "battles-across-builds: node-acorn is not installed" >&2; exit 1; }
 export NODE_PATH="$(dirname "$acorn")${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S "$root/tools/battle-golden" -B "$root/build/golden-wasm" -DCMAKE_BUILD_TYPE=Release \
+# Optimised for size (-Os) as the browser game is.
+emcmake cmake -S "$root/tools/battle-golden" -B "$root/build/golden-wasm" -DCMAKE_BUILD_TYPE=MinSizeRel \
     >"$out/wasm-configure.log" 2>&1 || { cat "$out/wasm-configure.log" >&2; exit 1; }
 cmake --build "$root/build/golden-wasm" -j "$jobs" >/dev/null
 node "$root/build/golden-wasm/battle-golden.js" >"$out/wasm.txt"

@@ -8,8 +8,8 @@
 #   scenes/              never includes app/
 #   server/              includes nothing of the game (platform/, game/, scenes/, app/)
 #   platform/backend/    is included only by itself, app/ and the tests, tools and benchmarks:
-#                        the rest of platform/, game/ and scenes/ are the headless battle that
-#                        replays records (tools/battle-golden) and must build without SDL
+#                        the rest of platform/ (duelhall_platform_headless), game/ and scenes/
+#                        are the headless battle that replays records and builds without SDL
 #   SDL, libcurl, SQLite, hiredis and cpp-httplib only in their backend or the server's code.
 # Prints every line that breaks a rule and fails; takes well under a second.
 set -uo pipefail

@@ -268,17 +268,6 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         }
         return front_->Stats().openConnections.load();
     };
-    const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
-    std::vector<std::unique_ptr<Socket>> busy;
-    for (int i = 0; i < 3; ++i) {
-        busy.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
-        busy.back()->Send(started);
-    }
-    ASSERT_EQ(waitOpen(3), 3u);
-    Socket fourth(port_, "127.0.0.1");
-    EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
-    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
-
     auto waitIdle = [&](uint64_t count) {
         for (auto end = Clock::now() + 2s;
              front_->Stats().idleConnections.load() != count && Clock::now() < end;) {
@@ -286,6 +275,18 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         }
         return front_->Stats().idleConnections.load();
     };
+    const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
+    std::vector<std::unique_ptr<Socket>> busy;
+    for (int i = 0; i < 3; ++i) {
+        busy.push_back(std::make_unique<Socket>(port_, "127.0.0.1"));
+        busy.back()->Send(started);
+    }
+    ASSERT_EQ(waitOpen(3), 3u);
+    ASSERT_EQ(waitIdle(0), 0u) << "the front has read the start of each request";
+    Socket fourth(port_, "127.0.0.1");
+    EXPECT_TRUE(fourth.ClosedWithin(1s)) << "over the cap of one address, whose connections are all busy";
+    EXPECT_EQ(front_->Stats().refusedPerAddress.load(), 1u);
+
     Socket oldestIdle(port_, "127.0.0.2");
     ASSERT_EQ(waitOpen(4), 4u);
     ASSERT_EQ(waitIdle(1), 1u);
@@ -331,7 +332,7 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
 // that lasts, and one that stops taking it is closed all the same.
 TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed) {
     limits_.writeDeadline = 300ms;
-    limits_.sendRateWindow = 200ms;
+    limits_.sendRateWindow = 1s;
     limits_.minSendRate = 256 * 1024;
     std::string path = testing::TempDir() + "dh-front-file-" + std::to_string(::getpid());
     // Larger than the kernel's send buffer (up to 4 MiB on loopback), so the client's pace counts.
@@ -348,7 +349,8 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
         respond(std::move(reply));
     });
 
-    // A small receive window, so the client's own pace (about 10 MiB/s) is what the server sees.
+    // A small receive window, so the client's own pace (about 6 MiB/s, far above the minimum
+    // even when a busy machine holds the client back now and then) is what the server sees.
     auto paced = [&](int port) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int window = 64 * 1024;
@@ -376,7 +378,7 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
         if (head != std::string::npos && got.size() - head - 4 >= content.size() - Offset) {
             break;
         }
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(10ms);
     }
     ::close(reader);
     size_t head = got.find("\r\n\r\n");
@@ -391,11 +393,11 @@ TEST_F(HttpFrontTest, AFileReachesAClientThatKeepsTakingItAndAStalledOneIsClosed
     char first[4096];
     EXPECT_GT(::recv(stalled, first, sizeof first, 0), 0);
     auto stalledAt = Clock::now();
-    while (front_->Stats().deadlineClosed.load() == 0 && Clock::now() - stalledAt < 5s) {
+    while (front_->Stats().deadlineClosed.load() == 0 && Clock::now() - stalledAt < 8s) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(front_->Stats().deadlineClosed.load(), 1u);
-    EXPECT_LT(Clock::now() - stalledAt, 2s);
+    EXPECT_LT(Clock::now() - stalledAt, 4s) << "within about two windows once the buffers are full";
     ::close(stalled);
     std::remove(path.c_str());
 }

@@ -349,21 +349,22 @@ pref _lbScore
               "Enter ends the typing and puts the keyboard away")
         hide_keyboard(driver)
         check(canvas_shift(driver) == 0, "the game moves back down once the typing ends")
-        # Enter applies the name as the tick beside it does: the menu opens with it stored.
+        # Enter applied the name as the apply button does: once the server has answered, the menu.
         scene = wait_scene(driver, "MainMenu")
-        out = run(driver, "advance 1\npref _nickName")
-        check(scene == "scene MainMenu" and pref(out, "_nickName") == ("string", "Жу"),
-              f"Enter applies the typed name ({scene}, {pref(out, '_nickName')})")
-        run(driver, "click ProfileButton\nwait-scene ProfileScene 3\nadvance 1")
-        # Moved up, taps still land where things are drawn: the name input again (it holds the
-        # name applied), then the apply button beside it.
+        check(scene == "scene MainMenu" and pref(run(driver, "pref _nickName"), "_nickName") == ("string", "Жу"),
+              f"Enter on the phone's keyboard applies the typed name (scene {scene})")
+        # Moved up, taps still land where things are drawn: the name input again, then the apply
+        # button beside it.
+        run(driver, "advance 1\nclick ProfileButton\nwait-scene ProfileScene 3\nadvance 1")
         tap(driver, x + w / 2, y + h / 2)
         show_keyboard(driver, 195)
         seen = focused_input_on_screen(driver)
         shift = canvas_shift(driver)
         check(seen is not None and seen[1] <= 195 and shift > 0,
               f"the keyboard comes up again for a second edit (input top, bottom, shift: {seen})")
-        driver.execute_cdp_cmd("Input.insertText", {"text": "к"})
+        # The input holds the name again or starts empty: what is typed makes "Жук" either way.
+        now = driver.execute_script("return document.activeElement.value")
+        driver.execute_cdp_cmd("Input.insertText", {"text": "Жук"[len(now):] if "Жук".startswith(now) else "Жук"})
         wait_for(driver, "return document.activeElement.value === 'Жук'", 3)
         ax, ay, aw, ah = apply_rect
         # Held a while: the press ends the edit at once, and the game must not move under the finger
@@ -442,6 +443,9 @@ pref _lbScore
         driver.refresh()
         wait_ready(driver)
         check_status_line(driver, ["Загрузка…", "Запуск…"])
+        # Started from the cache at once, the canvas still has the phone's size and pixels.
+        size = driver.execute_script("const c = document.getElementById('canvas'); return [c.width, c.height];")
+        check(size == [2532, 1170], f"started offline, the canvas has the device's pixels (got {size})")
         out = run(driver, "wait-scene MainMenu 2\nadvance 1\npref _allBattlesCount\nclick LeaderboardButton\n"
                           "wait-scene LeaderboardScene 5\nadvance 2\nshow LBSlot1/ProfileNameText")
         check(battles is not None and pref(out, "_allBattlesCount") == battles,

@@ -102,15 +102,15 @@ constexpr std::size_t kTextBudget = 2u << 20;
 // The smallest control a finger hits without aiming, in window points.
 constexpr float kTouchTargetPoints = 44;
 // The smallest window the game lets itself be made: three quarters of the reference canvas, at
-// which the smallest text of any screen (17 reference pixels) is still drawn at 12 or more.
-constexpr int kMinimumWindowWidth = 960;
-constexpr int kMinimumWindowHeight = 540;
-
-// A desktop window keeps that minimum; a browser's canvas is the page's size, a phone's smaller.
-void KeepMinimumSize(SDL_Window* window) {
+// which the smallest text of any screen (17 reference pixels) is still drawn at 12 or more. A
+// browser's canvas is no window the player sizes: it is the page's size (a phone held sideways is
+// smaller than that), and a minimum would make SDL size the canvas past the screen.
+void KeepReadableSize(SDL_Window* window) {
 #ifdef __EMSCRIPTEN__
     (void)window;
 #else
+    constexpr int kMinimumWindowWidth = 960;
+    constexpr int kMinimumWindowHeight = 540;
     SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
 #endif
 }
@@ -241,7 +241,7 @@ bool SdlBackend::Impl::CreateAccelerated() {
         return false;
     }
     if (!options.headless)
-        KeepMinimumSize(window);
+        KeepReadableSize(window);
     fullscreen = options.fullscreen && !options.headless;
     return true;
 }
@@ -285,7 +285,7 @@ bool SdlBackend::Impl::CreateSoftwareWindow() {
         window = nullptr;
         return false;
     }
-    KeepMinimumSize(window);
+    KeepReadableSize(window);
     fullscreen = options.fullscreen;
     windowSurface = true;
     wholePresent = true;

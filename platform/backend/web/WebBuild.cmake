@@ -5,8 +5,9 @@
 # the fonts cut down to the letters the game can show.
 set(DUELHALL_WEB_PREFIX "" CACHE PATH "Emscripten builds of SDL2, SDL2_ttf, SDL2_mixer, FreeType, zlib")
 set(DUELHALL_WEB_FONTS "/usr/share/fonts/truetype/dejavu" CACHE PATH "Where DejaVuSans.ttf is")
-# -Os: a third smaller to download than -O3 at the same frame times (bench/web/measure.py).
-set(DUELHALL_WEB_OPTIMIZE "-Os" CACHE STRING "The optimisation flag of the browser build")
+# -O3: measured beside -Os (bench/web/measure.py, CPU 4x), -Os saved 80 KB of a 1.2 MB first
+# visit but started slower and drew slower, so the build is for speed.
+set(DUELHALL_WEB_OPTIMIZE "-O3" CACHE STRING "The optimisation flag of the browser build")
 # Function names in the wasm, for a browser's profiler (bench/web/); off for players.
 option(DUELHALL_WEB_PROFILING "Keep function names in game.wasm" OFF)
 if(NOT EXISTS "${DUELHALL_WEB_PREFIX}/lib/libSDL2.a")
@@ -30,12 +31,10 @@ list(REMOVE_ITEM web_sources
 list(APPEND web_sources ${CMAKE_SOURCE_DIR}/app/web/WebMain.cpp)
 
 # Its standard library reaches coroutines through <experimental/coroutine> (see Coroutine.h).
-# 128-bit SIMD (every current browser has it) lets the compiler widen the pixel loops.
-set(web_flags ${DUELHALL_WEB_OPTIMIZE} -fwasm-exceptions -msimd128 -Wall -Wextra -Wno-deprecated-experimental-coroutine)
+# 128-bit SIMD (every current browser has it) lets the compiler widen the pixel loops. No fused
+# multiply-adds, as in the native builds: a battle must round alike in every build.
+set(web_flags ${DUELHALL_WEB_OPTIMIZE} -fwasm-exceptions -msimd128 -Wall -Wextra -ffp-contract=off -Wno-deprecated-experimental-coroutine)
 add_executable(duelhall-web ${web_sources})
-# The sound synthesiser's loops render whole pieces of music at start-up: optimised for speed, as
-# the size they add is small.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/audio/Synth.cpp PROPERTIES COMPILE_OPTIONS -O3)
 set_target_properties(duelhall-web PROPERTIES OUTPUT_NAME game SUFFIX ".js")
 target_include_directories(duelhall-web PRIVATE ${CMAKE_SOURCE_DIR} "${web_includes}"
     "${DUELHALL_WEB_PREFIX}/include" "${DUELHALL_WEB_PREFIX}/include/SDL2")

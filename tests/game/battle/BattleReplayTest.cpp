@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/BattleCountdown.h"
 #include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
@@ -171,6 +172,73 @@ TEST(BattleReplayTest, OnlyAWholeWellFormedRecordIsRead) {
     };
     for (const std::string& text2 : refused)
         EXPECT_FALSE(ParseBattleRecord(text2).has_value()) << text2;
+}
+
+}  // namespace
+}  // namespace dh
+
+namespace dh {
+namespace {
+
+// A record holds at most kMostBattleInputs presses; past that a press is refused, so that the
+// battle still does only what its record says and replays to it.
+TEST(BattleReplayTest, PressesPastWhatARecordHoldsAreRefused) {
+    ReplayWorld world;
+    Scene* battle = OpenBattle(world.rt, {"char42_player", "char01_enemy", 0, 3});
+    ASSERT_NE(battle, nullptr);
+    Button* heal = battle->FindObject("HealButton")->Get<Button>();
+    Button* attack = battle->FindObject("AttackButton")->Get<Button>();
+    // Until "Fight!" the buttons take no press at all, so none would reach the record.
+    if (const BattleCountdown* countdown = battle->Find<BattleCountdown>(true))
+        for (int frame = 0; frame < 60 * 10 && countdown->Counting(); ++frame)
+            world.rt.Frame(kBattleStep);
+    for (std::size_t i = 0; i < kMostBattleInputs; ++i)
+        heal->Press();  // at full health: refused by the battle, kept in the record
+    const EnemyController& enemy = *battle->Find<EnemyController>();
+    const int health = enemy.PlayerHealth;
+    attack->Press();  // ready, but past what the record holds
+    for (int frame = 0; frame < 30; ++frame)
+        world.rt.Frame(kBattleStep);
+    EXPECT_EQ(enemy.PlayerHealth, health) << "the swing landed";
+    BattleRecorder& recorder = *battle->Find<BattleRecorder>(true);
+    for (int frame = 0;
+         frame < 60 * 300 && recorder.Record().result.outcome == BattleResult::Outcome::Unfinished; ++frame)
+        world.rt.Frame(kBattleStep);
+    const BattleRecord record = recorder.Record();
+    ASSERT_EQ(record.result.outcome, BattleResult::Outcome::Lost);
+    EXPECT_EQ(record.inputs.size(), kMostBattleInputs);
+    EXPECT_EQ(BattleReplay(world.rt, world.prefs).Replay(record), record);
+}
+
+}  // namespace
+}  // namespace dh
+
+namespace dh {
+namespace {
+
+// What is drawn for show comes from the game's generator, never from the battle's: however many
+// numbers are drawn there meanwhile (a frame rate with more shaking frames, say), the same seed
+// and taps fight the same battle.
+TEST(BattleReplayTest, DrawsForShowDoNotMoveTheFight) {
+    auto fight = [](int drawnForShowEachFrame) {
+        ReplayWorld world;
+        Scene* battle = OpenBattle(world.rt, {"char42_player", "char06_enemy", 2, 99});
+        std::vector<AttackButton*> buttons = battle->FindAll<AttackButton>(true);
+        BattleRecorder& recorder = *battle->Find<BattleRecorder>(true);
+        for (int frame = 0;
+             frame < 60 * 300 && recorder.Record().result.outcome == BattleResult::Outcome::Unfinished;
+             ++frame) {
+            if (frame % 11 == 0)
+                buttons[std::size_t(frame / 11) % buttons.size()]->GetObject().Get<Button>()->Press();
+            for (int i = 0; i < drawnForShowEachFrame; ++i)
+                world.rt.Rng().Next64();
+            world.rt.Frame(kBattleStep);
+        }
+        return recorder.Record();
+    };
+    const BattleRecord plain = fight(0);
+    ASSERT_NE(plain.result.outcome, BattleResult::Outcome::Unfinished);
+    EXPECT_EQ(fight(3), plain);
 }
 
 }  // namespace

@@ -119,8 +119,9 @@ TEST_F(XPLevelLoaderTest, StatBonusIsATenthPerLevelTruncated) {
 
 TEST_F(XPLevelLoaderTest, AwardsAreEightToEleven) {
     std::set<int> seen;
+    RandomGenerator draws(3);
     for (int i = 0; i < 400; ++i)
-        seen.insert(xp.GenerateRandomXPValue());
+        seen.insert(XPLevelLoader::GenerateRandomXPValue(draws));
     EXPECT_EQ(seen, (std::set<int>{8, 9, 10, 11}));
 }
 

@@ -228,5 +228,40 @@ TEST(GrownContentTest, AFighterALevelOfFourASecretAndALanguageAreContentOnly) {
         EXPECT_NE(collection.FindObject("Card_" + grown.secret + "_player"), nullptr);
 }
 
+// More language files than the main menu has buttons for: the loader keeps as many as fit, in
+// code order, and names each one it leaves out with its file.
+TEST(GrownContentTest, LanguagesBeyondTheMenusRoomAreRefusedWithTheirFile) {
+    GrownContent grown;
+    std::vector<std::string> codes = Languages::Codes(TextFiles(grown.dir));
+    const std::string words =
+        ReadAll(grown.dir / (std::string(Languages::kFilePrefix) + Languages::kDefault));
+    for (char c = 'a'; int(codes.size()) <= MainMenuLanguageRoom; ++c) {
+        std::string code = std::string("z") + c;
+        WriteAll(grown.dir / (Languages::kFilePrefix + code), words);
+        codes.push_back(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    test::FlowTestWorld world;
+    TextFiles files(grown.dir);
+    world.rt.SetTexts(&files);
+    RegisterGameScenes(world.rt.Scenes());
+    const GameContent& content = GameContent::Get();
+    EXPECT_EQ(content.Languages(),
+              std::vector<std::string>(codes.begin(), codes.begin() + MainMenuLanguageRoom));
+    std::vector<std::string> refused;
+    for (const std::string& warning : content.Warnings()) {
+        if (warning.find("the main menu has room for") != std::string::npos)
+            refused.push_back(warning.substr(0, warning.find(':')));
+    }
+    std::vector<std::string> left;
+    for (std::size_t i = MainMenuLanguageRoom; i < codes.size(); ++i)
+        left.push_back(Languages::kFilePrefix + codes[i]);
+    EXPECT_EQ(refused, left);
+    Scene& menu = world.Open("MainMenu");
+    world.Advance(0.5);
+    EXPECT_EQ(menu.FindObject("LanguageButtons")->ChildCount(), MainMenuLanguageRoom);
+    EXPECT_EQ(OutOfRoom(menu), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace dh
