@@ -239,7 +239,6 @@ void AddPauseWindow(Scene& scene, BattlePause& pause, SoundManager& sounds) {
 // The first battle's notes over the buttons; they take no taps, so the buttons work under them.
 void AddGuide(Scene& scene) {
     Object& canvas = UI::AddCanvas(scene, "GuideCanvas", 12);
-    Object& notes = UI::AddGroup(canvas, "GuideNotes", {0, 0}, {640, 360}, {1280, 720});
     struct Note {
         const char* name;
         const char* key;
@@ -251,15 +250,22 @@ void AddGuide(Scene& scene) {
         {"SkillsNote", "7_guide_skills", {640, 480}, 400},
         {"PauseNote", "7_guide_pause", {640, 150}, 380},
     };
-    for (const Note& note : list) {
-        Image& panel = UI::AddPanel(notes, note.name, {0, 0}, note.centre, {note.width, 84},
-                                    {0.114f, 0.106f, 0.165f, 0.88f}, "white");
-        panel.raycastTarget = false;
-        Text& text = UI::AddLabel(panel.GetObject(), "Text", {0.5f, 0.5f}, {0, 0}, {note.width - 20, 76},
-                                  note.key, 20, Align::Center, UI::Paper);
-        text.raycastTarget = false;
-    }
-    canvas.AddChild("BattleGuide").Add<BattleGuide>().Notes = &notes;
+    // The same notes twice: with the keys' names, and for a touch screen ("…_touch") without.
+    auto addNotes = [&](const char* groupName, const std::string& keySuffix) -> Object& {
+        Object& notes = UI::AddGroup(canvas, groupName, {0, 0}, {640, 360}, {1280, 720});
+        for (const Note& note : list) {
+            Image& panel = UI::AddPanel(notes, note.name, {0, 0}, note.centre, {note.width, 84},
+                                        {0.114f, 0.106f, 0.165f, 0.88f}, "white");
+            panel.raycastTarget = false;
+            Text& text = UI::AddLabel(panel.GetObject(), "Text", {0.5f, 0.5f}, {0, 0}, {note.width - 20, 76},
+                                      note.key + keySuffix, 20, Align::Center, UI::Paper);
+            text.raycastTarget = false;
+        }
+        return notes;
+    };
+    BattleGuide& guide = canvas.AddChild("BattleGuide").Add<BattleGuide>();
+    guide.Notes = &addNotes("GuideNotes", "");
+    guide.TouchNotes = &addNotes("GuideTouchNotes", "_touch");
 }
 
 void AddCountdown(Object& hud, BattlePause& pause) {

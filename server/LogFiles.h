@@ -45,6 +45,8 @@ public:
     void Folded();
 
     size_t Spares() const { return spares_.size(); }
+    // Bytes free on the folder's disk now; from any thread.
+    uint64_t FreeNow() const { return freeBytes_(dir_); }
 
 private:
     void KeepOneSpare();

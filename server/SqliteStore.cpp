@@ -537,10 +537,15 @@ bool SqliteStore::AppendBatch(Batch* batch, uint64_t pings) {
     frame_.clear();
     UploadLog::AppendFrame(frame_, log_->Generation(), pings, batch ? batch->records : NoRecords,
                            batch ? batch->sequences : NoSequences);
-    if (log_->End() + frame_.size() > log_->Capacity()) {
-        // Past the file's made size a write would need new space on the disk, and the fold
-        // thread found none for a next file: this file takes nothing more, so that it can be
-        // folded whole and made the next file in place.
+    // Past the file's made size a write needs new space on the disk (a fold that lags behind a
+    // stream of uploads: the file grows, as it always could). Without that space, or when the
+    // write fails, the file takes nothing more, so that it can be folded whole and made the next
+    // file in place.
+    bool room =
+        log_->End() + frame_.size() <= log_->Capacity() || logFiles_->FreeNow() >= frame_.size() + (1u << 20);
+    bool appended = room && log_->Append(frame_);
+    int failure = errno;
+    if (!appended) {
         {
             std::lock_guard lock(queueMutex_);
             logFull_ = true;
@@ -549,19 +554,15 @@ bool SqliteStore::AppendBatch(Batch* batch, uint64_t pings) {
         }
         noRoom_.store(true, std::memory_order_relaxed);
         fullTimes_.fetch_add(1, std::memory_order_relaxed);
-        ServerLog::Error("store: the upload log " + log_->Path().string() +
-                         " is full and there is no room for another: uploads are refused until there is");
+        ServerLog::Error("store: cannot write to the upload log " + log_->Path().string() + " (" +
+                         (room ? std::strerror(failure) : "the disk is full") +
+                         "): uploads are refused until it is folded and started over");
         foldDue_.store(true, std::memory_order_relaxed);
         {
             // Taken so that the fold thread either sees the new count or already waits for it.
             std::lock_guard lock(foldMutex_);
         }
         foldWake_.notify_one();
-        places_.Failed();
-        return false;
-    }
-    if (!log_->Append(frame_)) {
-        ServerLog::Error("store: cannot write to " + log_->Path().string() + ": " + std::strerror(errno));
         places_.Failed();
         return false;
     }

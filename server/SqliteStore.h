@@ -209,7 +209,7 @@ private:
     bool foldStop_ = false;
     std::thread folder_;
     // The log files: spares, and older files than the writer's that are not folded yet (a fold
-    // failed). Fold thread only.
+    // failed). Fold thread only, but for FreeNow(), which the writer asks too.
     std::unique_ptr<LogFiles> logFiles_;
     uint64_t generation_ = 0;    // of the writer's log file, as the fold thread last made it
     uint64_t pingsAtStart_ = 0;  // the ping count the table held at start, replay included

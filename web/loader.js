@@ -427,6 +427,10 @@
         try {
             for (const chunk of chunks(String(text))) {
                 if (!chunk.trim()) continue;
+                // A script's screens are drawn whole, as a player sees them once the pictures are in.
+                const pictures = window.Module.dhPictures;
+                for (let waited = 0; pictures && pictures.busy() && waited < 5000; waited += 5)
+                    await sleep(5);
                 const out = takeText(window.Module.ccall("dh_run", "number", ["string"], [chunk]));
                 for (const line of out.split("\n")) {
                     if (!line) continue;

@@ -453,6 +453,14 @@ def measure(name, web_root, args, work):
     if args.only_update:
         r["update"] = new_build_reaches(args.server, web_root, work, os.path.join(work, "pupdate"))
         return r
+    if args.only_screens:
+        server, port = start_leaderboard(args.server, web_root, work)
+        try:
+            r["screens"] = screens(f"http://127.0.0.1:{port}/", args.desktop, name, args.out, work)
+        finally:
+            server.terminate()
+            server.wait(timeout=10)
+        return r
     server, port = start_leaderboard(args.server, web_root, work)
     static, static_port = start_static(web_root)
     lb_proxy, static_proxy = CountingProxy(port), CountingProxy(static_port)
@@ -508,6 +516,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--skip", default="")
     parser.add_argument("--only-update", action="store_true", help="measure only how a new build arrives")
+    parser.add_argument("--only-screens", action="store_true", help="compare only the screens with the desktop's")
     parser.add_argument("--speed-only", default="", help="NAMES (comma-separated) measured for speed and size only")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/battle/AttackButton.h"
+#include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/common/ThatLanguage.h"
 #include "platform/core/Object.h"
@@ -54,10 +55,12 @@ void BattleCountdown::Say(const std::string& shown) {
 }
 
 Sequence BattleCountdown::Count() {
-    co_await WaitSeconds(StartDelay);
+    // When "Fight!" comes decides the battle (the buttons and the opponent start then): counted
+    // in the battle's frames, as its other waits are.
+    co_await BattleWait(StartDelay);
     for (int n = 3; n >= 1; --n) {
         Say(std::to_string(n));
-        co_await WaitSeconds(StepSeconds);
+        co_await BattleWait(StepSeconds);
     }
     std::string fight;
     if (const ThatLanguage* language = ThatLanguage::InScene(*GetScene()))

@@ -13,8 +13,15 @@
 namespace dh {
 
 void BattleGuide::Start() {
+    ShowNotes(false);
+}
+
+void BattleGuide::ShowNotes(bool shown) {
+    const bool touch = Runtime::Current().TouchInput() && TouchNotes;
     if (Notes)
-        Notes->SetActive(false);
+        Notes->SetActive(shown && !touch);
+    if (TouchNotes)
+        TouchNotes->SetActive(shown && touch);
 }
 
 void BattleGuide::Update() {
@@ -29,8 +36,7 @@ void BattleGuide::Update() {
             return;
         store.WriteInt(saved::kBattleGuideSeen, 1);
         left_ = ShowSeconds;
-        if (Notes)
-            Notes->SetActive(true);
+        ShowNotes(true);
         return;
     }
     if (left_ <= 0)
@@ -42,13 +48,13 @@ void BattleGuide::Update() {
     bool over = !player || !enemy || player->PlayerHealth <= 0 || enemy->PlayerHealth <= 0;
     if (left_ <= 0 || over) {
         left_ = 0;
-        if (Notes)
-            Notes->SetActive(false);
+        ShowNotes(false);
     }
 }
 
 void BattleGuide::RemapReferences(const ReferenceMap& map) {
     map.Remap(Notes);
+    map.Remap(TouchNotes);
 }
 
 }  // namespace dh

@@ -18,7 +18,8 @@ namespace dh {
 namespace {
 // Part of every content version: raise it when the battle's code changes what a record gives.
 // 2: the opponent waits for the countdown, and nothing acts once either side has fallen.
-constexpr std::int64_t kRulesRevision = 2;
+// 3: the countdown counts battle frames.
+constexpr std::int64_t kRulesRevision = 3;
 
 void AddFighter(ContentHasher& hash, const Fighter& f) {
     hash.Add(f.CharacterKeyCode);
@@ -77,7 +78,11 @@ bool BattleRecorder::Pressed(const AttackButton& button) {
         return false;
     for (std::size_t i = 0; i < buttons_.size() && i < std::size_t(battle_buttons::kCount); ++i) {
         if (buttons_[i] == &button) {
-            record_.inputs.push_back({Frame(), int(i), !Runtime::Current().InSceneUpdate()});
+            // A press while the battle is held (paused: frames of no time) comes after the
+            // sequences of the last frame that counted, whatever the phase it came in.
+            Runtime& runtime = Runtime::Current();
+            const bool held = runtime.Clock().DeltaTime() <= 0;
+            record_.inputs.push_back({Frame(), int(i), !runtime.InSceneUpdate() || held});
             return true;
         }
     }

@@ -77,6 +77,12 @@ public:
     bool WindowPaused() const { return windowPaused_; }
     void SetWindowPaused(bool paused) { windowPaused_ = paused; }
 
+    // Whether the player's last press was a touch on the screen rather than the mouse or a key.
+    // The backend sets it as input arrives, so that a screen can leave out what only a keyboard
+    // has (the keys' names in the first battle's notes).
+    bool TouchInput() const { return touchInput_; }
+    void SetTouchInput(bool touch) { touchInput_ = touch; }
+
     // Hooks the frame loop runs after the scene's updates and sequences (animation, particles,
     // input-independent per-frame work of the platform).
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
@@ -100,6 +106,7 @@ private:
     SceneManager scenes_;
     PreferenceStore* prefs_ = nullptr;
     bool windowPaused_ = false;
+    bool touchInput_ = false;
     HttpClient* http_ = nullptr;
     AudioOutput* audio_ = nullptr;
     AudioClipLibrary* clips_ = nullptr;

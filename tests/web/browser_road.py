@@ -208,6 +208,8 @@ wait-scene PreGameScene 2
 wait-scene GameScene 6
 frames 2
 expect-fill EnemyHB == 1
+advance 3
+expect-interactable AttackButton true
 repeat 40
 click AttackButton
 frames 10
@@ -361,8 +363,10 @@ pref _lbScore
         shift = canvas_shift(driver)
         check(seen is not None and seen[1] <= 195 and shift > 0,
               f"the keyboard comes up again for a second edit (input top, bottom, shift: {seen})")
-        # The input holds the name again or starts empty: what is typed makes "Жук" either way.
-        now = driver.execute_script("return document.activeElement.value")
+        # The input holds the name again or starts empty: what is typed makes "Жук" either way, once
+        # the page's text element holds what the game's input does.
+        now = shown(run(driver, "show NameInputField"), "NameInputField").get("text") or ""
+        wait_for(driver, "return document.activeElement.value === arguments[0]", 3, now)
         driver.execute_cdp_cmd("Input.insertText", {"text": "Жук"[len(now):] if "Жук".startswith(now) else "Жук"})
         wait_for(driver, "return document.activeElement.value === 'Жук'", 3)
         ax, ay, aw, ah = apply_rect
@@ -482,8 +486,8 @@ def translations(key):
 
 def full_storage_first_battle(driver):
     """A new player whose browser storage is full: the menu says the save cannot be written, a
-    battle turned upright pauses, and its outcome window announces no level the store refused;
-    nothing reaches the storage."""
+    battle turned upright pauses (and waits in its pause window once turned back), and its
+    outcome window announces no level the store refused; nothing reaches the storage."""
     driver.execute_script(
         "localStorage.clear(); let chunk = 'x'.repeat(1 << 20), i = 0;"
         "while (chunk.length) { try { localStorage.setItem('filler' + i++, chunk); }"
@@ -494,9 +498,10 @@ def full_storage_first_battle(driver):
     notice = shown(out, "SaveNoticeText").get("text")
     check(shown(out, "SaveNoticeBanner").get("active") is True and notice in translations("1_main_save_read_only_notice"),
           f"with the storage full, the menu says the save cannot be written (got {notice!r})")
-    # Up to the battle by script; then it runs in real time, the opponent fighting.
+    # Up to the battle by script, past its countdown; then it runs in real time, the opponent
+    # fighting.
     run(driver, "click PlayButton\nwait-scene LevelMap 2\nadvance 0.6\nclick Level1\nadvance 0.4\n"
-                "click LevelWindowPlayButton\nwait-scene PreGameScene 2\nwait-scene GameScene 6\nframes 2")
+                "click LevelWindowPlayButton\nwait-scene PreGameScene 2\nwait-scene GameScene 6\nadvance 3")
 
     def health():
         out = run(driver, "show PlayerHB\nshow EnemyHB")
@@ -513,10 +518,13 @@ def full_storage_first_battle(driver):
     still = health()
     set_screen(driver, 844, 390)
     resumed = logged(driver, "Game resumed")
-    check(running != before and paused and still == upright and resumed,
-          f"turned upright mid-battle, the battle pauses and resumes when turned back (health {before} -> "
-          f"{running} running, {upright} -> {still} upright; paused {paused}, resumed {resumed})")
-    out = run(driver, "repeat 40\nclick AttackButton\nframes 10\nend\nadvance 200\nshow WinWindow\nshow LoseWindow\n"
+    # Back across, the battle waits in its pause window as after a hidden tab, until Resume.
+    window = shown(run(driver, "show PauseWindow"), "PauseWindow").get("active")
+    check(running != before and paused and still == upright and resumed and window is True,
+          f"turned upright mid-battle, the battle pauses, and turned back it waits in its pause window (health "
+          f"{before} -> {running} running, {upright} -> {still} upright; paused {paused}, resumed {resumed}, "
+          f"pause window {window})")
+    out = run(driver, "click PauseCloseButton\nadvance 0.5\nrepeat 40\nclick AttackButton\nframes 10\nend\nadvance 200\nshow WinWindow\nshow LoseWindow\n"
                       "show WinWindowMyCharacterBlock/LevelUpBadge\nshow LoseWindowMyCharacterBlock/LevelUpBadge\n"
                       "pref _allBattlesCount")
     ended = shown(out, "WinWindow").get("active") or shown(out, "LoseWindow").get("active")

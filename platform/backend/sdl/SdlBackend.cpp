@@ -798,6 +798,7 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
             case SDL_MOUSEBUTTONDOWN:
                 if (scene && !d.pause.Paused() && e.button.which != SDL_TOUCH_MOUSEID &&
                     e.button.button == SDL_BUTTON_LEFT) {
+                    runtime.SetTouchInput(false);
                     d.input.Down(*scene, 0, d.WindowToCanvas(float(e.button.x), float(e.button.y)));
                 }
                 break;
@@ -837,9 +838,10 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                 std::int64_t id = std::int64_t(e.tfinger.fingerId) + 1;
                 if (id == 0)
                     id = -2;  // 0 stands for the mouse
-                if (e.type == SDL_FINGERDOWN)
+                if (e.type == SDL_FINGERDOWN) {
+                    runtime.SetTouchInput(true);
                     d.input.Down(*scene, id, p);
-                else if (e.type == SDL_FINGERMOTION)
+                } else if (e.type == SDL_FINGERMOTION)
                     d.input.Move(*scene, id, p);
                 else
                     d.input.Up(*scene, id, p);
@@ -857,6 +859,7 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, Runtime& runtime) {
                 }
                 if (!scene || d.pause.Paused())
                     break;
+                runtime.SetTouchInput(false);
                 if (d.input.Focused(*scene)) {
                     if (key == SDLK_BACKSPACE)
                         d.input.Backspace(*scene);

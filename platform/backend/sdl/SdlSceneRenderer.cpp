@@ -382,6 +382,9 @@ void SdlSceneRenderer::ListImage(const Image& image, const UiAffine& m, Vec2 siz
             }
             return;
         }
+        // A picture still being read shows nothing yet, not the plain colour of one that has no art.
+        if (image.sprite && pictures_.StillReading(*image.sprite))
+            return;
         list_.Fill(clip_, dst, c);
         return;
     }
@@ -399,6 +402,8 @@ void SdlSceneRenderer::ListImage(const Image& image, const UiAffine& m, Vec2 siz
     if (image.sprite) {
         int w = int(std::lround(area.w * ScaleX(m))), h = int(std::lround(area.h * ScaleY(m)));
         textured = Source(*image.sprite, w, h, false, source);
+        if (!textured && pictures_.StillReading(*image.sprite))
+            return;
     }
     ListMesh(mesh_, m, textured ? &source : nullptr, color);
 }
@@ -553,6 +558,8 @@ void SdlSceneRenderer::ListSprite(const SpriteRenderer& sprite, const Letterbox&
     }
     DrawSource source;
     bool textured = sprite.sprite && Source(*sprite.sprite, pw, ph, false, source);
+    if (!textured && sprite.sprite && pictures_.StillReading(*sprite.sprite))
+        return;
     CanvasVertex v[4] = {
         {w[0].x, w[0].y, 0, 0}, {w[1].x, w[1].y, 1, 0}, {w[2].x, w[2].y, 1, 1}, {w[3].x, w[3].y, 0, 1}};
     CanvasVertex quad[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};

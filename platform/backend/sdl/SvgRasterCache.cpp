@@ -425,6 +425,11 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
     return Make(key);
 }
 
+bool SvgRasterCache::StillReading(const Picture& picture) const {
+    auto it = handles_.find(picture.path);
+    return it != handles_.end() && it->second.handle && PictureSource::StillReading(it->second.handle);
+}
+
 bool SvgRasterCache::Get(const Picture& picture, int width, int height, bool mirrored, Raster& out) {
     Entry* e = Find(picture, width, height, mirrored);
     if (!e || (!keepPixels_ && !EnsureTexture(*e)))

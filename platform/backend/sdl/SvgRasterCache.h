@@ -76,6 +76,9 @@ public:
     // half a percent of a large size. Off for a target that copies rasters pixel for pixel.
     void ScaleNearSizes(bool on) { nearSizes_ = on; }
 
+    // Whether the picture's source is still being read (PictureSource::StillReading): a raster
+    // of it may come in a later frame.
+    bool StillReading(const Picture& picture) const;
     // Takes effect as rasters are next added.
     void SetBudget(std::size_t byteBudget) { budget_ = byteBudget; }
     std::size_t BytesUsed() const { return bytes_; }

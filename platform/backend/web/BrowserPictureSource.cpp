@@ -38,6 +38,8 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
     };
     walk(root);
     state.known = new Set(queue);
+    // Whether some are still loading (a script waits for them before its next command).
+    state.busy = function () { return state.images.size < state.known.size; };
     // A picture asked for before its turn goes first.
     state.want = function (full) {
         var at = queue.indexOf(full);
@@ -57,7 +59,11 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
                                                                    function () { done(true); });
         };
         image.onerror = function () { done(false); };
-        image.src = URL.createObjectURL(new Blob([FS.readFile(full)], { type: "image/svg+xml" }));
+        // The desktop's librsvg draws every stroke scaled with the picture, vector-effect or not;
+        // a browser keeps a non-scaling stroke at its width in screen pixels, a fraction of the
+        // desktop's on a panel stretched large. The page draws them as the desktop does.
+        var text = FS.readFile(full, { encoding: "utf8" }).split('vector-effect="non-scaling-stroke"').join("");
+        image.src = URL.createObjectURL(new Blob([text], { type: "image/svg+xml" }));
     };
     for (var n = 0; n < 4; ++n) next();
 });

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/autoplay/BattlePilot.h"
 #include "game/battle/AttackButton.h"
-#include "game/battle/BattleCountdown.h"
+#include "game/battle/BattlePause.h"
 #include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
@@ -189,9 +190,9 @@ TEST(BattleReplayTest, PressesPastWhatARecordHoldsAreRefused) {
     Button* heal = battle->FindObject("HealButton")->Get<Button>();
     Button* attack = battle->FindObject("AttackButton")->Get<Button>();
     // Until "Fight!" the buttons take no press at all, so none would reach the record.
-    if (const BattleCountdown* countdown = battle->Find<BattleCountdown>(true))
-        for (int frame = 0; frame < 60 * 10 && countdown->Counting(); ++frame)
-            world.rt.Frame(kBattleStep);
+    for (int frame = 0; frame < 600 && !attack->IsInteractable(); ++frame)
+        world.rt.Frame(kBattleStep);
+    ASSERT_TRUE(attack->IsInteractable());
     for (std::size_t i = 0; i < kMostBattleInputs; ++i)
         heal->Press();  // at full health: refused by the battle, kept in the record
     const EnemyController& enemy = *battle->Find<EnemyController>();
@@ -239,6 +240,46 @@ TEST(BattleReplayTest, DrawsForShowDoNotMoveTheFight) {
     const BattleRecord plain = fight(0);
     ASSERT_NE(plain.result.outcome, BattleResult::Outcome::Unfinished);
     EXPECT_EQ(fight(3), plain);
+}
+
+}  // namespace
+}  // namespace dh
+
+namespace dh {
+namespace {
+
+// A pause holds the battle's frames still; what is pressed while it is held (between frames or
+// in a held frame's updates) comes after the sequences of the last frame that counted, and the
+// battle replays alike.
+TEST(BattleReplayTest, ABattlePausedMidwayReplaysAlike) {
+    ReplayWorld world;
+    Scene* battle = OpenBattle(world.rt, {"char42_player", "char05_enemy", 1, 21});
+    ASSERT_NE(battle, nullptr);
+    BattlePause* pause = battle->Find<BattlePause>(true);
+    ASSERT_NE(pause, nullptr);
+    std::vector<AttackButton*> buttons = battle->FindAll<AttackButton>(true);
+    BattleRecorder& recorder = *battle->Find<BattleRecorder>(true);
+    auto press = [&](int n) { buttons[std::size_t(n) % buttons.size()]->GetObject().Get<Button>()->Press(); };
+    // The pilot presses during the frames' updates, the paused ones too.
+    battle->NewObject("BattlePilot").Add<BattlePilot>().ReactionTime = 0;
+    for (int frame = 0;
+         frame < 60 * 300 && recorder.Record().result.outcome == BattleResult::Outcome::Unfinished; ++frame) {
+        if (frame == 600 || frame == 1200) {
+            pause->Pause();
+            for (int held = 0; held < 90; ++held) {
+                if (held % 30 == 0)
+                    press(held / 30);
+                world.rt.Frame(kBattleStep);
+            }
+            pause->Resume();
+        }
+        if (frame % 7 == 0)
+            press(frame / 7);
+        world.rt.Frame(kBattleStep);
+    }
+    const BattleRecord record = recorder.Record();
+    ASSERT_NE(record.result.outcome, BattleResult::Outcome::Unfinished);
+    EXPECT_EQ(BattleReplay(world.rt, world.prefs).Replay(record), record);
 }
 
 }  // namespace

@@ -432,23 +432,34 @@ TEST_F(GameSceneTest, PauseHoldsTheBattleAndLeavingWritesNothing) {
 }
 
 // The first battle's notes on the buttons show once after "Fight!", for a few seconds; the store
-// remembers it, and the next battle starts without them.
+// remembers it, and the next battle starts without them. A player who came by touch gets the
+// notes without the keys' names.
 TEST_F(GameSceneTest, TheFirstBattleGuideShowsOnceForGood) {
-    for (int battle = 0; battle < 2; ++battle) {
-        SCOPED_TRACE(battle);
-        Scene& scene = Open();
-        BattleGuide& guide = *scene.Find<BattleGuide>();
-        while (scene.Find<BattleCountdown>()->Counting()) {
-            EXPECT_FALSE(guide.Notes->ActiveSelf());
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "mouse and keys");
+        prefs.WriteInt("_battleGuideSeen", 0);
+        rt.SetTouchInput(touch);
+        for (int battle = 0; battle < 2; ++battle) {
+            SCOPED_TRACE(battle);
+            Scene& scene = Open();
+            BattleGuide& guide = *scene.Find<BattleGuide>();
+            Object* shown = touch ? guide.TouchNotes : guide.Notes;
+            Object* other = touch ? guide.Notes : guide.TouchNotes;
+            ASSERT_NE(shown, nullptr);
+            ASSERT_NE(other, nullptr);
+            while (scene.Find<BattleCountdown>()->Counting()) {
+                EXPECT_FALSE(shown->ActiveSelf());
+                rt.Frame(1.0 / 60.0);
+            }
             rt.Frame(1.0 / 60.0);
+            EXPECT_EQ(shown->ActiveSelf(), battle == 0);
+            EXPECT_FALSE(other->ActiveSelf());
+            EXPECT_EQ(prefs.ReadInt("_battleGuideSeen"), 1);
+            scene.Find<EnemyController>()->StopAllSequences();
+            for (int i = 0; i < 60 * 8; ++i)
+                rt.Frame(1.0 / 60.0);
+            EXPECT_FALSE(shown->ActiveSelf());
         }
-        rt.Frame(1.0 / 60.0);
-        EXPECT_EQ(guide.Notes->ActiveSelf(), battle == 0);
-        EXPECT_EQ(prefs.ReadInt("_battleGuideSeen"), 1);
-        scene.Find<EnemyController>()->StopAllSequences();
-        for (int i = 0; i < 60 * 8; ++i)
-            rt.Frame(1.0 / 60.0);
-        EXPECT_FALSE(guide.Notes->ActiveSelf());
     }
 }
 
