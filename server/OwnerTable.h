@@ -1,11 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -15,7 +17,10 @@ namespace dh {
 // The embedded store's book of which id is bound to which owner: a small SQLite file of its own
 // (owners.db, beside the board), so a binding never waits behind a fold's long transactions on
 // the players' table and the index keeps nothing per player for it. It holds verifiers only
-// (Ownership::VerifierOf), never a secret. A binding is on disk before Bind returns.
+// (Ownership::VerifierOf), never a secret. A binding is on disk before Bind returns. Bindings that
+// arrive while one is being written wait and are then written together in one transaction, one
+// sync for all of them: when a new version of the game reaches a full board, every player's
+// next upload binds.
 class OwnerTable {
 public:
     static std::unique_ptr<OwnerTable> Open(const std::filesystem::path& path, std::string& error);
@@ -31,14 +36,34 @@ public:
     std::optional<std::string> Bind(std::string_view id, std::string_view verifier);
 
 private:
-    OwnerTable() = default;
-    bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error);
-    std::optional<std::string> ReadLocked(std::string_view id);
+    // One connection for reads and one for writes: WAL lets reads go on while a binding syncs.
+    struct Connection {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* select = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        bool Open(const std::filesystem::path& path, std::string& error);
+        void Close();
+        std::optional<std::string> Read(std::string_view id);
+        bool Run(const char* sql);
+    };
+    struct Binding {
+        std::string_view id;
+        std::string_view verifier;
+        std::optional<std::string> result;
+        bool done = false;
+    };
 
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
+    OwnerTable() = default;
+    // Writes the bindings in one transaction and fills in their results.
+    void WriteBatch(const std::vector<Binding*>& batch);
+
+    std::mutex readMutex_;
+    Connection reader_;
+    std::mutex bindMutex_;
+    std::condition_variable bindWake_;
+    std::vector<Binding*> queue_;
+    bool writing_ = false;
+    Connection writer_;
 };
 
 }  // namespace dh
