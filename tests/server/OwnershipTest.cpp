@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FormCodec.h"
+#include "support/BothStoresTest.h"
 #include "support/GameClient.h"
 #include "support/RedisTestServer.h"
 #include "support/ServerUnderTest.h"
@@ -34,57 +35,9 @@ std::string Body(const std::string& id, const std::string& name, long long score
     return "RankField=" + FormCodec::Encode(field);
 }
 
-Settings Unlimited() {
-    Settings settings;
-    settings.rateLimitId = 0;
-    settings.rateLimitAddress = 0;
-    settings.rateLimitNewIds = 0;
-    settings.rateLimitNewIdsTotal = 0;
-    settings.threads = 8;
-    settings.logLevel = ServerLog::Level::Error;
-    return settings;
-}
-
-enum class StoreKind { Sqlite, Redis };
-
-class OwnershipTest : public ::testing::TestWithParam<StoreKind> {
+class OwnershipTest : public BothStoresTest {
 protected:
-    static void TearDownTestSuite() { redis_.reset(); }
-
-    void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("dh-owner-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::remove_all(dataDir_);
-        if (GetParam() == StoreKind::Redis) {
-            if (!redis_) {
-                redis_ = std::make_unique<RedisTestServer>();
-                std::string error;
-                if (!redis_->Start(error)) {
-                    redis_.reset();
-                    FAIL() << error;
-                }
-            }
-            ASSERT_TRUE(redis_->Flush());
-        }
-        Restart();
-    }
-
-    void TearDown() override {
-        server_.reset();
-        std::filesystem::remove_all(dataDir_);
-    }
-
-    void Restart() {
-        server_.reset();
-        Settings settings = Unlimited();
-        settings.dataDir = dataDir_;
-        settings.store = GetParam() == StoreKind::Redis ? redis_->Url() : "";
-        ServerLog::SetLevel(settings.logLevel);
-        std::string error;
-        server_ = ServerUnderTest::Start(settings, error);
-        ASSERT_TRUE(server_) << error;
-        client_ = std::make_unique<GameClient>("127.0.0.1", server_->Port());
-    }
+    void Restart() { StartServer(BaseSettings()); }
 
     int Post(const std::string& id, const std::string& name, long long score, const std::string& secret) {
         return client_->PostRaw("/inapp/updatedb.php", Body(id, name, score, secret)).status;
@@ -131,12 +84,6 @@ protected:
         redisFree(context);
         return all;
     }
-
-    static inline std::unique_ptr<RedisTestServer> redis_;
-    static inline int counter_ = 0;
-    std::filesystem::path dataDir_;
-    std::unique_ptr<ServerUnderTest> server_;
-    std::unique_ptr<GameClient> client_;
 };
 
 TEST_P(OwnershipTest, OnlyTheOwnerChangesABoundIdAndOldClientsKeepWorkingUntilThen) {
@@ -229,17 +176,14 @@ TEST_P(OwnershipTest, TheFirstOfRacingBindingsWinsAndTheSecretIsNotKeptInTheClea
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, OwnershipTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Redis),
-                         [](const auto& info) {
-                             return info.param == StoreKind::Sqlite ? "Sqlite" : "Redis";
-                         });
+DH_INSTANTIATE_FOR_BOTH_STORES(OwnershipTest);
 
 // Servers that share one Redis board share its owners: a binding made through one holds on all.
 TEST(OwnershipScaleOutTest, ABindingHoldsOnEveryServerOfTheBoard) {
     RedisTestServer redis;
     std::string error;
     ASSERT_TRUE(redis.Start(error)) << error;
-    Settings settings = Unlimited();
+    Settings settings = BothStoresTest::Unlimited();
     settings.store = redis.Url();
     auto first = ServerUnderTest::Start(settings, error);
     ASSERT_TRUE(first) << error;
