@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Ownership.h"
 #include "ResponseText.h"
 #include "ServerLog.h"
 #include "UploadDecoder.h"
@@ -228,11 +229,34 @@ void LeaderboardServer::HandleUpdate(const HttpRequest& request, const HttpFront
         ServerLog::Debug("rejected upload from " + Client(request) + ": " + decoded.error);
         return finish(Text(400, "bad request"));
     }
-    const PlayerRecord& record = *decoded.record;
-    if (!perId_.Allow(record.id)) {
+    if (!perId_.Allow(decoded.record->id)) {
         metrics_.CountRefusal(Metrics::Refusal::Id);
-        refusals_.Count(RefusalLog::Kind::Id, record.id);
+        refusals_.Count(RefusalLog::Kind::Id, decoded.record->id);
         return finish(TooMany("60"));
+    }
+    // Who owns the id is asked of the store's disk or network: never on a connection thread.
+    auto rest = [this, request, record = std::move(*decoded.record), secret = std::move(decoded.secret),
+                 finish] { UpdateOwned(request, record, secret, finish); };
+    if (store_->ReadsMayWait()) {
+        rest();
+    } else {
+        front_->Offload(std::move(rest));
+    }
+}
+
+void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerRecord& record,
+                                    const std::string& secret, const HttpFront::Respond& finish) {
+    // A bound id changes only for an upload that proves its secret; the refusal changes nothing,
+    // not even the score guard's memory of the id.
+    Ownership::Verdict owner = Ownership::Check(*store_, record.id, secret);
+    if (owner == Ownership::Verdict::Unavailable) {
+        metrics_.CountStoreError();
+        return finish(Unavailable("store unavailable"));
+    }
+    if (owner == Ownership::Verdict::Refused) {
+        ServerLog::Debug("refused upload for id " + record.id + " from " + Client(request) +
+                         ": it does not prove the id's owner");
+        return finish(Text(403, "forbidden: this id belongs to another player"));
     }
     // A new id costs the board its memory and disk for good, so new ones are limited per address
     // and in all; updates of players the board knows are not.
@@ -255,6 +279,18 @@ void LeaderboardServer::HandleUpdate(const HttpRequest& request, const HttpFront
         metrics_.CountRefusal(Metrics::Refusal::ScoreJump);
         refusals_.Count(RefusalLog::Kind::ScoreJump, record.id);
         return finish(TooMany("600"));
+    }
+    // An id bound to no one is bound by the first upload that carries a secret, once it has
+    // passed every limit (a refused upload binds nothing). Old clients send none and stay open.
+    if (owner == Ownership::Verdict::Open && !secret.empty()) {
+        Ownership::Verdict bound = Ownership::Bind(*store_, record.id, secret);
+        if (bound == Ownership::Verdict::Unavailable) {
+            metrics_.CountStoreError();
+            return finish(Unavailable("store unavailable"));
+        }
+        if (bound == Ownership::Verdict::Refused) {
+            return finish(Text(403, "forbidden: this id belongs to another player"));
+        }
     }
     auto started = std::chrono::steady_clock::now();
     auto done = [this, finish, started, id = record.id](bool stored) {

@@ -46,6 +46,9 @@ private:
     std::string_view Label(const HttpRequest& request, std::string_view path) const;
     void Route(const HttpRequest& request, std::string_view path, const HttpFront::Respond& finish);
     void HandleUpdate(const HttpRequest& request, const HttpFront::Respond& finish);
+    // The rest of an upload, from the owner check on; on a thread that may wait.
+    void UpdateOwned(const HttpRequest& request, const PlayerRecord& record, const std::string& secret,
+                     const HttpFront::Respond& finish);
     HttpReply HandleRank(const HttpRequest& request);
     HttpReply HandleHealth();
     HttpReply HandleMetrics();

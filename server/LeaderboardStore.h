@@ -42,6 +42,14 @@ public:
     virtual std::optional<std::vector<TopEntry>> Top(size_t count) = 0;
     virtual std::optional<RankAnswer> Rank(std::string_view id) = 0;
 
+    // Whom an id belongs to, as the verifier Ownership made for it: "" for an id bound to no one,
+    // nullopt when the store cannot answer. Kept in the store (shared by every server of a
+    // board), never in the index.
+    virtual std::optional<std::string> OwnerVerifier(std::string_view id) = 0;
+    // Binds id to verifier unless it is bound already, and returns what it is bound to once the
+    // binding is committed (the first binding wins for good); nullopt when it could not be stored.
+    virtual std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) = 0;
+
     // Commits a small write the way an upload would and says whether it reached the disk: what
     // /healthz reports.
     virtual bool CheckCommit() = 0;

@@ -17,6 +17,7 @@ const std::string RankingKey = "duelhall:lb:ranking";
 const std::string PlayersKey = "duelhall:lb:players";
 const std::string SequenceKey = "duelhall:lb:sequence";
 const std::string PingsKey = "duelhall:lb:pings";
+const std::string OwnersKey = "duelhall:lb:owners";
 
 // Sequence numbers stay below 2^53 so that Lua's numbers hold them exactly.
 constexpr const char* UpsertSource = R"lua(
@@ -356,6 +357,36 @@ std::optional<RankAnswer> RedisStore::Rank(std::string_view id) {
     }
     answer.count = static_cast<uint64_t>(std::max(0LL, reply->element[1]->integer));
     return answer;
+}
+
+std::optional<std::string> RedisStore::OwnerVerifier(std::string_view id) {
+    Reply reply = Command({"HGET", OwnersKey, std::string(id)});
+    if (!reply) {
+        return std::nullopt;
+    }
+    if (reply->type == REDIS_REPLY_NIL) {
+        return std::string();
+    }
+    if (reply->type != REDIS_REPLY_STRING) {
+        return std::nullopt;
+    }
+    return std::string(reply->str, reply->len);
+}
+
+std::optional<std::string> RedisStore::BindOwner(std::string_view id, std::string_view verifier) {
+    // HSETNX is atomic across every server of the board: of two first bindings one wins, and
+    // the read after it tells the loser.
+    Reply set = Command({"HSETNX", OwnersKey, std::string(id), std::string(verifier)});
+    if (!set || set->type != REDIS_REPLY_INTEGER) {
+        return std::nullopt;
+    }
+    auto bound = OwnerVerifier(id);
+    // A binding that vanished (a Redis without persistence restarted between the two commands)
+    // is not a binding to this verifier.
+    if (bound && bound->empty()) {
+        return std::nullopt;
+    }
+    return bound;
 }
 
 bool RedisStore::CheckCommit() {

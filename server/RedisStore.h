@@ -16,8 +16,9 @@ namespace dh {
 // The scale-out board: several server processes share one Redis. The ranking is a sorted set
 // whose score is the player's score and whose member is "<inverted sequence>:<id>", so that among
 // equal scores the reverse order Redis gives puts the earliest sequence first; the records are a
-// hash from id to "sequence score avatar name". Every operation runs as one Lua script, so a
-// process never sees half of another's upload. Connections are pooled, one per busy thread.
+// hash from id to "sequence score avatar name"; who owns an id is a third hash, from id to verifier. Every
+// operation runs as one Lua script, so a process never sees half of another's upload. Connections are pooled,
+// one per busy thread.
 class RedisStore : public LeaderboardStore {
 public:
     struct Address {
@@ -42,6 +43,8 @@ public:
     bool Submit(const PlayerRecord& record) override;
     std::optional<std::vector<TopEntry>> Top(size_t count) override;
     std::optional<RankAnswer> Rank(std::string_view id) override;
+    std::optional<std::string> OwnerVerifier(std::string_view id) override;
+    std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
     bool CheckCommit() override;
     bool ReadsMayWait() const override { return true; }
     void CountPing() override;

@@ -25,6 +25,7 @@
 
 #include "DataFolder.h"
 #include "LogFiles.h"
+#include "OwnerTable.h"
 #include "PlayersTable.h"
 #include "ServerLog.h"
 #include "ThreadName.h"
@@ -94,6 +95,10 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     logFiles_ = std::make_unique<LogFiles>(dataDir, logLimits_.fileBytes, logLimits_.freeBytes);
     table_ = PlayersTable::Open(path_, error);
     if (!table_) {
+        return false;
+    }
+    owners_ = OwnerTable::Open(dataDir / "owners.db", error);
+    if (!owners_) {
         return false;
     }
     return LoadRecords(error) && OpenLog(error);
@@ -284,6 +289,14 @@ std::optional<std::vector<TopEntry>> SqliteStore::Top(size_t count) {
 std::optional<RankAnswer> SqliteStore::Rank(std::string_view id) {
     std::shared_lock lock(indexLock_);
     return RankAnswer{index_.Position(id), index_.Count()};
+}
+
+std::optional<std::string> SqliteStore::OwnerVerifier(std::string_view id) {
+    return owners_->Verifier(id);
+}
+
+std::optional<std::string> SqliteStore::BindOwner(std::string_view id, std::string_view verifier) {
+    return owners_->Bind(id, verifier);
 }
 
 bool SqliteStore::CheckCommit() {

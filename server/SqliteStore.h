@@ -14,6 +14,7 @@
 #include "IndexLock.h"
 #include "LeaderboardStore.h"
 #include "LogFiles.h"
+#include "OwnerTable.h"
 #include "PlaceBook.h"
 #include "PlayersTable.h"
 #include "RankIndex.h"
@@ -68,6 +69,8 @@ public:
     bool SubmitThen(const PlayerRecord& record, std::function<void(bool)> done) override;
     std::optional<std::vector<TopEntry>> Top(size_t count) override;
     std::optional<RankAnswer> Rank(std::string_view id) override;
+    std::optional<std::string> OwnerVerifier(std::string_view id) override;
+    std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
     bool CheckCommit() override;
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;
@@ -140,6 +143,8 @@ private:
     std::filesystem::path path_;
     int lockFd_ = -1;
     std::unique_ptr<PlayersTable> table_;
+    // Who owns which id: a file of its own beside the table (OwnerTable).
+    std::unique_ptr<OwnerTable> owners_;
     size_t loadedAtStart_ = 0;
 
     // The index: read by request threads and the writer, changed by the apply thread only.

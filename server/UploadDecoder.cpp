@@ -1,6 +1,7 @@
 #include "UploadDecoder.h"
 
 #include "FormCodec.h"
+#include "Ownership.h"
 
 namespace dh {
 
@@ -55,6 +56,14 @@ UploadDecoder::UploadResult UploadDecoder::DecodeUpdateBody(std::string_view bod
     if (*codePoints > MaxNameCodePoints) {
         result.error = "username longer than 24 characters";
         return result;
+    }
+    const std::string* secret = FormCodec::Find(*fields.pairs, "secret");
+    if (secret != nullptr && !Ownership::IsValidSecret(*secret)) {
+        result.error = "secret is not 32 to 128 lowercase hexadecimal digits";
+        return result;
+    }
+    if (secret != nullptr) {
+        result.secret = *secret;
     }
     PlayerRecord record;
     record.id = *id;

@@ -23,6 +23,8 @@ public:
 
     struct UploadResult {
         std::optional<PlayerRecord> record;
+        // The owner's secret when the upload carries one ("" otherwise); never stored or logged.
+        std::string secret;
         std::string error;
     };
 
@@ -32,7 +34,8 @@ public:
     };
 
     // Decodes a URL-encoded form holding the field "RankField" whose value is itself
-    // "id=..&username=..&score=..&profileImageNumber=.." with percent-encoded values.
+    // "id=..&username=..&score=..&profileImageNumber=.." with percent-encoded values, and
+    // "&secret=.." from games that own their id (Ownership).
     static UploadResult DecodeUpdateBody(std::string_view body);
 
     // Decodes the query string (without "?") of an own-rank request: "id=<digits>".

@@ -34,6 +34,10 @@ inline constexpr const char* kCaseCount = "_caseCount";  // unopened cases
 inline constexpr const char* kWinBattlesCount = "_winBattlesCount";
 inline constexpr const char* kAllBattlesCount = "_allBattlesCount";
 inline constexpr const char* kId = "_id";  // leaderboard identity
+// The secret the leaderboard binds the id to with its first upload (IDSystem::Secret): 32
+// hexadecimal digits from the system's random source. Only the rank upload reads it; its name
+// ends in "Secret", so no tool that lists the store shows it (PreferenceStore::IsSecretKey).
+inline constexpr const char* kIdSecret = "_idSecret";
 inline constexpr const char* kNickName = "_nickName";
 inline constexpr const char* kLbScore = "_lbScore";
 // The battle records waiting to be sent, oldest first (BattleRecordQueue): the number of the

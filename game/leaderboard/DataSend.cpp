@@ -28,10 +28,14 @@ void DataSend::WWWSendRank() {
 }
 
 std::string DataSend::RankFieldValue(const std::string& id, const std::string& nickName, int score,
-                                     int profileImageNumber) {
-    return "id=" + UrlEncoding::EncodeComponent(id) + "&username=" + UrlEncoding::EncodeComponent(nickName) +
-           "&score=" + UrlEncoding::EncodeComponent(std::to_string(score)) +
-           "&profileImageNumber=" + UrlEncoding::EncodeComponent(std::to_string(profileImageNumber));
+                                     int profileImageNumber, const std::string& secret) {
+    std::string value =
+        "id=" + UrlEncoding::EncodeComponent(id) + "&username=" + UrlEncoding::EncodeComponent(nickName) +
+        "&score=" + UrlEncoding::EncodeComponent(std::to_string(score)) +
+        "&profileImageNumber=" + UrlEncoding::EncodeComponent(std::to_string(profileImageNumber));
+    if (!secret.empty())
+        value += "&secret=" + UrlEncoding::EncodeComponent(secret);
+    return value;
 }
 
 int DataSend::ShownAvatarNumber() const {
@@ -72,14 +76,22 @@ Sequence DataSend::WWWSendDataRank() {
         co_return;
     }
     const std::string id = prefs.ReadString(saved::kId);
+    // Without a secret the id would stay open to anyone's uploads; better no upload than that.
+    const std::string secret = IDSystem::Secret(prefs);
+    if (secret.empty()) {
+        Log::Write(
+            "leaderboard: the system gave no random bytes for the id's secret; the rank is not uploaded");
+        co_return;
+    }
     const std::string nickName = SavedNickName::Load();
     const int score = saved::ReadCount(prefs, saved::kLbScore);
     const int avatar = ShownAvatarNumber();
-    std::string rankField = RankFieldValue(id, nickName, score, avatar);
-    // Logged as sent, but with the id cut down: it is all it takes to overwrite the record.
-    std::size_t afterId = rankField.find('&');
-    Log::Write("id=" + IDSystem::ForLog(id) +
-               (afterId == std::string::npos ? "" : rankField.substr(afterId)));
+    const std::string shown = RankFieldValue(id, nickName, score, avatar);
+    // Logged as sent, but with the id cut down and without the secret: either is all it takes
+    // to overwrite the record.
+    std::size_t afterId = shown.find('&');
+    Log::Write("id=" + IDSystem::ForLog(id) + (afterId == std::string::npos ? "" : shown.substr(afterId)));
+    std::string rankField = RankFieldValue(id, nickName, score, avatar, secret);
     std::shared_ptr<HttpRequest> request = Runtime::Current().Http().PostForm(
         LBServerAddress::UrlFor("/inapp/updatedb.php"), {{"RankField", rankField}});
     co_await request;
@@ -90,6 +102,14 @@ Sequence DataSend::WWWSendDataRank() {
         request->Response().status == 400) {
         Log::Write("leaderboard: the server refused the rank upload (400); the profile says so");
         SavedNickName::NoteRefused(nickName);
+    }
+    // 403: the id is bound to another secret than this save's (the save was copied from before
+    // its first upload, or another game took the id). The board keeps that owner's record; this
+    // game's uploads change nothing there, and it does not try again until the next upload.
+    if (request->Response().outcome == HttpResponse::Outcome::HttpError &&
+        request->Response().status == 403) {
+        Log::Write("leaderboard: the server refused the rank upload (403): the id " + IDSystem::ForLog(id) +
+                   " belongs to another save's secret; the board keeps its record");
     }
 }
 

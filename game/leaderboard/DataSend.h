@@ -21,11 +21,12 @@ public:
     void StartBattleEndPing() override;
     Sequence WWWSendDataRank();
 
-    // The "RankField" value: "id=…&username=…&score=…&profileImageNumber=…". Each value is
-    // percent-encoded inside it, so a nickname holding "&" or "=" stays one value; the form then
-    // encodes the whole field once more.
+    // The "RankField" value: "id=…&username=…&score=…&profileImageNumber=…", then
+    // "&secret=…" when a secret is given (IDSystem::Secret). Each value is percent-encoded inside
+    // it, so a nickname holding "&" or "=" stays one value; the form then encodes the whole field
+    // once more.
     static std::string RankFieldValue(const std::string& id, const std::string& nickName, int score,
-                                      int profileImageNumber);
+                                      int profileImageNumber, const std::string& secret = {});
 
 private:
     // The avatar number of the character the main menu shows.

@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/system/SystemRandom.h"
 #include "platform/system/UtcClock.h"
 
 namespace dh {
@@ -20,6 +21,20 @@ void IDSystem::EarlyStart() {
         prefs.WriteString(saved::kId, MakeId(seconds, Random::Range(999, 9999)));
     }
     Log::Write("Your ID " + ForLog(prefs.ReadString(saved::kId)));
+}
+
+std::string IDSystem::Secret(PreferenceStore& prefs) {
+    std::string secret = prefs.ReadString(saved::kIdSecret);
+    if (!secret.empty())
+        return secret;
+    constexpr std::size_t kSecretBytes = 16;
+    secret = SystemRandom::Hex(kSecretBytes);
+    if (secret.empty())
+        return secret;
+    prefs.WriteString(saved::kIdSecret, secret);
+    // A store that could not keep it would send a different secret next time, which the server
+    // refuses: only the secret the store holds now is used.
+    return prefs.ReadString(saved::kIdSecret);
 }
 
 std::string IDSystem::ForLog(const std::string& id) {

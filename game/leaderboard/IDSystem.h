@@ -10,6 +10,8 @@
 
 namespace dh {
 
+class PreferenceStore;
+
 class IDSystem : public Component {
 public:
     // Makes "_id" when the store has none, then logs it.
@@ -23,6 +25,12 @@ public:
     // The id as log lines show it: anyone who knows an id can overwrite that player's record, so
     // the log keeps only its last four digits.
     static std::string ForLog(const std::string& id);
+
+    // The id's secret: made once from the system's random source (128 bits) and saved under
+    // "_idSecret" the first time it is asked for, the same ever after. The server binds the id to
+    // it with the first upload that carries it, and takes changes of that id's record only with
+    // it. "" when the system gives no random bytes; nothing is saved then. Never logged or shown.
+    static std::string Secret(PreferenceStore& prefs);
 };
 
 }  // namespace dh

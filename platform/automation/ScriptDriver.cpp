@@ -367,7 +367,10 @@ struct ScriptDriver::Commands {
                 d.out_ << "pref " << key << " int " << prefs.ReadInt(key) << "\n";
                 break;
             case PreferenceStore::KeyType::String:
-                d.out_ << "pref " << key << " string " << prefs.ReadString(key) << "\n";
+                d.out_ << "pref " << key << " string "
+                       << (PreferenceStore::IsSecretKey(key) ? std::string(PreferenceStore::kHiddenValue)
+                                                             : prefs.ReadString(key))
+                       << "\n";
                 break;
             case PreferenceStore::KeyType::Absent:
                 d.out_ << "pref " << key << " absent\n";
@@ -397,7 +400,9 @@ struct ScriptDriver::Commands {
     static bool DoPrefs(ScriptDriver& d, const std::string& /*cmd*/, const std::string& /*rest*/) {
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
         for (const auto& e : d.runtime_.Prefs().All()) {
-            if (e.type == PreferenceStore::KeyType::Int)
+            if (PreferenceStore::IsSecretKey(e.key))
+                j[e.key] = std::string(PreferenceStore::kHiddenValue);
+            else if (e.type == PreferenceStore::KeyType::Int)
                 j[e.key] = e.intValue;
             else
                 j[e.key] = e.stringValue;
@@ -518,6 +523,8 @@ struct ScriptDriver::Commands {
         } else {
             return d.Fail(cmd, "type must be int, string or absent");
         }
+        if (got != want && PreferenceStore::IsSecretKey(key))
+            return d.Fail("expect", "pref " + key + " is not what was expected");
         if (got != want)
             return d.Fail("expect", "pref " + key + " is " + got + ", expected " + want);
         d.out_ << "expect-pref " << key << " ok\n";

@@ -24,4 +24,8 @@ std::string_view PreferenceStore::TypeName(KeyType type) {
     return "absent";
 }
 
+bool PreferenceStore::IsSecretKey(std::string_view key) {
+    return key.ends_with("Secret");
+}
+
 }  // namespace dh

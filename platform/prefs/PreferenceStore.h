@@ -50,6 +50,12 @@ public:
     // "int", "string" or "absent", the words the automation driver prints.
     static std::string_view TypeName(KeyType type);
 
+    // A key whose name ends in "Secret" holds a secret: it is kept like any other, but every
+    // tool that shows or lists the store (the automation driver, the write trace) prints
+    // kHiddenValue in its place.
+    static bool IsSecretKey(std::string_view key);
+    static constexpr std::string_view kHiddenValue = "(hidden)";
+
 protected:
     // Called when the outermost group opens and when it ends; a store that keeps every write at
     // once on its own (one in memory) needs neither.

@@ -102,7 +102,9 @@ with tempfile.TemporaryDirectory() as work:
         expected = done[-1]["keys"] if done else {}
         if not done or done[-1]["write"] != n:
             inside_groups += 1
-        found = stored(data)
+        # The write trace prints a secret's value as "(hidden)", like every tool that lists the
+        # store: such a key is checked for being there, not for its value.
+        found = {k: "(hidden)" if k.endswith("Secret") else v for k, v in stored(data).items()}
         if found != expected:
             failures += 1
             diff = {k: (expected.get(k), found.get(k)) for k in set(expected) | set(found)

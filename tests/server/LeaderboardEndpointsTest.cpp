@@ -10,6 +10,7 @@
 
 #include "FormCodec.h"
 #include "RedisStore.h"
+#include "support/BothStoresTest.h"
 #include "support/GameClient.h"
 #include "support/RedisTestServer.h"
 #include "support/ServerUnderTest.h"
@@ -17,58 +18,8 @@
 namespace dh::test {
 namespace {
 
-enum class StoreKind { Sqlite, Redis };
-
-class LeaderboardEndpointsTest : public ::testing::TestWithParam<StoreKind> {
+class LeaderboardEndpointsTest : public BothStoresTest {
 protected:
-    static void SetUpTestSuite() {}
-    static void TearDownTestSuite() { redis_.reset(); }
-
-    void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("dh-lb-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::remove_all(dataDir_);
-        if (GetParam() == StoreKind::Redis) {
-            if (!redis_) {
-                redis_ = std::make_unique<RedisTestServer>();
-                std::string error;
-                if (!redis_->Start(error)) {
-                    redis_.reset();
-                    FAIL() << error;
-                }
-            }
-            ASSERT_TRUE(redis_->Flush());
-        }
-        StartServer(BaseSettings());
-    }
-
-    void TearDown() override {
-        server_.reset();
-        std::filesystem::remove_all(dataDir_);
-    }
-
-    Settings BaseSettings() const {
-        Settings settings;
-        settings.dataDir = dataDir_;
-        settings.store = GetParam() == StoreKind::Redis ? redis_->Url() : "";
-        settings.rateLimitId = 0;
-        settings.rateLimitAddress = 0;
-        settings.rateLimitNewIds = 0;
-        settings.rateLimitNewIdsTotal = 0;
-        settings.threads = 8;
-        settings.logLevel = ServerLog::Level::Error;
-        return settings;
-    }
-
-    void StartServer(const Settings& settings) {
-        server_.reset();
-        ServerLog::SetLevel(settings.logLevel);
-        std::string error;
-        server_ = ServerUnderTest::Start(settings, error);
-        ASSERT_TRUE(server_) << error;
-        client_ = std::make_unique<GameClient>("127.0.0.1", server_->Port());
-    }
-
     void Upload(const std::string& id, const std::string& name, long long score, int avatar = 0) {
         auto answer = client_->Upload(id, name, score, avatar);
         ASSERT_EQ(answer.status, 200) << "upload of " << id << ": " << answer.body;
@@ -86,12 +37,6 @@ protected:
         EXPECT_EQ(answer.status, 200);
         return answer.body;
     }
-
-    static inline std::unique_ptr<RedisTestServer> redis_;
-    static inline int counter_ = 0;
-    std::filesystem::path dataDir_;
-    std::unique_ptr<ServerUnderTest> server_;
-    std::unique_ptr<GameClient> client_;
 };
 
 TEST_P(LeaderboardEndpointsTest, EmptyBoardAnswersEmptyTopListAndUnknownRank) {
@@ -348,10 +293,7 @@ TEST_P(LeaderboardEndpointsTest, TheBoardOutlivesARestart) {
     EXPECT_EQ(TopList(), "1=0=70=Bob\n2=0=50=Ann\n2=0=50=Cy\n2=0=50=Di");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, LeaderboardEndpointsTest,
-                         ::testing::Values(StoreKind::Sqlite, StoreKind::Redis), [](const auto& info) {
-                             return info.param == StoreKind::Sqlite ? "Sqlite" : "Redis";
-                         });
+DH_INSTANTIATE_FOR_BOTH_STORES(LeaderboardEndpointsTest);
 
 // Several server processes behind one address share one Redis board: what one is sent, the
 // others answer, with the same tie order.

@@ -47,6 +47,12 @@ public:
     }
     std::optional<std::vector<TopEntry>> Top(size_t count) override { return inner_->Top(count); }
     std::optional<RankAnswer> Rank(std::string_view id) override { return inner_->Rank(id); }
+    std::optional<std::string> OwnerVerifier(std::string_view id) override {
+        return inner_->OwnerVerifier(id);
+    }
+    std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override {
+        return inner_->BindOwner(id, verifier);
+    }
     bool CheckCommit() override {
         ++checks;
         return inner_->CheckCommit();

@@ -171,7 +171,9 @@ void SqlitePreferenceStore::AfterWrite() {
     if (!tracePath_.empty() && !groupOpen_) {
         nlohmann::ordered_json keys = nlohmann::ordered_json::object();
         for (const Entry& e : cache_.All()) {
-            if (e.type == KeyType::Int)
+            if (IsSecretKey(e.key))
+                keys[e.key] = std::string(kHiddenValue);
+            else if (e.type == KeyType::Int)
                 keys[e.key] = e.intValue;
             else
                 keys[e.key] = e.stringValue;

@@ -25,6 +25,7 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
                                                    "_firstTimeLanguageDetecting",
                                                    "_firstTimeSetSettings",
                                                    "_id",
+                                                   "_idSecret",
                                                    "_language",
                                                    "_lbScore",
                                                    "_musicIsOn",

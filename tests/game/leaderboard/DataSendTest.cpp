@@ -36,13 +36,18 @@ TEST(DataSendRankTest, SendsOneFormFieldWhoseValuesTheServerDecodesAsTyped) {
         ASSERT_EQ(sent.fields.size(), 1u);
         EXPECT_EQ(sent.fields[0].first, "RankField");
         // Outside the main menu no character is shown; the saved avatar number stands in.
-        Fields expected = {
-            {"id", "17000000001234"}, {"username", nickName}, {"score", "380"}, {"profileImageNumber", "0"}};
+        const std::string secret = world.prefs.ReadString("_idSecret");
+        Fields expected = {{"id", "17000000001234"},
+                           {"username", nickName},
+                           {"score", "380"},
+                           {"profileImageNumber", "0"},
+                           {"secret", secret}};
         EXPECT_EQ(LeaderboardRankFields(sent.body), expected);
-        // The value sent is logged with the id cut to its last digits: the id is all it takes to
-        // overwrite this player's record.
+        // The value sent is logged with the id cut to its last digits and without the secret:
+        // either is all it takes to overwrite this player's record.
         std::string logged = sent.fields[0].second;
         logged.replace(logged.find("17000000001234"), 14, "**********1234");
+        logged.erase(logged.find("&secret="));
         EXPECT_TRUE(world.Logged(logged)) << logged;
         EXPECT_FALSE(world.Logged(sent.fields[0].second));
     }
@@ -61,7 +66,9 @@ TEST(DataSendRankTest, APlainNicknameGivesTheValueAsWrittenAndTheShownCharacters
     ASSERT_EQ(sent.size(), 1u) << "the menu sends the rank when it opens";
     ASSERT_EQ(sent[0].fields.size(), 1u);
     // Templates 0..2 hold no experience and the secret one is closed: the score is 0.
-    EXPECT_EQ(sent[0].fields[0].second, "id=17000000001234&username=Ace&score=0&profileImageNumber=2");
+    EXPECT_EQ(sent[0].fields[0].second,
+              "id=17000000001234&username=Ace&score=0&profileImageNumber=2&secret=" +
+                  world.prefs.ReadString("_idSecret"));
     EXPECT_EQ(DataSend::RankFieldValue("17000000001234", "Ace", 380, 2),
               "id=17000000001234&username=Ace&score=380&profileImageNumber=2");
 }
@@ -87,6 +94,58 @@ TEST(DataSendRankTest, LogsHowTheUploadEnded) {
         EXPECT_EQ(world.LogCount(c.line), 1);
         EXPECT_EQ(world.LogCount("Rank form upload completed!") + world.LogCount("www error rank"), 1);
     }
+}
+
+// The id's secret is drawn once from the system (two worlds whose game generators start from
+// the same seed still get different ones), kept in the save, sent with every upload and never
+// logged.
+TEST(DataSendRankTest, TheSecretIsMadeOnceKeptSentAndNeverLogged) {
+    std::string secrets[2];
+    for (std::string& secret : secrets) {
+        LeaderboardTestWorld world;
+        world.http.SetSuccess(kUpdateUrl, "");
+        world.Open("Elsewhere");
+        world.prefs.WriteString("_id", "17000000001234");
+        ASSERT_EQ(world.prefs.TypeOf("_idSecret"), PreferenceStore::KeyType::Absent);
+        for (int upload = 0; upload < 2; ++upload) {
+            world.Active().NewObject("DataSend").Add<DataSend>().WWWSendRank();
+            world.Frames(2);
+        }
+        secret = world.prefs.ReadString("_idSecret");
+        EXPECT_EQ(secret.size(), 32u);
+        EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos) << secret;
+        ASSERT_EQ(world.http.Sent().size(), 2u);
+        for (const auto& sent : world.http.Sent())
+            EXPECT_EQ(LeaderboardRankFields(sent.body).back(),
+                      (std::pair<std::string, std::string>{"secret", secret}));
+        EXPECT_EQ(world.LogCount("Rank form upload completed!"), 2);
+        for (const std::string& line : world.log)
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+    EXPECT_NE(secrets[0], secrets[1]);
+}
+
+// A 403 says the id belongs to another save's secret: the game names it in the log (the id cut
+// down, no secret), changes nothing in its save and does not send again on its own.
+TEST(DataSendRankTest, AnIdOwnedByAnotherSecretIsLoggedOnceAndNotRetried) {
+    LeaderboardTestWorld world;
+    world.http.SetHttpError(kUpdateUrl, 403);
+    world.Open("Elsewhere");
+    world.prefs.WriteString("_id", "17000000001234");
+    world.prefs.WriteString("_idSecret", "0123456789abcdef0123456789abcdef");
+    world.prefs.WriteString("_nickName", "Ace");
+    const auto before = world.prefs.All();
+    world.Active().NewObject("DataSend").Add<DataSend>().WWWSendRank();
+    world.Frames(30);
+    EXPECT_EQ(world.http.Sent().size(), 1u);
+    EXPECT_EQ(world.LogCount("leaderboard: the server refused the rank upload (403): the id **********1234 "
+                             "belongs to another save's secret; the board keeps its record"),
+              1);
+    EXPECT_EQ(world.prefs.All().size(), before.size());
+    EXPECT_EQ(world.prefs.ReadString("_idSecret"), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(world.prefs.ReadString("_nickName"), "Ace");
+    for (const std::string& line : world.log)
+        EXPECT_EQ(line.find("0123456789abcdef"), std::string::npos) << line;
 }
 
 // A profile the run cannot save gets a new id on every start: ranking it would add a new player

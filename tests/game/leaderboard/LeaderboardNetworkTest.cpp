@@ -79,7 +79,11 @@ TEST(LeaderboardNetworkTest, MenuUploadAndBoardReadsReachTheServerAsTheyShould) 
     EXPECT_EQ(seen[0].headers["content-type"], "application/x-www-form-urlencoded");
     EXPECT_FALSE(seen[0].headers.count("cookie"));
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"id", id}, {"username", "A&B = C"}, {"score", "180"}, {"profileImageNumber", "1"}};
+        {"id", id},
+        {"username", "A&B = C"},
+        {"score", "180"},
+        {"profileImageNumber", "1"},
+        {"secret", world.prefs.ReadString("_idSecret")}};
     EXPECT_EQ(LeaderboardRankFields(seen[0].body), expected) << seen[0].body;
     // The two reads run side by side and may arrive in either order.
     std::set<std::string> reads = {seen[1].target, seen[2].target};

@@ -67,7 +67,7 @@ TEST(NickNameSystemTest, AStoredNameThatIsNoValidNameIsMendedWhereItIsRead) {
         auto form = UrlEncoding::DecodeForm(world.http.Sent()[0].body);
         ASSERT_TRUE(form && form->size() == 1);
         auto fields = UrlEncoding::DecodeForm((*form)[0].second);
-        ASSERT_TRUE(fields && fields->size() == 4);
+        ASSERT_TRUE(fields && fields->size() == 5);  // id, username, score, avatar, secret
         EXPECT_EQ((*fields)[1].second, c.mended);
         EXPECT_EQ(world.prefs.ReadString("_nickName"), c.mended);
         EXPECT_EQ(world.LogCount("nickname: the saved name held " +

@@ -139,6 +139,21 @@ TEST_F(ScriptDriverTest, RefusesWhatAPlayerCouldNotDo) {
     EXPECT_EQ(presses, 0);
 }
 
+// A secret in the store is kept like any value but never printed, whichever command reads it.
+TEST_F(ScriptDriverTest, SecretKeysAreNeverPrinted) {
+    const std::string secret = "0123456789abcdef0123456789abcdef";
+    prefs.WriteString("_idSecret", secret);
+    prefs.WriteInt("_xp", 7);
+    EXPECT_EQ(Run("pref _idSecret\nprefs\nexpect-pref _idSecret string " + secret + "\n"), 0);
+    EXPECT_EQ(out.str(),
+              "pref _idSecret string (hidden)\nprefs {\"_idSecret\":\"(hidden)\",\"_xp\":7}\n"
+              "expect-pref _idSecret ok\n");
+    out.str("");
+    EXPECT_EQ(Run("expect-pref _idSecret string " + secret.substr(1) + "\n"), 1);
+    EXPECT_EQ(out.str(), "error expect pref _idSecret is not what was expected\n");
+    EXPECT_EQ(prefs.ReadString("_idSecret"), secret);
+}
+
 TEST_F(ScriptDriverTest, AdvancesGameTimeAndRepeatsBlocks) {
     EXPECT_EQ(Run("advance 0.5\nrepeat 3\nclick PlayButton\nframes 0\nend\nrepeat 0\nclick Nowhere\nend\n"),
               0)
