@@ -8,7 +8,7 @@
 # its bytes, so that a browser keeps what it has of an older build and fetches only what changed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/ensure-deps.sh"
+"$root/scripts/ensure-deps.sh" play web
 jobs="${JOBS:-$(nproc)}"
 out="$root/build/web"
 work="$root/build/web-build"
@@ -92,13 +92,14 @@ game_data="$(hashed "$stage/game.data")"
 page_css_src="$stage/page.css"
 cp "$root/web/page.css" "$page_css_src"
 page_css="$(hashed "$page_css_src")"
-# The languages the page speaks are the game's: one per content/lan_* file.
-languages="$(cd "$root/content" && ls lan_* | sed 's/^lan_//' | sort | sed 's/.*/"&"/' | paste -sd, -)"
+# The languages the page speaks are the game's (one per content/lan_* file), with the game's own
+# first-start rule, both as the game reads them.
+languages="$(python3 "$root/scripts/content-languages.py" "$root/content")"
 # What the loader downloads, with the size of each (uncompressed, as it arrives in the page).
 files="{\"js\": {\"url\": \"$game_js\", \"bytes\": $(size "$stage/$game_js")},"
 files+=" \"wasm\": {\"url\": \"$game_wasm\", \"bytes\": $(size "$stage/$game_wasm")},"
 files+=" \"data\": {\"url\": \"$game_data\", \"bytes\": $(size "$stage/$game_data")}}"
-sed -e "s|@GAME_FILES@|$files|" -e "s|@LANGUAGES@|[$languages]|" "$root/web/loader.js" >"$stage/loader.js"
+sed -e "s|@GAME_FILES@|$files|" -e "s|@LANGUAGES@|$languages|" "$root/web/loader.js" >"$stage/loader.js"
 grep -q '@GAME_FILES@\|@LANGUAGES@' "$stage/loader.js" && { echo "build-web: loader.js kept a placeholder" >&2; exit 1; }
 loader_js="$(hashed "$stage/loader.js")"
 sed -e "s|@LOADER_JS@|$loader_js|; s|@PAGE_CSS@|$page_css|; s|@ICON_ANY_192@|${icon[any192]}|" \

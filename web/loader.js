@@ -3,18 +3,20 @@
 "use strict";
 (function () {
     // Filled in by scripts/build-web.sh: the game's files (named after their hashes) with their
-    // sizes as they arrive in the page, and the languages of the content's lan_* files.
+    // sizes as they arrive in the page, and the languages of the content's lan_* files with the
+    // game's first-start rule ({languages, default, withoutDeviceLanguage}).
     const FILES = @GAME_FILES@;
-    const LANGUAGES = @LANGUAGES@;
+    const GAME_LANGUAGES = @LANGUAGES@;
+    const LANGUAGES = GAME_LANGUAGES.languages;
     const CACHE = "duelhall-files";  // shared with sw.js
     const canvas = document.getElementById("canvas");
     const loading = document.getElementById("loading");
     const progress = document.getElementById("progress");
     const status = document.getElementById("status");
     const retryButton = document.getElementById("retry");
-    // The page's own words, in the game's language: the saved choice, else the first start's
-    // rule (English on an English device or one naming no language, Russian on any other). A
-    // language the page has no words for speaks English here.
+    // The page's own words, in the game's language: the saved choice, else the game's first-start
+    // rule (the device's language when the game has it, one for a device naming none, the default
+    // otherwise). A language the page has no words for speaks English here.
     const words = {
         en: { loading: "Loading…", starting: "Starting…", turn: "Turn your phone to play",
               of: "of", js: "The game's script", wasm: "The game", data: "The pictures, sounds and texts",
@@ -33,7 +35,10 @@
         if (saved && saved[0] === "s" && LANGUAGES.includes(saved.substring(1)))
             return saved.substring(1);
         const device = ((navigator.languages && navigator.languages[0]) || navigator.language || "").toLowerCase();
-        return device === "" || device.startsWith("en") ? "en" : "ru";
+        if (device === "")
+            return GAME_LANGUAGES.withoutDeviceLanguage;
+        const code = device.split(/[-_]/)[0];
+        return LANGUAGES.includes(code) ? code : GAME_LANGUAGES.default;
     }
     let language = pageLanguage();
     const say = () => words[language] || words.en;
