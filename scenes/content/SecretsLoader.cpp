@@ -28,9 +28,10 @@ void SecretsLoader::Warn(std::string line) {
 
 void SecretsLoader::LoadFolder(const std::filesystem::path& contentDir) {
     std::filesystem::path path = contentDir / fileName_;
-    std::optional<std::string> text = ReadWholeFile(path);
+    std::string why;
+    std::optional<std::string> text = ReadWholeFile(path, &why);
     if (!text) {
-        Warn(fileName_ + ":0: cannot read " + path.string());
+        Warn(fileName_ + ":0: cannot read " + path.string() + ": " + why);
         return;
     }
     LoadText(*text, fileName_);
