@@ -63,6 +63,15 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
     return text;
 }
 
+std::optional<std::string> ReadContentFile(const std::filesystem::path& file,
+                                           const std::function<void(std::string)>& warn) {
+    std::string why;
+    std::optional<std::string> text = ReadWholeFile(file, &why);
+    if (!text)
+        warn(file.filename().string() + ":0: cannot read " + file.string() + ": " + why);
+    return text;
+}
+
 std::optional<std::string> TextFiles::Read(std::string_view name) const {
     if (!IsPlainName(name)) {
         Log::Write("text files: refused the name \"" + std::string(name) +

@@ -3,6 +3,7 @@
 // the content folder. A name is a file name, never a path: nothing outside the folder is read.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ inline constexpr std::uintmax_t kMaxContentFileBytes = 16u << 20;
 // Says nothing itself: `why` (when given) gets the reason, and each caller reports the file in
 // its own words.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* why = nullptr);
+
+// ReadWholeFile for the content loaders: a file that cannot be read is said to `warn` in their
+// words for a bad entry, "<file name>:0: cannot read <path>: <reason>".
+std::optional<std::string> ReadContentFile(const std::filesystem::path& file,
+                                           const std::function<void(std::string)>& warn);
 
 class TextFiles {
 public:

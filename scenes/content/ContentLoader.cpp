@@ -61,14 +61,11 @@ void ContentLoader::Warn(std::string line) {
 }
 
 bool ContentLoader::ReadFile(const std::filesystem::path& path, std::string& text) {
-    std::string why;
-    std::optional<std::string> read = ReadWholeFile(path, &why);
-    if (!read) {
-        Warn(path.filename().string() + ":0: cannot read " + path.string() + ": " + why);
-        return false;
-    }
-    text = std::move(*read);
-    return true;
+    std::optional<std::string> read =
+        ReadContentFile(path, [this](std::string line) { Warn(std::move(line)); });
+    if (read)
+        text = std::move(*read);
+    return read.has_value();
 }
 
 void ContentLoader::LoadFolder(const std::filesystem::path& contentDir) {

@@ -27,14 +27,10 @@ void SecretsLoader::Warn(std::string line) {
 }
 
 void SecretsLoader::LoadFolder(const std::filesystem::path& contentDir) {
-    std::filesystem::path path = contentDir / fileName_;
-    std::string why;
-    std::optional<std::string> text = ReadWholeFile(path, &why);
-    if (!text) {
-        Warn(fileName_ + ":0: cannot read " + path.string() + ": " + why);
-        return;
-    }
-    LoadText(*text, fileName_);
+    std::optional<std::string> text =
+        ReadContentFile(contentDir / fileName_, [this](std::string line) { Warn(std::move(line)); });
+    if (text)
+        LoadText(*text, fileName_);
 }
 
 void SecretsLoader::LoadText(std::string_view text, const std::string& fileName) {

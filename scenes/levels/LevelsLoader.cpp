@@ -65,14 +65,10 @@ int LevelsLoader::IndexOf(const std::string& id) const {
 }
 
 void LevelsLoader::LoadFolder(const std::filesystem::path& contentDir) {
-    std::filesystem::path path = contentDir / fileName_;
-    std::string why;
-    std::optional<std::string> text = ReadWholeFile(path, &why);
-    if (!text) {
-        Warn(fileName_ + ":0: cannot read " + path.string() + ": " + why);
-        return;
-    }
-    LoadText(*text, fileName_);
+    std::optional<std::string> text =
+        ReadContentFile(contentDir / fileName_, [this](std::string line) { Warn(std::move(line)); });
+    if (text)
+        LoadText(*text, fileName_);
 }
 
 void LevelsLoader::LoadText(std::string_view text, const std::string& fileName) {
