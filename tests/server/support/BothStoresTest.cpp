@@ -41,6 +41,10 @@ Settings BothStoresTest::Unlimited() {
     settings.rateLimitNewIds = 0;
     settings.rateLimitNewIdsTotal = 0;
     settings.threads = 8;
+    // The cases that send rank updates with scores test what a reported board ranks; a verified
+    // board's own cases set their mode.
+    settings.scores = ScoreMode::Reported;
+    settings.replayThreads = 2;
     settings.logLevel = ServerLog::Level::Error;
     return settings;
 }
