@@ -48,7 +48,7 @@ std::string Standing(const JudgedEvent& judged) {
 constexpr size_t MostQueuedReplays = 4096;
 // Of two servers of one board replaying uploads of one id at once, one stores its result and the
 // other replays again on what was stored; this many times before it answers 503.
-constexpr int MostReplayAttempts = 3;
+constexpr int MostReplayAttempts = 8;
 
 size_t Processors() {
     cpu_set_t set;
