@@ -72,6 +72,8 @@ private:
     // Runs a command on a pooled connection; after a broken connection it tries once more on a
     // fresh one. nullptr when Redis cannot be reached or answers an error.
     Reply Command(const std::vector<std::string>& args);
+    // One field of a hash: "" when it is not there, nullopt when Redis cannot be reached.
+    std::optional<std::string> HashField(const std::string& key, std::string_view field);
     Reply RunScript(const Script& script, const std::vector<std::string>& keys,
                     const std::vector<std::string>& args);
 
