@@ -49,6 +49,12 @@ public:
     // Binds id to verifier unless it is bound already, and returns what it is bound to once the
     // binding is committed (the first binding wins for good); nullopt when it could not be stored.
     virtual std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) = 0;
+    // What OwnerVerifier would answer, from what this process knows without a read from disk
+    // or network: nullopt when it would have to ask. Cheap enough for a connection thread.
+    virtual std::optional<std::string> KnownOwnerVerifier(std::string_view id) {
+        (void)id;
+        return std::nullopt;
+    }
 
     // Commits a small write the way an upload would and says whether it reached the disk: what
     // /healthz reports.

@@ -360,6 +360,9 @@ std::optional<RankAnswer> RedisStore::Rank(std::string_view id) {
 }
 
 std::optional<std::string> RedisStore::OwnerVerifier(std::string_view id) {
+    if (auto known = owners_.Find(id)) {
+        return known;
+    }
     Reply reply = Command({"HGET", OwnersKey, std::string(id)});
     if (!reply) {
         return std::nullopt;
@@ -370,7 +373,13 @@ std::optional<std::string> RedisStore::OwnerVerifier(std::string_view id) {
     if (reply->type != REDIS_REPLY_STRING) {
         return std::nullopt;
     }
-    return std::string(reply->str, reply->len);
+    std::string verifier(reply->str, reply->len);
+    owners_.Remember(id, verifier);
+    return verifier;
+}
+
+std::optional<std::string> RedisStore::KnownOwnerVerifier(std::string_view id) {
+    return owners_.Find(id);
 }
 
 std::optional<std::string> RedisStore::BindOwner(std::string_view id, std::string_view verifier) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LeaderboardStore.h"
+#include "Ownership.h"
 
 struct redisContext;
 struct redisReply;
@@ -45,6 +46,9 @@ public:
     std::optional<RankAnswer> Rank(std::string_view id) override;
     std::optional<std::string> OwnerVerifier(std::string_view id) override;
     std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
+    // Only verifiers remembered: that an id is open here says nothing, another server of the
+    // board may have bound it a moment ago.
+    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool CheckCommit() override;
     bool ReadsMayWait() const override { return true; }
     void CountPing() override;
@@ -76,6 +80,10 @@ private:
     Script upsert_;
     Script rank_;
     Script top_;
+    // Bindings read or made here. A binding is for good on every server of the board, so a
+    // remembered one needs no round trip again.
+    VerifierCache owners_{OwnerCacheEntries};
+    static constexpr size_t OwnerCacheEntries = size_t{1} << 18;
 };
 
 }  // namespace dh

@@ -299,6 +299,10 @@ std::optional<std::string> SqliteStore::BindOwner(std::string_view id, std::stri
     return owners_->Bind(id, verifier);
 }
 
+std::optional<std::string> SqliteStore::KnownOwnerVerifier(std::string_view id) {
+    return owners_->Known(id);
+}
+
 bool SqliteStore::CheckCommit() {
     // An upload with no records: it joins the open batch, or makes one, and the writer commits it
     // (the ping count row is written even when nothing else is).

@@ -71,6 +71,7 @@ public:
     std::optional<RankAnswer> Rank(std::string_view id) override;
     std::optional<std::string> OwnerVerifier(std::string_view id) override;
     std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
+    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool CheckCommit() override;
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;
