@@ -489,7 +489,18 @@ std::optional<RankAnswer> RedisStore::Rank(std::string_view id) {
 }
 
 std::optional<std::string> RedisStore::OwnerVerifier(std::string_view id) {
-    return HashField(OwnersKey, id);
+    if (auto known = owners_.Find(id)) {
+        return known;
+    }
+    auto verifier = HashField(OwnersKey, id);
+    if (verifier && !verifier->empty()) {
+        owners_.Remember(id, *verifier);
+    }
+    return verifier;
+}
+
+std::optional<std::string> RedisStore::KnownOwnerVerifier(std::string_view id) {
+    return owners_.Find(id);
 }
 
 std::optional<std::string> RedisStore::BindOwner(std::string_view id, std::string_view verifier) {
