@@ -98,7 +98,7 @@ bool BoardPopulator::Populate(const std::filesystem::path& dataDir, size_t count
     return ok;
 }
 
-bool BoardPopulator::PopulateProgress(const std::filesystem::path& dataDir, size_t count,
+bool BoardPopulator::PopulateProgress(const std::filesystem::path& dataDir, size_t first, size_t count,
                                       const std::string& progress, std::string& error) {
     auto path = dataDir / "progress.db";
     if (!ProgressTable::Open(path, error)) {
@@ -114,7 +114,7 @@ bool BoardPopulator::PopulateProgress(const std::filesystem::path& dataDir, size
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO progress (id, text) VALUES (?1, ?2)", -1, &insert,
                        nullptr);
     bool ok = true;
-    for (size_t i = 0; i < count && ok; ++i) {
+    for (size_t i = first; i < count && ok; ++i) {
         std::string id = IdOf(i);
         sqlite3_reset(insert);
         sqlite3_bind_text(insert, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);

@@ -5,7 +5,9 @@
 -- after the answer to the one before (each thread has far more players than connections).
 -- Run as: wrk ... -s post-progress.lua URL -- EVENTS_FILE
 -- and the server with --rate-limit-progress 0 --rate-limit-address 0. At the end it prints how
--- many answers were `accepted` and how many were anything else (a run must have none).
+-- many answers were `accepted` and how many were anything else (a run must have none); once a
+-- thread has sent all its events it reads the top list instead, counted apart (a measure of the
+-- uploads' rate must have none: make more events).
 local threads = {}
 local count = 0
 
@@ -19,6 +21,7 @@ local bodies = {}
 local next_body = 1
 accepted = 0
 other = 0
+reads = 0
 first_other = ""
 
 function init(args)
@@ -34,7 +37,15 @@ function init(args)
   file:close()
 end
 
+-- wrk calls request() once on its first thread before the run, to see how many requests it makes
+-- at a time, and never sends what it got: that call must not use up a player's event.
+local verified = false
+
 function request()
+  if tid == 0 and not verified then
+    verified = true
+    return wrk.format("GET", "/inapp/toplist.php")
+  end
   local body = bodies[next_body]
   if body == nil then
     -- Out of events: read the board instead, which the summary tells apart.
@@ -48,6 +59,9 @@ end
 function response(status, headers, body)
   if status == 200 and string.sub(body, 1, 9) == "accepted " then
     accepted = accepted + 1
+  elseif status == 200 and (body == "" or string.match(body, "^%d")) then
+    -- a read of the board, sent once this thread's events ran out
+    reads = reads + 1
   else
     other = other + 1
     if first_other == "" then
@@ -57,14 +71,15 @@ function response(status, headers, body)
 end
 
 function done(summary, latency, requests)
-  local a, o, example = 0, 0, ""
+  local a, o, r, example = 0, 0, 0, ""
   for _, thread in ipairs(threads) do
     a = a + thread:get("accepted")
     o = o + thread:get("other")
+    r = r + thread:get("reads")
     if example == "" then
       example = thread:get("first_other")
     end
   end
-  io.write(string.format("progress: %d accepted, %d other%s\n", a, o,
+  io.write(string.format("progress: %d accepted, %d other, %d reads after the events ran out%s\n", a, o, r,
       example ~= "" and (" (first: " .. example .. ")") or ""))
 end
