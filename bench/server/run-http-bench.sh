@@ -28,7 +28,7 @@
 # battles (default 10, made and checked beforehand by lb-progress-events with the server's own
 # replay), the first round to warm up, the rest at 64 connections on a board restarted with
 # --scores verified whose other players all hold a verified progress too (a rate is only sound
-# while "reads after the events ran out" is 0: give more events); then single own-rank and top-list
+# while no thread "ran out of events": give more events); then single own-rank and top-list
 # reads (lb-paced-reads and the server's own timing) beside 64 connections of verified uploads by
 # as many other players. VERIFIED_ONLY=1 measures only that (no Redis, no rank
 # updates), for a quicker run.
@@ -244,6 +244,9 @@ verified_rounds() {
     printf '%s %s %s %s %s %s %s %s\n' verified-64 "$(wrk_rate <"$out")" "$(wrk_p99 <"$out")" \
         "$(wrk_p50 <"$out")" "$(wrk_max <"$out")" "$(wrk_stalls <"$out")" 64 "$load" | tee -a "$results"
     grep "progress:" "$out" | sed 's/^/verified-64 /' | tee -a "$results"
+    curl -s "$base/metrics" | awk '$1 == "duelhall_replay_seconds_sum" {s = $2} $1 == "duelhall_replay_seconds_count" {c = $2}
+        END { if (c > 0) printf "verified replays so far: %d, %.3f ms each on a replay thread\n", c, 1000 * s / c }' |
+        tee -a "$results"
     for round in "ownrank /inapp/getrank.php?id=16000000001000" "toplist /inapp/toplist.php"; do
         read -r name path <<<"$round"
         read -r within1_before within2_before reads_before < <(read_buckets)
