@@ -17,7 +17,8 @@ namespace dh {
 // The scale-out board: several server processes share one Redis. The ranking is a sorted set
 // whose score is the player's score and whose member is "<inverted sequence>:<id>", so that among
 // equal scores the reverse order Redis gives puts the earliest sequence first; the records are a
-// hash from id to "sequence score avatar name"; who owns an id is a third hash, from id to verifier. Every
+// hash from id to "sequence score avatar name"; who owns an id is a third hash, from id to verifier, and
+// each player's verified progress a fourth, from id to its text. Every
 // operation runs as one Lua script, so a process never sees half of another's upload. Connections are pooled,
 // one per busy thread.
 class RedisStore : public LeaderboardStore {
@@ -49,6 +50,11 @@ public:
     // Only verifiers remembered: that an id is open here says nothing, another server of the
     // board may have bound it a moment ago.
     std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
+    bool SubmitProfile(const PlayerRecord& record) override;
+    std::optional<std::string> Progress(std::string_view id) override;
+    ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
+                                std::optional<int32_t> score) override;
+    std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override;
     bool CheckCommit() override;
     bool ReadsMayWait() const override { return true; }
     void CountPing() override;
@@ -61,7 +67,7 @@ private:
     using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
     struct Script {
-        const char* source;
+        std::string source;
         std::string sha;
     };
 
@@ -70,6 +76,8 @@ private:
     // Runs a command on a pooled connection; after a broken connection it tries once more on a
     // fresh one. nullptr when Redis cannot be reached or answers an error.
     Reply Command(const std::vector<std::string>& args);
+    // One field of a hash: "" when it is not there, nullopt when Redis cannot be reached.
+    std::optional<std::string> HashField(const std::string& key, std::string_view field);
     Reply RunScript(const Script& script, const std::vector<std::string>& keys,
                     const std::vector<std::string>& args);
 
@@ -78,6 +86,9 @@ private:
     std::mutex poolMutex_;
     std::vector<redisContext*> idle_;
     Script upsert_;
+    Script profile_;
+    Script progress_;
+    Script scores_;
     Script rank_;
     Script top_;
     // Bindings read or made here. A binding is for good on every server of the board, so a

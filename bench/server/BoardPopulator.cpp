@@ -7,6 +7,7 @@
 
 #include "DataFolder.h"
 #include "Ownership.h"
+#include "ProgressTable.h"
 #include "SqliteStore.h"
 
 namespace dh {
@@ -90,6 +91,38 @@ bool BoardPopulator::Populate(const std::filesystem::path& dataDir, size_t count
     }
     sqlite3_finalize(insert);
     bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        error = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+bool BoardPopulator::PopulateProgress(const std::filesystem::path& dataDir, size_t count,
+                                      const std::string& progress, std::string& error) {
+    auto path = dataDir / "progress.db";
+    if (!ProgressTable::Open(path, error)) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        error = "cannot open the progress file";
+        return false;
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO progress (id, text) VALUES (?1, ?2)", -1, &insert,
+                       nullptr);
+    bool ok = true;
+    for (size_t i = 0; i < count && ok; ++i) {
+        std::string id = IdOf(i);
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, progress.data(), static_cast<int>(progress.size()), SQLITE_STATIC);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
         error = sqlite3_errmsg(db);
     }
