@@ -563,8 +563,8 @@ HttpReply LeaderboardServer::HandleHealth() {
 HttpReply LeaderboardServer::HandleMetrics() {
     HttpReply reply;
     reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
-    reply.body = metrics_.Render(front_->Stats(), store_->PlayerCount(), store_->BackgroundFailures(),
-                                 ServerLog::SuppressedLines());
+    reply.body = metrics_.Render(front_->Stats(), front_->IdleConnections(), store_->PlayerCount(),
+                                 store_->BackgroundFailures(), ServerLog::SuppressedLines());
     return reply;
 }
 
