@@ -24,6 +24,7 @@
 #include "scenes/content/GameContent.h"
 #include "scenes/levels/LevelsContent.h"
 #include "scenes/simulation/BattleReplay.h"
+#include "scenes/simulation/BattleSimulation.h"
 
 namespace dh {
 
@@ -153,16 +154,7 @@ struct ProgressReplay::State {
         score->Start();
         return std::max(0, store.ReadInt(saved::kLbScore));
     }
-    // The map level's opponents (their opponent key codes) and whether the progress has it open.
-    std::vector<std::string> LevelEnemies(const LevelDefinition& level) const {
-        std::vector<std::string> enemies;
-        for (const std::string& key : level.characters) {
-            std::string enemy = saved::EnemyKeyOf(key);
-            if (std::find(enemyKeys.begin(), enemyKeys.end(), enemy) != enemyKeys.end())
-                enemies.push_back(enemy);
-        }
-        return enemies;
-    }
+    // Whether the progress has the map level open.
     bool LevelOpen(const LevelDefinition& level) const {
         std::vector<const std::vector<std::string>*> before;
         for (const std::string& id : level.previous) {
@@ -299,7 +291,7 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
                            was);
         RandomGenerator draws(OpponentSeed(record.seed));
         const std::string opponent = PreSceneCharacterLoader::DrawOpponent(
-            draws, s.store, s.LevelEnemies(level), s.enemyKeys, record.playerKey);
+            draws, s.store, LevelOpponents(level, s.enemyKeys), s.enemyKeys, record.playerKey);
         if (opponent != record.enemyKey)
             return Refused(EventVerdict::NotAllowed,
                            n + "the opponent drawn is " + opponent + ", not " + record.enemyKey, was);
@@ -333,7 +325,7 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
     s.store.ClearAll();
     EventOutcome outcome;
     outcome.verdict = EventVerdict::Accepted;
-    outcome.reason = n + "accepted";
+    outcome.reason = n + "replays to what it claims";
     outcome.progress = VerifiedText(after);
     outcome.lastNumber = after.last;
     outcome.verifiedScore = std::max(0, after.score - after.baseline);

@@ -85,11 +85,13 @@ PlayedSave Play() {
     });
     world.Open("MainMenu");
     world.Advance(0.5);
-    played.id = world.prefs.ReadString(saved::kId);
     PreferenceStore& prefs = world.prefs;
+    // A fixed id, so that the seeds and so the whole stretch are the same in every run.
+    played.id = "17999999991234";
+    prefs.WriteString(saved::kId, played.id);
     prefs.WriteInt("char42_player_lvl", 3);
-    prefs.WriteInt("char42_player_xp", 390);
-    prefs.WriteInt("char03_player", 4);  // opens the second level
+    prefs.WriteInt("char42_player_xp", 300);  // the level feat of 5 is a level-up away
+    prefs.WriteInt("char03_player", 4);       // opens the second level
     prefs.WriteInt("char11_player", 2);
     prefs.WriteInt(saved::kWinBattlesCount, 28);   // the wins feat is at 30
     prefs.WriteInt(saved::kAllBattlesCount, 147);  // the battles feat at 150
@@ -176,7 +178,7 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
             ++(event->battle.result.outcome == BattleResult::Outcome::Won ? wins : losses);
         if (i == 0) {
             // The old save's fighters are its starting point, not something earned.
-            EXPECT_GT(played.startScore, 700);
+            EXPECT_EQ(played.startScore, 650);  // 350 for the levels, 300 of experience
             EXPECT_LT(outcomes[i].verifiedScore, 20);
         }
     }
@@ -189,8 +191,8 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
     EXPECT_EQ(VerifiedScore(progress), played.endScore - played.startScore);
     EXPECT_EQ(outcomes.back().verifiedScore, VerifiedScore(progress));
     EXPECT_EQ(outcomes.back().lastNumber, previous);
-    // Both secret fighters whose feats the stretch reached joined, on the server too.
-    for (const char* secret : {"char31_player", "char33_player"}) {
+    // The secret fighters whose feats the stretch reached joined, on the server too.
+    for (const char* secret : {"char31_player", "char32_player", "char33_player"}) {
         const CharacterProgress* opened = played.progress.Find(secret);
         ASSERT_NE(opened, nullptr) << secret;
         EXPECT_TRUE(saved::IsOpened(opened->cards)) << secret;
