@@ -45,13 +45,9 @@ bool Press(test::FlowTestWorld& world, const std::string& name) {
     return button && button->Press();
 }
 
-// The map's level, its window's play button, the pre-battle screen; then the battle, fought by
-// the game's pilot (reacting this slowly), or by nobody.
-bool FightOn(test::FlowTestWorld& world, int level, std::optional<float> reaction) {
-    world.Open("LevelMap");
-    if (!Press(world, "Level" + std::to_string(level)) || !Press(world, "LevelWindowPlayButton") ||
-        world.RunUntil([&] { return world.ActiveName() == "GameScene"; }, 10) < 0)
-        return false;
+// The battle scene that is open, fought to its end by the game's pilot (reacting this slowly) or
+// by nobody, and its outcome windows.
+bool FightThrough(test::FlowTestWorld& world, std::optional<float> reaction) {
     Scene& battle = world.Active();
     if (reaction)
         battle.NewObject("BattlePilot").Add<BattlePilot>().ReactionTime = *reaction;
@@ -63,6 +59,26 @@ bool FightOn(test::FlowTestWorld& world, int level, std::optional<float> reactio
         return false;
     world.Advance(2.5);  // the outcome windows
     return true;
+}
+
+// The map's level, its window's play button, the pre-battle screen; then the battle.
+bool FightOn(test::FlowTestWorld& world, int level, std::optional<float> reaction) {
+    world.Open("LevelMap");
+    if (!Press(world, "Level" + std::to_string(level)) || !Press(world, "LevelWindowPlayButton") ||
+        world.RunUntil([&] { return world.ActiveName() == "GameScene"; }, 10) < 0)
+        return false;
+    return FightThrough(world, reaction);
+}
+
+// The outcome window's rematch: the same opponent again, in a battle scene opened anew.
+bool Rematch(test::FlowTestWorld& world) {
+    const std::uint64_t opening = world.rt.Scenes().Openings();
+    if (!Press(world, "WinWindowRematchButton") && !Press(world, "LoseWindowRematchButton"))
+        return false;
+    if (world.RunUntil([&] { return world.rt.Scenes().Openings() != opening; }, 5) < 0)
+        return false;
+    world.Advance(4.0);  // the countdown
+    return FightThrough(world, 0.05f);
 }
 
 int ScoreInTheMenu(test::FlowTestWorld& world) {
@@ -105,6 +121,8 @@ PlayedSave Play() {
         else if (battle % 5 == 4)
             reaction = 1.2f;
         if (!FightOn(world, 1 + battle % 2, reaction))
+            return played;
+        if (battle == 5 && !Rematch(world))
             return played;
         if (battle == 6) {
             // Left before the battle: its number is never used.
@@ -164,13 +182,19 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
 
     int wins = 0, losses = 0, cases = 0;
     std::uint64_t previous = 0;
-    bool gap = false;
+    bool gap = false, rematch = false;
+    std::optional<ProgressEvent> last;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         EXPECT_EQ(outcomes[i].verdict, EventVerdict::Accepted) << outcomes[i].reason << "\n"
                                                                << played.events[i];
         std::optional<ProgressEvent> event = ParseProgressEvent(played.events[i]);
         ASSERT_TRUE(event.has_value());
         gap = gap || event->number > previous + 1;
+        rematch =
+            rematch || (last && last->kind == ProgressEvent::Kind::Battle &&
+                        event->kind == ProgressEvent::Kind::Battle && last->number + 1 == event->number &&
+                        last->battle.enemyKey == event->battle.enemyKey && last->level == event->level);
+        last = event;
         previous = event->number;
         if (event->kind == ProgressEvent::Kind::Case)
             ++cases;
@@ -186,6 +210,7 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
     EXPECT_GE(losses, 2);
     EXPECT_EQ(cases, 2);
     EXPECT_TRUE(gap) << "the battle left on the pre-battle screen used a number";
+    EXPECT_TRUE(rematch) << "a rematch fought the same opponent again";
 
     EXPECT_EQ(ParseProgressSnapshot(progress.substr(progress.find("progress 1\n"))), played.progress);
     EXPECT_EQ(VerifiedScore(progress), played.endScore - played.startScore);
