@@ -141,12 +141,9 @@ int ProgressStretch(Runtime& rt, MemoryPreferenceStore& prefs) {
         const std::uint64_t seed = ProgressSeedOfSave(prefs, number);
         if (event == 2) {
             RandomGenerator draws(seed);
-            ProgressEvent opened;
-            opened.kind = ProgressEvent::Kind::Case;
-            opened.number = number;
-            opened.fought = base + 600 * event;
-            opened.contentVersion = content.BattleContentVersion();
-            opened.gave = CaseOpenSystem::DrawCaseCharacter(draws, prefs, enemies);
+            ProgressEvent opened =
+                ProgressEvent::CaseNow(number, content.BattleContentVersion(),
+                                       CaseOpenSystem::DrawCaseCharacter(draws, prefs, enemies));
             PreferenceGroup together(prefs);
             CaseOpenSystem::OpenCase(prefs, opened.gave);
             BattleRecordQueue(prefs).Append(opened);
