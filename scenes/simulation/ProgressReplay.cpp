@@ -261,6 +261,10 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
         return Refused(EventVerdict::Malformed, "not a progress event", was);
     const ProgressEvent& event = *parsed;
     const std::string n = "event " + std::to_string(event.number) + ": ";
+    // The game keeps a battle as an event only once a side has fallen.
+    if (event.kind == ProgressEvent::Kind::Battle &&
+        event.battle.result.outcome == BattleResult::Outcome::Unfinished)
+        return Refused(EventVerdict::Malformed, n + "a battle without its end", was);
     if (event.ContentVersion() != s.version)
         return Refused(EventVerdict::OtherContent,
                        n + "content " + event.ContentVersion() + ", the server has " + s.version, was);
