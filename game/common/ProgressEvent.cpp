@@ -5,6 +5,7 @@
 #include "game/common/SavedData.h"
 #include "game/common/TextFields.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/system/UtcClock.h"
 
 namespace dh {
 
@@ -49,6 +50,27 @@ std::uint64_t Mix(std::uint64_t x) {
 }
 
 }  // namespace
+
+ProgressEvent ProgressEvent::BattleNow(std::uint64_t number, int level, const BattleRecord& record) {
+    ProgressEvent e;
+    e.kind = Kind::Battle;
+    e.number = number;
+    e.fought = UtcClock::UnixSeconds(UtcClock::Now());
+    e.level = level;
+    e.battle = record;
+    return e;
+}
+
+ProgressEvent ProgressEvent::CaseNow(std::uint64_t number, const std::string& contentVersion,
+                                     const std::string& gave) {
+    ProgressEvent e;
+    e.kind = Kind::Case;
+    e.number = number;
+    e.fought = UtcClock::UnixSeconds(UtcClock::Now());
+    e.contentVersion = contentVersion;
+    e.gave = gave;
+    return e;
+}
 
 std::string ProgressEventText(const ProgressEvent& e) {
     std::string head = "number " + std::to_string(e.number) + "\nfought " + std::to_string(e.fought) + "\n";
