@@ -21,6 +21,7 @@
 # to their secrets, and updates that prove them are measured too, at 256 and 64 connections.
 # Settings by variable: PORT and REDIS_PORT (default: any free one); SERVER_CPUS and LOAD_CPUS,
 # lists for taskset, to keep the server (and Redis) and the load generators on cores of their own;
+# KEEP_WORK=1 keeps the work folder (logs, boards, events) for a look afterwards;
 # NO_BUILD=1 to measure a build as it is (an older release's, say: run this script from the
 # newer tree against the older build folder).
 # Where the build replays progress, verified battle uploads are measured too: PROGRESS_PLAYERS
@@ -30,7 +31,7 @@
 # --scores verified whose other players all hold a verified progress too (a rate is only sound
 # while no thread "ran out of events": give more events); then single own-rank and top-list
 # reads (lb-paced-reads and the server's own timing) beside 64 connections of verified uploads by
-# as many other players. VERIFIED_ONLY=1 measures only that (no Redis, no rank
+# as many other players (other ones for each of the two reads). VERIFIED_ONLY=1 measures only that (no Redis, no rank
 # updates), for a quicker run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -66,14 +67,14 @@ verified_only="${VERIFIED_ONLY:-0}"
 progress_players="${PROGRESS_PLAYERS:-16000}"
 progress_events="${PROGRESS_EVENTS:-10}"
 beside_players="$progress_players"
-beside_events=11
+beside_events=8
 
 work="$(mktemp -d /tmp/dh-lb-http-bench.XXXXXX)"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    if [ "${KEEP_WORK:-0}" = 1 ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -167,15 +168,17 @@ fi
 progress_from=0
 if [ "$verified" = 1 ]; then
     # Spread over the bound players; those after them all get a verified progress of their own.
-    stride=$((bound / (progress_players + beside_players)))
-    progress_from=$(((progress_players + beside_players) * stride))
+    stride=$((bound / (progress_players + 2 * beside_players)))
+    progress_from=$(((progress_players + 2 * beside_players) * stride))
     echo "== making $progress_events battles for each of $progress_players players and $beside_events for" \
-        "$beside_players more, each checked by the server's replay"
+        "2 x $beside_players more, each checked by the server's replay"
     start_events=$(date +%s.%N)
-    mkdir -p "$work/events-a" "$work/events-b"
+    mkdir -p "$work/events-a" "$work/events-b" "$work/events-c"
     "$progress_bin" "$work/events-a" "$progress_players" "$progress_events" "$stride" "$(nproc)" 0
     "$progress_bin" "$work/events-b" "$beside_players" "$beside_events" "$stride" "$(nproc)" \
         $((progress_players * stride))
+    "$progress_bin" "$work/events-c" "$beside_players" "$beside_events" "$stride" "$(nproc)" \
+        $(((progress_players + beside_players) * stride))
     echo "made in $(elapsed "$start_events") s: $(wc -c <"$work/events-a/events.txt") bytes of request bodies," \
         "a player's verified progress after $progress_events battles is $(wc -c <"$work/events-a/progress.txt") bytes"
 fi
@@ -233,11 +236,12 @@ verified_rounds() {
     rounds "$work/events-a/events.txt" "$progress_players" 1 1 >"$work/warm-a.txt"
     rounds "$work/events-a/events.txt" "$progress_players" 2 "$progress_events" >"$work/measure-a.txt"
     rounds "$work/events-b/events.txt" "$beside_players" 1 1 >"$work/warm-b.txt"
-    rounds "$work/events-b/events.txt" "$beside_players" 2 6 >"$work/beside-ownrank.txt"
-    rounds "$work/events-b/events.txt" "$beside_players" 7 "$beside_events" >"$work/beside-toplist.txt"
+    rounds "$work/events-c/events.txt" "$beside_players" 1 1 >>"$work/warm-b.txt"
+    rounds "$work/events-b/events.txt" "$beside_players" 2 "$beside_events" >"$work/beside-ownrank.txt"
+    rounds "$work/events-c/events.txt" "$beside_players" 2 "$beside_events" >"$work/beside-toplist.txt"
     # Their first battles bind nothing new (the players are bound) but make their progress.
     progress_wrk warm-a "$work/warm-a.txt" 5 >/dev/null
-    progress_wrk warm-b "$work/warm-b.txt" 3 >/dev/null
+    progress_wrk warm-b "$work/warm-b.txt" 5 >/dev/null
     local load out
     load=$(load_average)
     out=$(progress_wrk verified-64 "$work/measure-a.txt" "${duration%s}" --latency)
