@@ -51,11 +51,19 @@ std::uint64_t Mix(std::uint64_t x) {
 
 }  // namespace
 
-ProgressEvent ProgressEvent::BattleNow(std::uint64_t number, int level, const BattleRecord& record) {
+namespace {
+// An event of `kind` and `number` made now, by the game's UTC clock.
+ProgressEvent Stamped(ProgressEvent::Kind kind, std::uint64_t number) {
     ProgressEvent e;
-    e.kind = Kind::Battle;
+    e.kind = kind;
     e.number = number;
     e.fought = UtcClock::UnixSeconds(UtcClock::Now());
+    return e;
+}
+}  // namespace
+
+ProgressEvent ProgressEvent::BattleNow(std::uint64_t number, int level, const BattleRecord& record) {
+    ProgressEvent e = Stamped(Kind::Battle, number);
     e.level = level;
     e.battle = record;
     return e;
@@ -63,10 +71,7 @@ ProgressEvent ProgressEvent::BattleNow(std::uint64_t number, int level, const Ba
 
 ProgressEvent ProgressEvent::CaseNow(std::uint64_t number, const std::string& contentVersion,
                                      const std::string& gave) {
-    ProgressEvent e;
-    e.kind = Kind::Case;
-    e.number = number;
-    e.fought = UtcClock::UnixSeconds(UtcClock::Now());
+    ProgressEvent e = Stamped(Kind::Case, number);
     e.contentVersion = contentVersion;
     e.gave = gave;
     return e;

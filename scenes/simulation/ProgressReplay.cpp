@@ -15,12 +15,14 @@
 #include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/progression/CaseOpenSystem.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "scenes/common/SecretFeats.h"
 #include "scenes/content/GameContent.h"
 #include "scenes/levels/LevelsContent.h"
 #include "scenes/simulation/BattleReplay.h"
@@ -173,6 +175,7 @@ struct ProgressReplay::State {
     // A scene never opened, holding what the leaderboard score is computed with.
     std::unique_ptr<Scene> scoreScene;
     LBScoreSystem* score = nullptr;
+    SecretCharsOpenSystem* secrets = nullptr;
     bool checkWallTime = true;
 
     int ScoreOfStore() {
@@ -218,6 +221,8 @@ ProgressReplay::ProgressReplay(const std::string& contentDir) : state_(std::make
     content.AddCharactersData(holder);
     holder.Add<XPLevelLoader>();
     s.score = &holder.Add<LBScoreSystem>();
+    s.secrets = &holder.Add<SecretCharsOpenSystem>();
+    SecretFeats::GiveFeats(*s.secrets);
 }
 
 ProgressReplay::~ProgressReplay() {
@@ -292,6 +297,9 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
     // From here on the store holds the player's progress, and the game's own rules advance it.
     s.store.ClearAll();
     WriteProgressSnapshot(s.store, was.snapshot, s.playerKeys);
+    // A secret fighter whose feat is met is the player's, whether the game opened it at a
+    // battle's end or on the secrets screen (where a save from before the events may open one).
+    s.secrets->GameSceneCharOpenChecker();
     // The starting point's own score is what the board does not count.
     if (progress.empty())
         was.baseline = s.ScoreOfStore();

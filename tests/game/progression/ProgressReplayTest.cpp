@@ -246,6 +246,26 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
     }
 }
 
+// A secret fighter whose feat a save met before its first event (and which it may open on the
+// secrets screen, and fight with) belongs to its starting point: it is the player's, and not
+// counted as earned.
+TEST(ProgressReplayTest, ASecretEarnedBeforeTheStartIsThePlayersAndNotCounted) {
+    const PlayedSave& played = Played();
+    ProgressReplay replay(ContentDir());
+    const EventOutcome plain = replay.Apply(played.id, "", played.start, played.events[0], played.endTime);
+    ASSERT_EQ(plain.verdict, EventVerdict::Accepted) << plain.reason;
+    std::optional<ProgressSnapshot> start = ParseProgressSnapshot(played.start);
+    ASSERT_TRUE(start.has_value());
+    start->wins += 1000;
+    start->battles += 1000;
+    const EventOutcome earned =
+        replay.Apply(played.id, "", ProgressSnapshotText(*start), played.events[0], played.endTime);
+    ASSERT_EQ(earned.verdict, EventVerdict::Accepted) << earned.reason;
+    EXPECT_EQ(earned.verifiedScore, plain.verifiedScore);
+    EXPECT_GT(earned.progress.size(), plain.progress.size()) << "the secret fighters are in its progress";
+    EXPECT_EQ(VerifiedScore(earned.progress), plain.verifiedScore);
+}
+
 // Every kind of refusal, each with the progress left as it was: the refused event gives no
 // progress, the last number and score stay, and the true event is still taken after it.
 TEST(ProgressReplayTest, EachRefusedEventLeavesTheProgressAsItWas) {
