@@ -236,8 +236,14 @@ verified_rounds() {
     rounds "$work/events-b/events.txt" "$beside_players" 2 "$beside_events" >"$work/beside-ownrank.txt"
     rounds "$work/events-c/events.txt" "$beside_players" 2 "$beside_events" >"$work/beside-toplist.txt"
     # Their first battles bind nothing new (the players are bound) but make their progress.
-    progress_wrk warm-a "$work/warm-a.txt" 5 >/dev/null
-    progress_wrk warm-b "$work/warm-b.txt" 5 >/dev/null
+    # Every one of them must be sent (each thread runs out of events), or those players' later
+    # battles would not follow on from what the board holds.
+    local warm
+    for warm in warm-a warm-b; do
+        grep -q "progress: [0-9]* accepted, 0 other, $wrk_threads of $wrk_threads threads ran out" \
+            "$(progress_wrk "$warm" "$work/$warm.txt" 15)" ||
+            { echo "the first battles ($warm) were not all sent in 15 s" >&2; exit 1; }
+    done
     local load out
     load=$(load_average)
     out=$(progress_wrk verified-64 "$work/measure-a.txt" "${duration%s}" --latency)
