@@ -17,8 +17,11 @@
 # 2 s timeout ("stalls"), with the load average of the machine, which is shared: repeat runs and
 # compare medians. Prints the server's memory after loading and after the run. Everything
 # listens on 127.0.0.1 only and every load is bounded in time.
-# Where the build knows owned ids, the first BOUND_PLAYERS players (default a million) are bound
-# to their secrets, and updates that prove them are measured too, at 256 and 64 connections.
+# Where the build knows owned ids, the first BOUND_PLAYERS players (default 200,000, as many as
+# the server's memory of verifiers holds) are bound to their secrets, and updates that prove them
+# are measured too: at 256 connections while that memory fills (nearly every id is new to it, so
+# each is read from the owners file), then at 64 once it is full. More bound players than it
+# holds measure the reads of the file.
 # Settings by variable: PORT and REDIS_PORT (default: any free one); SERVER_CPUS and LOAD_CPUS,
 # lists for taskset, to keep the server (and Redis) and the load generators on cores of their own;
 # KEEP_WORK=1 keeps the work folder (logs, boards, events) for a look afterwards;
@@ -53,7 +56,7 @@ paced_bin="$build/bench/server/lb-paced-reads"
 progress_bin="$build/bench/server/lb-progress-events"
 bound=0
 if ("$populate_bin" 2>&1 || true) | grep -q BOUND; then
-    bound="${BOUND_PLAYERS:-1000000}"
+    bound="${BOUND_PLAYERS:-200000}"
     [ "$bound" -gt "$players" ] && bound="$players"
 fi
 verified=0
@@ -301,7 +304,7 @@ run_wrk "update-$update_connections" "$base" "$root/bench/server/post-update-exi
     tee -a "$results"
 run_wrk update-new "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
 if [ "$bound" -gt 0 ]; then
-    # Players proving their secret: the first round also fills the server's memory of verifiers.
+    # Players proving their secret: the first round fills the server's memory of verifiers.
     run_wrk update-secret "$base" "$root/bench/server/post-update-existing.lua" "$connections" secret |
         tee -a "$results"
     run_wrk update-secret-64 "$base" "$root/bench/server/post-update-existing.lua" 64 secret |
