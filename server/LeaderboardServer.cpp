@@ -77,7 +77,12 @@ LeaderboardServer::LeaderboardServer(Settings settings, std::unique_ptr<Leaderbo
       newIdsTotal_(settings_.rateLimitNewIdsTotal),
       scoreGuard_(settings_.scoreJumpCheck) {}
 
-LeaderboardServer::~LeaderboardServer() = default;
+LeaderboardServer::~LeaderboardServer() {
+    // The replay threads go first: the events still queued are replayed and answered, and their
+    // jobs count into metrics_ and hand on to front_ and store_, which the members' own order
+    // would have destroyed before the pool (it is declared before most of what they use).
+    replays_.reset();
+}
 
 bool LeaderboardServer::Bind(std::string& error) {
     error = settings_.Refusal();

@@ -75,6 +75,10 @@ BattleRecord BattleReplay::ReplayOnProgress(const BattleRecord& record) {
     // What only shows the fight: none of it draws from the battle's stream or decides anything.
     SwitchOff<Animator>(battle);
     SwitchOff<DamageNumbers>(battle);
+    // Switched off, the numbers would never rise and go: each hit would leave three objects in
+    // the scene to the battle's end, and every object made after them would cost the more.
+    for (DamageNumbers* numbers : battle.FindAll<DamageNumbers>(true))
+        numbers->Layer = nullptr;
     SwitchOff<CameraShake>(battle);
     SwitchOff<ParticleEffect>(battle);
     for (SkillPlayer* skill : battle.FindAll<SkillPlayer>(true))
