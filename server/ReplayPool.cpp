@@ -1,5 +1,7 @@
 #include "ReplayPool.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,9 +11,24 @@ namespace dh {
 
 namespace {
 
-// Below the connection threads (0): a replay takes a millisecond of a processor, a read a few
-// microseconds, and a read should not wait for a processor behind a queue of replays.
+// Where the idle policy is missing: below the connection threads (0), though a waking
+// connection thread may still wait a few milliseconds behind a replay.
 constexpr int ReplayNiceness = 5;
+
+// A replay takes a millisecond of a processor, a read a few microseconds, and a read should not
+// wait for a processor behind a queue of replays. Under the idle policy any waking connection
+// thread takes the processor from a replay at once; with a higher niceness alone the scheduler
+// lets the replay run on for up to its time slice. The replays still get every processor the
+// connection threads leave over, which under a stream of uploads is nearly all of them.
+void RunBelowConnections() {
+#ifdef SCHED_IDLE
+    sched_param none{};
+    if (::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none) == 0) {
+        return;
+    }
+#endif
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), ReplayNiceness);
+}
 
 }  // namespace
 
@@ -61,7 +78,7 @@ bool ReplayPool::Post(Job job) {
 }
 
 void ReplayPool::Loop(ProgressJudge& judge) {
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), ReplayNiceness);
+    RunBelowConnections();
     for (;;) {
         Job job;
         {
