@@ -43,6 +43,10 @@ constexpr double kFixedStep = 1.0 / 60.0;
 // How long a start-up step may hold the page at most, where it can be cut.
 constexpr double kStepMs = 40;
 constexpr const char* kContentDir = "/content";
+constexpr const char* kMenuMusic = "music_menu";
+// What the frames after start-up may spend on making the sounds not made yet: a frame at 60 Hz
+// keeps room for the game's own work on a slow phone.
+constexpr double kBackgroundMs = 5;
 
 // clang-format off
 EM_JS(char*, dh_page_origin, (), {
@@ -113,6 +117,11 @@ struct WebGame {
     int framesLacking = 0;  // drawn before the first frame that had every picture
     // Milliseconds each display frame spent on game logic and drawing, newest last.
     std::vector<float> frameMs;
+    // The sounds made over the frames: the menu's music during start-up, the rest after it.
+    bool soundsListed = false;
+    std::shared_ptr<dh::MusicRendering> menuMusic;
+    std::vector<std::string> effectsLater;
+    std::vector<std::shared_ptr<dh::MusicRendering>> musicLater;
 };
 
 WebGame* game = nullptr;
@@ -181,7 +190,7 @@ void OpenSound() {
 
 // The start-up steps after main(), one a frame, each a task of its own for the page; true once
 // the game runs.
-constexpr int kSteps = 8;
+constexpr int kSteps = 7;
 bool StartupStep() {
     dh::Runtime& runtime = game->runtime;
     switch (game->startupStep) {
@@ -193,42 +202,53 @@ bool StartupStep() {
             break;
         case 2:
             // The pictures load in the browser meanwhile; the first screen waits only for its own.
-            dh_page_starting("sounds", 3, kSteps);
+            dh_page_starting("music", 3, kSteps);
             break;
         case 3: {
-            // The effects are rendered a few a frame.
-            if (game->recipes.Effects().empty() && game->recipes.Music().empty())
+            // Only the menu's music is made before the menu, a few steps of it a frame. Every
+            // other clip is made by the frames after the menu shows (RenderInBackground), or at
+            // once should something play it before that.
+            if (!game->soundsListed) {
+                game->soundsListed = true;
                 game->recipes.LoadFolder(std::string(kContentDir) + "/sounds");
-            double start = emscripten_get_now();
-            dh::Synth synth;
-            for (const dh::EffectRecipe& effect : game->recipes.Effects()) {
-                if (game->clips.Contains(effect.name))
-                    continue;
-                if (emscripten_get_now() - start > kStepMs)
-                    return false;
-                game->clips.Add(synth.Render(effect));
+                const dh::Synth synth;
+                for (const dh::EffectRecipe& effect : game->recipes.Effects()) {
+                    game->clips.AddLater(effect.name, [effect, synth] { return synth.Render(effect); });
+                    game->effectsLater.push_back(effect.name);
+                }
+                for (const dh::MusicRecipe& music : game->recipes.Music()) {
+                    auto rendering = std::make_shared<dh::MusicRendering>(synth, music);
+                    if (music.name == kMenuMusic) {
+                        game->menuMusic = rendering;
+                        continue;
+                    }
+                    game->clips.AddLater(music.name, [rendering] { return rendering->Take(); });
+                    game->musicLater.push_back(rendering);
+                }
             }
-            game->recipes.RenderInto(game->clips, synth);
+            if (game->menuMusic) {
+                double end = emscripten_get_now() + kStepMs;
+                if (!game->menuMusic->Continue([end] { return emscripten_get_now() < end; }))
+                    return false;
+                game->clips.Add(game->menuMusic->Take());
+                game->menuMusic.reset();
+            }
+            // Whatever else the recipes hold: made when first played.
+            game->recipes.RenderInto(game->clips);
             runtime.SetClips(&game->clips);
-            dh_page_starting("music", 4, kSteps);
+            dh_page_starting("content", 4, kSteps);
             break;
         }
         case 4:
-            // A piece of music is rendered when first played: the menu's (the screens' own) in
-            // a step of its own rather than inside the menu's building.
-            game->clips.Get("music_menu");
-            dh_page_starting("content", 5, kSteps);
+            dh::GameContent::Get();
+            dh_page_starting("screens", 5, kSteps);
             break;
         case 5:
-            dh::GameContent::Get();
-            dh_page_starting("screens", 6, kSteps);
-            break;
-        case 6:
             dh::RegisterGameScenes(runtime.Scenes());
             runtime.Scenes().OpenNow("MainMenu");
-            dh_page_starting("menu", 7, kSteps);
+            dh_page_starting("menu", 6, kSteps);
             break;
-        case 7:
+        case 6:
             // The menu's components start in a frame of their own; its pictures and texts are
             // drawn over the next frames, behind the loading screen.
             runtime.Frame(kFixedStep);
@@ -239,6 +259,25 @@ bool StartupStep() {
     }
     ++game->startupStep;
     return false;
+}
+
+// Makes the clips start-up left for later, within `budgetMs`: the effects first (a tap plays
+// them), then the music a few steps at a time. A clip played before its turn was made when asked.
+void RenderInBackground(double budgetMs) {
+    const double end = emscripten_get_now() + budgetMs;
+    auto more = [end] { return emscripten_get_now() < end; };
+    while (more()) {
+        if (!game->effectsLater.empty()) {
+            game->clips.Get(game->effectsLater.back());
+            game->effectsLater.pop_back();
+        } else if (!game->musicLater.empty()) {
+            dh::MusicRendering& music = *game->musicLater.back();
+            if (game->clips.Made(music.Name()) || music.Continue(more))
+                game->musicLater.pop_back();
+        } else {
+            return;
+        }
+    }
 }
 
 void Tick() {
@@ -260,6 +299,8 @@ void Tick() {
     }
     game->backend.Render(game->runtime);
     game->frameMs.push_back(float(emscripten_get_now() - start));
+    if (game->drawnOnce)
+        RenderInBackground(kBackgroundMs);
     if (game->frameMs.size() > 4096)
         game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
     // The page shows the game once a frame has every picture and text (or after some ten seconds of
