@@ -115,6 +115,7 @@ struct WebGame {
     bool drawnOnce = false;
     int startupStep = 0;    // the next one; the game runs once all are done
     int framesLacking = 0;  // drawn before the first frame that had every picture
+    int framesSinceStorageCheck = 0;
     // Milliseconds each display frame spent on game logic and drawing, newest last.
     std::vector<float> frameMs;
     // The sounds made over the frames: the menu's music during start-up, the rest after it.
@@ -301,6 +302,12 @@ void Tick() {
     game->frameMs.push_back(float(emscripten_get_now() - start));
     if (game->drawnOnce)
         RenderInBackground(kBackgroundMs);
+    // The site's storage may be cleared under the game: said on screen once found, not only at the
+    // next write.
+    if (++game->framesSinceStorageCheck >= 60) {
+        game->framesSinceStorageCheck = 0;
+        game->prefs.StillStored();
+    }
     if (game->frameMs.size() > 4096)
         game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
     // The page shows the game once a frame has every picture and text (or after some ten seconds of
