@@ -196,6 +196,28 @@
         if (!(await cache.match(cacheKey(kind))))
             await cache.put(cacheKey(kind), new Response(bytes, { headers: { "Content-Type": types[kind] } }));
     }
+    // Sounds the game made on an earlier visit of this build, kept beside its files (a later
+    // start copies them instead of making them again): by name, as the game's samples.
+    const soundKey = (name) => new URL(FILES.wasm.url + "?sound=" + encodeURIComponent(name) + "&data=" +
+                                       encodeURIComponent(FILES.data.url), location.href).href;
+    const madeSounds = new Map();  // made on this visit, to be kept once the game runs
+    async function keptSounds() {
+        const found = {};
+        try {
+            if (!window.caches)
+                return found;
+            const cache = await caches.open(CACHE);
+            for (const request of await cache.keys()) {
+                const url = new URL(request.url);
+                const name = url.searchParams.get("sound");
+                if (name && request.url === soundKey(name))
+                    found[name] = new Float32Array(await (await cache.match(request)).arrayBuffer());
+            }
+        } catch (e) {
+            console.warn("duelhall: kept sounds could not be read: " + e);
+        }
+        return found;
+    }
     // The browser keeps what it compiled of the game's code only for code compiled from a
     // response it can find again: downloaded bytes go into Cache Storage first and are compiled
     // from there, so that the next visit starts from the compiled code. Without the cache (full,
@@ -258,6 +280,8 @@
             advanceStatus("starting", "(" + (say()[what] || what) + ")");
         },
         onAbort: function (what) { fail(String(what)); },
+        // A sound the game made during start-up: kept for the next start of this build.
+        onSoundMade: function (name, samples) { madeSounds.set(name, samples); },
         onGameReady: function () {
             coverGame();
             advanceStatus("hidden");
@@ -271,7 +295,9 @@
 
     async function start() {
         showLoading();
+        const sounds = keptSounds();
         const [js, wasm, data] = await Promise.all(kinds.map(fetchFile));
+        window.Module.keptSounds = await sounds;
         showBar(1);
         advanceStatus("starting");
         window.Module.wasm = wasm;
@@ -288,6 +314,10 @@
             if (window.caches) {
                 await keepInCache("js", js);
                 await keepInCache("data", data);
+                const cache = await caches.open(CACHE);
+                for (const [name, samples] of madeSounds)
+                    await cache.put(soundKey(name), new Response(samples, { headers: { "Content-Type": "application/octet-stream" } }));
+                madeSounds.clear();
             }
         } catch (e) {
             console.warn("duelhall: could not keep the game for offline play: " + e);

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -91,6 +92,41 @@ EM_JS(void, dh_page_starting, (const char* what, int step, int steps), {
 });
 // clang-format on
 
+// A sound this build made on an earlier visit, kept by the page: `count` samples copied into
+// `out`, 1; 0 when the page holds none of that name and length.
+// clang-format off
+EM_JS(int, dh_page_kept_sound, (const char* name, float* out, int count), {
+    var kept = Module.keptSounds && Module.keptSounds[UTF8ToString(name)];
+    if (!kept || kept.length !== count) return 0;
+    HEAPF32.set(kept, out >> 2);
+    delete Module.keptSounds[UTF8ToString(name)];
+    return 1;
+});
+// clang-format on
+
+// A sound made during start-up, for the page to keep for the next start.
+// clang-format off
+EM_JS(void, dh_page_made_sound, (const char* name, const float* samples, int count), {
+    if (Module.onSoundMade) Module.onSoundMade(UTF8ToString(name), HEAPF32.slice(samples >> 2, (samples >> 2) + count));
+});
+// clang-format on
+
+// The menu's music as an earlier visit made it, if the page kept it whole.
+bool TakeKeptSound(const dh::MusicRendering& music, int sampleRate, dh::AudioClip& out) {
+    out.name = music.Name();
+    out.sampleRate = sampleRate;
+    out.samples.assign(music.Length(), 0.0f);
+    if (out.samples.empty() ||
+        !dh_page_kept_sound(out.name.c_str(), out.samples.data(), int(out.samples.size())))
+        return false;
+    // Made by this build's code from its own data; still, a sound is never let out of its range.
+    for (float s : out.samples) {
+        if (!(std::fabs(s) <= 1.0f))
+            return false;
+    }
+    return true;
+}
+
 std::string TakeJsString(char* text) {
     std::string s = text ? text : "";
     std::free(text);
@@ -148,7 +184,10 @@ void StartDriver() {
             error = "no renderer";
             return false;
         }
+        // A shot shows the screen whole: a large picture drawn over several frames is finished.
         game->backend.Render(game->runtime);
+        for (int frames = 0; game->backend.FrameIncomplete() && frames < 30; ++frames)
+            game->backend.Render(game->runtime);
         if (!game->backend.SaveScreenshot(path)) {
             error = "could not write " + path;
             return false;
@@ -228,10 +267,18 @@ bool StartupStep() {
                 }
             }
             if (game->menuMusic) {
-                double end = emscripten_get_now() + kStepMs;
-                if (!game->menuMusic->Continue([end] { return emscripten_get_now() < end; }))
-                    return false;
-                game->clips.Add(game->menuMusic->Take());
+                dh::AudioClip kept;
+                if (TakeKeptSound(*game->menuMusic, dh::Synth().SampleRate(), kept)) {
+                    game->clips.Add(std::move(kept));
+                } else {
+                    double end = emscripten_get_now() + kStepMs;
+                    if (!game->menuMusic->Continue([end] { return emscripten_get_now() < end; }))
+                        return false;
+                    const dh::AudioClip* made = game->clips.Add(game->menuMusic->Take());
+                    if (!made->samples.empty())
+                        dh_page_made_sound(made->name.c_str(), made->samples.data(),
+                                           int(made->samples.size()));
+                }
                 game->menuMusic.reset();
             }
             // Whatever else the recipes hold: made when first played.

@@ -469,9 +469,10 @@ MusicRendering::MusicRendering(const Synth& synth, MusicRecipe recipe)
     clip_.name = recipe_.name;
     clip_.sampleRate = synth_.sampleRate_;
     length_ = synth_.SampleAt(recipe_.LengthSeconds());
-    if (recipe_.TotalSteps() <= 0 || length_ == 0)
+    if (recipe_.TotalSteps() <= 0 || length_ == 0) {
+        length_ = 0;
         done_ = true;
-    else
+    } else
         clip_.samples.assign(length_, 0.0f);
 }
 

@@ -54,6 +54,8 @@ public:
     bool Continue(const std::function<bool()>& more);
     bool Done() const { return done_; }
     const std::string& Name() const { return recipe_.name; }
+    // How many samples the whole clip has.
+    std::size_t Length() const { return length_; }
     // The clip, rendered to its end first if need be.
     AudioClip Take();
 

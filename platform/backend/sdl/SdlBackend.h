@@ -74,7 +74,8 @@ public:
     void SetCovered(bool covered);
     // While on, a frame draws at most about two reference canvases' worth of new picture rasters
     // and a few new text blocks, and leaves the rest to the next frames (a host without threads
-    // spreads a screen's first drawing over several frames so that none holds it long).
+    // spreads a screen's first drawing over several frames so that none holds it long); a picture
+    // as large as the screen is drawn small first, and sharp once this is off.
     // FrameIncomplete(): the last frame left some undrawn.
     void SpreadFirstDrawing(bool on);
     bool FrameIncomplete() const;
