@@ -296,7 +296,14 @@
     async function start() {
         showLoading();
         const sounds = keptSounds();
-        const [js, wasm, data] = await Promise.all(kinds.map(fetchFile));
+        const files = Promise.all(kinds.map(fetchFile));
+        // The game draws through WebGL, whose context takes a while to make: it is made while the
+        // files arrive, as the game asks for it, and the game finds it made.
+        try {
+            canvas.getContext("webgl", { alpha: false, depth: true, stencil: false, antialias: false,
+                                         majorVersion: 1, minorVersion: 0 });
+        } catch (e) {}
+        const [js, wasm, data] = await files;
         window.Module.keptSounds = await sounds;
         showBar(1);
         advanceStatus("starting");
@@ -331,7 +338,25 @@
                 .then((registration) => navigator.serviceWorker.controller ? registration.update() : null)
                 .catch((e) => console.warn("service worker: " + e));
     }
-    start();
+    // The loading screen is on the screen before the downloads start: what the player sees first
+    // never waits on them, even where they would come at once (a tab in the background paints
+    // nothing: then a moment later).
+    let started = false;
+    const startOnce = () => { if (!started) { started = true; start(); } };
+    if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes &&
+        PerformanceObserver.supportedEntryTypes.includes("paint")) {
+        const painted = () => performance.getEntriesByType("paint").length > 0;
+        if (painted()) {
+            startOnce();
+        } else {
+            const observer = new PerformanceObserver(() => { if (painted()) { observer.disconnect(); startOnce(); } });
+            observer.observe({ type: "paint" });
+        }
+        setTimeout(startOnce, 300);
+    } else {
+        requestAnimationFrame(() => setTimeout(startOnce, 0));
+        setTimeout(startOnce, 100);
+    }
 
     // Browsers start sound only after the player touches the page (the glue also resumes on
     // a first key, mouse or touch; a pointer or a lifted finger counts here too).

@@ -1,8 +1,9 @@
 // The game in a browser: the same runtime, scenes and SDL drawing as the desktop program, with
 // the browser's storage, fetch() and SVG renderer in place of SQLite, libcurl and librsvg.
 // The browser owns the frame loop (one call a display frame); the page's script drives the
-// automation commands through dh_run(). Start-up is spread over the first frames, one step a
-// frame, so that a slow phone never sees the page stop answering for long.
+// automation commands through dh_run(). Start-up is a chain of short tasks of the page's, one
+// step (or a few milliseconds of one) each, so that a slow phone never sees the page stop
+// answering for long; the frames take over once the menu is built.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -41,8 +42,9 @@
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
-// How long a start-up step may hold the page at most, where it can be cut.
-constexpr double kStepMs = 40;
+// How long a start-up step may hold the page at most, where it can be cut: short enough that a
+// phone four times slower than a desktop stays under 50 ms a task.
+constexpr double kStepMs = 10;
 constexpr const char* kContentDir = "/content";
 constexpr const char* kMenuMusic = "music_menu";
 // What the frames after start-up may spend on making the sounds not made yet: a frame at 60 Hz
@@ -228,8 +230,7 @@ void OpenSound() {
     game->runtime.SetAudio(game->sound ? static_cast<dh::AudioOutput*>(game->sound.get()) : &game->silent);
 }
 
-// The start-up steps after main(), one a frame, each a task of its own for the page; true once
-// the game runs.
+// The start-up steps after main(), each a task of its own for the page; true once the game runs.
 constexpr int kSteps = 7;
 bool StartupStep() {
     dh::Runtime& runtime = game->runtime;
@@ -328,8 +329,15 @@ void RenderInBackground(double budgetMs) {
     }
 }
 
+// Start-up runs from tasks of its own, one after the other without waiting for a display frame:
+// the page still draws and answers between them.
+void StartupTask(void*) {
+    if (!StartupStep())
+        emscripten_async_call(&StartupTask, nullptr, 0);
+}
+
 void Tick() {
-    if (game->startupStep < kSteps && !StartupStep())
+    if (game->startupStep < kSteps)
         return;
     if (!game->driver)
         StartDriver();
@@ -501,7 +509,8 @@ int main() {
     int seed = dh_page_seed();
     runtime.Rng().Seed(seed >= 0 ? std::uint64_t(seed) : std::uint64_t(std::random_device{}()));
 
-    // The rest of start-up runs in the first frames (StartupStep).
+    // The rest of start-up runs in tasks of its own (StartupTask), then the frames take over.
     emscripten_set_main_loop(&Tick, 0, 0);
+    emscripten_async_call(&StartupTask, nullptr, 0);
     return 0;
 }
