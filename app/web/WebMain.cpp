@@ -246,7 +246,7 @@ bool StartupStep() {
             dh_page_starting("music", 3, kSteps);
             break;
         case 3: {
-            // Only the menu's music is made before the menu, a few steps of it a frame. Every
+            // Only the menu's music is made before the menu, a few milliseconds of it a task. Every
             // other clip is made by the frames after the menu shows (RenderInBackground), or at
             // once should something play it before that.
             if (!game->soundsListed) {
