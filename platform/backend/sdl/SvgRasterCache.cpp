@@ -32,6 +32,7 @@ void SvgRasterCache::Clear() {
     }
     entries_.clear();
     index_.clear();
+    underWay_.clear();
     bytes_ = 0;
 }
 
@@ -142,6 +143,7 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     if (!PictureSource::Draw(handle, *key.picture, key.w, key.h, key.mirrored, pixels)) {
         if (PictureSource::StillReading(handle)) {
             ++lacking_;
+            underWay_[{key.picture, key.mirrored}] = key;
             return nullptr;
         }
         Log::Write("Picture could not be drawn: " + key.picture->path);
@@ -383,11 +385,15 @@ std::size_t SvgRasterCache::DrawDeferred() {
     for (Job& job : jobs) {
         bool failed = false;
         for (std::size_t k = 0; k < job.keys.size(); ++k) {
-            if (job.drawn[k] && !index_.count(keys[job.keys[k]]))
-                Insert(keys[job.keys[k]], std::move(job.pixels[k]), drafts[job.keys[k]] != 0);
-            else if (job.handle && PictureSource::StillReading(job.handle))
+            const Key& key = keys[job.keys[k]];
+            if (job.drawn[k]) {
+                underWay_.erase({key.picture, key.mirrored});
+                if (!index_.count(key))
+                    Insert(key, std::move(job.pixels[k]), drafts[job.keys[k]] != 0);
+            } else if (job.handle && PictureSource::StillReading(job.handle)) {
                 ++lacking_;
-            else if (job.handle)
+                underWay_[{key.picture, key.mirrored}] = key;
+            } else if (job.handle)
                 failed = true;
         }
         const std::string& path = job.picture->path;
@@ -406,6 +412,15 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
     if (picture.path.empty())
         return nullptr;
     Key key{&picture, std::clamp(width, 1, 8192), std::clamp(height, 1, 8192), mirrored};
+    auto close = [](int have, int want) { return std::abs(have - want) <= std::max(1, want / 200); };
+    // A raster still being drawn goes on being drawn: at its own size, for a size near enough to
+    // take it, and with no frames of settling (it settled before it was begun).
+    auto going = underWay_.find({&picture, mirrored});
+    const bool continuing = going != underWay_.end() &&
+                            (going->second == key ||
+                             (nearSizes_ && close(going->second.w, key.w) && close(going->second.h, key.h)));
+    if (continuing)
+        key = going->second;
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
         it->second->usedInFrame = frame_;
@@ -424,7 +439,6 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
     if (near && draftOver_ > 0)
         return standIn(false);
     if (near && nearSizes_) {
-        auto close = [](int have, int want) { return std::abs(have - want) <= std::max(1, want / 200); };
         if (close(near->key.w, key.w) && close(near->key.h, key.h)) {
             auto hit = index_.find(near->key)->second;
             entries_.splice(entries_.begin(), entries_, hit);
@@ -433,7 +447,7 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
         }
     }
     // A draft is no size of its own: its sharp raster is drawn at once.
-    if (near && !near->draft) {
+    if (near && !near->draft && !continuing) {
         Pending& p = pending_.try_emplace(key, Pending{frame_, frame_}).first->second;
         if (p.last < frame_ - 1)
             p.first = frame_;

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/sdl/PictureSource.h"
@@ -148,6 +150,9 @@ private:
     std::size_t lacking_ = 0;
     int standIns_ = 0;
     std::vector<Key> deferred_;
+    // Rasters whose drawing goes on over frames (a source that draws a large one in pieces), by
+    // picture and mirroring: a size a pixel off asks for the one under way (see ScaleNearSizes).
+    std::map<std::pair<const Picture*, bool>, Key> underWay_;
 };
 
 }  // namespace dh

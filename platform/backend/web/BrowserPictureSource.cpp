@@ -166,6 +166,9 @@ bool Draw(Handle* handle, const Picture&, int w, int h, bool mirrored, std::vect
         return p.w == w && p.h == h && p.mirrored == mirrored;
     });
     if (it == handle->partials.end()) {
+        // A size given up for another is not kept for long (its pixels are a whole raster's).
+        if (handle->partials.size() >= 2)
+            handle->partials.erase(handle->partials.begin());
         it = handle->partials.insert(handle->partials.end(), Handle::Partial{w, h, mirrored, 0, {}});
         it->pixels.resize(std::size_t(w) * std::size_t(h));
     }
