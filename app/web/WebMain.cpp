@@ -186,10 +186,11 @@ void StartDriver() {
             error = "no renderer";
             return false;
         }
-        // A shot shows the screen whole: a large picture drawn over several frames is finished.
-        game->backend.Render(game->runtime);
+        // A shot shows the screen whole, as the desktop's does: sizes settled, and a large picture
+        // drawn over several frames finished.
+        game->backend.RenderSettled(game->runtime);
         for (int frames = 0; game->backend.FrameIncomplete() && frames < 30; ++frames)
-            game->backend.Render(game->runtime);
+            game->backend.RenderSettled(game->runtime);
         if (!game->backend.SaveScreenshot(path)) {
             error = "could not write " + path;
             return false;
