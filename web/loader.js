@@ -21,12 +21,12 @@
         en: { loading: "Loading…", starting: "Starting…", turn: "Turn your phone to play",
               of: "of", js: "The game's script", wasm: "The game", data: "The pictures, sounds and texts",
               stalled: "are not arriving; trying again", failed: "could not be downloaded", retry: "Try again",
-              sounds: "sounds", music: "music", content: "characters", screens: "screens", menu: "the menu",
+              music: "music", content: "characters", screens: "screens", menu: "the menu",
               broken: "The game could not start" },
         ru: { loading: "Загрузка…", starting: "Запуск…", turn: "Поверни телефон, чтобы играть",
               of: "из", js: "Сценарий игры", wasm: "Игра", data: "Картинки, звуки и тексты",
               stalled: "не приходят; пробуем снова", failed: "не удалось загрузить", retry: "Повторить",
-              sounds: "звуки", music: "музыка", content: "персонажи", screens: "экраны", menu: "меню",
+              music: "музыка", content: "персонажи", screens: "экраны", menu: "меню",
               broken: "Игра не смогла запуститься" },
     };
     function pageLanguage() {
@@ -103,6 +103,37 @@
     const kStallMs = 15000;
     let retryNow = null;  // ends a wait between tries early ("Try again")
     retryButton.addEventListener("click", () => { if (retryNow) retryNow(); });
+    const cacheKey = (kind) => new URL(FILES[kind].url, location.href).href;
+    const types = { js: "text/javascript", wasm: "application/wasm", data: "application/octet-stream" };
+    // What an earlier visit kept of this build: the file's answer from Cache Storage, or null.
+    async function kept(kind) {
+        try {
+            return window.caches ? (await (await caches.open(CACHE)).match(cacheKey(kind))) || null : null;
+        } catch (e) {
+            return null;
+        }
+    }
+    // A file's bytes, or for the game's code an answer to compile from: kept from an earlier visit
+    // (all there at once), else downloaded.
+    async function fetchFile(kind) {
+        const answer = await kept(kind);
+        if (answer) {
+            if (kind === "wasm") {
+                arrived[kind] = FILES[kind].bytes;
+                showLoading();
+                return { response: answer };
+            }
+            try {
+                const bytes = new Uint8Array(await answer.arrayBuffer());
+                if (bytes.length === FILES[kind].bytes) {
+                    arrived[kind] = bytes.length;
+                    showLoading();
+                    return bytes;
+                }
+            } catch (e) {}
+        }
+        return download(kind);
+    }
     async function download(kind) {
         const file = FILES[kind];
         for (let attempt = 1; ; ++attempt) {
@@ -160,16 +191,59 @@
         }
     }
     // The downloaded files go into the service worker's cache, unless they came from it.
-    async function keepInCache(downloads) {
-        if (!window.caches)
-            return;
-        const types = { js: "text/javascript", wasm: "application/wasm", data: "application/octet-stream" };
+    async function keepInCache(kind, bytes) {
         const cache = await caches.open(CACHE);
-        for (const kind of kinds) {
-            const url = new URL(FILES[kind].url, location.href).href;
-            if (!(await cache.match(url)))
-                await cache.put(url, new Response(downloads[kind], { headers: { "Content-Type": types[kind] } }));
+        if (!(await cache.match(cacheKey(kind))))
+            await cache.put(cacheKey(kind), new Response(bytes, { headers: { "Content-Type": types[kind] } }));
+    }
+    // Sounds the game made on an earlier visit of this build, kept beside its files (a later
+    // start copies them instead of making them again): by name, as the game's samples.
+    const soundKey = (name) => new URL(FILES.wasm.url + "?sound=" + encodeURIComponent(name) + "&data=" +
+                                       encodeURIComponent(FILES.data.url), location.href).href;
+    const madeSounds = new Map();  // made on this visit, to be kept once the game runs
+    async function keptSounds() {
+        const found = {};
+        try {
+            if (!window.caches)
+                return found;
+            const cache = await caches.open(CACHE);
+            for (const request of await cache.keys()) {
+                const url = new URL(request.url);
+                const name = url.searchParams.get("sound");
+                if (name && request.url === soundKey(name))
+                    found[name] = new Float32Array(await (await cache.match(request)).arrayBuffer());
+            }
+        } catch (e) {
+            console.warn("duelhall: kept sounds could not be read: " + e);
         }
+        return found;
+    }
+    // The browser keeps what it compiled of the game's code only for code compiled from a
+    // response it can find again: downloaded bytes go into Cache Storage first and are compiled
+    // from there, so that the next visit starts from the compiled code. Without the cache (full,
+    // refused) they are compiled from the bytes; code the cache gave that does not compile is
+    // dropped and downloaded anew.
+    async function compileGame(wasm) {
+        if (wasm.response) {
+            try {
+                return await WebAssembly.compileStreaming(wasm.response);
+            } catch (e) {
+                console.warn("duelhall: the kept game did not compile (" + e + "); downloading it again");
+                try { await (await caches.open(CACHE)).delete(cacheKey("wasm")); } catch (e2) {}
+                wasm = await download("wasm");
+            }
+        }
+        if (window.caches) {
+            try {
+                await keepInCache("wasm", wasm);
+                const answer = await kept("wasm");
+                if (answer)
+                    return await WebAssembly.compileStreaming(answer);
+            } catch (e) {
+                console.warn("duelhall: compiling without the cache: " + e);
+            }
+        }
+        return WebAssembly.compile(wasm);
     }
     let failed = false;
     function fail(why) {
@@ -188,8 +262,10 @@
         canvas: canvas,
         // The glue would fetch these itself: the page has them already.
         instantiateWasm: function (imports, receive) {
-            WebAssembly.instantiate(window.Module.wasmBytes, imports)
-                .then((result) => { window.Module.wasmBytes = null; receive(result.instance, result.module); })
+            const wasm = window.Module.wasm;
+            window.Module.wasm = null;
+            compileGame(wasm)
+                .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
                 .catch((e) => fail(String(e)));
             return {};
         },
@@ -204,6 +280,8 @@
             advanceStatus("starting", "(" + (say()[what] || what) + ")");
         },
         onAbort: function (what) { fail(String(what)); },
+        // A sound the game made during start-up: kept for the next start of this build.
+        onSoundMade: function (name, samples) { madeSounds.set(name, samples); },
         onGameReady: function () {
             coverGame();
             advanceStatus("hidden");
@@ -217,10 +295,19 @@
 
     async function start() {
         showLoading();
-        const [js, wasm, data] = await Promise.all(kinds.map(download));
+        const sounds = keptSounds();
+        const files = Promise.all(kinds.map(fetchFile));
+        // The game draws through WebGL, whose context takes a while to make: it is made while the
+        // files arrive, as the game asks for it, and the game finds it made.
+        try {
+            canvas.getContext("webgl", { alpha: false, depth: true, stencil: false, antialias: false,
+                                         majorVersion: 1, minorVersion: 0 });
+        } catch (e) {}
+        const [js, wasm, data] = await files;
+        window.Module.keptSounds = await sounds;
         showBar(1);
         advanceStatus("starting");
-        window.Module.wasmBytes = wasm;
+        window.Module.wasm = wasm;
         window.Module.dataBytes = data;
         const script = document.createElement("script");
         script.src = URL.createObjectURL(new Blob([js], { type: "text/javascript" }));
@@ -231,7 +318,14 @@
         // Once the game runs: the files go where the service worker finds them, and then the
         // worker is registered (it would otherwise download them itself).
         try {
-            await keepInCache({ js: js, wasm: wasm, data: data });
+            if (window.caches) {
+                await keepInCache("js", js);
+                await keepInCache("data", data);
+                const cache = await caches.open(CACHE);
+                for (const [name, samples] of madeSounds)
+                    await cache.put(soundKey(name), new Response(samples, { headers: { "Content-Type": "application/octet-stream" } }));
+                madeSounds.clear();
+            }
         } catch (e) {
             console.warn("duelhall: could not keep the game for offline play: " + e);
         }
@@ -244,7 +338,25 @@
                 .then((registration) => navigator.serviceWorker.controller ? registration.update() : null)
                 .catch((e) => console.warn("service worker: " + e));
     }
-    start();
+    // The loading screen is on the screen before the downloads start: what the player sees first
+    // never waits on them, even where they would come at once (a tab in the background paints
+    // nothing: then a moment later).
+    let started = false;
+    const startOnce = () => { if (!started) { started = true; start(); } };
+    if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes &&
+        PerformanceObserver.supportedEntryTypes.includes("paint")) {
+        const painted = () => performance.getEntriesByType("paint").length > 0;
+        if (painted()) {
+            startOnce();
+        } else {
+            const observer = new PerformanceObserver(() => { if (painted()) { observer.disconnect(); startOnce(); } });
+            observer.observe({ type: "paint" });
+        }
+        setTimeout(startOnce, 300);
+    } else {
+        requestAnimationFrame(() => setTimeout(startOnce, 0));
+        setTimeout(startOnce, 100);
+    }
 
     // Browsers start sound only after the player touches the page (the glue also resumes on
     // a first key, mouse or touch; a pointer or a lifted finger counts here too).

@@ -46,8 +46,16 @@ self.addEventListener("activate", (event) => {
                 await caches.delete(name);
         const cache = await caches.open(CACHE);
         const kept = new Set(KEYS.values());
+        // Beside a file, what the page made from it (sounds made by this build's code from this
+        // build's data: "FILE?sound=NAME&data=FILE").
+        const keptBeside = (url) => {
+            const u = new URL(url);
+            const data = u.searchParams.get("data");
+            u.search = "";
+            return kept.has(u.href) && data !== null && kept.has(new URL(data, scope).href);
+        };
         for (const request of await cache.keys())
-            if (!kept.has(request.url))
+            if (!kept.has(request.url) && !keptBeside(request.url))
                 await cache.delete(request);
         await self.clients.claim();
     })());

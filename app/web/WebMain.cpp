@@ -1,11 +1,13 @@
 // The game in a browser: the same runtime, scenes and SDL drawing as the desktop program, with
 // the browser's storage, fetch() and SVG renderer in place of SQLite, libcurl and librsvg.
 // The browser owns the frame loop (one call a display frame); the page's script drives the
-// automation commands through dh_run(). Start-up is spread over the first frames, one step a
-// frame, so that a slow phone never sees the page stop answering for long.
+// automation commands through dh_run(). Start-up is a chain of short tasks of the page's, one
+// step (or a few milliseconds of one) each, so that a slow phone never sees the page stop
+// answering for long; the frames take over once the menu is built.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,9 +42,14 @@
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
-// How long a start-up step may hold the page at most, where it can be cut.
-constexpr double kStepMs = 40;
+// How long a start-up step may hold the page at most, where it can be cut: short enough that a
+// phone four times slower than a desktop stays under 50 ms a task.
+constexpr double kStepMs = 10;
 constexpr const char* kContentDir = "/content";
+constexpr const char* kMenuMusic = "music_menu";
+// What the frames after start-up may spend on making the sounds not made yet: a frame at 60 Hz
+// keeps room for the game's own work on a slow phone.
+constexpr double kBackgroundMs = 5;
 
 // clang-format off
 EM_JS(char*, dh_page_origin, (), {
@@ -87,6 +94,41 @@ EM_JS(void, dh_page_starting, (const char* what, int step, int steps), {
 });
 // clang-format on
 
+// A sound this build made on an earlier visit, kept by the page: `count` samples copied into
+// `out`, 1; 0 when the page holds none of that name and length.
+// clang-format off
+EM_JS(int, dh_page_kept_sound, (const char* name, float* out, int count), {
+    var kept = Module.keptSounds && Module.keptSounds[UTF8ToString(name)];
+    if (!kept || kept.length !== count) return 0;
+    HEAPF32.set(kept, out >> 2);
+    delete Module.keptSounds[UTF8ToString(name)];
+    return 1;
+});
+// clang-format on
+
+// A sound made during start-up, for the page to keep for the next start.
+// clang-format off
+EM_JS(void, dh_page_made_sound, (const char* name, const float* samples, int count), {
+    if (Module.onSoundMade) Module.onSoundMade(UTF8ToString(name), HEAPF32.slice(samples >> 2, (samples >> 2) + count));
+});
+// clang-format on
+
+// The menu's music as an earlier visit made it, if the page kept it whole.
+bool TakeKeptSound(const dh::MusicRendering& music, int sampleRate, dh::AudioClip& out) {
+    out.name = music.Name();
+    out.sampleRate = sampleRate;
+    out.samples.assign(music.Length(), 0.0f);
+    if (out.samples.empty() ||
+        !dh_page_kept_sound(out.name.c_str(), out.samples.data(), int(out.samples.size())))
+        return false;
+    // Made by this build's code from its own data; still, a sound is never let out of its range.
+    for (float s : out.samples) {
+        if (!(std::fabs(s) <= 1.0f))
+            return false;
+    }
+    return true;
+}
+
 std::string TakeJsString(char* text) {
     std::string s = text ? text : "";
     std::free(text);
@@ -111,8 +153,14 @@ struct WebGame {
     bool drawnOnce = false;
     int startupStep = 0;    // the next one; the game runs once all are done
     int framesLacking = 0;  // drawn before the first frame that had every picture
+    int framesSinceStorageCheck = 0;
     // Milliseconds each display frame spent on game logic and drawing, newest last.
     std::vector<float> frameMs;
+    // The sounds made over the frames: the menu's music during start-up, the rest after it.
+    bool soundsListed = false;
+    std::shared_ptr<dh::MusicRendering> menuMusic;
+    std::vector<std::string> effectsLater;
+    std::vector<std::shared_ptr<dh::MusicRendering>> musicLater;
 };
 
 WebGame* game = nullptr;
@@ -138,7 +186,11 @@ void StartDriver() {
             error = "no renderer";
             return false;
         }
-        game->backend.Render(game->runtime);
+        // A shot shows the screen whole, as the desktop's does: sizes settled, and a large picture
+        // drawn over several frames finished.
+        game->backend.RenderSettled(game->runtime);
+        for (int frames = 0; game->backend.FrameIncomplete() && frames < 30; ++frames)
+            game->backend.RenderSettled(game->runtime);
         if (!game->backend.SaveScreenshot(path)) {
             error = "could not write " + path;
             return false;
@@ -179,9 +231,8 @@ void OpenSound() {
     game->runtime.SetAudio(game->sound ? static_cast<dh::AudioOutput*>(game->sound.get()) : &game->silent);
 }
 
-// The start-up steps after main(), one a frame, each a task of its own for the page; true once
-// the game runs.
-constexpr int kSteps = 8;
+// The start-up steps after main(), each a task of its own for the page; true once the game runs.
+constexpr int kSteps = 7;
 bool StartupStep() {
     dh::Runtime& runtime = game->runtime;
     switch (game->startupStep) {
@@ -193,42 +244,61 @@ bool StartupStep() {
             break;
         case 2:
             // The pictures load in the browser meanwhile; the first screen waits only for its own.
-            dh_page_starting("sounds", 3, kSteps);
+            dh_page_starting("music", 3, kSteps);
             break;
         case 3: {
-            // The effects are rendered a few a frame.
-            if (game->recipes.Effects().empty() && game->recipes.Music().empty())
+            // Only the menu's music is made before the menu, a few milliseconds of it a task. Every
+            // other clip is made by the frames after the menu shows (RenderInBackground), or at
+            // once should something play it before that.
+            if (!game->soundsListed) {
+                game->soundsListed = true;
                 game->recipes.LoadFolder(std::string(kContentDir) + "/sounds");
-            double start = emscripten_get_now();
-            dh::Synth synth;
-            for (const dh::EffectRecipe& effect : game->recipes.Effects()) {
-                if (game->clips.Contains(effect.name))
-                    continue;
-                if (emscripten_get_now() - start > kStepMs)
-                    return false;
-                game->clips.Add(synth.Render(effect));
+                const dh::Synth synth;
+                for (const dh::EffectRecipe& effect : game->recipes.Effects()) {
+                    game->clips.AddLater(effect.name, [effect, synth] { return synth.Render(effect); });
+                    game->effectsLater.push_back(effect.name);
+                }
+                for (const dh::MusicRecipe& music : game->recipes.Music()) {
+                    auto rendering = std::make_shared<dh::MusicRendering>(synth, music);
+                    if (music.name == kMenuMusic) {
+                        game->menuMusic = rendering;
+                        continue;
+                    }
+                    game->clips.AddLater(music.name, [rendering] { return rendering->Take(); });
+                    game->musicLater.push_back(rendering);
+                }
             }
-            game->recipes.RenderInto(game->clips, synth);
+            if (game->menuMusic) {
+                dh::AudioClip kept;
+                if (TakeKeptSound(*game->menuMusic, dh::Synth().SampleRate(), kept)) {
+                    game->clips.Add(std::move(kept));
+                } else {
+                    double end = emscripten_get_now() + kStepMs;
+                    if (!game->menuMusic->Continue([end] { return emscripten_get_now() < end; }))
+                        return false;
+                    const dh::AudioClip* made = game->clips.Add(game->menuMusic->Take());
+                    if (!made->samples.empty())
+                        dh_page_made_sound(made->name.c_str(), made->samples.data(),
+                                           int(made->samples.size()));
+                }
+                game->menuMusic.reset();
+            }
+            // Whatever else the recipes hold: made when first played.
+            game->recipes.RenderInto(game->clips);
             runtime.SetClips(&game->clips);
-            dh_page_starting("music", 4, kSteps);
+            dh_page_starting("content", 4, kSteps);
             break;
         }
         case 4:
-            // A piece of music is rendered when first played: the menu's (the screens' own) in
-            // a step of its own rather than inside the menu's building.
-            game->clips.Get("music_menu");
-            dh_page_starting("content", 5, kSteps);
+            dh::GameContent::Get();
+            dh_page_starting("screens", 5, kSteps);
             break;
         case 5:
-            dh::GameContent::Get();
-            dh_page_starting("screens", 6, kSteps);
-            break;
-        case 6:
             dh::RegisterGameScenes(runtime.Scenes());
             runtime.Scenes().OpenNow("MainMenu");
-            dh_page_starting("menu", 7, kSteps);
+            dh_page_starting("menu", 6, kSteps);
             break;
-        case 7:
+        case 6:
             // The menu's components start in a frame of their own; its pictures and texts are
             // drawn over the next frames, behind the loading screen.
             runtime.Frame(kFixedStep);
@@ -241,8 +311,34 @@ bool StartupStep() {
     return false;
 }
 
+// Makes the clips start-up left for later, within `budgetMs`: the effects first (a tap plays
+// them), then the music a few steps at a time. A clip played before its turn was made when asked.
+void RenderInBackground(double budgetMs) {
+    const double end = emscripten_get_now() + budgetMs;
+    auto more = [end] { return emscripten_get_now() < end; };
+    while (more()) {
+        if (!game->effectsLater.empty()) {
+            game->clips.Get(game->effectsLater.back());
+            game->effectsLater.pop_back();
+        } else if (!game->musicLater.empty()) {
+            dh::MusicRendering& music = *game->musicLater.back();
+            if (game->clips.Made(music.Name()) || music.Continue(more))
+                game->musicLater.pop_back();
+        } else {
+            return;
+        }
+    }
+}
+
+// Start-up runs from tasks of its own, one after the other without waiting for a display frame:
+// the page still draws and answers between them.
+void StartupTask(void*) {
+    if (!StartupStep())
+        emscripten_async_call(&StartupTask, nullptr, 0);
+}
+
 void Tick() {
-    if (game->startupStep < kSteps && !StartupStep())
+    if (game->startupStep < kSteps)
         return;
     if (!game->driver)
         StartDriver();
@@ -260,6 +356,14 @@ void Tick() {
     }
     game->backend.Render(game->runtime);
     game->frameMs.push_back(float(emscripten_get_now() - start));
+    if (game->drawnOnce)
+        RenderInBackground(kBackgroundMs);
+    // The site's storage may be cleared under the game: said on screen once found, not only at the
+    // next write.
+    if (++game->framesSinceStorageCheck >= 60) {
+        game->framesSinceStorageCheck = 0;
+        game->prefs.StillStored();
+    }
     if (game->frameMs.size() > 4096)
         game->frameMs.erase(game->frameMs.begin(), game->frameMs.begin() + 2048);
     // The page shows the game once a frame has every picture and text (or after some ten seconds of
@@ -406,7 +510,8 @@ int main() {
     int seed = dh_page_seed();
     runtime.Rng().Seed(seed >= 0 ? std::uint64_t(seed) : std::uint64_t(std::random_device{}()));
 
-    // The rest of start-up runs in the first frames (StartupStep).
+    // The rest of start-up runs in tasks of its own (StartupTask), then the frames take over.
     emscripten_set_main_loop(&Tick, 0, 0);
+    emscripten_async_call(&StartupTask, nullptr, 0);
     return 0;
 }

@@ -16,7 +16,9 @@ links slowed by Chromium's own throttling. Every figure comes from the same run:
   task (PerformanceObserver "longtask", registered before the page runs);
 - a busy battle for SECONDS at 3x (and 1x) pixel ratio: the game's own frame time (game logic
   and drawing in wasm, per display frame) median, p99, worst, and the share of
-  requestAnimationFrame intervals over 33 ms;
+  requestAnimationFrame intervals over 33 ms; beside it, the same share for a page with no game
+  that only draws 0, 4 or 8 full-screen textured quads a frame through WebGL (what the browser's
+  own rasteriser allows on this machine);
 - a new build: after a first visit, the server is given the same build with one changed file;
   which launch runs it, and the bytes it costs;
 - Lighthouse 11 mobile (npm, installed into build/bench-web/ on first use): Performance and
@@ -27,7 +29,7 @@ links slowed by Chromium's own throttling. Every figure comes from the same run:
   difference and share of pixels more than 10 % off. The shots are kept in OUT_DIR.
 
 usage: measure.py SERVER_BINARY DESKTOP_BINARY OUT_DIR NAME=WEB_ROOT [NAME=WEB_ROOT ...]
-       [--seconds N] [--skip lighthouse,screens,update] [--speed-only NAME,...]
+       [--seconds N] [--skip lighthouse,screens,update,quads] [--speed-only NAME,...]
 """
 import argparse
 import base64
@@ -280,6 +282,61 @@ def battle(url, profile, ratio, seconds):
         driver.quit()
 
 
+# The same phone drawing no game: a page of one WebGL canvas at the game's size that draws K
+# full-screen textured, blended quads a frame (about the layers of a battle) and nothing else.
+# Its requestAnimationFrame intervals tell what the browser's own rasteriser allows on this
+# machine (headless Chromium draws WebGL on the CPU), beside the game's.
+QUADS_PAGE = """<!doctype html><html><head><meta name=viewport content='width=device-width'><style>
+html,body{margin:0;overflow:hidden;background:#000}canvas{position:fixed;left:0;top:0;width:100vw;height:100vh}
+</style></head><body><canvas id=c></canvas><script>
+const c = document.getElementById('c'), k = Number(location.hash.slice(1)) || 0;
+c.width = innerWidth * devicePixelRatio; c.height = innerHeight * devicePixelRatio;
+const gl = c.getContext('webgl', {alpha: false, antialias: false});
+const shader = (type, text) => { const s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; };
+const program = gl.createProgram();
+gl.attachShader(program, shader(gl.VERTEX_SHADER, 'attribute vec2 p; varying vec2 t; void main() { t = p * 0.5 + 0.5; gl_Position = vec4(p, 0, 1); }'));
+gl.attachShader(program, shader(gl.FRAGMENT_SHADER, 'precision mediump float; varying vec2 t; uniform sampler2D s; uniform float a;'
+    + ' void main() { vec4 c = texture2D(s, t); gl_FragColor = vec4(c.rgb, c.a * a); }'));
+gl.linkProgram(program); gl.useProgram(program);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+const pixels = new Uint8Array(1024 * 1024 * 4); for (let i = 0; i < pixels.length; ++i) pixels[i] = (i * 37) & 255;
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE); gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+gl.enable(gl.BLEND); gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA); gl.viewport(0, 0, c.width, c.height);
+const alpha = gl.getUniformLocation(program, 'a');
+let n = 0;
+(function frame() {
+    ++n; gl.clearColor((n % 60) / 60, 0.2, 0.3, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+    for (let i = 0; i < k; ++i) { gl.uniform1f(alpha, 0.5 + 0.1 * Math.sin(n + i)); gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4); }
+    requestAnimationFrame(frame);
+})();
+</script></body></html>"""
+
+
+def quads_baseline(work, seconds, layers=(0, 4, 8)):
+    """Share of rAF intervals over 33 ms for the WebGL page of `layers` quads a frame, 3x, CPU 4x."""
+    page = os.path.join(work, "quads.html")
+    with open(page, "w") as f:
+        f.write(QUADS_PAGE)
+    result = {}
+    for k in layers:
+        driver = phone(os.path.join(work, f"pquads{k}"))
+        try:
+            driver.get(f"file://{page}#{k}")
+            time.sleep(2)
+            driver.execute_script("window.__raf = [];")
+            time.sleep(seconds)
+            raf = driver.execute_script("return window.__raf")
+            result[k] = 100 * sum(1 for r in raf if r > 33) / max(1, len(raf))
+        finally:
+            driver.quit()
+    return result
+
+
 # ---- a new build --------------------------------------------------------------------------------
 
 def next_build(web_root, out):
@@ -486,6 +543,8 @@ def measure(name, web_root, args, work):
             driver.quit()
         r["battle3"] = battle(lb_url, os.path.join(work, "pb3"), 3.0, args.seconds)
         r["battle1"] = battle(lb_url, os.path.join(work, "pb1"), 1.0, args.seconds)
+        if "quads" not in skip:
+            r["quads"] = quads_baseline(work, args.seconds)
         if "lighthouse" not in skip:
             r["lighthouse"] = lighthouse(lb_url, work)
         if "screens" not in skip:
@@ -527,7 +586,7 @@ def main():
         try:
             build_args = argparse.Namespace(**vars(args))
             if name in args.speed_only.split(","):
-                build_args.skip = ",".join(filter(None, [args.skip, "lighthouse", "screens", "update"]))
+                build_args.skip = ",".join(filter(None, [args.skip, "lighthouse", "screens", "update", "quads"]))
             results[name] = measure(name, os.path.abspath(web_root), build_args, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -545,6 +604,8 @@ def main():
          lambda r: "-" if not r["battle3"] else
          f"{r['battle3']['median']:.1f} / {r['battle3']['p99']:.1f} / {r['battle3']['worst']:.0f} ms"),
         ("same: rAF intervals over 33 ms", lambda r: "-" if not r["battle3"] else f"{r['battle3']['slow_raf']:.1f} %"),
+        ("no game: a WebGL page of 0 / 4 / 8 full-screen textured quads a frame, 3x, CPU 4x: rAF over 33 ms",
+         lambda r: " / ".join(f"{r['quads'][k]:.1f}" for k in sorted(r["quads"], key=int)) + " %"),
         ("busy battle, 1x, CPU 4x: game frame median / p99",
          lambda r: "-" if not r["battle1"] else f"{r['battle1']['median']:.1f} / {r['battle1']['p99']:.1f} ms"),
         ("Lighthouse 11 mobile: Performance / Accessibility",

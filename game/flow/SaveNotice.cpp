@@ -10,6 +10,7 @@ namespace dh {
 
 void SaveNotice::Start() {
     PreferenceStore::Keeping keeps = Runtime::Current().Prefs().Keeps();
+    keeps_ = int(keeps);
     bool show = keeps != PreferenceStore::Keeping::Saved;
     if (Banner)
         Banner->SetActive(show);
@@ -18,6 +19,11 @@ void SaveNotice::Start() {
     ThatLanguage* language = ThatLanguage::InScene(*GetScene());
     const char* key = keeps == PreferenceStore::Keeping::ReadOnly ? kReadOnlyKey : kNotReadKey;
     NoticeText->text = language ? language->FindTranslateByKey(key) : std::string(key);
+}
+
+void SaveNotice::Update() {
+    if (int(Runtime::Current().Prefs().Keeps()) != keeps_)
+        Start();
 }
 
 void SaveNotice::RemapReferences(const ReferenceMap& map) {

@@ -19,7 +19,12 @@ public:
     static constexpr const char* kNotReadKey = "1_main_save_not_read_notice";
 
     void Start() override;
+    // A store may stop saving while the screen is up (the storage it writes to went away).
+    void Update() override;
     void RemapReferences(const ReferenceMap& map) override;
+
+private:
+    int keeps_ = -1;  // what the notice shows, as PreferenceStore::Keeping
 };
 
 }  // namespace dh

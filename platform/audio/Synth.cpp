@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace dh {
 
@@ -458,90 +459,115 @@ AudioClip Synth::Render(const EffectRecipe& recipe) const {
 }
 
 AudioClip Synth::Render(const MusicRecipe& recipe) const {
-    AudioClip clip;
-    clip.name = recipe.name;
-    clip.sampleRate = sampleRate_;
-    const int totalSteps = recipe.TotalSteps();
-    const double step = recipe.StepSeconds();
-    const std::size_t length = SampleAt(recipe.LengthSeconds());
-    if (totalSteps <= 0 || length == 0)
-        return clip;
-    clip.samples.assign(length, 0.0f);
-    const int stepsPerBar = recipe.stepsPerBeat * recipe.beatsPerBar;
-    const Chord fallback;
+    MusicRendering rendering(*this, recipe);
+    rendering.Continue([] { return true; });
+    return rendering.Take();
+}
 
-    // A loop plays the same note many times (every hat, most bass notes): each distinct note of a
-    // layer is rendered once and mixed in wherever it sounds, like a sampler would.
-    std::map<std::tuple<std::size_t, std::size_t, float, int>, std::vector<float>> notes;
-    auto note = [&](std::size_t track, std::size_t layer, float pitch,
-                    int held) -> const std::vector<float>& {
-        auto key = std::make_tuple(track, layer, pitch, held);
-        auto it = notes.find(key);
-        if (it != notes.end())
-            return it->second;
-        const MusicTrack& t = recipe.tracks[track];
-        Voice v = t.voices[layer];
-        v.seed = v.seed + std::uint32_t(track) * 104729u;
-        if (pitch >= 0) {
-            // A layer tuned away from A4 keeps that interval to the note (a sub an octave down).
-            float offset = 12.0f * std::log2(std::max(v.frequency, 1.0f) / 440.0f);
-            float ratio = v.frequencyEnd > 0 ? v.frequencyEnd / v.frequency : 0.0f;
-            v.frequency = MidiToHz(pitch + offset);
-            v.frequencyEnd = ratio > 0 ? v.frequency * ratio : 0.0f;
-            v.length = float(held * step * t.legato);
-        }
-        return notes.emplace(key, RenderNote(v, 0)).first->second;
-    };
+MusicRendering::MusicRendering(const Synth& synth, MusicRecipe recipe)
+    : synth_(synth), recipe_(std::move(recipe)) {
+    clip_.name = recipe_.name;
+    clip_.sampleRate = synth_.sampleRate_;
+    length_ = synth_.SampleAt(recipe_.LengthSeconds());
+    if (recipe_.TotalSteps() <= 0 || length_ == 0) {
+        length_ = 0;
+        done_ = true;
+    } else
+        clip_.samples.assign(length_, 0.0f);
+}
 
-    for (std::size_t trackIndex = 0; trackIndex < recipe.tracks.size(); ++trackIndex) {
-        const MusicTrack& track = recipe.tracks[trackIndex];
-        const int patternLength = int(track.steps.size());
-        if (patternLength == 0)
-            continue;
-        for (int g = 0; g < totalSteps; ++g) {
-            const MusicStep& s = track.steps[std::size_t(g % patternLength)];
-            if (s.kind == MusicStep::Kind::Rest || s.kind == MusicStep::Kind::Hold)
-                continue;
-            int held = 1;
-            while (g + held < totalSteps &&
-                   track.steps[std::size_t((g + held) % patternLength)].kind == MusicStep::Kind::Hold) {
-                ++held;
-            }
-            const Chord& chord =
-                recipe.progression.empty()
-                    ? fallback
-                    : recipe.progression[std::size_t(g / stepsPerBar) % recipe.progression.size()];
-            const int base = 12 * (track.octave + 1);
-            std::vector<float> pitches;
-            if (s.kind == MusicStep::Kind::Note) {
-                pitches.push_back(float(s.midi));
-            } else if (s.kind == MusicStep::Kind::Degree) {
-                pitches.push_back(float(base + chord.root) + DegreeOffset(chord, s.degree) +
-                                  12.0f * s.octaveShift);
-            } else if (track.chord) {
-                // Close voicing inside one octave keeps the chord changes smooth.
-                for (int interval : chord.intervals)
-                    pitches.push_back(float(base + (chord.root + interval) % 12));
-            } else if (!track.isDrum) {
-                pitches.push_back(float(base + chord.root));
-            }
-            const double at = g * step + ((g % 2 == 1) ? recipe.swing * step : 0.0);
-            const float velocity = s.kind == MusicStep::Kind::Hit ? s.velocity : 1.0f;
-            for (std::size_t layer = 0; layer < track.voices.size(); ++layer) {
-                const std::size_t begin = SampleAt(at + track.voices[layer].start);
-                if (track.isDrum && pitches.empty()) {
-                    MixInto(note(trackIndex, layer, -1, 0), begin, velocity * track.gain, clip.samples,
-                            length);
-                    continue;
-                }
-                const float gain = velocity * track.gain / std::sqrt(float(pitches.size()));
-                for (float pitch : pitches)
-                    MixInto(note(trackIndex, layer, pitch, held), begin, gain, clip.samples, length);
-            }
-        }
+// A loop plays the same note many times (every hat, most bass notes): each distinct note of a
+// layer is rendered once and mixed in wherever it sounds, like a sampler would.
+const std::vector<float>& MusicRendering::Note(std::size_t track, std::size_t layer, float pitch, int held) {
+    auto key = std::make_tuple(track, layer, pitch, held);
+    auto it = notes_.find(key);
+    if (it != notes_.end())
+        return it->second;
+    const MusicTrack& t = recipe_.tracks[track];
+    Voice v = t.voices[layer];
+    v.seed = v.seed + std::uint32_t(track) * 104729u;
+    if (pitch >= 0) {
+        // A layer tuned away from A4 keeps that interval to the note (a sub an octave down).
+        float offset = 12.0f * std::log2(std::max(v.frequency, 1.0f) / 440.0f);
+        float ratio = v.frequencyEnd > 0 ? v.frequencyEnd / v.frequency : 0.0f;
+        v.frequency = Synth::MidiToHz(pitch + offset);
+        v.frequencyEnd = ratio > 0 ? v.frequency * ratio : 0.0f;
+        v.length = float(held * recipe_.StepSeconds() * t.legato);
     }
-    Finish(clip.samples, sampleRate_, recipe.gain, recipe.peak, true);
-    return clip;
+    return notes_.emplace(key, synth_.RenderNote(v, 0)).first->second;
+}
+
+// Mixes in what one track plays at step g of the loop.
+void MusicRendering::RenderStep(std::size_t trackIndex, int g) {
+    const MusicTrack& track = recipe_.tracks[trackIndex];
+    const int totalSteps = recipe_.TotalSteps();
+    const int patternLength = int(track.steps.size());
+    const MusicStep& s = track.steps[std::size_t(g % patternLength)];
+    if (s.kind == MusicStep::Kind::Rest || s.kind == MusicStep::Kind::Hold)
+        return;
+    int held = 1;
+    while (g + held < totalSteps &&
+           track.steps[std::size_t((g + held) % patternLength)].kind == MusicStep::Kind::Hold) {
+        ++held;
+    }
+    static const Chord fallback;
+    const int stepsPerBar = recipe_.stepsPerBeat * recipe_.beatsPerBar;
+    const Chord& chord = recipe_.progression.empty()
+                             ? fallback
+                             : recipe_.progression[std::size_t(g / stepsPerBar) % recipe_.progression.size()];
+    const int base = 12 * (track.octave + 1);
+    std::vector<float> pitches;
+    if (s.kind == MusicStep::Kind::Note) {
+        pitches.push_back(float(s.midi));
+    } else if (s.kind == MusicStep::Kind::Degree) {
+        pitches.push_back(float(base + chord.root) + DegreeOffset(chord, s.degree) + 12.0f * s.octaveShift);
+    } else if (track.chord) {
+        // Close voicing inside one octave keeps the chord changes smooth.
+        for (int interval : chord.intervals)
+            pitches.push_back(float(base + (chord.root + interval) % 12));
+    } else if (!track.isDrum) {
+        pitches.push_back(float(base + chord.root));
+    }
+    const double step = recipe_.StepSeconds();
+    const double at = g * step + ((g % 2 == 1) ? recipe_.swing * step : 0.0);
+    const float velocity = s.kind == MusicStep::Kind::Hit ? s.velocity : 1.0f;
+    for (std::size_t layer = 0; layer < track.voices.size(); ++layer) {
+        const std::size_t begin = synth_.SampleAt(at + track.voices[layer].start);
+        if (track.isDrum && pitches.empty()) {
+            MixInto(Note(trackIndex, layer, -1, 0), begin, velocity * track.gain, clip_.samples, length_);
+            continue;
+        }
+        const float gain = velocity * track.gain / std::sqrt(float(pitches.size()));
+        for (float pitch : pitches)
+            MixInto(Note(trackIndex, layer, pitch, held), begin, gain, clip_.samples, length_);
+    }
+}
+
+bool MusicRendering::Continue(const std::function<bool()>& more) {
+    const int totalSteps = recipe_.TotalSteps();
+    while (!done_) {
+        if (track_ < recipe_.tracks.size()) {
+            if (recipe_.tracks[track_].steps.empty() || step_ >= totalSteps) {
+                ++track_;
+                step_ = 0;
+                continue;
+            }
+            RenderStep(track_, step_++);
+        } else {
+            Finish(clip_.samples, clip_.sampleRate, recipe_.gain, recipe_.peak, true);
+            notes_.clear();
+            done_ = true;
+            break;
+        }
+        if (!more())
+            break;
+    }
+    return done_;
+}
+
+AudioClip MusicRendering::Take() {
+    Continue([] { return true; });
+    return std::move(clip_);
 }
 
 }  // namespace dh

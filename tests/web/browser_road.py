@@ -7,9 +7,10 @@ pre-battle -> a whole battle -> outcome window -> back to the menu; the rank upl
 the server and the save must survive a reload. Later checks tap PLAY with a touch (no mouse event
 at all), turn the phone upright in Russian, type a name with the phone's keyboard up (the game
 moves up above it, and taps still land), play every screen's texts in both languages, watch the
-loading line in both, start offline, and play a first battle with the storage full (the save
-notice shows, nothing is announced that was not stored) and the phone turned upright mid-battle
-(the battle pauses).
+loading line in both, start offline, clear the storage under the running game (the save notice
+shows, nothing more is written), and play a first battle with the storage full (the save notice
+shows, nothing is announced that was not stored) and the phone turned upright mid-battle (the
+battle pauses).
 
 usage: browser_road.py SERVER_BINARY WEB_ROOT [SHOT_DIR]
 """
@@ -459,6 +460,7 @@ pref _lbScore
         check(shown(out, "ProfileNameText").get("text") == "-",
               f"offline, the leaderboard shows placeholders (got {shown(out, 'ProfileNameText')})")
 
+        storage_cleared_while_playing(driver)
         full_storage_first_battle(driver)
     finally:
         if driver:
@@ -485,6 +487,22 @@ def translations(key):
             lines = open(os.path.join(content, name), encoding="utf-8").read().split("\n")
             found += [lines[i + 1] for i in range(len(lines) - 1) if lines[i] == key]
     return found
+
+
+def storage_cleared_while_playing(driver):
+    """The site's storage cleared under the running game (site data cleared, another tab): the
+    menu says at once that nothing is saved, and nothing more is written, not even part of a save."""
+    run(driver, "click BackButton\nwait-scene MainMenu 3\nadvance 0.5")
+    driver.execute_script("localStorage.clear()")
+    time.sleep(3)  # real frames: the game looks again once a second
+    out = run(driver, "advance 0.2\nshow SaveNoticeBanner\nshow SaveNoticeText\n"
+                      "prefset _nickName string Keeper\npref _allBattlesCount")
+    notice = shown(out, "SaveNoticeText").get("text")
+    stored = driver.execute_script("return Object.keys(localStorage).filter((k) => k.startsWith('duelhall.'))")
+    check(shown(out, "SaveNoticeBanner").get("active") is True and notice in translations("1_main_save_read_only_notice")
+          and stored == [] and pref(out, "_allBattlesCount") not in (None, ("int", "0")),
+          f"storage cleared while playing: the menu says nothing is saved, the run goes on from memory, and "
+          f"nothing is written (notice {notice!r}, stored {stored}, battles {pref(out, '_allBattlesCount')})")
 
 
 def full_storage_first_battle(driver):

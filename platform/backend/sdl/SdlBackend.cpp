@@ -500,10 +500,14 @@ void SdlBackend::SetCovered(bool covered) {
 }
 
 void SdlBackend::SpreadFirstDrawing(bool on) {
-    if (impl_->pictures)
-        impl_->pictures->CapDeferredPixels(on ? std::size_t(2 * 1280 * 720) : 0);
+    if (impl_->pictures) {
+        impl_->pictures->CapDeferredPixels(on ? std::size_t(1280 * 720) : 0);
+        // A background as large as the screen shows first at a third of its size; its sharp
+        // raster follows once the screen is up.
+        impl_->pictures->DraftLarge(on ? std::size_t(1000 * 1000) : 0);
+    }
     if (impl_->texts)
-        impl_->texts->CapNewBlocks(on ? 8 : 0);
+        impl_->texts->CapNewBlocks(on ? 4 : 0);
 }
 
 bool SdlBackend::FrameIncomplete() const {

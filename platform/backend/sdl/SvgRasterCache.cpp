@@ -32,6 +32,7 @@ void SvgRasterCache::Clear() {
     }
     entries_.clear();
     index_.clear();
+    underWay_.clear();
     bytes_ = 0;
 }
 
@@ -142,6 +143,7 @@ SvgRasterCache::Entry* SvgRasterCache::Make(const Key& key) {
     if (!PictureSource::Draw(handle, *key.picture, key.w, key.h, key.mirrored, pixels)) {
         if (PictureSource::StillReading(handle)) {
             ++lacking_;
+            underWay_[{key.picture, key.mirrored}] = key;
             return nullptr;
         }
         Log::Write("Picture could not be drawn: " + key.picture->path);
@@ -204,7 +206,7 @@ PixelRect VisibleRows(const std::vector<std::uint32_t>& pixels, int w, int h,
 
 }  // namespace
 
-SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::uint32_t> pixels) {
+SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::uint32_t> pixels, bool draft) {
     bool opaque =
         std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
     PixelRect inner = opaque ? PixelRect{0, 0, key.w, key.h} : OpaqueInner(pixels, key.w, key.h);
@@ -225,6 +227,7 @@ SvgRasterCache::Entry* SvgRasterCache::Insert(const Key& key, std::vector<std::u
     e.inner = inner;
     e.visible = visible;
     e.rows = std::move(rows);
+    e.draft = draft;
     index_[key] = entries_.begin();
     if (keepPixels_) {
         e.bytes = bytes + e.rows.size() * sizeof(std::uint32_t);
@@ -255,6 +258,19 @@ std::size_t SvgRasterCache::DrawDeferred() {
             pixels += std::size_t(keys[kept].w) * std::size_t(keys[kept].h), ++kept;
         lacking_ = keys.size() - kept;
         keys.resize(kept);
+    }
+    // A large picture not drawn before is drawn small first, while drafts are asked for.
+    std::vector<char> drafts(keys.size(), 0);
+    if (draftOver_ > 0) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            Key& key = keys[i];
+            if (std::size_t(key.w) * std::size_t(key.h) <= draftOver_ ||
+                Nearest(*key.picture, key.w, key.h, key.mirrored))
+                continue;
+            key.w = std::max(1, key.w / 3);
+            key.h = std::max(1, key.h / 3);
+            drafts[i] = 1;
+        }
     }
     // Room first: the old screen's rasters go before the new screen's are drawn, not after.
     std::size_t needed = 0;
@@ -369,11 +385,15 @@ std::size_t SvgRasterCache::DrawDeferred() {
     for (Job& job : jobs) {
         bool failed = false;
         for (std::size_t k = 0; k < job.keys.size(); ++k) {
-            if (job.drawn[k])
-                Insert(keys[job.keys[k]], std::move(job.pixels[k]));
-            else if (job.handle && PictureSource::StillReading(job.handle))
+            const Key& key = keys[job.keys[k]];
+            if (job.drawn[k]) {
+                underWay_.erase({key.picture, key.mirrored});
+                if (!index_.count(key))
+                    Insert(key, std::move(job.pixels[k]), drafts[job.keys[k]] != 0);
+            } else if (job.handle && PictureSource::StillReading(job.handle)) {
                 ++lacking_;
-            else if (job.handle)
+                underWay_[{key.picture, key.mirrored}] = key;
+            } else if (job.handle)
                 failed = true;
         }
         const std::string& path = job.picture->path;
@@ -392,14 +412,33 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
     if (picture.path.empty())
         return nullptr;
     Key key{&picture, std::clamp(width, 1, 8192), std::clamp(height, 1, 8192), mirrored};
+    auto close = [](int have, int want) { return std::abs(have - want) <= std::max(1, want / 200); };
+    // A raster still being drawn goes on being drawn: at its own size, for a size near enough to
+    // take it, and with no frames of settling (it settled before it was begun).
+    auto going = underWay_.find({&picture, mirrored});
+    const bool continuing = going != underWay_.end() &&
+                            (going->second == key ||
+                             (nearSizes_ && close(going->second.w, key.w) && close(going->second.h, key.h)));
+    if (continuing)
+        key = going->second;
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
         it->second->usedInFrame = frame_;
         return &*it->second;
     }
     const Entry* near = Nearest(picture, key.w, key.h, mirrored);
+    const Key nearKey = near ? near->key : Key{};
+    auto standIn = [&](bool settling) {
+        auto standing = index_.find(nearKey)->second;
+        entries_.splice(entries_.begin(), entries_, standing);
+        standing->usedInFrame = frame_;
+        standIns_ += settling ? 1 : 0;
+        return &*standing;
+    };
+    // While drafts are asked for, any raster of the picture will do.
+    if (near && draftOver_ > 0)
+        return standIn(false);
     if (near && nearSizes_) {
-        auto close = [](int have, int want) { return std::abs(have - want) <= std::max(1, want / 200); };
         if (close(near->key.w, key.w) && close(near->key.h, key.h)) {
             auto hit = index_.find(near->key)->second;
             entries_.splice(entries_.begin(), entries_, hit);
@@ -407,22 +446,22 @@ SvgRasterCache::Entry* SvgRasterCache::Find(const Picture& picture, int width, i
             return &*hit;
         }
     }
-    if (near) {
+    // A draft is no size of its own: its sharp raster is drawn at once.
+    if (near && !near->draft && !continuing) {
         Pending& p = pending_.try_emplace(key, Pending{frame_, frame_}).first->second;
         if (p.last < frame_ - 1)
             p.first = frame_;
         p.last = frame_;
-        if (frame_ - p.first < SettleFrames - 1) {
-            // In use now: to the front, as a hit goes.
-            auto standing = index_.find(near->key)->second;
-            entries_.splice(entries_.begin(), entries_, standing);
-            standing->usedInFrame = frame_;
-            ++standIns_;
-            return &*standing;
-        }
+        if (frame_ - p.first < SettleFrames - 1)
+            return standIn(true);  // in use now: to the front, as a hit goes
     }
     pending_.erase(key);
-    return Make(key);
+    Entry* made = Make(key);
+    // Until the raster is drawn (later this frame, or over frames while its source is still
+    // read), the one there is stands in rather than nothing.
+    if (!made && near && index_.count(nearKey) && (defer_ || StillReading(picture)))
+        return standIn(false);
+    return made;
 }
 
 bool SvgRasterCache::StillReading(const Picture& picture) const {

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/sdl/PictureSource.h"
@@ -61,6 +63,11 @@ public:
     // can spread a screen's first drawing over several frames. Lacking() is how many the last
     // DrawDeferred() left, with those whose source is still being read.
     void CapDeferredPixels(std::size_t pixels) { deferredCap_ = pixels; }
+    // While above 0, a noted raster of more pixels than this, of a picture that has no raster yet,
+    // is first drawn at a third of its width and height, and stands in for the picture's sharp
+    // rasters for as long as this stays on: a screen's first drawing shows sooner. Once it is off,
+    // the sharp rasters are drawn at once, the drafts standing in while they are drawn.
+    void DraftLarge(std::size_t pixels) { draftOver_ = pixels; }
     std::size_t Lacking() const { return lacking_; }
     // Rasters of another size that stood in for a settling one since BeginFrame().
     int StandIns() const { return standIns_; }
@@ -108,6 +115,7 @@ private:
         long usedInFrame = 0;
         PixelRect inner, visible;
         std::vector<std::uint32_t> rows;
+        bool draft = false;  // drawn small for DraftLarge
     };
     struct Pending {
         long first, last;
@@ -115,7 +123,7 @@ private:
     PictureSource::Handle* HandleFor(const Picture& picture);
     void EvictTo(std::size_t budget);
     Entry* Make(const Key& key);
-    Entry* Insert(const Key& key, std::vector<std::uint32_t> pixels);
+    Entry* Insert(const Key& key, std::vector<std::uint32_t> pixels, bool draft = false);
     Entry* Find(const Picture& picture, int width, int height, bool mirrored);
     bool EnsureTexture(Entry& entry);
     const Entry* Nearest(const Picture& picture, int w, int h, bool mirrored) const;
@@ -138,9 +146,13 @@ private:
     bool defer_ = false;
     bool nearSizes_ = false;
     std::size_t deferredCap_ = 0;
+    std::size_t draftOver_ = 0;
     std::size_t lacking_ = 0;
     int standIns_ = 0;
     std::vector<Key> deferred_;
+    // Rasters whose drawing goes on over frames (a source that draws a large one in pieces), by
+    // picture and mirroring: a size a pixel off asks for the one under way (see ScaleNearSizes).
+    std::map<std::pair<const Picture*, bool>, Key> underWay_;
 };
 
 }  // namespace dh

@@ -40,24 +40,22 @@ EM_JS(void, dh_pictures_prepare, (const char* dir), {
     state.known = new Set(queue);
     // Whether some are still loading (a script waits for them before its next command).
     state.busy = function () { return state.images.size < state.known.size; };
-    // A picture asked for before its turn goes first.
+    // A picture asked for before its turn starts loading at once, beside those under way.
     state.want = function (full) {
         var at = queue.indexOf(full);
-        if (at > 0) queue.unshift(queue.splice(at, 1)[0]);
+        if (at >= 0) load(queue.splice(at, 1)[0], false);
     };
     var next = function () {
         var full = queue.shift();
-        if (full === undefined) return;
+        if (full !== undefined) load(full, true);
+    };
+    var load = function (full, chained) {
         var image = new Image();
         var done = function (loaded) {
             state.images.set(full, loaded ? image : null);
-            setTimeout(next, 0);
+            if (chained) setTimeout(next, 0);
         };
-        image.onload = function () {
-            // Decoded before the first draw asks for it, so that drawing never waits on parsing.
-            (image.decode ? image.decode() : Promise.resolve()).then(function () { done(true); },
-                                                                   function () { done(true); });
-        };
+        image.onload = function () { done(true); };
         image.onerror = function () { done(false); };
         // The desktop's librsvg draws every stroke scaled with the picture, vector-effect or not;
         // a browser keeps a non-scaling stroke at its width in screen pixels, a fraction of the
@@ -84,22 +82,22 @@ EM_JS(void, dh_pictures_want, (const char* path), {
 });
 // clang-format on
 
-// Draws the picture stretched to w × h into `out` (w * h * 4 bytes, RGBA, straight alpha); 0 when
-// it cannot.
+// Draws rows y0 .. y0 + rows of the picture stretched to w × h into `out` (w * rows * 4 bytes,
+// RGBA, straight alpha); 0 when it cannot.
 // clang-format off
-EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, std::uint8_t* out), {
+EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, int y0, int rows, std::uint8_t* out), {
     var state = Module.dhPictures;
     var image = state && state.images.get(UTF8ToString(path));
     if (!image) return 0;
     if (!state.canvas) {
-        state.canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(w, h)
+        state.canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(w, rows)
                                                                : document.createElement("canvas");
     }
     var canvas = state.canvas;
-    if (canvas.width < w || canvas.height < h) {
+    if (canvas.width < w || canvas.height < rows) {
         // Grown only, never shrunk: a new size drops the context's state and memory.
         canvas.width = Math.max(canvas.width, w);
-        canvas.height = Math.max(canvas.height, h);
+        canvas.height = Math.max(canvas.height, rows);
         state.context = null;
     }
     if (!state.context) {
@@ -109,14 +107,18 @@ EM_JS(int, dh_pictures_draw, (const char* path, int w, int h, int mirrored, std:
     }
     var ctx = state.context;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, w, h);
-    if (mirrored) ctx.setTransform(-1, 0, 0, 1, w, 0);
+    ctx.clearRect(0, 0, w, rows);
+    if (mirrored) ctx.setTransform(-1, 0, 0, 1, w, -y0);
+    else ctx.setTransform(1, 0, 0, 1, 0, -y0);
     ctx.drawImage(image, 0, 0, w, h);
-    var pixels = ctx.getImageData(0, 0, w, h).data;
+    var pixels = ctx.getImageData(0, 0, w, rows).data;
     HEAPU8.set(pixels, out);
     return 1;
 });
 // clang-format on
+
+// A large raster is drawn a band of rows a call, so that no task of the page's draws all of it.
+constexpr std::size_t kBandPixels = 640 * 1024;
 
 }  // namespace
 
@@ -132,6 +134,14 @@ namespace PictureSource {
 
 struct Handle {
     std::string path;
+    // Rasters under way, drawn in bands.
+    struct Partial {
+        int w = 0, h = 0;
+        bool mirrored = false;
+        int rows = 0;  // drawn so far
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<Partial> partials;
 };
 
 // The browser build has one thread.
@@ -152,13 +162,32 @@ bool Draw(Handle* handle, const Picture&, int w, int h, bool mirrored, std::vect
         dh_pictures_want(handle->path.c_str());
         return false;
     }
-    pixels.resize(std::size_t(w) * std::size_t(h));
-    if (!dh_pictures_draw(handle->path.c_str(), w, h, mirrored ? 1 : 0,
-                          reinterpret_cast<std::uint8_t*>(pixels.data())))
+    auto it = std::find_if(handle->partials.begin(), handle->partials.end(), [&](const Handle::Partial& p) {
+        return p.w == w && p.h == h && p.mirrored == mirrored;
+    });
+    if (it == handle->partials.end()) {
+        // A size given up for another is not kept for long (its pixels are a whole raster's).
+        if (handle->partials.size() >= 2)
+            handle->partials.erase(handle->partials.begin());
+        it = handle->partials.insert(handle->partials.end(), Handle::Partial{w, h, mirrored, 0, {}});
+        it->pixels.resize(std::size_t(w) * std::size_t(h));
+    }
+    Handle::Partial& partial = *it;
+    const int rows = std::min(h - partial.rows, std::max(1, int(kBandPixels / std::size_t(w))));
+    std::uint32_t* band = partial.pixels.data() + std::size_t(partial.rows) * std::size_t(w);
+    if (!dh_pictures_draw(handle->path.c_str(), w, h, mirrored ? 1 : 0, partial.rows, rows,
+                          reinterpret_cast<std::uint8_t*>(band))) {
+        handle->partials.erase(it);
         return false;
+    }
     // The canvas gives R, G, B, A bytes; the game's rasters are 0xAARRGGBB words.
-    for (std::uint32_t& p : pixels)
-        p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    for (std::uint32_t *p = band, *end = band + std::size_t(rows) * std::size_t(w); p != end; ++p)
+        *p = (*p & 0xFF00FF00u) | ((*p & 0xFFu) << 16) | ((*p >> 16) & 0xFFu);
+    partial.rows += rows;
+    if (partial.rows < h)
+        return false;  // the rest in the next frames (StillReading)
+    pixels = std::move(partial.pixels);
+    handle->partials.erase(it);
     return true;
 }
 
@@ -167,7 +196,7 @@ void Release(Handle* handle) {
 }
 
 bool StillReading(Handle* handle) {
-    return handle && dh_pictures_state(handle->path.c_str()) == 1;
+    return handle && (dh_pictures_state(handle->path.c_str()) == 1 || !handle->partials.empty());
 }
 
 }  // namespace PictureSource

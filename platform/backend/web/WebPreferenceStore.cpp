@@ -82,6 +82,30 @@ EM_JS(void, dh_storage_remove, (const char* name, int nameLength), {
 
 // Outside the prefix, so that it is never taken for a key.
 constexpr std::string_view kGroupEntry = "duelhall.group";
+// Stored while the save is, outside the prefix (a reset of the progress keeps it): when it is gone,
+// the site's storage was cleared under the running game (site data cleared, or another tab).
+constexpr std::string_view kKeptEntry = "duelhall.kept";
+
+// Whether the storage was cleared since dh_storage_watch: the entry gone, or another tab's
+// clear() seen (a tab started since may have stored the entry again).
+// clang-format off
+EM_JS(int, dh_storage_cleared, (const char* name, int nameLength), {
+    var key = UTF8ToString(name, nameLength);
+    if (Module.dhStorageCleared) return 1;
+    try { return window.localStorage.getItem(key) === null ? 1 : 0; } catch (e) { return 1; }
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, dh_storage_watch, (const char* name, int nameLength), {
+    var key = UTF8ToString(name, nameLength);
+    Module.dhStorageCleared = false;
+    window.addEventListener("storage", function (e) {
+        if (e.storageArea === window.localStorage && (e.key === null || (e.key === key && e.newValue === null)))
+            Module.dhStorageCleared = true;
+    });
+});
+// clang-format on
 
 std::string TakeText(char* text) {
     std::string s = text ? text : "";
@@ -138,8 +162,29 @@ WebPreferenceStore::WebPreferenceStore(std::string prefix) : prefix_(std::move(p
     std::string probe = prefix_ + ".probe";
     std::string why = Set(probe, "");
     dh_storage_remove(probe.data(), int(probe.size()));
-    if (!why.empty())
+    if (!why.empty()) {
         Refused(why);
+        return;
+    }
+    if (why = Set(kKeptEntry, "1"); !why.empty()) {
+        Refused(why);
+        return;
+    }
+    dh_storage_watch(kKeptEntry.data(), int(kKeptEntry.size()));
+}
+
+bool WebPreferenceStore::StillStored() {
+    if (!Writing())
+        return false;
+    if (!dh_storage_cleared(kKeptEntry.data(), int(kKeptEntry.size())))
+        return true;
+    // What the storage holds now is not this save: writing on would store a part of it as if it
+    // were whole. The run goes on from memory, and says that nothing is saved.
+    memory_.SetKeeping(Keeping::ReadOnly);
+    Log::Write(
+        "prefs: the browser's storage was cleared while the game ran; it is shown as saved, but "
+        "nothing is saved this run");
+    return false;
 }
 
 void WebPreferenceStore::Refused(const std::string& why) {
@@ -190,7 +235,7 @@ void WebPreferenceStore::CommitGroup() {
     bool clear = clearedInGroup_;
     pending_.clear();
     clearedInGroup_ = false;
-    if ((set.empty() && !clear) || !Writing())
+    if ((set.empty() && !clear) || !StillStored())
         return;
     std::string entry = nlohmann::json{{"clear", clear}, {"set", set}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -208,7 +253,7 @@ void WebPreferenceStore::Store(std::string_view key, std::string stored) {
         return;
     }
     // Once refused, nothing more is written: what is stored stays a save that was whole.
-    if (!Writing())
+    if (!StillStored())
         return;
     if (std::string why = Set(prefix_ + std::string(key), stored); !why.empty())
         Refused(why);
@@ -243,7 +288,7 @@ void WebPreferenceStore::ClearAll() {
         clearedInGroup_ = true;
         return;
     }
-    if (!Writing())
+    if (!StillStored())
         return;
     std::map<std::string, std::string> stored;
     ReadAll(prefix_, stored);

@@ -13,7 +13,9 @@
 // storage is full, a private window, storage turned off): then the store says so once in the
 // log, stops writing (what is stored stays as it was after the last write the browser took)
 // and keeps the run's changes in memory only, which Keeps() tells the game, as the desktop's
-// store does for a save it may not write.
+// store does for a save it may not write. So it does when the site's storage is cleared while the
+// game runs (the player clears the site's data, or another tab clears it): found before each
+// write and whenever StillStored() is asked.
 #include <map>
 #include <string>
 
@@ -35,6 +37,9 @@ public:
     void ClearAll() override;
     std::vector<Entry> All() override;
     Keeping Keeps() const override { return memory_.Keeps(); }
+    // False once writes no longer reach the storage: refused, or the storage cleared under the
+    // game since it started (the store then stops writing, as for a refused write).
+    bool StillStored();
 
 protected:
     void OpenGroup() override;

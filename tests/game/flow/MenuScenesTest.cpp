@@ -113,6 +113,23 @@ TEST(MenuSaveNoticeTest, TheMenuSaysWhenProgressWillNotBeSaved) {
     }
 }
 
+TEST(MenuSaveNoticeTest, AStoreThatStopsSavingWhileTheMenuIsUpIsSaidAtOnce) {
+    test::FlowTestWorld world;
+    world.rt.SetSystemLanguage("English");
+    RegisterGameScenes(world.rt.Scenes());
+    world.Open("MainMenu");
+    world.Advance(0.2);
+    Object* banner = world.Active().FindObject("SaveNoticeBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->ActiveInHierarchy());
+    // The browser's storage cleared under the running game.
+    world.prefs.SetKeeping(PreferenceStore::Keeping::ReadOnly);
+    world.Advance(0.1);
+    EXPECT_TRUE(banner->ActiveInHierarchy());
+    EXPECT_EQ(world.Active().FindObject("SaveNoticeText")->Get<Text>()->text,
+              "Your save cannot be written: progress made now will not be kept.");
+}
+
 TEST_F(MenuScenesTest, TheSettingsWindowOpensWithItsSwitchesAndCloses) {
     EXPECT_FALSE(Named("SettingsWindowObject").ActiveSelf());
     ASSERT_TRUE(Click("SettingsButton"));

@@ -130,6 +130,34 @@ TEST(SoundRecipesTest, MusicIsRenderedTheFirstTimeItIsAskedForJustAsItWouldBeAtO
     EXPECT_EQ(menu->samples, Synth().Render(*recipes.FindMusic("music_menu")).samples);
 }
 
+TEST(SoundRecipesTest, MusicRenderedAFewStepsAtATimeHasTheSamplesOfMusicRenderedAtOnce) {
+    SoundRecipes recipes;
+    ASSERT_TRUE(recipes.LoadFolder(kSounds));
+    ASSERT_FALSE(recipes.Music().empty());
+    for (const MusicRecipe& music : recipes.Music()) {
+        const AudioClip whole = Synth().Render(music);
+        // A step at a time, some at a time, and cut off half way by taking the clip early.
+        for (int stepsPerCall : {1, 37, 0}) {
+            SCOPED_TRACE(music.name + " by " + std::to_string(stepsPerCall));
+            MusicRendering rendering(Synth(), music);
+            int calls = 0;
+            int total = music.TotalSteps() * int(music.tracks.size());
+            while (!rendering.Done() && (stepsPerCall > 0 || calls < total / 2)) {
+                int left = stepsPerCall > 0 ? stepsPerCall : 1;
+                rendering.Continue([&] { return --left > 0; });
+                ++calls;
+            }
+            if (stepsPerCall > 0) {
+                EXPECT_GT(calls, 2) << "cut into pieces";
+            }
+            AudioClip clip = rendering.Take();
+            EXPECT_EQ(clip.name, music.name);
+            EXPECT_EQ(clip.sampleRate, whole.sampleRate);
+            EXPECT_EQ(clip.samples, whole.samples);
+        }
+    }
+}
+
 struct BadRecipe {
     const char* text;
     int line;

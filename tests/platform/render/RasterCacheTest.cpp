@@ -143,5 +143,35 @@ TEST(RasterCache, ScalingTargetsTakeNearSizesAsTheirOwn) {
     }
 }
 
+// A screen's first drawing may draw its largest pictures small: the draft stands in, as any raster
+// of the picture does while drafts are on, and the sharp raster is drawn as soon as they are off,
+// with no frames of settling; a small picture is drawn sharp at once.
+TEST(RasterCache, DraftsOfLargePicturesStandInUntilTheFirstDrawingIsOver) {
+    ArtFolder art;
+    Picture large = art.Square("large", "#ff0000"), small = art.Square("small", "#00ff00");
+    SvgRasterCache cache(nullptr, 64u << 20, true);
+    SvgRasterCache::Raster out;
+    auto frame = [&](const Picture& p, int w, int h) {
+        cache.BeginFrame();
+        cache.DeferMisses(true);
+        bool had = cache.Get(p, w, h, false, out);
+        cache.DrawDeferred();
+        bool got = cache.Get(p, w, h, false, out);
+        cache.DeferMisses(false);
+        return had || got ? out.width : 0;
+    };
+    cache.DraftLarge(1000 * 1000);
+    EXPECT_EQ(frame(large, 1200, 900), 400);
+    EXPECT_EQ(out.height, 300);
+    EXPECT_EQ(out.pixels[150 * 400 + 200], 0xFFFF0000u) << "the picture, drawn small";
+    EXPECT_EQ(frame(small, 600, 400), 600);
+    EXPECT_EQ(frame(large, 1210, 900), 400) << "any raster of it will do meanwhile";
+    EXPECT_EQ(cache.Entries(), 2u);
+    cache.DraftLarge(0);
+    EXPECT_EQ(frame(large, 1200, 900), 1200);
+    EXPECT_EQ(cache.StandIns(), 0);
+    EXPECT_EQ(frame(small, 600, 400), 600);
+}
+
 }  // namespace
 }  // namespace dh
