@@ -9,6 +9,7 @@
 #include "game/leaderboard/LBSceneFill.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/leaderboard/LBSlot.h"
+#include "game/leaderboard/ProgressStatus.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
@@ -103,6 +104,18 @@ void BuildLeaderboardScene(Scene& scene) {
     own.NameAddonText = &UI::AddText(own.GetObject(), "NameAddonText", {0, 0.5f}, {nameCentre, lineBox.y / 2},
                                      lineBox, "", 24, Align::TopLeft, UI::Paper);
     own.NameAddonText->wrap = false;
+    // The verified score on the upper line at the right, and under it how many battles still
+    // wait to be sent, when some do.
+    RectTransform* scoreRect = own.CSText->GetObject().Get<RectTransform>();
+    const Vec2 scoreBox{scoreRect->sizeDelta.x, ownHeight / 2};
+    const float scoreCentre = scoreRect->anchoredPosition.x;
+    scoreRect->SetRect({1, 0.5f}, {scoreCentre, -scoreBox.y / 2}, scoreBox);
+    own.CSText->alignment = Align::BottomRight;
+    ProgressStatus& status = own.GetObject().Add<ProgressStatus>();
+    status.WaitingText =
+        &UI::AddText(own.GetObject(), "WaitingText", {1, 0.5f}, {scoreCentre, scoreBox.y / 2}, scoreBox, "",
+                     20, Align::TopRight, UI::Paper);
+    status.WaitingText->wrap = false;
     fill.YourProfileLBSlot = &own.GetObject();
 
     // Left of the board: a badge and the player's position among all players.

@@ -45,6 +45,13 @@ inline constexpr const char* kLbScore = "_lbScore";
 inline constexpr const char* kBattleRecordFirst = "_battleRecordFirst";
 inline constexpr const char* kBattleRecordNext = "_battleRecordNext";
 inline constexpr const char* kBattleRecordSlotPrefix = "_battleRecord_";
+// The score the leaderboard computed from the battles it replayed, as its last answer to an
+// upload of them gave it (ProgressSend). Absent until the board has taken one of this save's
+// events; only the board's answers write it.
+inline constexpr const char* kVerifiedScore = "_verifiedScore";
+// 1 once a save that had progress before the board replayed battles was told that its fighters
+// stay and the board counts what is won from then on (ProgressNotice).
+inline constexpr const char* kOldSaveNoticeSeen = "_oldSaveNoticeSeen";
 
 // --- characters
 // A character has two key codes, "<stem>_player" for its player template and "<stem>_enemy" for

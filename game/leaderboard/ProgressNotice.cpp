@@ -1,0 +1,77 @@
+#include "game/leaderboard/ProgressNotice.h"
+
+#include "game/common/SavedData.h"
+#include "game/common/ThatLanguage.h"
+#include "game/leaderboard/ProgressRun.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextFit.h"
+
+namespace dh {
+
+namespace {
+// Written when a save takes its first event number, with the progress as it stood then.
+constexpr const char* kProgressStart = "_progressStart";
+}  // namespace
+
+bool ProgressNotice::IsUntoldOldSave(PreferenceStore& prefs) {
+    if (prefs.TypeOf(kProgressStart) != PreferenceStore::KeyType::Absent ||
+        prefs.ReadInt(saved::kOldSaveNoticeSeen) == 1)
+        return false;
+    return saved::ReadCount(prefs, saved::kAllBattlesCount) > 0 ||
+           saved::ReadCount(prefs, saved::kCaseCount) > 0;
+}
+
+void ProgressNotice::Start() {
+    if (Banner)
+        Banner->SetActive(false);
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    if (IsUntoldOldSave(prefs) && prefs.Keeps() == PreferenceStore::Keeping::Saved) {
+        Say(kOldSaveKey);
+        prefs.WriteInt(saved::kOldSaveNoticeSeen, 1);
+        Log::Write(
+            "leaderboard: this save's progress came before the board replayed battles; its fighters "
+            "stay and the board counts what is won from now on (said once)");
+        return;
+    }
+    Update();
+}
+
+void ProgressNotice::Update() {
+    // What the board said is told once, here or on a later screen, over nothing else being said.
+    if (saying_)
+        return;
+    ProgressRun* run = ProgressRun::Find(*GetScene());
+    if (!run)
+        return;
+    switch (run->TakeNotice()) {
+        case ProgressRun::Notice::NeedsUpdate:
+            Say(kUpdateKey);
+            break;
+        case ProgressRun::Notice::NotOwner:
+            Say(kNotOwnerKey);
+            break;
+        case ProgressRun::Notice::None:
+            break;
+    }
+}
+
+void ProgressNotice::Say(const char* key) {
+    saying_ = true;
+    if (Banner)
+        Banner->SetActive(true);
+    if (NoticeText) {
+        const ThatLanguage* language = ThatLanguage::InScene(*GetScene());
+        TextFit::Show(*NoticeText, size_, language ? language->FindTranslateByKey(key) : std::string(key));
+    }
+}
+
+void ProgressNotice::RemapReferences(const ReferenceMap& map) {
+    map.Remap(Banner);
+    map.Remap(NoticeText);
+}
+
+}  // namespace dh
