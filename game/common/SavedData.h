@@ -45,6 +45,11 @@ inline constexpr const char* kLbScore = "_lbScore";
 inline constexpr const char* kBattleRecordFirst = "_battleRecordFirst";
 inline constexpr const char* kBattleRecordNext = "_battleRecordNext";
 inline constexpr const char* kBattleRecordSlotPrefix = "_battleRecord_";
+// Progress events (ProgressEvent.h): the number the next event gets, and the save's progress
+// keys as they stood when it took its first number (ProgressSnapshotText), the starting point
+// the leaderboard counts from.
+inline constexpr const char* kProgressNumber = "_progressNumber";
+inline constexpr const char* kProgressStart = "_progressStart";
 // The score the leaderboard computed from the battles it replayed, as its last answer to an
 // upload of them gave it (ProgressSend). Absent until the board has taken one of this save's
 // events; only the board's answers write it.

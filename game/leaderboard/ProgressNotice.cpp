@@ -12,13 +12,8 @@
 
 namespace dh {
 
-namespace {
-// Written when a save takes its first event number, with the progress as it stood then.
-constexpr const char* kProgressStart = "_progressStart";
-}  // namespace
-
 bool ProgressNotice::IsUntoldOldSave(PreferenceStore& prefs) {
-    if (prefs.TypeOf(kProgressStart) != PreferenceStore::KeyType::Absent ||
+    if (prefs.TypeOf(saved::kProgressStart) != PreferenceStore::KeyType::Absent ||
         prefs.ReadInt(saved::kOldSaveNoticeSeen) == 1)
         return false;
     return saved::ReadCount(prefs, saved::kAllBattlesCount) > 0 ||

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/common/BattleRecordQueue.h"
+#include "game/common/ProgressEvent.h"
 #include "game/common/SavedData.h"
 #include "game/leaderboard/IDSystem.h"
 #include "game/leaderboard/LBServerAddress.h"
@@ -20,10 +21,6 @@
 namespace dh {
 
 namespace {
-
-// The snapshot of the save's progress as it stood when it took its first event number; the
-// board starts this player from it until it has taken one of their events.
-constexpr const char* kProgressStart = "_progressStart";
 
 std::vector<std::string_view> Words(std::string_view text) {
     std::vector<std::string_view> words;
@@ -70,28 +67,14 @@ std::optional<ProgressOutbox::Event> ProgressOutbox::Oldest() {
         return std::nullopt;
     Event event;
     event.text = BattleRecordText(entry->record);
-    event.number = NumberOf(event.text).value_or(std::uint64_t(entry->number));
+    // A record kept before battles were numbered events has only its place in the queue.
+    std::optional<ProgressEvent> parsed = ParseProgressEvent(event.text);
+    event.number = parsed ? parsed->number : std::uint64_t(entry->number);
     return event;
 }
 
 void ProgressOutbox::RemoveOldest() {
     BattleRecordQueue(store_).RemoveOldest();
-}
-
-std::optional<std::uint64_t> ProgressOutbox::NumberOf(std::string_view eventText) {
-    std::size_t at = 0;
-    while (at < eventText.size()) {
-        std::size_t end = eventText.find('\n', at);
-        std::string_view line = eventText.substr(at, end == std::string_view::npos ? end : end - at);
-        std::vector<std::string_view> words = Words(line);
-        std::uint64_t number = 0;
-        if (words.size() == 2 && words[0] == "number" && ReadNumber(words[1], number))
-            return number;
-        if (end == std::string_view::npos)
-            break;
-        at = end + 1;
-    }
-    return std::nullopt;
 }
 
 // --- the answers
@@ -181,7 +164,7 @@ Sequence ProgressSend::SendQueuedSequence() {
         // Until the board has taken one of this save's events it needs to know where the save
         // started from; it has answered with a verified score once it has.
         if (prefs.TypeOf(saved::kVerifiedScore) == PreferenceStore::KeyType::Absent)
-            fields.emplace_back("start", prefs.ReadString(kProgressStart));
+            fields.emplace_back("start", prefs.ReadString(saved::kProgressStart));
         std::shared_ptr<HttpRequest> request = Runtime::Current().Http().PostForm(url, fields);
         co_await request;
         const ProgressAnswer answer = ProgressAnswer::Read(request->Response());

@@ -38,9 +38,6 @@ public:
     std::optional<Event> Oldest();
     void RemoveOldest();
 
-    // The number an event's text gives on its "number" line; nothing when it has none.
-    static std::optional<std::uint64_t> NumberOf(std::string_view eventText);
-
 private:
     PreferenceStore& store_;
 };
