@@ -7,6 +7,7 @@
 #include "game/common/SavedData.h"
 #include "game/support/BattleSensiblePlayer.h"
 #include "game/support/FlowTestWorld.h"
+#include "platform/net/FakeHttpClient.h"
 #include "scenes/SceneList.h"
 
 namespace dh {
@@ -16,6 +17,11 @@ namespace {
 // players' stores hold, and a renamed key must fail this test.
 TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     test::FlowTestWorld world;
+    // A board that takes the battle: its answer adds the verified score.
+    FakeHttpClient http;
+    http.SetSuccess("https://board.test/inapp/progress.php", "accepted 0 9");
+    world.rt.SetHttp(&http);
+    world.rt.SetLeaderboardUrl("https://board.test");
     world.rt.SetSystemLanguage("English");
     RegisterGameScenes(world.rt.Scenes());
     world.Open("MainMenu");
@@ -37,12 +43,13 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     test::BattleResult result = test::PlaySensibleBattle(world.rt, "char42_player", "char01_enemy");
     ASSERT_TRUE(result.finished);
     world.Advance(3.0);  // the outcome window and what it stores
-    // A battle adds its counts, the fighter's experience and its record waiting to be sent; a win
-    // also the beaten one's card.
+    // A battle adds its counts, the fighter's experience and its record waiting to be sent (and
+    // sent: the board's answer leaves its verified score); a win also the beaten one's card.
     std::vector<std::string> afterBattle = freshInstall;
     // The first battle's guide was shown, once for good.
-    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp", "_battleGuideSeen",
-                                           "_battleRecordFirst", "_battleRecordNext", "_battleRecord_0"});
+    afterBattle.insert(afterBattle.end(),
+                       {"_allBattlesCount", "char42_player_xp", "_battleGuideSeen", "_battleRecordFirst",
+                        "_battleRecordNext", "_battleRecord_0", "_verifiedScore"});
     if (result.playerWon)
         afterBattle.insert(afterBattle.end(), {"_winBattlesCount", "char01_player"});
     // One win in five on average also brings a case; which one does is the battle's draw.
