@@ -54,9 +54,11 @@ inline constexpr const char* kProgressStart = "_progressStart";
 // upload of them gave it (ProgressSend). Absent until the board has taken one of this save's
 // events; only the board's answers write it.
 inline constexpr const char* kVerifiedScore = "_verifiedScore";
-// 1 once a save that had progress before the board replayed battles was told that its fighters
-// stay and the board counts what is won from then on (ProgressNotice).
-inline constexpr const char* kOldSaveNoticeSeen = "_oldSaveNoticeSeen";
+// 1 once the main menu has looked whether the save had progress from before the board replayed
+// battles, and if it had, told the player that its fighters stay and the board counts what is won
+// from then on (ProgressNotice). Written on the first start that has the check, so a save that
+// starts fresh is never taken for an old one.
+inline constexpr const char* kOldSaveChecked = "_oldSaveChecked";
 
 // --- characters
 // A character has two key codes, "<stem>_player" for its player template and "<stem>_enemy" for

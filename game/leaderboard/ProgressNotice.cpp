@@ -12,9 +12,8 @@
 
 namespace dh {
 
-bool ProgressNotice::IsUntoldOldSave(PreferenceStore& prefs) {
-    if (prefs.TypeOf(saved::kProgressStart) != PreferenceStore::KeyType::Absent ||
-        prefs.ReadInt(saved::kOldSaveNoticeSeen) == 1)
+bool ProgressNotice::IsOldSave(PreferenceStore& prefs) {
+    if (prefs.TypeOf(saved::kProgressStart) != PreferenceStore::KeyType::Absent)
         return false;
     return saved::ReadCount(prefs, saved::kAllBattlesCount) > 0 ||
            saved::ReadCount(prefs, saved::kCaseCount) > 0;
@@ -23,16 +22,20 @@ bool ProgressNotice::IsUntoldOldSave(PreferenceStore& prefs) {
 void ProgressNotice::Start() {
     if (Banner)
         Banner->SetActive(false);
+    // What the board said weighs more: an old save hears its news on the next start.
+    Update();
+    if (saying_)
+        return;
     PreferenceStore& prefs = Runtime::Current().Prefs();
-    if (IsUntoldOldSave(prefs) && prefs.Keeps() == PreferenceStore::Keeping::Saved) {
+    if (prefs.ReadInt(saved::kOldSaveChecked) == 1)
+        return;
+    if (IsOldSave(prefs)) {
         Say(kOldSaveKey);
-        prefs.WriteInt(saved::kOldSaveNoticeSeen, 1);
         Log::Write(
             "leaderboard: this save's progress came before the board replayed battles; its fighters "
-            "stay and the board counts what is won from now on (said once)");
-        return;
+            "stay and the board counts what is won from now on");
     }
-    Update();
+    prefs.WriteInt(saved::kOldSaveChecked, 1);
 }
 
 void ProgressNotice::Update() {

@@ -3,7 +3,8 @@
 // board's replayed battles: that the board needs a newer game, that it does not take this save's
 // battles (both learnt from the board this run, and said on the first screen after), or, for a
 // save that had progress before the board replayed battles, that its fighters stay and the board
-// counts what is won from now on (said once for good). Hidden when there is nothing to say.
+// counts what is won from now on (said once for good, on the first start of a game that tells it).
+// Hidden when there is nothing to say.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -24,8 +25,8 @@ public:
     static constexpr const char* kOldSaveKey = "1_main_board_old_save_notice";
 
     // A save whose progress came before the board replayed battles: it has fought, but never took
-    // an event number, and has not been told yet.
-    static bool IsUntoldOldSave(PreferenceStore& prefs);
+    // an event number. Looked at once, on the first start of a game that has this check.
+    static bool IsOldSave(PreferenceStore& prefs);
 
     void Start() override;
     void Update() override;

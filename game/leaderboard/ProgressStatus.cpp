@@ -34,7 +34,8 @@ std::string ProgressStatus::VerifiedScoreShown(PreferenceStore& prefs) {
 std::string ProgressStatus::WaitingWords(const ThatLanguage* language, int count, bool offline) {
     if (count <= 0)
         return std::string();
-    const char* key = offline ? kWaitingOfflineKey : count == 1 ? kOneWaitingKey : kWaitingKey;
+    const char* key = count == 1 ? (offline ? kOneWaitingOfflineKey : kOneWaitingKey)
+                                 : (offline ? kWaitingOfflineKey : kWaitingKey);
     return Filled(language, key, std::to_string(count));
 }
 

@@ -24,6 +24,7 @@ public:
     static constexpr const char* kScoreKey = "8_verified_score_text";
     static constexpr const char* kOneWaitingKey = "8_battle_waiting_text";
     static constexpr const char* kWaitingKey = "8_battles_waiting_text";
+    static constexpr const char* kOneWaitingOfflineKey = "8_battle_waiting_offline_text";
     static constexpr const char* kWaitingOfflineKey = "8_battles_waiting_offline_text";
 
     // The verified score as shown: the number the board last gave, 0 before it gave any.

@@ -36,6 +36,7 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
                                                    "_lbScore",
                                                    "_musicIsOn",
                                                    "_myPlayer",
+                                                   "_oldSaveChecked",
                                                    "_soundsIsOn",
                                                    "char42_player"};
     EXPECT_EQ(world.StoredKeys(), freshInstall);
