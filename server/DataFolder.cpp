@@ -51,10 +51,10 @@ bool SyncFolder(const fs::path& dir) {
     return ok;
 }
 
-// Writes the marker under a temporary name and renames it over `leaderboard.db` in one step.
-bool WriteMarker(const fs::path& dir, std::string& error) {
-    fs::path temporary = dir / "leaderboard.db.new";
-    std::string text = DataFolder::MarkerText(DataFolder::Format);
+// Writes `text` under a temporary name and renames it over dir/name in one step, so the file is
+// either the old one or the new one whole, whatever moment a crash picks.
+bool WriteWhole(const fs::path& dir, const char* name, const std::string& text, std::string& error) {
+    fs::path temporary = dir / (std::string(name) + ".new");
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
               ::fdatasync(fd) == 0;
@@ -62,18 +62,24 @@ bool WriteMarker(const fs::path& dir, std::string& error) {
     if (fd >= 0) {
         ::close(fd);
     }
-    if (ok && ::rename(temporary.c_str(), (dir / DataFolder::MarkerName).c_str()) != 0) {
+    if (ok && ::rename(temporary.c_str(), (dir / name).c_str()) != 0) {
         failure = errno;
         ok = false;
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        error = "cannot write " + (dir / DataFolder::MarkerName).string() + ": " + std::strerror(failure);
+        error = "cannot write " + (dir / name).string() + ": " + std::strerror(failure);
         return false;
     }
     SyncFolder(dir);
     return true;
 }
+
+bool WriteMarker(const fs::path& dir, std::string& error) {
+    return WriteWhole(dir, DataFolder::MarkerName, DataFolder::MarkerText(DataFolder::Format), error);
+}
+
+constexpr std::string_view ScoresStart = "duelhall-leaderboard scores ";
 
 // Folds the previous release's WAL into its file, so that the file alone holds the table.
 bool FoldOldWal(const fs::path& file, std::string& error) {
@@ -95,6 +101,54 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 }
 
 }  // namespace
+
+bool DataFolder::IsUnused(const fs::path& dir) {
+    std::error_code ec;
+    return !fs::exists(dir / MarkerName, ec) && !fs::exists(dir / TableName, ec);
+}
+
+std::optional<ScoreMode> DataFolder::SettleScoreMode(const fs::path& dir, std::optional<ScoreMode> wanted,
+                                                     bool madeNow, std::string& error) {
+    fs::path file = dir / ScoresName;
+    std::optional<ScoreMode> recorded;
+    std::ifstream in(file);
+    if (in) {
+        std::string line;
+        std::getline(in, line);
+        std::string_view text(line);
+        if (text.starts_with(ScoresStart)) {
+            recorded = ParseScoreMode(text.substr(ScoresStart.size()));
+        }
+        if (!recorded) {
+            error = file.string() +
+                    " does not name verified or reported scores; restore it from a backup, "
+                    "or remove it and give --scores";
+            return std::nullopt;
+        }
+    } else if (fs::exists(file)) {
+        error = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    // A folder from before boards recorded their mode ranked reported scores: it goes on so.
+    ScoreMode mode = wanted     ? *wanted
+                     : recorded ? *recorded
+                     : madeNow  ? ScoreMode::Verified
+                                : ScoreMode::Reported;
+    if (recorded == mode) {
+        return mode;
+    }
+    if (recorded) {
+        ServerLog::Warn("the board in " + dir.string() + " ranked " + std::string(ScoreModeName(*recorded)) +
+                        " scores; from now on it ranks " + std::string(ScoreModeName(mode)) + " scores");
+    }
+    std::string text = std::string(ScoresStart) + std::string(ScoreModeName(mode)) +
+                       "\nWhat the board ranks: verified (replayed progress) or reported (the rank updates' "
+                       "scores).\nChange it with --scores, not here.\n";
+    if (!WriteWhole(dir, ScoresName, text, error)) {
+        return std::nullopt;
+    }
+    return mode;
+}
 
 std::string DataFolder::MarkerText(int format) {
     std::ostringstream text;

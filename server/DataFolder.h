@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "ScoreMode.h"
 
 namespace dh {
 
@@ -27,6 +30,18 @@ public:
 
     // The path of the players' table, or empty with a reason in error.
     static std::filesystem::path Prepare(const std::filesystem::path& dir, std::string& error);
+
+    // True for a folder that holds no board yet (neither the marker nor the table).
+    static bool IsUnused(const std::filesystem::path& dir);
+
+    // The folder's score mode, in the file `scores` beside the marker: `wanted` when given (and
+    // recorded when it differs), else the recorded one, else verified for a folder made by this
+    // start (`madeNow`) and reported for an older one, recorded then. nullopt with a reason in
+    // error when the file cannot be read or written.
+    static constexpr const char* ScoresName = "scores";
+    static std::optional<ScoreMode> SettleScoreMode(const std::filesystem::path& dir,
+                                                    std::optional<ScoreMode> wanted, bool madeNow,
+                                                    std::string& error);
 
     // The marker's text for a format.
     static std::string MarkerText(int format);

@@ -109,6 +109,7 @@ struct HttpFront::Impl {
         // would queue up on its lock under load.
         for (unsigned i = 0; i < limits.ioThreads; ++i) {
             contexts.push_back(std::make_unique<net::io_context>(1));
+            loopIdle.push_back(std::make_unique<LoopIdle>());
             keepRunning.push_back(std::make_unique<WorkGuard>(contexts.back()->get_executor()));
             // A loop opens its own descriptors (epoll, eventfd) on first use; done here, so that
             // it cannot fail later for want of descriptors when its first connection comes.
@@ -124,33 +125,78 @@ struct HttpFront::Impl {
     }
 
     // The connections that wait for a request, longest waiting first, so that a new one can take
-    // the place of the one that does least with it. A connection sending a request is not here.
-    struct IdleMark;
-    struct IdleSlot {
-        std::string address;
-        IdleMark* mark;               // the connection's own, cleared when the slot goes
-        std::function<void()> evict;  // asks the connection's loop to close it if it still waits
+    // the place of the one that does least with it. A connection sending a request is not there.
+    // A connection goes in and out of that state with every request, so each event loop keeps
+    // its own list, linked through the connections themselves, under a lock that only its own
+    // thread takes, but for the rare look of a new connection at a cap. A lock for all loops and
+    // a list node a request cost reads about a third of their rate at a few hundred connections.
+    struct IdleHook {
+        IdleHook* prev = nullptr;  // in its loop's list: guarded by that loop's lock
+        IdleHook* next = nullptr;
+        bool linked = false;
+        std::chrono::steady_clock::time_point since{};
+        size_t loop = 0;
+        // Asks the connection's loop to close it if it still waits. Set once, before it is first
+        // linked, and read only while linked.
+        std::function<void()> evict;
+        std::list<IdleHook*>::iterator member;  // in its address's list: guarded by addressMutex
+        bool registered = false;
     };
-    using IdleList = std::list<IdleSlot>;
+    struct alignas(64) LoopIdle {
+        std::mutex mutex;
+        IdleHook* head = nullptr;  // waiting longest
+        IdleHook* tail = nullptr;
+        size_t count = 0;
+
+        void Link(IdleHook& hook) {
+            hook.prev = tail;
+            hook.next = nullptr;
+            (tail ? tail->next : head) = &hook;
+            tail = &hook;
+            hook.linked = true;
+            ++count;
+        }
+        void Unlink(IdleHook& hook) {
+            (hook.prev ? hook.prev->next : head) = hook.next;
+            (hook.next ? hook.next->prev : tail) = hook.prev;
+            hook.prev = hook.next = nullptr;
+            hook.linked = false;
+            --count;
+        }
+    };
     struct AddressState {
         size_t open = 0;
-        std::list<IdleList::iterator> idle;  // this address's slots, longest waiting first
-    };
-    struct IdleMark {
-        bool set = false;
-        IdleList::iterator slot;
-        std::list<IdleList::iterator>::iterator here;
+        std::list<IdleHook*> members;  // its connections, idle or not
     };
 
-    // Takes the slot out of both lists (under addressMutex) and returns its eviction.
-    std::function<void()> TakeIdle(IdleList::iterator slot) {
-        auto state = perAddress.find(slot->address);
-        state->second.idle.erase(slot->mark->here);
-        slot->mark->set = false;
-        std::function<void()> evict = std::move(slot->evict);
-        idle.erase(slot);
-        --stats.idleConnections;
-        return evict;
+    // Under addressMutex: the connection that has waited longest, of one address or of all, taken
+    // out of its loop's list; returns its eviction, or nothing when none waits.
+    std::function<void()> ClaimIdle(const AddressState* only) {
+        std::vector<std::unique_lock<std::mutex>> locks;
+        locks.reserve(loopIdle.size());
+        for (auto& loop : loopIdle) {
+            locks.emplace_back(loop->mutex);
+        }
+        IdleHook* oldest = nullptr;
+        auto consider = [&oldest](IdleHook* hook) {
+            if (hook && hook->linked && (!oldest || hook->since < oldest->since)) {
+                oldest = hook;
+            }
+        };
+        if (only) {
+            for (IdleHook* hook : only->members) {
+                consider(hook);
+            }
+        } else {
+            for (auto& loop : loopIdle) {
+                consider(loop->head);
+            }
+        }
+        if (!oldest) {
+            return {};
+        }
+        loopIdle[oldest->loop]->Unlink(*oldest);
+        return oldest->evict;
     }
 
     // A place for one more connection from address, or false when a cap is reached and no
@@ -163,15 +209,17 @@ struct HttpFront::Impl {
             auto [it, added] = perAddress.try_emplace(address);
             AddressState& state = it->second;
             if (state.open >= limits.maxConnectionsPerAddress) {
-                if (state.idle.empty()) {
+                eviction = ClaimIdle(&state);
+                if (!eviction) {
                     ++stats.refusedPerAddress;
+                    if (added) {
+                        perAddress.erase(it);
+                    }
                     return false;
                 }
-                eviction = TakeIdle(state.idle.front());
             } else if (open >= limits.maxConnections - limits.maxConnections / 10) {
-                if (!idle.empty()) {
-                    eviction = TakeIdle(idle.begin());
-                } else if (open >= limits.maxConnections) {
+                eviction = ClaimIdle(nullptr);
+                if (!eviction && open >= limits.maxConnections) {
                     ++stats.refusedTotal;
                     if (added) {
                         perAddress.erase(it);
@@ -189,35 +237,53 @@ struct HttpFront::Impl {
         return true;
     }
 
-    void MarkIdle(const std::string& address, IdleMark& mark, std::function<void()> evict) {
+    // A connection Admit() let in, from its start to Release().
+    void Register(const std::string& address, IdleHook& hook) {
         std::lock_guard lock(addressMutex);
-        if (mark.set) {
-            return;
-        }
-        mark.slot = idle.insert(idle.end(), IdleSlot{address, &mark, std::move(evict)});
         AddressState& state = perAddress[address];
-        mark.here = state.idle.insert(state.idle.end(), mark.slot);
-        mark.set = true;
-        ++stats.idleConnections;
+        hook.member = state.members.insert(state.members.end(), &hook);
+        hook.registered = true;
     }
 
-    void MarkBusy(IdleMark& mark) {
-        std::lock_guard lock(addressMutex);
-        if (mark.set) {
-            TakeIdle(mark.slot);
+    // On the connection's own loop only.
+    void MarkIdle(IdleHook& hook) {
+        LoopIdle& loop = *loopIdle[hook.loop];
+        std::lock_guard lock(loop.mutex);
+        if (!hook.linked) {
+            hook.since = std::chrono::steady_clock::now();
+            loop.Link(hook);
+        }
+    }
+    void MarkBusy(IdleHook& hook) {
+        LoopIdle& loop = *loopIdle[hook.loop];
+        std::lock_guard lock(loop.mutex);
+        if (hook.linked) {
+            loop.Unlink(hook);
         }
     }
 
-    void Release(const std::string& address, IdleMark& mark) {
+    void Release(const std::string& address, IdleHook& hook) {
         std::lock_guard lock(addressMutex);
-        if (mark.set) {
-            TakeIdle(mark.slot);
-        }
+        MarkBusy(hook);
         auto it = perAddress.find(address);
-        if (it != perAddress.end() && --it->second.open == 0) {
-            perAddress.erase(it);
+        if (it != perAddress.end()) {
+            if (hook.registered) {
+                it->second.members.erase(hook.member);
+            }
+            if (--it->second.open == 0) {
+                perAddress.erase(it);
+            }
         }
         --stats.openConnections;
+    }
+
+    uint64_t IdleCount() {
+        uint64_t count = 0;
+        for (auto& loop : loopIdle) {
+            std::lock_guard lock(loop->mutex);
+            count += loop->count;
+        }
+        return count;
     }
 
     // Memory of connections that are gone goes back to the system: after an attack of many
@@ -246,14 +312,14 @@ struct HttpFront::Impl {
     }
 
     void Accept(Listener& listener);
-    void OnAccept(Listener& listener, error_code ec, tcp::socket socket);
+    void OnAccept(Listener& listener, size_t loop, error_code ec, tcp::socket socket);
 
     FrontLimits limits;
     Handler handler;
     FrontStats stats;
     std::mutex addressMutex;
     std::unordered_map<std::string, AddressState> perAddress;
-    IdleList idle;
+    std::vector<std::unique_ptr<LoopIdle>> loopIdle;  // one for each event loop
     std::atomic<uint64_t> peakSinceTrim{0};
     std::atomic<bool> stopping{false};
     std::atomic<int64_t> inFlight{0};
@@ -283,13 +349,16 @@ namespace {
 template <class Derived>
 class Session {
 public:
-    Session(HttpFront::Impl& impl, std::string address, bool admin)
+    Session(HttpFront::Impl& impl, size_t loop, std::string address, bool admin)
         : impl_(impl),
           address_(std::move(address)),
           key_(RateLimiter::AddressKey(address_)),
           admin_(admin),
-          buffer_(ConnectionBufferBytes) {}
-    ~Session() { impl_.Release(key_, idleMark_); }
+          buffer_(ConnectionBufferBytes) {
+        idleHook_.loop = loop;
+        impl_.Register(key_, idleHook_);
+    }
+    ~Session() { impl_.Release(key_, idleHook_); }
 
 protected:
     Derived& Self() { return static_cast<Derived&>(*this); }
@@ -297,20 +366,23 @@ protected:
     // From here until Busy() the connection may be closed to make room for a new one.
     void Idle() {
         waiting_ = true;
-        std::weak_ptr<Derived> weak = Self().shared_from_this();
-        impl_.MarkIdle(key_, idleMark_, [weak, executor = Self().Lowest().get_executor()] {
-            net::post(executor, [weak] {
-                if (auto self = weak.lock(); self && self->waiting_) {
-                    ++self->impl_.stats.evicted;
-                    self->evicted_ = true;
-                    self->Lowest().close();
-                }
-            });
-        });
+        if (!idleHook_.evict) {
+            std::weak_ptr<Derived> weak = Self().shared_from_this();
+            idleHook_.evict = [weak, executor = Self().Lowest().get_executor()] {
+                net::post(executor, [weak] {
+                    if (auto self = weak.lock(); self && self->waiting_) {
+                        ++self->impl_.stats.evicted;
+                        self->evicted_ = true;
+                        self->Lowest().close();
+                    }
+                });
+            };
+        }
+        impl_.MarkIdle(idleHook_);
     }
     void Busy() {
         waiting_ = false;
-        impl_.MarkBusy(idleMark_);
+        impl_.MarkBusy(idleHook_);
     }
     // A wait for a request that ended without one: the idle limit, or the client went away.
     void CountIdleEnd(error_code ec) {
@@ -613,8 +685,8 @@ protected:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
-    HttpFront::Impl::IdleMark idleMark_;  // guarded by the front's addressMutex
-    bool waiting_ = false;                // between Idle() and Busy(); this connection's loop only
+    HttpFront::Impl::IdleHook idleHook_;
+    bool waiting_ = false;  // between Idle() and Busy(); this connection's loop only
     bool evicted_ = false;
     std::optional<net::steady_timer> pause_;  // pipelined requests waiting their turn
     int pipelinedInARow_ = 0;
@@ -629,8 +701,8 @@ protected:
 
 class PlainSession : public Session<PlainSession>, public std::enable_shared_from_this<PlainSession> {
 public:
-    PlainSession(HttpFront::Impl& impl, tcp::socket&& socket, std::string address, bool admin)
-        : Session(impl, std::move(address), admin), stream_(std::move(socket)) {}
+    PlainSession(HttpFront::Impl& impl, size_t loop, tcp::socket&& socket, std::string address, bool admin)
+        : Session(impl, loop, std::move(address), admin), stream_(std::move(socket)) {}
 
     void Start() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
@@ -649,9 +721,9 @@ private:
 
 class TlsSession : public Session<TlsSession>, public std::enable_shared_from_this<TlsSession> {
 public:
-    TlsSession(HttpFront::Impl& impl, tcp::socket&& socket, ssl::context& context, std::string address,
-               bool admin)
-        : Session(impl, std::move(address), admin), context_(context), tcp_(std::move(socket)) {}
+    TlsSession(HttpFront::Impl& impl, size_t loop, tcp::socket&& socket, ssl::context& context,
+               std::string address, bool admin)
+        : Session(impl, loop, std::move(address), admin), context_(context), tcp_(std::move(socket)) {}
 
     // The TLS state (about 90 KB with its buffers) is made only once the client's first handshake
     // record (its hello, a few hundred bytes) has arrived whole: until the first byte the
@@ -764,13 +836,14 @@ private:
 }  // namespace
 
 void HttpFront::Impl::Accept(Listener& listener) {
-    net::io_context& peer = *contexts[nextContext.fetch_add(1, std::memory_order_relaxed) % contexts.size()];
-    listener.acceptor.async_accept(peer, [this, &listener](error_code ec, tcp::socket socket) {
-        OnAccept(listener, ec, std::move(socket));
-    });
+    size_t loop = nextContext.fetch_add(1, std::memory_order_relaxed) % contexts.size();
+    listener.acceptor.async_accept(*contexts[loop],
+                                   [this, &listener, loop](error_code ec, tcp::socket socket) {
+                                       OnAccept(listener, loop, ec, std::move(socket));
+                                   });
 }
 
-void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket socket) {
+void HttpFront::Impl::OnAccept(Listener& listener, size_t loop, error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !listener.acceptor.is_open()) {
         return;
     }
@@ -818,11 +891,11 @@ void HttpFront::Impl::OnAccept(Listener& listener, error_code ec, tcp::socket so
         error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         if (listener.tls) {
-            std::make_shared<TlsSession>(*this, std::move(socket), *listener.tls, std::move(address),
+            std::make_shared<TlsSession>(*this, loop, std::move(socket), *listener.tls, std::move(address),
                                          listener.admin)
                 ->Start();
         } else {
-            std::make_shared<PlainSession>(*this, std::move(socket), std::move(address), listener.admin)
+            std::make_shared<PlainSession>(*this, loop, std::move(socket), std::move(address), listener.admin)
                 ->Start();
         }
     }
@@ -958,6 +1031,8 @@ void HttpFront::Offload(std::function<void()> task) {
 }
 
 const FrontStats& HttpFront::Stats() const {
+    // Counted by each loop apart, as connections go idle and busy with every request; summed here.
+    impl_->stats.idleConnections.store(impl_->IdleCount(), std::memory_order_relaxed);
     return impl_->stats;
 }
 

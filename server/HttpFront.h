@@ -65,7 +65,7 @@ struct FrontLimits {
 // the client does is counted under one reason.
 struct FrontStats {
     std::atomic<uint64_t> openConnections{0};
-    std::atomic<uint64_t> idleConnections{0};  // of those, waiting for a request
+    std::atomic<uint64_t> idleConnections{0};  // of those, waiting for a request (as of Stats())
     std::atomic<uint64_t> acceptedConnections{0};
     std::atomic<uint64_t> refusedPerAddress{0};  // over the cap for one client address, none idle
     std::atomic<uint64_t> refusedTotal{0};       // over the cap for all, none idle

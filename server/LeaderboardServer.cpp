@@ -1,6 +1,9 @@
 #include "LeaderboardServer.h"
 
+#include <sched.h>
+
 #include <chrono>
+#include <thread>
 
 #include "Ownership.h"
 #include "ResponseText.h"
@@ -35,12 +38,37 @@ std::string Client(const HttpRequest& request) {
     return ServerLog::Printable(request.remoteAddress, 64);
 }
 
+// What a progress answer says after its kind: the last accepted number and the verified score.
+std::string Standing(const JudgedEvent& judged) {
+    return std::to_string(judged.lastNumber) + " " + std::to_string(judged.verifiedScore);
+}
+
+// Jobs waiting for a replay thread beyond this many are answered 503 at once: under a load the
+// processors cannot replay, a quick "later" beats an answer that comes after the game gave up.
+constexpr size_t MostQueuedReplays = 4096;
+// Of two servers of one board replaying uploads of one id at once, one stores its result and the
+// other replays again on what was stored; this many times before it answers 503.
+constexpr int MostReplayAttempts = 8;
+
+size_t Processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
-LeaderboardServer::LeaderboardServer(Settings settings, std::unique_ptr<LeaderboardStore> store)
+LeaderboardServer::LeaderboardServer(Settings settings, std::unique_ptr<LeaderboardStore> store,
+                                     ProgressJudgeMaker judges)
     : settings_(std::move(settings)),
       store_(std::move(store)),
+      judges_(std::move(judges)),
+      ids_([this](std::function<void()> work) { front_->Offload(std::move(work)); }),
       perId_(settings_.rateLimitId),
+      perIdProgress_(settings_.rateLimitProgress),
       // By default ten seconds' worth at once: the address of a crowd sends steadily, not in bursts.
       perAddress_(settings_.rateLimitAddress, settings_.rateLimitAddressBurst > 0
                                                   ? settings_.rateLimitAddressBurst
@@ -72,11 +100,25 @@ bool LeaderboardServer::Bind(std::string& error) {
             }
         }
     }
+    auto scores = store_->SettleScoreMode(settings_.scores, error);
+    if (!scores) {
+        return false;
+    }
+    scores_ = *scores;
+    if (judges_) {
+        size_t threads = settings_.replayThreads > 0 ? settings_.replayThreads : Processors();
+        replays_ = ReplayPool::Start(threads, MostQueuedReplays, judges_, error);
+        if (!replays_) {
+            error = "cannot replay progress events: " + error;
+            return false;
+        }
+    }
     FrontLimits limits;
     limits.workerThreads = static_cast<unsigned>(settings_.threads);
     limits.maxConnections = settings_.maxConnections;
     limits.maxConnectionsPerAddress = settings_.maxConnectionsPerAddress;
-    limits.maxBodyBytes = UploadDecoder::MaxBodyBytes;
+    // The largest body of any path; each path's decoder holds its own to its limit.
+    limits.maxBodyBytes = replays_ ? UploadDecoder::MaxProgressBodyBytes : UploadDecoder::MaxBodyBytes;
     try {
         front_ = std::make_unique<HttpFront>(limits, [this](HttpRequest request, HttpFront::Respond respond) {
             Handle(std::move(request), std::move(respond));
@@ -167,6 +209,9 @@ std::string_view LeaderboardServer::Label(const HttpRequest& request, std::strin
             return Metrics::Paths[i];
         }
     }
+    if (path == Metrics::Paths[6] && replays_) {
+        return Metrics::Paths[6];
+    }
     return web_ && !operatorPath ? "static" : "other";
 }
 
@@ -190,10 +235,11 @@ void LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
         }
         return finish(path == "/healthz" ? HandleHealth() : HandleMetrics());
     }
+    bool progressPath = path == "/inapp/progress.php" && replays_;
     bool boardPath = path == "/inapp/u.php" || path == "/inapp/updatedb.php" ||
-                     path == "/inapp/toplist.php" || path == "/inapp/getrank.php";
+                     path == "/inapp/toplist.php" || path == "/inapp/getrank.php" || progressPath;
     if (boardPath) {
-        const char* method = path == "/inapp/updatedb.php" ? "POST" : "GET";
+        const char* method = path == "/inapp/updatedb.php" || progressPath ? "POST" : "GET";
         if (request.method != method) {
             HttpReply reply = Text(405, "method not allowed");
             reply.headers.emplace_back("Allow", method);
@@ -205,6 +251,9 @@ void LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
         }
         if (path == "/inapp/updatedb.php") {
             return HandleUpdate(request, finish);
+        }
+        if (progressPath) {
+            return HandleProgress(request, finish);
         }
         if (path == "/inapp/toplist.php") {
             auto entries = store_->Top(settings_.top);
@@ -258,24 +307,11 @@ void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerReco
                          ": it does not prove the id's owner");
         return finish(Text(403, "forbidden: this id belongs to another player"));
     }
-    // A new id costs the board its memory and disk for good, so new ones are limited per address
-    // and in all; updates of players the board knows are not.
-    if (newIdsPerAddress_.PerMinute() > 0 || newIdsTotal_.PerMinute() > 0) {
-        auto known = store_->Rank(record.id);
-        if (known && !known->position) {
-            if (!newIdsPerAddress_.Allow(RateLimiter::AddressKey(request.remoteAddress))) {
-                metrics_.CountRefusal(Metrics::Refusal::NewIds);
-                refusals_.Count(RefusalLog::Kind::NewIds, Client(request));
-                return finish(TooMany("60"));
-            }
-            if (!newIdsTotal_.Allow("")) {
-                metrics_.CountRefusal(Metrics::Refusal::NewIdsTotal);
-                refusals_.Count(RefusalLog::Kind::NewIdsTotal, Client(request));
-                return finish(TooMany("60"));
-            }
-        }
+    if (auto refused = LimitNewId(record.id, request.remoteAddress, Client(request))) {
+        return finish(std::move(*refused));
     }
-    if (!scoreGuard_.Allow(record.id, record.score)) {
+    // On a verified board the score of a rank update is not ranked, so it cannot jump.
+    if (scores_ == ScoreMode::Reported && !scoreGuard_.Allow(record.id, record.score)) {
         metrics_.CountRefusal(Metrics::Refusal::ScoreJump);
         refusals_.Count(RefusalLog::Kind::ScoreJump, record.id);
         return finish(TooMany("600"));
@@ -303,8 +339,169 @@ void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerReco
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         finish(Text(200, ""));
     };
+    if (scores_ == ScoreMode::Verified) {
+        // Name and avatar only: the board keeps the score the id's replayed progress earned (none
+        // for a player new to it), in turn with the id's progress uploads.
+        PlayerRecord profile = record;
+        profile.score = 0;
+        ids_.Run(profile.id, [this, profile, done](IdQueue::Release release) {
+            bool stored = store_->SubmitProfile(profile);
+            release();
+            done(stored);
+        });
+        return;
+    }
     if (!store_->SubmitThen(record, done)) {
         front_->Offload([this, record, done] { done(store_->Submit(record)); });
+    }
+}
+
+std::optional<HttpReply> LeaderboardServer::LimitNewId(std::string_view id, const std::string& remoteAddress,
+                                                       const std::string& client) {
+    // A new id costs the board its memory and disk for good, so new ones are limited per address
+    // and in all; updates of players the board knows are not.
+    if (newIdsPerAddress_.PerMinute() == 0 && newIdsTotal_.PerMinute() == 0) {
+        return std::nullopt;
+    }
+    auto known = store_->Rank(id);
+    if (!known || known->position) {
+        return std::nullopt;
+    }
+    if (!newIdsPerAddress_.Allow(RateLimiter::AddressKey(remoteAddress))) {
+        metrics_.CountRefusal(Metrics::Refusal::NewIds);
+        refusals_.Count(RefusalLog::Kind::NewIds, client);
+        return TooMany("60");
+    }
+    if (!newIdsTotal_.Allow("")) {
+        metrics_.CountRefusal(Metrics::Refusal::NewIdsTotal);
+        refusals_.Count(RefusalLog::Kind::NewIdsTotal, client);
+        return TooMany("60");
+    }
+    return std::nullopt;
+}
+
+void LeaderboardServer::HandleProgress(const HttpRequest& request, const HttpFront::Respond& finish) {
+    auto decoded = UploadDecoder::DecodeProgressBody(request.body);
+    if (!decoded.id) {
+        refusals_.Count(RefusalLog::Kind::BadUpload, Client(request));
+        ServerLog::Debug("rejected progress upload from " + Client(request) + ": " + decoded.error);
+        return finish(Text(400, "bad request"));
+    }
+    if (!perIdProgress_.Allow(*decoded.id)) {
+        metrics_.CountRefusal(Metrics::Refusal::Id);
+        refusals_.Count(RefusalLog::Kind::Id, *decoded.id);
+        return finish(TooMany("60"));
+    }
+    auto upload = std::make_shared<const ProgressUpload>(
+        ProgressUpload{std::move(*decoded.id), std::move(decoded.secret), std::move(decoded.event),
+                       std::move(decoded.start), Client(request), request.remoteAddress});
+    // Who owns the id is asked of the store's disk or network: never on a connection thread.
+    auto rest = [this, upload, finish] { ProgressOwned(upload, finish); };
+    if (store_->ReadsMayWait()) {
+        rest();
+    } else {
+        front_->Offload(std::move(rest));
+    }
+}
+
+void LeaderboardServer::ProgressOwned(std::shared_ptr<const ProgressUpload> upload,
+                                      const HttpFront::Respond& finish) {
+    Ownership::Verdict owner = Ownership::Check(*store_, upload->id, upload->secret);
+    if (owner == Ownership::Verdict::Unavailable) {
+        metrics_.CountStoreError();
+        return finish(Unavailable("store unavailable"));
+    }
+    if (owner == Ownership::Verdict::Refused) {
+        ServerLog::Debug("refused progress for id " + upload->id + " from " + upload->client +
+                         ": it does not prove the id's owner");
+        return finish(Text(403, "forbidden: this id belongs to another player"));
+    }
+    if (auto refused = LimitNewId(upload->id, upload->remoteAddress, upload->client)) {
+        return finish(std::move(*refused));
+    }
+    // A first event binds an open id, as a rank update with a secret does.
+    if (owner == Ownership::Verdict::Open) {
+        Ownership::Verdict bound = Ownership::Bind(*store_, upload->id, upload->secret);
+        if (bound == Ownership::Verdict::Unavailable) {
+            metrics_.CountStoreError();
+            return finish(Unavailable("store unavailable"));
+        }
+        if (bound == Ownership::Verdict::Refused) {
+            return finish(Text(403, "forbidden: this id belongs to another player"));
+        }
+    }
+    ids_.Run(upload->id, [this, upload, finish](IdQueue::Release release) {
+        Answer answer = [finish, release = std::move(release)](HttpReply reply) {
+            release();
+            finish(std::move(reply));
+        };
+        ReplayProgress(upload, std::move(answer), 0);
+    });
+}
+
+void LeaderboardServer::ReplayProgress(std::shared_ptr<const ProgressUpload> upload, Answer answer,
+                                       int attempt) {
+    auto before = store_->Progress(upload->id);
+    if (!before) {
+        metrics_.CountStoreError();
+        return answer(Unavailable("store unavailable"));
+    }
+    auto job = [this, upload, before = std::move(*before), answer, attempt](ProgressJudge& judge) {
+        auto started = std::chrono::steady_clock::now();
+        int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        auto judged =
+            std::make_shared<JudgedEvent>(judge.Judge(upload->id, before, upload->start, upload->event, now));
+        metrics_.ObserveReplay(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        // Storing waits for the disk or the network: back to a worker, and the replay thread
+        // takes the next event.
+        front_->Offload([this, upload, before, judged, answer, attempt] {
+            ConcludeProgress(upload, before, *judged, answer, attempt);
+        });
+    };
+    if (!replays_->Post(std::move(job))) {
+        HttpReply busy = Text(503, "busy: too many events waiting for a replay");
+        busy.headers.emplace_back("Retry-After", "5");
+        answer(std::move(busy));
+    }
+}
+
+void LeaderboardServer::ConcludeProgress(std::shared_ptr<const ProgressUpload> upload,
+                                         const std::string& before, const JudgedEvent& judged, Answer answer,
+                                         int attempt) {
+    metrics_.CountVerdict(judged.verdict);
+    bool ranks = scores_ == ScoreMode::Verified;
+    std::optional<int32_t> score = ranks ? std::optional<int32_t>(judged.verifiedScore) : std::nullopt;
+    switch (judged.kind) {
+        case JudgedEvent::Kind::Accepted: {
+            auto written = store_->StoreProgress(upload->id, before, judged.progress, score);
+            if (written == LeaderboardStore::ProgressWrite::Changed && attempt + 1 < MostReplayAttempts) {
+                // Another server stored an upload of this id since it was read: judged again on that.
+                return ReplayProgress(upload, std::move(answer), attempt + 1);
+            }
+            if (written != LeaderboardStore::ProgressWrite::Stored) {
+                metrics_.CountStoreError();
+                return answer(Unavailable("store unavailable"));
+            }
+            return answer(Text(200, "accepted " + Standing(judged)));
+        }
+        case JudgedEvent::Kind::Duplicate:
+            // A retry after a lost answer. The stored progress is ranked again: the answer may
+            // have been lost to a crash between storing the progress and ranking its score.
+            if (ranks && store_->StoreProgress(upload->id, before, before, score) ==
+                             LeaderboardStore::ProgressWrite::Failed) {
+                metrics_.CountStoreError();
+                return answer(Unavailable("store unavailable"));
+            }
+            return answer(Text(200, "duplicate " + Standing(judged)));
+        case JudgedEvent::Kind::OtherContent:
+            return answer(Text(426, "update " + replays_->ContentVersion()));
+        case JudgedEvent::Kind::Refused:
+            ServerLog::Debug("refused progress event of id " + upload->id + " from " + upload->client + ": " +
+                             judged.verdict + ": " + ServerLog::Printable(judged.reason, 200));
+            return answer(Text(422, "refused " + judged.verdict + " " + Standing(judged)));
     }
 }
 

@@ -7,23 +7,29 @@
 #include <string>
 
 #include "HttpFront.h"
+#include "IdQueue.h"
 #include "LeaderboardStore.h"
 #include "Metrics.h"
+#include "ProgressJudge.h"
 #include "RateLimiter.h"
 #include "RefusalLog.h"
+#include "ReplayPool.h"
 #include "ScoreGuard.h"
 #include "Settings.h"
 #include "WebRoot.h"
 
 namespace dh {
 
-// The board's HTTP(S) side: the four paths the game calls, the checks every request passes
-// (client rate limit, upload validation, per-player limits), the operators' /healthz and /metrics,
-// and the web folder when one is given. Bind() then Run() on one thread; Stop() from any other
-// thread ends Run() once the requests in progress are answered.
+// The board's HTTP(S) side: the paths the game calls, the checks every request passes (client
+// rate limit, upload validation, per-player limits), the operators' /healthz and /metrics, and the
+// web folder when one is given. Progress uploads are replayed by `judges` (one judge made for
+// each replay thread); without them the server does not serve /inapp/progress.php. Bind() then
+// Run() on one thread; Stop() from any other thread ends Run() once the requests in progress are
+// answered.
 class LeaderboardServer {
 public:
-    LeaderboardServer(Settings settings, std::unique_ptr<LeaderboardStore> store);
+    LeaderboardServer(Settings settings, std::unique_ptr<LeaderboardStore> store,
+                      ProgressJudgeMaker judges = {});
     ~LeaderboardServer();
 
     // Checks the settings and binds the socket(s); false with a reason in error.
@@ -37,6 +43,8 @@ public:
     std::string Url() const;
     LeaderboardStore& Store() { return *store_; }
     const Metrics& Counters() const { return metrics_; }
+    // What the board ranks, once Bind() has settled it with the store.
+    ScoreMode Scores() const { return scores_; }
 
     // Answers one request through respond; the front calls it on a connection thread.
     void Handle(HttpRequest request, HttpFront::Respond respond);
@@ -49,6 +57,29 @@ private:
     // The rest of an upload, from the owner check on; on a thread that may wait.
     void UpdateOwned(const HttpRequest& request, const PlayerRecord& record, const std::string& secret,
                      const HttpFront::Respond& finish);
+    // A progress upload as decoded, carried through the steps below.
+    struct ProgressUpload {
+        std::string id;
+        std::string secret;
+        std::string event;
+        std::string start;
+        std::string client;
+        std::string remoteAddress;
+    };
+    using Answer = std::function<void(HttpReply)>;
+    void HandleProgress(const HttpRequest& request, const HttpFront::Respond& finish);
+    // From the owner check to the id's turn; on a thread that may wait.
+    void ProgressOwned(std::shared_ptr<const ProgressUpload> upload, const HttpFront::Respond& finish);
+    // With the id's turn held (answer releases it): reads the stored progress and hands the
+    // replay to a replay thread.
+    void ReplayProgress(std::shared_ptr<const ProgressUpload> upload, Answer answer, int attempt);
+    // Stores and answers what the replay found; on a thread that may wait.
+    void ConcludeProgress(std::shared_ptr<const ProgressUpload> upload, const std::string& before,
+                          const JudgedEvent& judged, Answer answer, int attempt);
+    // New players cost the board for good: the limits on new ids, for an id the board does not
+    // know yet. An empty optional when the upload may go on, else the refusal.
+    std::optional<HttpReply> LimitNewId(std::string_view id, const std::string& remoteAddress,
+                                        const std::string& client);
     HttpReply HandleRank(const HttpRequest& request);
     HttpReply HandleHealth();
     HttpReply HandleMetrics();
@@ -58,7 +89,13 @@ private:
     std::unique_ptr<LeaderboardStore> store_;
     std::unique_ptr<HttpFront> front_;
     std::unique_ptr<WebRoot> web_;
+    ProgressJudgeMaker judges_;
+    std::unique_ptr<ReplayPool> replays_;
+    ScoreMode scores_ = ScoreMode::Reported;
+    // Uploads that change an id's progress or its ranked score take turns per id.
+    IdQueue ids_;
     RateLimiter perId_;
+    RateLimiter perIdProgress_;
     RateLimiter perAddress_;
     RateLimiter newIdsPerAddress_;
     RateLimiter newIdsTotal_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlayerRecord.h"
+#include "ScoreMode.h"
 
 namespace dh {
 
@@ -49,6 +50,30 @@ public:
     // Binds id to verifier unless it is bound already, and returns what it is bound to once the
     // binding is committed (the first binding wins for good); nullopt when it could not be stored.
     virtual std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) = 0;
+
+    // A rank update on a verified board: sets the name and avatar of record.id and keeps the score
+    // the board ranks for it (record.score only for an id new to the board). Returns once
+    // committed, as Submit().
+    virtual bool SubmitProfile(const PlayerRecord& record) = 0;
+
+    // The id's verified progress, an opaque text (ProgressJudge): "" for an id that has none,
+    // nullopt when the store cannot answer. Kept in the store, never in the index.
+    virtual std::optional<std::string> Progress(std::string_view id) = 0;
+
+    enum class ProgressWrite { Stored, Changed, Failed };
+    // Replaces the id's progress `expected` ("" for none) by `progress` and, when `score` is given,
+    // ranks that score for the id (keeping its name and avatar; an id new to the board comes with
+    // no name and avatar 0), as one step with respect to other writes of the id; returns once both
+    // are committed. Changed, with nothing written, when the id's progress is no longer `expected`
+    // (another upload of the id, perhaps on another server, came first).
+    virtual ProgressWrite StoreProgress(std::string_view id, std::string_view expected,
+                                        std::string_view progress, std::optional<int32_t> score) = 0;
+
+    // The board's score mode, recorded with the board: `wanted` when the operator gave one (and
+    // then recorded), else what the board recorded, else verified for a board made now and
+    // reported for one made before boards recorded a mode. nullopt with a reason in error when
+    // it cannot be read or recorded.
+    virtual std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) = 0;
 
     // Commits a small write the way an upload would and says whether it reached the disk: what
     // /healthz reports.

@@ -30,6 +30,23 @@ uint64_t Metrics::Requests(std::string_view pathLabel, int status) const {
     return requests_[PathIndex(pathLabel)][StatusIndex(status)].load();
 }
 
+void Metrics::CountVerdict(std::string_view verdict) {
+    size_t i = 0;
+    while (i + 1 < Verdicts.size() && Verdicts[i] != verdict) {
+        ++i;
+    }
+    verdicts_[i].fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t Metrics::VerdictCount(std::string_view verdict) const {
+    for (size_t i = 0; i < Verdicts.size(); ++i) {
+        if (Verdicts[i] == verdict) {
+            return verdicts_[i].load();
+        }
+    }
+    return 0;
+}
+
 void Metrics::Histogram::Observe(double seconds) {
     size_t bucket = 0;
     while (bucket < bounds.size() && seconds > bounds[bucket]) {
@@ -82,6 +99,14 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
                     "Time from an upload's arrival at the store to its commit.");
     reads_.Render(out, "duelhall_read_seconds",
                   "Time from reading a top-list or own-rank request to its answer being ready.");
+    replays_.Render(out, "duelhall_replay_seconds",
+                    "Time one progress event's replay took on a replay thread.");
+    line("# HELP duelhall_progress_events_total Progress events judged, by verdict.");
+    line("# TYPE duelhall_progress_events_total counter");
+    for (size_t v = 0; v < Verdicts.size(); ++v) {
+        line("duelhall_progress_events_total{verdict=\"" + std::string(Verdicts[v]) + "\"} " +
+             number(verdicts_[v].load()));
+    }
 
     line("# HELP duelhall_open_connections Connections open now.");
     line("# TYPE duelhall_open_connections gauge");

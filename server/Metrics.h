@@ -17,16 +17,17 @@ namespace dh {
 class Metrics {
 public:
     // The paths a request is counted under; anything else counts as "static" (web files) or "other".
-    static constexpr std::array<std::string_view, 8> Paths = {"/inapp/u.php",
+    static constexpr std::array<std::string_view, 9> Paths = {"/inapp/u.php",
                                                               "/inapp/updatedb.php",
                                                               "/inapp/toplist.php",
                                                               "/inapp/getrank.php",
                                                               "/healthz",
                                                               "/metrics",
+                                                              "/inapp/progress.php",
                                                               "static",
                                                               "other"};
-    static constexpr std::array<int, 12> Statuses = {200, 301, 304, 400, 404, 405,
-                                                     413, 429, 431, 500, 503, 0};
+    static constexpr std::array<int, 15> Statuses = {200, 301, 304, 400, 403, 404, 405, 413,
+                                                     422, 426, 429, 431, 500, 503, 0};
     // Upper bounds of the latency buckets, in seconds: uploads wait for the disk, reads do not.
     static constexpr std::array<double, 12> CommitBuckets = {0.0005, 0.001, 0.002, 0.005, 0.01, 0.02,
                                                              0.05,   0.1,   0.25,  0.5,   1.0,  5.0};
@@ -40,6 +41,13 @@ public:
     void ObserveRead(double seconds) { reads_.Observe(seconds); }
     void CountRefusal(Refusal kind) { ++refusals_[static_cast<size_t>(kind)]; }
     void CountStoreError() { ++storeErrors_; }
+    // A progress event judged, by its verdict's word, and how long its replay took.
+    static constexpr std::array<std::string_view, 9> Verdicts = {
+        "accepted", "duplicate",   "malformed",      "other-content", "out-of-order",
+        "too-fast", "not-allowed", "changed-result", "other"};
+    void CountVerdict(std::string_view verdict);
+    void ObserveReplay(double seconds) { replays_.Observe(seconds); }
+    uint64_t VerdictCount(std::string_view verdict) const;
 
     // players: nullopt when the store could not say. storeBackgroundFailures: the store's own
     // work that failed (LeaderboardStore::BackgroundFailures).
@@ -69,6 +77,8 @@ private:
     std::array<std::array<std::atomic<uint64_t>, Statuses.size()>, Paths.size()> requests_{};
     Histogram commits_{CommitBuckets};
     Histogram reads_{ReadBuckets};
+    Histogram replays_{ReadBuckets};
+    std::array<std::atomic<uint64_t>, Verdicts.size()> verdicts_{};
     std::array<std::atomic<uint64_t>, 5> refusals_{};
     std::atomic<uint64_t> storeErrors_{0};
 };

@@ -19,31 +19,95 @@ const std::string SequenceKey = "duelhall:lb:sequence";
 const std::string PingsKey = "duelhall:lb:pings";
 const std::string OwnersKey = "duelhall:lb:owners";
 
-// Sequence numbers stay below 2^53 so that Lua's numbers hold them exactly.
-constexpr const char* UpsertSource = R"lua(
-local id, score = ARGV[1], ARGV[2]
-local function member(seq)
-  return string.format('%016d', 9007199254740991 - tonumber(seq)) .. ':' .. id
-end
-local old = redis.call('HGET', KEYS[2], id)
-local seq
-if old then
-  local oldSeq, oldScore = string.match(old, '^(%d+) (%d+) ')
-  if oldScore == score then
-    seq = oldSeq
-  else
-    redis.call('ZREM', KEYS[1], member(oldSeq))
+const std::string ProgressKey = "duelhall:lb:progress";
+const std::string ScoresKey = "duelhall:lb:scores";
+
+// Sequence numbers stay below 2^53 so that Lua's numbers hold them exactly. `place` is shared by
+// the scripts that rank a score: KEYS[1] the ranking, KEYS[2] the records, KEYS[3] the sequence.
+constexpr const char* PlaceLua = R"lua(
+local function place(id, score, avatar, name)
+  local function member(seq)
+    return string.format('%016d', 9007199254740991 - tonumber(seq)) .. ':' .. id
   end
+  local old = redis.call('HGET', KEYS[2], id)
+  local seq
+  if old then
+    local oldSeq, oldScore = string.match(old, '^(%d+) (%d+) ')
+    if oldScore == score then
+      seq = oldSeq
+    else
+      redis.call('ZREM', KEYS[1], member(oldSeq))
+    end
+  end
+  if not seq then
+    seq = string.format('%d', redis.call('INCR', KEYS[3]))
+    redis.call('ZADD', KEYS[1], score, member(seq))
+  end
+  redis.call('HSET', KEYS[2], id, seq .. ' ' .. score .. ' ' .. avatar .. ' ' .. name)
 end
-if not seq then
-  seq = string.format('%d', redis.call('INCR', KEYS[3]))
-  redis.call('ZADD', KEYS[1], score, member(seq))
+local function stored(id)
+  local old = redis.call('HGET', KEYS[2], id)
+  if not old then
+    return nil
+  end
+  local score, avatar, name = string.match(old, '^%d+ (%d+) (%d+) (.*)$')
+  return score, avatar, name
 end
-redis.call('HSET', KEYS[2], id, seq .. ' ' .. score .. ' ' .. ARGV[3] .. ' ' .. ARGV[4])
+)lua";
+
+const std::string UpsertSource = std::string(PlaceLua) + R"lua(
+place(ARGV[1], ARGV[2], ARGV[3], ARGV[4])
 return 1
 )lua";
 
-constexpr const char* RankSource = R"lua(
+// A rank update on a verified board: name and avatar change, the ranked score stays.
+const std::string ProfileSource = std::string(PlaceLua) + R"lua(
+local score = stored(ARGV[1]) or ARGV[2]
+place(ARGV[1], score, ARGV[3], ARGV[4])
+return 1
+)lua";
+
+// KEYS[4] the progress hash. ARGV: id, the progress the replay started from, the new progress,
+// the score to rank ('' to rank nothing). 0 when another upload changed the progress meanwhile.
+const std::string ProgressSource = std::string(PlaceLua) + R"lua(
+local id = ARGV[1]
+local now = redis.call('HGET', KEYS[4], id) or ''
+if now ~= ARGV[2] then
+  return 0
+end
+if ARGV[3] ~= ARGV[2] then
+  redis.call('HSET', KEYS[4], id, ARGV[3])
+end
+if ARGV[4] ~= '' then
+  local _, avatar, name = stored(id)
+  place(id, ARGV[4], avatar or '0', name or '')
+end
+return 1
+)lua";
+
+// KEYS[1] the mode, KEYS[2] the records. ARGV[1]: the mode wanted, or ''. A board that holds
+// players but no mode was made before boards recorded one, and ranked reported scores. Returns
+// the mode and the one recorded before ('' for none).
+const std::string ScoresSource = R"lua(
+local recorded = redis.call('GET', KEYS[1]) or ''
+local mode = ARGV[1]
+if mode == '' then
+  mode = recorded
+end
+if mode == '' then
+  if redis.call('EXISTS', KEYS[2]) == 1 then
+    mode = 'reported'
+  else
+    mode = 'verified'
+  end
+end
+if mode ~= recorded then
+  redis.call('SET', KEYS[1], mode)
+end
+return {mode, recorded}
+)lua";
+
+const std::string RankSource = R"lua(
 local count = redis.call('ZCARD', KEYS[1])
 local record = redis.call('HGET', KEYS[2], ARGV[1])
 if not record then
@@ -53,7 +117,7 @@ local score = string.match(record, '^%d+ (%d+) ')
 return {redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf') + 1, count}
 )lua";
 
-constexpr const char* TopSource = R"lua(
+const std::string TopSource = R"lua(
 local members = redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)
 local out = {}
 for i, member in ipairs(members) do
@@ -63,9 +127,9 @@ end
 return out
 )lua";
 
-std::string Sha1Hex(const char* text) {
+std::string Sha1Hex(const std::string& text) {
     unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
+    SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (unsigned char byte : digest) {
@@ -183,6 +247,9 @@ RedisStore::RedisStore(Address address, std::string password)
     : address_(std::move(address)),
       password_(std::move(password)),
       upsert_{UpsertSource, Sha1Hex(UpsertSource)},
+      profile_{ProfileSource, Sha1Hex(ProfileSource)},
+      progress_{ProgressSource, Sha1Hex(ProgressSource)},
+      scores_{ScoresSource, Sha1Hex(ScoresSource)},
       rank_{RankSource, Sha1Hex(RankSource)},
       top_{TopSource, Sha1Hex(TopSource)} {}
 
@@ -314,6 +381,64 @@ bool RedisStore::Submit(const PlayerRecord& record) {
                             {record.id, std::to_string(record.score),
                              std::to_string(record.profileImageNumber), record.username});
     return reply != nullptr;
+}
+
+bool RedisStore::SubmitProfile(const PlayerRecord& record) {
+    Reply reply = RunScript(profile_, {RankingKey, PlayersKey, SequenceKey},
+                            {record.id, std::to_string(record.score),
+                             std::to_string(record.profileImageNumber), record.username});
+    return reply != nullptr;
+}
+
+std::optional<std::string> RedisStore::Progress(std::string_view id) {
+    Reply reply = Command({"HGET", ProgressKey, std::string(id)});
+    if (!reply) {
+        return std::nullopt;
+    }
+    if (reply->type == REDIS_REPLY_NIL) {
+        return std::string();
+    }
+    if (reply->type != REDIS_REPLY_STRING) {
+        return std::nullopt;
+    }
+    return std::string(reply->str, reply->len);
+}
+
+LeaderboardStore::ProgressWrite RedisStore::StoreProgress(std::string_view id, std::string_view expected,
+                                                          std::string_view progress,
+                                                          std::optional<int32_t> score) {
+    // One script: the check, the progress and the score, so that no other server's upload of
+    // the id comes between them.
+    Reply reply = RunScript(progress_, {RankingKey, PlayersKey, SequenceKey, ProgressKey},
+                            {std::string(id), std::string(expected), std::string(progress),
+                             score ? std::to_string(*score) : std::string()});
+    if (!reply || reply->type != REDIS_REPLY_INTEGER) {
+        return ProgressWrite::Failed;
+    }
+    return reply->integer == 1 ? ProgressWrite::Stored : ProgressWrite::Changed;
+}
+
+std::optional<ScoreMode> RedisStore::SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) {
+    Reply reply = RunScript(scores_, {ScoresKey, PlayersKey},
+                            {wanted ? std::string(ScoreModeName(*wanted)) : std::string()});
+    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2 ||
+        reply->element[0]->type != REDIS_REPLY_STRING || reply->element[1]->type != REDIS_REPLY_STRING) {
+        error = "cannot read or record the board's score mode in Redis";
+        return std::nullopt;
+    }
+    std::string_view now(reply->element[0]->str, reply->element[0]->len);
+    std::string_view before(reply->element[1]->str, reply->element[1]->len);
+    auto mode = ParseScoreMode(now);
+    if (!mode) {
+        error = "Redis names the board's score mode \"" + ServerLog::Printable(now, 32) +
+                "\", neither verified nor reported; set it with --scores";
+        return std::nullopt;
+    }
+    if (!before.empty() && before != now) {
+        ServerLog::Warn("the shared board ranked " + std::string(before) + " scores; from now on it ranks " +
+                        std::string(now) + " scores");
+    }
+    return mode;
 }
 
 std::optional<std::vector<TopEntry>> RedisStore::Top(size_t count) {

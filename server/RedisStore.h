@@ -16,7 +16,8 @@ namespace dh {
 // The scale-out board: several server processes share one Redis. The ranking is a sorted set
 // whose score is the player's score and whose member is "<inverted sequence>:<id>", so that among
 // equal scores the reverse order Redis gives puts the earliest sequence first; the records are a
-// hash from id to "sequence score avatar name"; who owns an id is a third hash, from id to verifier. Every
+// hash from id to "sequence score avatar name"; who owns an id is a third hash, from id to verifier, and
+// each player's verified progress a fourth, from id to its text. Every
 // operation runs as one Lua script, so a process never sees half of another's upload. Connections are pooled,
 // one per busy thread.
 class RedisStore : public LeaderboardStore {
@@ -45,6 +46,11 @@ public:
     std::optional<RankAnswer> Rank(std::string_view id) override;
     std::optional<std::string> OwnerVerifier(std::string_view id) override;
     std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
+    bool SubmitProfile(const PlayerRecord& record) override;
+    std::optional<std::string> Progress(std::string_view id) override;
+    ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
+                                std::optional<int32_t> score) override;
+    std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override;
     bool CheckCommit() override;
     bool ReadsMayWait() const override { return true; }
     void CountPing() override;
@@ -57,7 +63,7 @@ private:
     using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
     struct Script {
-        const char* source;
+        std::string source;
         std::string sha;
     };
 
@@ -74,6 +80,9 @@ private:
     std::mutex poolMutex_;
     std::vector<redisContext*> idle_;
     Script upsert_;
+    Script profile_;
+    Script progress_;
+    Script scores_;
     Script rank_;
     Script top_;
 };

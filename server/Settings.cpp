@@ -131,6 +131,35 @@ const Option Options[] = {
     {"--score-jump-check", "on|off", "DUELHALL_LB_SCORE_JUMP_CHECK", "on",
      "refuse scores that rise faster than play can raise them",
      [](Settings& s, const std::string& v) { return SetSwitch(s.scoreJumpCheck, v, "--score-jump-check"); }},
+    {"--rate-limit-progress", "N", "DUELHALL_LB_RATE_LIMIT_PROGRESS", "300",
+     "progress events a minute per player id; 0 turns it off",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.rateLimitProgress, v, 0, 1000000, "--rate-limit-progress");
+     }},
+    {"--scores", "verified|reported", "DUELHALL_LB_SCORES", "the board's own; verified for a new board",
+     "rank only replayed progress (verified) or the rank updates' scores (reported); a board keeps its mode",
+     [](Settings& s, const std::string& v) -> std::string {
+         auto mode = ParseScoreMode(v);
+         if (!mode) {
+             return "--scores wants verified or reported";
+         }
+         s.scores = *mode;
+         return {};
+     }},
+    {"--replay-threads", "N", "DUELHALL_LB_REPLAY_THREADS", "one per processor",
+     "threads that replay progress events",
+     [](Settings& s, const std::string& v) {
+         return SetCount(s.replayThreads, v, 1, 1024, "--replay-threads");
+     }},
+    {"--content-dir", "DIR", "DUELHALL_LB_CONTENT_DIR", "the installed game content",
+     "the game's content folder the replays decide with (it must be the players' game's)",
+     [](Settings& s, const std::string& v) -> std::string {
+         if (v.empty()) {
+             return "--content-dir wants a folder";
+         }
+         s.contentDir = v;
+         return {};
+     }},
     {"--threads", "N", "DUELHALL_LB_THREADS", "64",
      "worker threads for work that may wait: Redis calls, the health commit, web files",
      [](Settings& s, const std::string& v) { return SetCount(s.threads, v, 1, 4096, "--threads"); }},
@@ -254,8 +283,9 @@ SettingsParseResult Settings::Parse(const std::vector<std::string>& args, const 
 std::string Settings::HelpText() {
     std::string text =
         "Usage: duelhall-leaderboard [OPTIONS]\n"
-        "Serves the Duelhall leaderboard: /inapp/u.php, /inapp/updatedb.php, /inapp/toplist.php and\n"
-        "/inapp/getrank.php, and /healthz and /metrics for operators. Plain http is served only on a\n"
+        "Serves the Duelhall leaderboard: /inapp/u.php, /inapp/updatedb.php, /inapp/progress.php,\n"
+        "/inapp/toplist.php and /inapp/getrank.php, and /healthz and /metrics for operators. Plain http is "
+        "served only on a\n"
         "loopback address; anywhere else give --tls-cert and --tls-key.\n\n"
         "Options (each also read from the environment variable shown):\n";
     for (const Option& option : Options) {

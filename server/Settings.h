@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScoreMode.h"
 #include "ServerLog.h"
 
 namespace dh {
@@ -40,7 +41,18 @@ public:
     // this fast (each new player costs the board its memory and disk for good).
     uint32_t rateLimitNewIds = 300;
     uint32_t rateLimitNewIdsTotal = 3000;
-    bool scoreJumpCheck = true;
+    bool scoreJumpCheck =
+        true;  // Progress events a minute per player id: a game back online sends its whole queue (300
+    // events at most) in one go.
+    uint32_t rateLimitProgress = 300;
+    // What the board ranks; nullopt: what the board recorded (a new board: verified).
+    std::optional<ScoreMode> scores;
+    // Threads that replay progress events; 0: one for each processor the server may run on.
+    size_t replayThreads = 0;
+    // The game's content the replays decide with; empty: the installed one (share/duelhall/content
+    // beside the executable), else the source tree's.
+    std::filesystem::path contentDir;
+
     size_t threads = 64;
     size_t maxConnections = 10000;
     size_t maxConnectionsPerAddress = 64;

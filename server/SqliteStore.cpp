@@ -87,6 +87,8 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
                                      : "cannot lock " + lockPath.string() + ": " + std::strerror(errno);
         return false;
     }
+    dataDir_ = dataDir;
+    madeNow_ = DataFolder::IsUnused(dataDir);
     path_ = DataFolder::Prepare(dataDir, error);
     if (path_.empty()) {
         return false;
@@ -99,6 +101,10 @@ bool SqliteStore::Initialise(const std::filesystem::path& dataDir, std::string& 
     }
     owners_ = OwnerTable::Open(dataDir / "owners.db", error);
     if (!owners_) {
+        return false;
+    }
+    progress_ = ProgressTable::Open(dataDir / "progress.db", error);
+    if (!progress_) {
         return false;
     }
     return LoadRecords(error) && OpenLog(error);
@@ -297,6 +303,53 @@ std::optional<std::string> SqliteStore::OwnerVerifier(std::string_view id) {
 
 std::optional<std::string> SqliteStore::BindOwner(std::string_view id, std::string_view verifier) {
     return owners_->Bind(id, verifier);
+}
+
+bool SqliteStore::SubmitProfile(const PlayerRecord& record) {
+    PlayerRecord kept = record;
+    {
+        std::shared_lock lock(indexLock_);
+        if (auto stored = index_.Find(record.id)) {
+            kept.score = stored->score;
+        }
+    }
+    return Submit(kept);
+}
+
+std::optional<std::string> SqliteStore::Progress(std::string_view id) {
+    return progress_->Read(id);
+}
+
+LeaderboardStore::ProgressWrite SqliteStore::StoreProgress(std::string_view id, std::string_view expected,
+                                                           std::string_view progress,
+                                                           std::optional<int32_t> score) {
+    // The progress first: once it is on disk the event counts, and a score that a crash kept
+    // off the board is ranked again by the game's retry (a duplicate ranks the stored progress).
+    switch (progress_->Write(id, expected, progress)) {
+        case ProgressTable::Outcome::Changed:
+            return ProgressWrite::Changed;
+        case ProgressTable::Outcome::Failed:
+            return ProgressWrite::Failed;
+        case ProgressTable::Outcome::Written:
+            break;
+    }
+    if (!score) {
+        return ProgressWrite::Stored;
+    }
+    PlayerRecord record;
+    {
+        std::shared_lock lock(indexLock_);
+        if (auto stored = index_.Record(id)) {
+            record = std::move(*stored);
+        }
+    }
+    record.id = std::string(id);
+    record.score = *score;
+    return Submit(record) ? ProgressWrite::Stored : ProgressWrite::Failed;
+}
+
+std::optional<ScoreMode> SqliteStore::SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) {
+    return DataFolder::SettleScoreMode(dataDir_, wanted, madeNow_, error);
 }
 
 bool SqliteStore::CheckCommit() {

@@ -17,6 +17,7 @@
 #include "OwnerTable.h"
 #include "PlaceBook.h"
 #include "PlayersTable.h"
+#include "ProgressTable.h"
 #include "RankIndex.h"
 #include "UploadLog.h"
 
@@ -71,6 +72,11 @@ public:
     std::optional<RankAnswer> Rank(std::string_view id) override;
     std::optional<std::string> OwnerVerifier(std::string_view id) override;
     std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
+    bool SubmitProfile(const PlayerRecord& record) override;
+    std::optional<std::string> Progress(std::string_view id) override;
+    ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
+                                std::optional<int32_t> score) override;
+    std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override;
     bool CheckCommit() override;
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;
@@ -145,6 +151,11 @@ private:
     std::unique_ptr<PlayersTable> table_;
     // Who owns which id: a file of its own beside the table (OwnerTable).
     std::unique_ptr<OwnerTable> owners_;
+    // Every player's verified progress: a file of its own beside the table (ProgressTable).
+    std::unique_ptr<ProgressTable> progress_;
+    // The data folder, and whether this start made it (a board made now is verified by default).
+    std::filesystem::path dataDir_;
+    bool madeNow_ = false;
     size_t loadedAtStart_ = 0;
 
     // The index: read by request threads and the writer, changed by the apply thread only.

@@ -74,6 +74,59 @@ UploadDecoder::UploadResult UploadDecoder::DecodeUpdateBody(std::string_view bod
     return result;
 }
 
+namespace {
+
+bool IsEventText(std::string_view text) {
+    for (char c : text) {
+        if (c != '\n' && (c < ' ' || c > '~')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+UploadDecoder::ProgressResult UploadDecoder::DecodeProgressBody(std::string_view body) {
+    ProgressResult result;
+    if (body.size() > MaxProgressBodyBytes) {
+        result.error = "body larger than " + std::to_string(MaxProgressBodyBytes) + " bytes";
+        return result;
+    }
+    auto form = FormCodec::ParsePairs(body);
+    if (!form.pairs) {
+        result.error = "form: " + form.error;
+        return result;
+    }
+    const std::string* id = FormCodec::Find(*form.pairs, "id");
+    const std::string* secret = FormCodec::Find(*form.pairs, "secret");
+    const std::string* event = FormCodec::Find(*form.pairs, "event");
+    const std::string* start = FormCodec::Find(*form.pairs, "start");
+    if (id == nullptr || secret == nullptr || event == nullptr) {
+        result.error = "the form lacks one of id, secret, event";
+        return result;
+    }
+    if (!IsValidId(*id)) {
+        result.error = "id is not 1 to 20 digits";
+        return result;
+    }
+    if (!Ownership::IsValidSecret(*secret)) {
+        result.error = "secret is not 32 to 128 lowercase hexadecimal digits";
+        return result;
+    }
+    if (event->empty() || !IsEventText(*event) || (start != nullptr && !IsEventText(*start))) {
+        result.error = "event or start is empty or holds other than printable ASCII and line feeds";
+        return result;
+    }
+    result.id = *id;
+    result.secret = *secret;
+    result.event = *event;
+    if (start != nullptr) {
+        result.start = *start;
+    }
+    return result;
+}
+
 UploadDecoder::IdResult UploadDecoder::DecodeRankQuery(std::string_view query) {
     IdResult result;
     auto pairs = FormCodec::ParsePairs(query);

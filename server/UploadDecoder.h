@@ -28,6 +28,17 @@ public:
         std::string error;
     };
 
+    // A progress upload's form: far larger than a rank update, as a battle's event lists every press.
+    static constexpr size_t MaxProgressBodyBytes = 64 * 1024;
+
+    struct ProgressResult {
+        std::optional<std::string> id;
+        std::string secret;  // never stored or logged
+        std::string event;
+        std::string start;  // "" when the game sends none
+        std::string error;
+    };
+
     struct IdResult {
         std::optional<std::string> id;
         std::string error;
@@ -37,6 +48,12 @@ public:
     // "id=..&username=..&score=..&profileImageNumber=.." with percent-encoded values, and
     // "&secret=.." from games that own their id (Ownership).
     static UploadResult DecodeUpdateBody(std::string_view body);
+
+    // Decodes the form of a progress upload: "id", "secret" (required: only a game that owns its
+    // id sends events), "event" (one event text) and "start" (the game's starting point, until the
+    // board has accepted one of its events). Texts are printable ASCII and line feeds only; the
+    // replay checks their shape.
+    static ProgressResult DecodeProgressBody(std::string_view body);
 
     // Decodes the query string (without "?") of an own-rank request: "id=<digits>".
     static IdResult DecodeRankQuery(std::string_view query);

@@ -6,7 +6,9 @@
 #   game/<subsystem>/    includes only its own folder and game/common/ (game/autoplay, which plays
 #                        the game as a player would, may use every subsystem)
 #   scenes/              never includes app/
-#   server/              includes nothing of the game (platform/, game/, scenes/, app/)
+#   server/              includes nothing of the game (platform/, game/, scenes/, app/), but for
+#                        server/replay/, which runs the game's headless progress replay and
+#                        includes only scenes/simulation/ and platform/ outside backend/
 #   platform/backend/    is included only by itself, app/ and the tests, tools and benchmarks:
 #                        the rest of platform/ (duelhall_platform_headless), game/ and scenes/
 #                        are the headless battle that replays records and builds without SDL
@@ -65,9 +67,17 @@ while IFS= read -r text; do
         scenes)
             [ "$inc_layer" = app ] && report "$where" "$inc" "scenes/ never includes app/" ;;
         server)
-            case "$inc_layer" in platform | game | scenes | app)
-                report "$where" "$inc" "the server uses nothing of the game" ;;
-            esac ;;
+            if [ "$sub" = replay ]; then
+                case "$inc" in
+                    scenes/simulation/* | platform/*) ;;
+                    game/* | scenes/* | app/*)
+                        report "$where" "$inc" "server/replay/ reaches the game only through its headless replay (scenes/simulation/)" ;;
+                esac
+            else
+                case "$inc_layer" in platform | game | scenes | app)
+                    report "$where" "$inc" "the server uses nothing of the game (only server/replay/ runs its replay)" ;;
+                esac
+            fi ;;
     esac
     if [[ "$inc" == platform/backend/* ]]; then
         case "$file" in

@@ -306,6 +306,7 @@ TEST(RedisScaleOutTest, TwoServersShareOneBoard) {
     settings.rateLimitId = 0;
     settings.rateLimitAddress = 0;
     settings.threads = 4;
+    settings.scores = ScoreMode::Reported;
     settings.logLevel = ServerLog::Level::Error;
     auto first = ServerUnderTest::Start(settings, error);
     ASSERT_TRUE(first) << error;

@@ -53,6 +53,15 @@ public:
     std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override {
         return inner_->BindOwner(id, verifier);
     }
+    bool SubmitProfile(const PlayerRecord& record) override { return inner_->SubmitProfile(record); }
+    std::optional<std::string> Progress(std::string_view id) override { return inner_->Progress(id); }
+    ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
+                                std::optional<int32_t> score) override {
+        return inner_->StoreProgress(id, expected, progress, score);
+    }
+    std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override {
+        return inner_->SettleScoreMode(wanted, error);
+    }
     bool CheckCommit() override {
         ++checks;
         return inner_->CheckCommit();

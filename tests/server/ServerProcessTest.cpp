@@ -50,18 +50,11 @@ protected:
     }
 
     std::vector<std::string> Args(std::vector<std::string> extra = {}) const {
-        std::vector<std::string> args{"--listen",
-                                      "127.0.0.1:0",
-                                      "--data-dir",
-                                      (dir_ / "data").string(),
-                                      "--rate-limit-id",
-                                      "0",
-                                      "--rate-limit-address",
-                                      "0",
-                                      "--rate-limit-new-ids",
-                                      "0",
-                                      "--rate-limit-new-ids-total",
-                                      "0"};
+        std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data-dir", (dir_ / "data").string(),
+                                      "--rate-limit-id", "0", "--rate-limit-address", "0",
+                                      "--rate-limit-new-ids", "0", "--rate-limit-new-ids-total", "0",
+                                      // These cases check what rank updates store and rank.
+                                      "--scores", "reported", "--replay-threads", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }

@@ -106,7 +106,7 @@ TEST(SettingsTest, TheOperatorsTableInServerMdMatchesTheSettings) {
         EXPECT_NE(Settings::HelpText().find(row.env), std::string::npos) << row.flag;
         // Each variable sets what its flag sets: a bad value is refused under the variable's name.
         if (row.flag != "--tls-cert" && row.flag != "--tls-key" && row.flag != "--web-root" &&
-            row.flag != "--data-dir") {
+            row.flag != "--data-dir" && row.flag != "--content-dir") {
             auto refused = Parse({}, {{row.env, "\x01not a value"}});
             EXPECT_FALSE(refused.settings) << row.env;
             EXPECT_NE(refused.error.find(row.env), std::string::npos) << refused.error;

@@ -31,6 +31,7 @@ Settings BothStoresTest::BaseSettings() const {
     Settings settings = Unlimited();
     settings.dataDir = dataDir_;
     settings.store = GetParam() == StoreKind::Redis ? redis_->Url() : "";
+    settings.scores = Scores();
     return settings;
 }
 
@@ -41,6 +42,10 @@ Settings BothStoresTest::Unlimited() {
     settings.rateLimitNewIds = 0;
     settings.rateLimitNewIdsTotal = 0;
     settings.threads = 8;
+    // The cases that send rank updates with scores test what a reported board ranks; a verified
+    // board's own cases say so.
+    settings.scores = ScoreMode::Reported;
+    settings.replayThreads = 2;
     settings.logLevel = ServerLog::Level::Error;
     return settings;
 }
@@ -49,7 +54,7 @@ void BothStoresTest::StartServer(const Settings& settings) {
     server_.reset();
     ServerLog::SetLevel(settings.logLevel);
     std::string error;
-    server_ = ServerUnderTest::Start(settings, error);
+    server_ = ServerUnderTest::Start(settings, error, Judges());
     ASSERT_TRUE(server_) << error;
     client_ = std::make_unique<GameClient>("127.0.0.1", server_->Port());
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/GameClient.h"
@@ -28,6 +29,10 @@ protected:
     void TearDown() override;
 
     Settings BaseSettings() const;
+    // What the board ranks: reported unless a fixture says otherwise (nullopt: the board's own).
+    virtual std::optional<ScoreMode> Scores() const { return ScoreMode::Reported; }
+    // What replays the server's progress uploads: none unless a fixture gives its own.
+    virtual ProgressJudgeMaker Judges() const { return {}; }
     // (Re)starts the server on the same store; a restart keeps what the store holds.
     void StartServer(const Settings& settings);
 

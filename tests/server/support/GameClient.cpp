@@ -19,16 +19,29 @@ GameClient::GameClient(const std::string& host, int port, const std::string& caF
 }
 
 std::string GameClient::RankFieldBody(const std::string& id, const std::string& username, long long score,
-                                      int avatar) {
+                                      int avatar, const std::string& secret) {
     std::string field = "id=" + FormCodec::Encode(id) + "&username=" + FormCodec::Encode(username) +
                         "&score=" + FormCodec::Encode(std::to_string(score)) +
                         "&profileImageNumber=" + FormCodec::Encode(std::to_string(avatar));
+    if (!secret.empty()) {
+        field += "&secret=" + FormCodec::Encode(secret);
+    }
     return "RankField=" + FormCodec::Encode(field);
 }
 
+std::string GameClient::ProgressBody(const std::string& id, const std::string& secret,
+                                     const std::string& event, const std::string& start) {
+    std::string body = "id=" + FormCodec::Encode(id) + "&secret=" + FormCodec::Encode(secret) +
+                       "&event=" + FormCodec::Encode(event);
+    if (!start.empty()) {
+        body += "&start=" + FormCodec::Encode(start);
+    }
+    return body;
+}
+
 GameClient::Answer GameClient::Upload(const std::string& id, const std::string& username, long long score,
-                                      int avatar) {
-    return PostRaw("/inapp/updatedb.php", RankFieldBody(id, username, score, avatar));
+                                      int avatar, const std::string& secret) {
+    return PostRaw("/inapp/updatedb.php", RankFieldBody(id, username, score, avatar, secret));
 }
 
 GameClient::Answer GameClient::PostRaw(const std::string& path, const std::string& body) {

@@ -20,10 +20,19 @@ public:
     // HTTPS, trusting only caFile.
     GameClient(const std::string& host, int port, const std::string& caFile);
 
+    // secret "" sends none, as a game from before ids were owned.
     static std::string RankFieldBody(const std::string& id, const std::string& username, long long score,
-                                     int avatar);
+                                     int avatar, const std::string& secret = "");
+    // A progress upload; start "" sends none.
+    static std::string ProgressBody(const std::string& id, const std::string& secret,
+                                    const std::string& event, const std::string& start = "");
 
-    Answer Upload(const std::string& id, const std::string& username, long long score, int avatar);
+    Answer Upload(const std::string& id, const std::string& username, long long score, int avatar,
+                  const std::string& secret = "");
+    Answer Progress(const std::string& id, const std::string& secret, const std::string& event,
+                    const std::string& start = "") {
+        return PostRaw("/inapp/progress.php", ProgressBody(id, secret, event, start));
+    }
     Answer PostRaw(const std::string& path, const std::string& body);
     Answer Get(const std::string& pathAndQuery);
     Answer TopList() { return Get("/inapp/toplist.php"); }

@@ -14,10 +14,12 @@ namespace dh::test {
 class ServerUnderTest {
 public:
     // nullptr with a reason in error when the store or the socket cannot be opened.
-    static std::unique_ptr<ServerUnderTest> Start(Settings settings, std::string& error);
+    // `judges` replay progress uploads; without them the server does not serve them.
+    static std::unique_ptr<ServerUnderTest> Start(Settings settings, std::string& error,
+                                                  ProgressJudgeMaker judges = {});
     // With a store of the test's own (a wrapper that counts or fails calls).
     static std::unique_ptr<ServerUnderTest> Start(Settings settings, std::unique_ptr<LeaderboardStore> store,
-                                                  std::string& error);
+                                                  std::string& error, ProgressJudgeMaker judges = {});
     ~ServerUnderTest();
 
     int Port() const { return server_->Port(); }
