@@ -86,6 +86,7 @@ void BuildCasesScene(Scene& scene) {
 
     Object& stage = UI::AddGroup(canvas, "CaseOpenSystem", {0.5f, 0}, {0, 380}, {600, 520});
     CaseOpenSystem& cases = stage.Add<CaseOpenSystem>();
+    cases.ContentVersion = content.BattleContentVersion();
 
     Image& burst = UI::AddImage(stage, "CaseBurst", kCentre, {0, -40}, {440, 440}, "case_burst");
     burst.GetObject().SetActive(false);

@@ -68,6 +68,7 @@ ThatLevelInfo& AddLevelButton(Object& map, const LevelDefinition& level, int ind
                                    {FlowObjects::ClickSound(sounds)}, Color::White(), "panel");
     Object& card = button.GetObject();
     ThatLevelInfo& info = card.Add<ThatLevelInfo>();
+    info.LevelIndex = index;
     button.AddListener(Action::Bind(&info, &ThatLevelInfo::LevelClicked));
 
     info.LevelImageImage = &UI::AddImage(card, "LevelImage", {0.5f, 0}, {0, 64}, {184, 104}, level.picture);

@@ -9,9 +9,11 @@
 #include "game/battle/SkillsManager.h"
 #include "game/common/BattleRecordQueue.h"
 #include "game/common/CharactersData.h"
+#include "game/common/ProgressEvent.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/system/UtcClock.h"
 
 namespace dh {
 
@@ -19,7 +21,8 @@ namespace {
 // Part of every content version: raise it when the battle's code changes what a record gives.
 // 2: the opponent waits for the countdown, and nothing acts once either side has fallen.
 // 3: the countdown counts battle frames.
-constexpr std::int64_t kRulesRevision = 3;
+// 4: the case a win brings is drawn from the battle's stream, and secret fighters open with it.
+constexpr std::int64_t kRulesRevision = 4;
 
 void AddFighter(ContentHasher& hash, const Fighter& f) {
     hash.Add(f.CharacterKeyCode);
@@ -53,8 +56,11 @@ std::uint64_t BattleFrames(double seconds) {
 }
 
 void BattleRecorder::Begin(std::uint64_t seed, const std::string& playerKey, int playerLevel,
-                           const std::string& enemyKey, int strength) {
+                           const std::string& enemyKey, int strength,
+                           std::optional<std::uint64_t> progressNumber, int levelIndex) {
     draws_.Seed(seed);
+    progressNumber_ = progressNumber;
+    levelIndex_ = levelIndex;
     record_ = BattleRecord{};
     record_.contentVersion = VersionOf(*GetScene());
     record_.seed = seed;
@@ -105,7 +111,15 @@ void BattleRecorder::Finish(bool playerWon) {
 
 void BattleRecorder::Keep(int award) {
     record_.result.award = award;
-    BattleRecordQueue(Runtime::Current().Prefs()).Append(record_);
+    if (!progressNumber_)
+        return;
+    ProgressEvent event;
+    event.kind = ProgressEvent::Kind::Battle;
+    event.number = *progressNumber_;
+    event.fought = UtcClock::UnixSeconds(UtcClock::Now());
+    event.level = levelIndex_;
+    event.battle = record_;
+    BattleRecordQueue(Runtime::Current().Prefs()).Append(event);
 }
 
 RandomGenerator& BattleRecorder::DrawsOf(const Scene& scene) {

@@ -6,9 +6,11 @@
 // a fixed kBattleStep, and the battle's waits are counted in those frames (BattleWait), so a
 // record replays the same on any machine and in any build.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/common/BattleOutcome.h"
 #include "game/common/BattleRecord.h"
 #include "platform/core/Component.h"
 #include "platform/core/Random.h"
@@ -28,23 +30,26 @@ inline WaitFrames BattleWait(double seconds) {
     return WaitFrames(BattleFrames(seconds));
 }
 
-class BattleRecorder : public Component {
+class BattleRecorder : public Component, public BattleStream {
 public:
     // When the battle starts, before the fighters: seeds the stream and opens the record, with
-    // the version of the content the scene holds.
+    // the version of the content the scene holds. A battle with a progress number (one the
+    // pre-battle screen set up) is kept as that progress event, fought on map level `levelIndex`.
     void Begin(std::uint64_t seed, const std::string& playerKey, int playerLevel, const std::string& enemyKey,
-               int strength);
+               int strength, std::optional<std::uint64_t> progressNumber = std::nullopt, int levelIndex = 0);
     // A press that reached an action button (whether or not the battle takes it). False once
     // the record holds as many presses as a record may (kMostBattleInputs): the press is then
     // refused, so that the battle never does what its record does not say.
     bool Pressed(const AttackButton& button);
     // The first death, and the award it gave the player's character.
     void Finish(bool playerWon);
-    // Completes the record with the award and keeps it in the save's queue of records to send
-    // (BattleRecordQueue); called where the award is saved, in the same preference group.
+    // Completes the record with the award and, for a battle with a progress number, keeps it as
+    // its progress event in the save's queue of events to send (BattleRecordQueue), stamped with
+    // the time it ended; called where the award is saved, in the same preference group.
     void Keep(int award);
 
     RandomGenerator& Draws() { return draws_; }
+    RandomGenerator& BattleDraws() override { return draws_; }
     const BattleRecord& Record() const { return record_; }
     // Battle frames completed so far.
     std::uint32_t Frame() const;
@@ -66,6 +71,8 @@ private:
     // The action buttons in the order their presses are numbered, as the battle began.
     std::vector<AttackButton*> buttons_;
     bool finished_ = false;
+    std::optional<std::uint64_t> progressNumber_;
+    int levelIndex_ = 0;
 };
 
 }  // namespace dh

@@ -40,6 +40,17 @@ int LevelsProgressSystem::OpenedCharactersCount(const std::vector<std::string>& 
     return opened;
 }
 
+bool LevelsProgressSystem::IsLevelOpen(bool isDefault,
+                                       const std::vector<const std::vector<std::string>*>& previousLevels) {
+    if (isDefault)
+        return true;
+    for (const std::vector<std::string>* before : previousLevels) {
+        if (before && OpenedCharactersCount(*before) >= 1)
+            return true;
+    }
+    return false;
+}
+
 void LevelsProgressSystem::EarlyStart() {
     for (Object* level : AllLevelsObjects) {
         ThatLevelInfo* info = InfoOf(level);
@@ -49,19 +60,21 @@ void LevelsProgressSystem::EarlyStart() {
             info->SetLevelObjectType(true);
             continue;
         }
+        std::vector<const std::vector<std::string>*> before;
         for (Object* previous : info->PreviousLevels) {
-            ThatLevelInfo* before = InfoOf(previous);
-            if (!before)
+            const ThatLevelInfo* earlier = InfoOf(previous);
+            if (!earlier)
                 continue;
-            int opened = OpenedCharactersCount(before->LevelEnemies);
-            Log::Write(level->name + " prevOpenedCharsValue " + std::to_string(opened));
-            Log::Write(level->name + " prevCharsKeyCode " + std::to_string(before->LevelEnemies.size()));
-            if (opened > 0) {
-                info->SetLevelObjectType(true);
+            before.push_back(&earlier->LevelEnemies);
+            Log::Write(level->name + " prevOpenedCharsValue " +
+                       std::to_string(OpenedCharactersCount(earlier->LevelEnemies)));
+            Log::Write(level->name + " prevCharsKeyCode " + std::to_string(earlier->LevelEnemies.size()));
+            if (IsLevelOpen(false, before))
                 break;
-            }
-            info->SetLevelObjectType(false);
         }
+        // A level with no level before it keeps its authored look (and never opens).
+        if (!before.empty())
+            info->SetLevelObjectType(IsLevelOpen(false, before));
     }
 }
 
@@ -104,12 +117,12 @@ void LevelsProgressSystem::TryToOpenLevel(Object* levelObj) {
             preview->sprite = info->LevelBGs[i];
     }
 
-    bool open = info->IsDefaultLevel;
-    for (std::size_t p = 0; !open && p < info->PreviousLevels.size(); ++p) {
-        if (ThatLevelInfo* before = InfoOf(info->PreviousLevels[p]))
-            open = OpenedCharactersCount(before->LevelEnemies) >= 1;
+    std::vector<const std::vector<std::string>*> before;
+    for (Object* previous : info->PreviousLevels) {
+        if (const ThatLevelInfo* earlier = InfoOf(previous))
+            before.push_back(&earlier->LevelEnemies);
     }
-    if (open)
+    if (IsLevelOpen(info->IsDefaultLevel, before))
         OpenLevelWindowAndFillDataBox(*info);
 }
 
@@ -185,6 +198,7 @@ void LevelsProgressSystem::OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLeve
     box->EnemyCharacterKeyCode = thatLevelInfo.LevelEnemies;
     box->BGSprites = thatLevelInfo.LevelBGs;
     box->EnemyMultiCoefLevel = thatLevelInfo.LevelCharactersLevel;
+    box->LevelIndex = thatLevelInfo.LevelIndex;
     box->WasLevelOpened = thatLevelInfo.WasLevelOpened;
 }
 

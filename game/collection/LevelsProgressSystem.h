@@ -60,6 +60,11 @@ public:
 
     // How many of these characters are opened, as the store holds them now.
     static int OpenedCharactersCount(const std::vector<std::string>& keyCodes);
+    // The unlock rule, as the store holds the cards now: a default level is open; any other once
+    // at least one character of a level before it (each entry: that level's player key codes)
+    // is opened. The leaderboard checks a battle's level with the same rule.
+    static bool IsLevelOpen(bool isDefault,
+                            const std::vector<const std::vector<std::string>*>& previousLevels);
 
 private:
     void OpenLevelWindowAndFillDataBox(ThatLevelInfo& thatLevelInfo);

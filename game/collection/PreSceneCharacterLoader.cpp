@@ -7,6 +7,7 @@
 #include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/ProgressEvent.h"
 #include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "platform/assets/PictureLibrary.h"
@@ -91,71 +92,80 @@ void PreSceneCharacterLoader::LoadPlayer() {
     LoadEnemy();
 }
 
-void PreSceneCharacterLoader::LoadEnemy() {
-    PreferenceStore& prefs = Runtime::Current().Prefs();
-    std::vector<Object*> candidates;
-    for (Object* enemy : AllEnemyCharactersPrefabs) {
-        if (!ThatLevelInfo::IsOpened(saved::ReadCardCount(prefs, saved::PlayerKeyOf(EnemyKeyOf(enemy)))))
-            candidates.push_back(enemy);
+std::vector<std::string> PreSceneCharacterLoader::OpponentPool(PreferenceStore& store,
+                                                               const std::vector<std::string>& levelEnemies,
+                                                               const std::vector<std::string>& allEnemies,
+                                                               const std::string& playerKey) {
+    std::vector<std::string> pool;
+    for (const std::string& enemy : levelEnemies) {
+        if (!ThatLevelInfo::IsOpened(saved::ReadCardCount(store, saved::PlayerKeyOf(enemy))))
+            pool.push_back(enemy);
     }
-    int stripCount = EnemyAllIconParent ? EnemyAllIconParent->ChildCount() : 0;
-    for (int child = 0; child < stripCount && !candidates.empty(); ++child)
-        SetStripIcon(child, Pick(candidates));
-    if (!candidates.empty()) {
-        Object* chosen = Pick(candidates);
-        SetStripIcon(0, chosen);
-        ChooseEnemy(chosen);
-        return;
+    for (const std::vector<std::string>* from : {&levelEnemies, &allEnemies}) {
+        if (!pool.empty())
+            break;
+        // Everyone of the level is opened: any of them but the player's own will do; a level that
+        // gives no one else, any other character of the game.
+        for (const std::string& enemy : *from) {
+            if (saved::PlayerKeyOf(enemy) != playerKey)
+                pool.push_back(enemy);
+        }
     }
-    LoadRandomEnemy();
+    return pool;
 }
 
-void PreSceneCharacterLoader::LoadRandomEnemy() {
-    std::vector<Object*> pool = AllEnemyCharactersPrefabs;
-    std::vector<Object*> others;
-    for (Object* enemy : pool) {
-        if (!IsPlayersOwn(enemy))
-            others.push_back(enemy);
+std::string PreSceneCharacterLoader::DrawOpponent(RandomGenerator& draws, PreferenceStore& store,
+                                                  const std::vector<std::string>& levelEnemies,
+                                                  const std::vector<std::string>& allEnemies,
+                                                  const std::string& playerKey) {
+    std::vector<std::string> pool = OpponentPool(store, levelEnemies, allEnemies, playerKey);
+    if (pool.empty())
+        return {};
+    return pool[std::size_t(draws.Range(0, int(pool.size())))];
+}
+
+void PreSceneCharacterLoader::LoadEnemy() {
+    if (!CData || !MainPlayerObject)
+        return;
+    PreferenceStore& prefs = Runtime::Current().Prefs();
+    std::vector<std::string> levelEnemies;
+    for (const Object* enemy : AllEnemyCharactersPrefabs)
+        levelEnemies.push_back(EnemyKeyOf(enemy));
+    const std::string playerKey = MainPlayerObject->Get<PlayerFighter>()->CharacterKeyCode;
+    const std::vector<std::string> allEnemies = CData->EnemyKeyCodes();
+    std::vector<Object*> shown;
+    for (const std::string& key : OpponentPool(prefs, levelEnemies, allEnemies, playerKey)) {
+        if (Object* enemy = CData->FindEnemyObjectByKeyCode(key))
+            shown.push_back(enemy);
     }
-    if (others.empty()) {
-        // The level gives no one to fight but the player's own character (or no one at all):
-        // any other character of the game will do.
-        for (Object* enemy : CData ? CData->AllEnemyCharactersPrefabs : std::vector<Object*>()) {
-            if (enemy && enemy->Get<Fighter>() && !IsPlayersOwn(enemy))
-                others.push_back(enemy);
-        }
-        if (others.empty()) {
-            BackToMap("there is no opponent to draw");
-            return;
-        }
+    if (shown.empty()) {
+        BackToMap("there is no opponent to draw");
+        return;
+    }
+    if (OpponentPool(prefs, levelEnemies, {}, playerKey).empty())
         Log::Write(
             "PreSceneCharacterLoader: the level holds no opponent but the player's own character; "
             "drawing from every character");
-        pool = others;
-    }
-    int stripCount = EnemyAllIconParent ? EnemyAllIconParent->ChildCount() : 0;
-    for (int draw = 0;; ++draw) {
-        for (int child = 0; child < stripCount; ++child)
-            SetStripIcon(child, Pick(pool));
-        // The redraws end by themselves almost surely; after many, draw among the others only.
-        Object* chosen = draw < MaxRandomEnemyDraws ? Pick(pool) : Pick(others);
-        Log::Write(EnemyKeyOf(chosen));
-        SetStripIcon(0, chosen);
-        if (!IsPlayersOwn(chosen)) {
-            ChooseEnemy(chosen);
-            return;
-        }
+    // The battle's number is taken now, as its opponent is drawn from the number's seed.
+    const std::uint64_t number = TakeProgressNumber(prefs, CData->PlayerKeyCodes());
+    const std::uint64_t seed = ProgressSeedOfSave(prefs, number);
+    RandomGenerator draws(OpponentSeed(seed));
+    const std::string chosen = DrawOpponent(draws, prefs, levelEnemies, allEnemies, playerKey);
+    Object* chosenTemplate = CData->FindEnemyObjectByKeyCode(chosen);
+    RollStrip(shown);
+    SetStripIcon(0, chosenTemplate);
+    MainEnemyObject = chosenTemplate;
+    if (DataBox* box = GetScene()->Find<DataBox>(true)) {
+        box->EnemyCharacterKeyCode = chosen;
+        box->ProgressNumber = number;
+        box->BattleSeed = seed;
     }
 }
 
-bool PreSceneCharacterLoader::IsPlayersOwn(const Object* enemyTemplate) const {
-    const Picture* playerIcon =
-        MainPlayerIcon && MainPlayerIcon->sprite ? MainPlayerIcon->sprite : IconOf(MainPlayerObject);
-    const Picture* enemyIcon = IconOf(enemyTemplate);
-    if (playerIcon && enemyIcon)
-        return playerIcon->name == enemyIcon->name;
-    const PlayerFighter* fighter = MainPlayerObject ? MainPlayerObject->Get<PlayerFighter>() : nullptr;
-    return fighter && saved::PlayerKeyOf(EnemyKeyOf(enemyTemplate)) == fighter->CharacterKeyCode;
+void PreSceneCharacterLoader::RollStrip(const std::vector<Object*>& pool) {
+    int stripCount = EnemyAllIconParent ? EnemyAllIconParent->ChildCount() : 0;
+    for (int child = 0; child < stripCount && !pool.empty(); ++child)
+        SetStripIcon(child, Pick(pool));
 }
 
 void PreSceneCharacterLoader::SetStripIcon(int child, const Object* enemyTemplate) const {
@@ -163,12 +173,6 @@ void PreSceneCharacterLoader::SetStripIcon(int child, const Object* enemyTemplat
         return;
     if (Image* image = EnemyAllIconParent->Child(child)->Get<Image>())
         image->sprite = IconOf(enemyTemplate);
-}
-
-void PreSceneCharacterLoader::ChooseEnemy(Object* enemyTemplate) {
-    MainEnemyObject = enemyTemplate;
-    if (DataBox* box = GetScene()->Find<DataBox>(true))
-        box->EnemyCharacterKeyCode = EnemyKeyOf(enemyTemplate);
 }
 
 void PreSceneCharacterLoader::BackToMap(const std::string& why) {

@@ -35,6 +35,8 @@ public:
     std::vector<const Picture*> LevelBGs;
     // The strength of the level's opponents, handed over as their level index.
     int LevelCharactersLevel = 0;
+    // The level's place on the map (0 for "Level1"), which a battle's progress event names.
+    int LevelIndex = 0;
     // The levels that come before this one, each carrying a ThatLevelInfo.
     std::vector<Object*> PreviousLevels;
     bool canOpen = false;

@@ -1,10 +1,13 @@
 #pragma once
 // What the end of a battle is told, so that the battle needs nothing of the code that shows and
-// rewards its outcome: the fighters tell the outcome windows, the windows start the server ping.
+// rewards its outcome: the fighters tell the outcome windows, the windows start the server ping
+// and draw from the battle's stream.
 // Each is implemented by one component of the battle scene and found there by this interface.
 #include <string>
 
 namespace dh {
+
+class RandomGenerator;
 
 class BattleOutcomeWindows {
 public:
@@ -16,6 +19,17 @@ public:
 
 protected:
     ~BattleOutcomeWindows() = default;
+};
+
+// The battle's own random stream (the battle's recorder), for what the end of a battle draws
+// after the result: the case a win may bring comes from it, so that whoever replays the battle
+// draws the same case.
+class BattleStream {
+public:
+    virtual RandomGenerator& BattleDraws() = 0;
+
+protected:
+    ~BattleStream() = default;
 };
 
 class BattleEndPing {

@@ -21,20 +21,20 @@ int BattleRecordQueue::Count() {
     return next - first;
 }
 
-bool BattleRecordQueue::Append(const BattleRecord& record) {
+bool BattleRecordQueue::Append(const ProgressEvent& event) {
     PreferenceGroup together(store_);
     int next = store_.ReadInt(saved::kBattleRecordNext);
     if (Count() >= kMostKept || next == std::numeric_limits<int>::max()) {
-        Log::Write("The battle record is not kept: " + std::to_string(kMostKept) +
-                   " records wait to be sent already");
+        Log::Write("The progress event " + std::to_string(event.number) +
+                   " is not kept: " + std::to_string(kMostKept) + " events wait to be sent already");
         return false;
     }
     if (next < 0)
         next = 0;
-    // An empty queue (or one that made no sense) starts at the record about to be kept.
+    // An empty queue (or one that made no sense) starts at the event about to be kept.
     if (Count() == 0)
         store_.WriteInt(saved::kBattleRecordFirst, next);
-    store_.WriteString(SlotKey(next), BattleRecordText(record));
+    store_.WriteString(SlotKey(next), ProgressEventText(event));
     store_.WriteInt(saved::kBattleRecordNext, next + 1);
     return true;
 }
@@ -42,9 +42,11 @@ bool BattleRecordQueue::Append(const BattleRecord& record) {
 std::optional<BattleRecordQueue::Entry> BattleRecordQueue::Oldest() {
     while (Count() > 0) {
         int first = store_.ReadInt(saved::kBattleRecordFirst);
-        if (std::optional<BattleRecord> record = ParseBattleRecord(store_.ReadString(SlotKey(first))))
-            return Entry{first, std::move(*record)};
-        Log::Write("The battle record " + std::to_string(first) + " in the save is damaged and is given up");
+        std::string text = store_.ReadString(SlotKey(first));
+        if (std::optional<ProgressEvent> event = ParseProgressEvent(text))
+            return Entry{first, std::move(*event), std::move(text)};
+        Log::Write("The progress event in slot " + std::to_string(first) +
+                   " of the save is damaged and is given up");
         RemoveOldest();
     }
     return std::nullopt;

@@ -26,6 +26,24 @@ Object* CharactersData::FindEnemyObjectByKeyCode(const std::string& keyCode) con
     return nullptr;
 }
 
+std::vector<std::string> CharactersData::PlayerKeyCodes() const {
+    std::vector<std::string> keys;
+    for (const Object* character : AllPlayerCharactersPrefabs) {
+        if (const PlayerFighter* fighter = character ? character->Get<PlayerFighter>() : nullptr)
+            keys.push_back(fighter->CharacterKeyCode);
+    }
+    return keys;
+}
+
+std::vector<std::string> CharactersData::EnemyKeyCodes() const {
+    std::vector<std::string> keys;
+    for (const Object* character : AllEnemyCharactersPrefabs) {
+        if (const Fighter* fighter = character ? character->Get<Fighter>() : nullptr)
+            keys.push_back(fighter->CharacterKeyCode);
+    }
+    return keys;
+}
+
 void CharactersData::SpawnTwoCharacters(const std::string& playerCharKeyCode,
                                         const std::string& enemyCharKeyCode) {
     Object* enemyTemplate = FindEnemyObjectByKeyCode(enemyCharKeyCode);

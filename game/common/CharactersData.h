@@ -19,6 +19,9 @@ public:
     // The first template whose key code is exactly `keyCode`, or nullptr.
     Object* FindPlayerObjectByKeyCode(const std::string& keyCode) const;
     Object* FindEnemyObjectByKeyCode(const std::string& keyCode) const;
+    // The key codes of the templates, in their lists' order.
+    std::vector<std::string> PlayerKeyCodes() const;
+    std::vector<std::string> EnemyKeyCodes() const;
     // Creates both fighters, then starts the opponent and then the player's fighter. When either
     // key code names no template nothing is created: the battle is left for the main menu.
     void SpawnTwoCharacters(const std::string& playerCharKeyCode, const std::string& enemyCharKeyCode);

@@ -16,9 +16,13 @@ public:
     std::string EnemyCharacterKeyCode;
     std::string PlayerCharacterKeyCode;
     const Picture* BGSprite = nullptr;
-    // The seed of the battle's own random stream; when none is given the battle draws one from
-    // the game's generator as it starts. A replay gives the recorded one.
+    // The seed of the battle's own random stream; a replay gives the recorded one. When neither a
+    // seed nor a number is given the battle takes a progress number as it starts and is seeded
+    // from it.
     std::optional<std::uint64_t> BattleSeed;
+    // The progress number the pre-battle screen took for this battle (its seed is that number's
+    // ProgressSeed); a battle opened without one takes its own as it starts.
+    std::optional<std::uint64_t> ProgressNumber;
 
     void EarlyStart() override;
 };

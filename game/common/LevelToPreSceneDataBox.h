@@ -17,6 +17,8 @@ public:
     std::vector<const Picture*> BGSprites;
     // The level's strength: the opponents' level index.
     int EnemyMultiCoefLevel = 0;
+    // The level's place on the map, for the battle's progress event.
+    int LevelIndex = 0;
     bool WasLevelOpened = false;
 
     void EarlyStart() override;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/common/BattleRecordQueue.h"
-#include "game/common/ProgressEvent.h"
 #include "game/common/SavedData.h"
 #include "game/leaderboard/IDSystem.h"
 #include "game/leaderboard/LBServerAddress.h"
@@ -65,12 +64,7 @@ std::optional<ProgressOutbox::Event> ProgressOutbox::Oldest() {
     std::optional<BattleRecordQueue::Entry> entry = BattleRecordQueue(store_).Oldest();
     if (!entry)
         return std::nullopt;
-    Event event;
-    event.text = BattleRecordText(entry->record);
-    // A record kept before battles were numbered events has only its place in the queue.
-    std::optional<ProgressEvent> parsed = ParseProgressEvent(event.text);
-    event.number = parsed ? parsed->number : std::uint64_t(entry->number);
-    return event;
+    return Event{entry->event.number, std::move(entry->text)};
 }
 
 void ProgressOutbox::RemoveOldest() {
@@ -168,7 +162,7 @@ Sequence ProgressSend::SendQueuedSequence() {
         std::shared_ptr<HttpRequest> request = Runtime::Current().Http().PostForm(url, fields);
         co_await request;
         const ProgressAnswer answer = ProgressAnswer::Read(request->Response());
-        const std::string which = "battle " + std::to_string(event->number);
+        const std::string which = "event " + std::to_string(event->number);
         using Kind = ProgressAnswer::Kind;
 
         const bool reached = answer.kind != Kind::Unreachable;

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "game/common/BattleRecordQueue.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/Fighter.h"
 #include "game/common/LevelLoader.h"
+#include "game/common/ProgressEvent.h"
 #include "game/common/SavedData.h"
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
@@ -18,6 +20,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/system/UtcClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -49,14 +52,41 @@ void SetShown(Component* widget, bool shown) {
 }
 }  // namespace
 
+std::string CaseOpenSystem::DrawCaseCharacter(RandomGenerator& draws, PreferenceStore& store,
+                                              const std::vector<std::string>& enemies) {
+    std::vector<std::string> closed;
+    for (const std::string& enemy : enemies) {
+        std::string keyCode = saved::PlayerKeyOf(enemy);
+        if (!keyCode.empty() && saved::ReadCardCount(store, keyCode) < saved::kOpenedCardCount)
+            closed.push_back(std::move(keyCode));
+    }
+    if (closed.empty())
+        return {};
+    return closed[std::size_t(draws.Range(0, int(closed.size())))];
+}
+
+bool CaseOpenSystem::OpenCase(PreferenceStore& store, const std::string& playerKey) {
+    int caseCount = saved::ReadCount(store, saved::kCaseCount);
+    if (caseCount < 1)
+        return false;
+    // The case and its card change together: a kill between them must not lose the case.
+    PreferenceGroup opening(store);
+    store.WriteInt(saved::kCaseCount, caseCount - 1);
+    if (!playerKey.empty())
+        saved::AddToCount(store, saved::CardCountKey(playerKey), 1);
+    return true;
+}
+
 void CaseOpenSystem::Start() {
     LoadCaseNewCharacter();
 }
 
 void CaseOpenSystem::LoadCaseNewCharacter() {
     ResetCasesCountText();
+    progressNumber_.reset();
+    const CharactersData* characters = GetScene()->Find<CharactersData>(true);
     std::vector<Object*> closed;
-    if (const CharactersData* characters = GetScene()->Find<CharactersData>(true)) {
+    if (characters) {
         for (Object* enemyTemplate : characters->AllEnemyCharactersPrefabs) {
             std::string keyCode = EnemyKeyCodeOf(enemyTemplate);
             if (!keyCode.empty() &&
@@ -79,7 +109,18 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
         CaseOpenButton->interactable = hasCase;
     if (AdCaseOpenButton)
         AdCaseOpenButton->interactable = hasCase;
-    MainCaseObject = closed[Random::Range(0, int(closed.size()))];
+    if (hasCase && characters) {
+        // The case's character is progress: drawn from the seed of a number of its own.
+        progressNumber_ = TakeProgressNumber(Store(), characters->PlayerKeyCodes());
+        RandomGenerator draws(ProgressSeedOfSave(Store(), *progressNumber_));
+        std::string drawn = DrawCaseCharacter(draws, Store(), characters->EnemyKeyCodes());
+        MainCaseObject = characters->FindEnemyObjectByKeyCode(saved::EnemyKeyOf(drawn));
+    }
+    if (!MainCaseObject) {
+        // No case to open: the picture only shows what a case may hold.
+        progressNumber_.reset();
+        MainCaseObject = closed[Random::Range(0, int(closed.size()))];
+    }
     const CharacterAvatarFiller* filler = MainCaseObject->Get<CharacterAvatarFiller>();
     const Picture* icon = filler ? filler->CharacterIconSprite : nullptr;
     if (NewCharacterIcon)
@@ -91,16 +132,23 @@ void CaseOpenSystem::LoadCaseNewCharacter() {
 void CaseOpenSystem::OpenCaseButtonClicked() {
     int caseCount = saved::ReadCount(Store(), saved::kCaseCount);
     // Nothing drawn means nothing to open: the case stays stored.
-    if (caseCount < 1 || !MainCaseObject)
+    if (caseCount < 1 || !MainCaseObject || !progressNumber_)
         return;
     std::string keyCode = saved::CardCountKey(saved::PlayerKeyOf(EnemyKeyCodeOf(MainCaseObject)));
     {
-        // The case and its card change together: a kill between them must not lose the case.
+        // The case, its card and its progress event change together.
         PreferenceGroup opening(Store());
-        Store().WriteInt(saved::kCaseCount, caseCount - 1);
-        if (!keyCode.empty())
-            saved::AddToCount(Store(), keyCode, 1);
+        if (OpenCase(Store(), keyCode)) {
+            ProgressEvent event;
+            event.kind = ProgressEvent::Kind::Case;
+            event.number = *progressNumber_;
+            event.fought = UtcClock::UnixSeconds(UtcClock::Now());
+            event.contentVersion = ContentVersion;
+            event.gave = keyCode;
+            BattleRecordQueue(Store()).Append(event);
+        }
     }
+    progressNumber_.reset();
     if (Animator* animator = GetObject().Get<Animator>())
         animator->SetTrigger("open");
     // Shown as the saved group holds it: a store that refused it shows the card as it was.

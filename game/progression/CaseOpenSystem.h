@@ -4,7 +4,18 @@
 // opening that reveals whose card it is and how many of them the player now has, and reopens
 // the screen 3.25 seconds later so that the next case is drawn. Without a case the buttons are
 // shown disabled.
+//
+// A case's character is progress: with a case to open, the screen takes a progress number and
+// draws from that number's seed (DrawCaseCharacter), and the opening keeps its progress event
+// in the group that spends the case and adds the card. A screen left without opening leaves the
+// number unused.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/core/Component.h"
+#include "platform/core/Random.h"
 #include "platform/core/Sequence.h"
 
 namespace dh {
@@ -12,6 +23,7 @@ namespace dh {
 class Button;
 class Image;
 class Object;
+class PreferenceStore;
 class Text;
 
 class CaseOpenSystem : public Component {
@@ -31,6 +43,18 @@ public:
     // On the revealed card: the fighter's name and its card count after the opening ("2 / 4").
     Text* NewCharacterNameText = nullptr;
     Text* NewCharacterCardCountText = nullptr;
+    // The content version a case's progress event carries: the battles' (the screen's builder
+    // knows it).
+    std::string ContentVersion;
+
+    // The character a case holds: one draw from `draws` (seeded with the case's ProgressSeed)
+    // among the characters of `enemies` (opponent key codes) not opened yet. The player key code,
+    // "" when every one is opened. The leaderboard checks a case with the same rule.
+    static std::string DrawCaseCharacter(RandomGenerator& draws, PreferenceStore& store,
+                                         const std::vector<std::string>& enemies);
+    // Spends one case and adds a card of `playerKey`, as one change; false (nothing written) when
+    // there is no case to spend.
+    static bool OpenCase(PreferenceStore& store, const std::string& playerKey);
 
     void Start() override;
     void LoadCaseNewCharacter();
@@ -41,6 +65,8 @@ public:
 
 private:
     Sequence PlayOpenSoundLater();
+    // The number taken for the case drawn now; none while there is no case to open.
+    std::optional<std::uint64_t> progressNumber_;
 };
 
 }  // namespace dh

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/common/BattleOutcome.h"
 #include "game/common/CharacterAvatarFiller.h"
 #include "game/common/CharactersData.h"
 #include "game/common/LevelToPreSceneDataBox.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr double kWindowDelay = 1.8;
 constexpr double kLevelUpSoundAfter = 0.45;
 constexpr int kLevelConqueredCount = 3;
+// One win in this many brings a case.
+constexpr int kCaseOneIn = 5;
 
 PreferenceStore& Store() {
     return Runtime::Current().Prefs();
@@ -177,8 +180,13 @@ Sequence EndWindows::WinSequence() {
     // award; the windows only show it after the wait.
     AddOne(saved::kAllBattlesCount);
     AddOne(saved::kWinBattlesCount);
-    caseWon_ = Random::Range(0, 5) == 0 && AddOne(saved::kCaseCount);
+    // The case is the battle's last draw, from its own stream after the result, so that whoever
+    // replays the battle finds the same case.
+    BattleStream* stream = GetScene()->Find<BattleStream>(true);
+    RandomGenerator& draws = stream ? stream->BattleDraws() : Runtime::Current().Rng();
+    caseWon_ = draws.Range(0, kCaseOneIn) == 0 && AddOne(saved::kCaseCount);
     const int casesAfterWin = saved::ReadCount(Store(), saved::kCaseCount);
+    OpenEarnedSecrets();
     co_await WaitSeconds(kWindowDelay);
 
     // What the windows show is read again now that the group is saved (or refused).
@@ -204,6 +212,7 @@ Sequence EndWindows::WinSequence() {
 
 Sequence EndWindows::LoseSequence() {
     AddOne(saved::kAllBattlesCount);
+    OpenEarnedSecrets();
     co_await WaitSeconds(kWindowDelay);
 
     FillXPWidgets();
@@ -228,10 +237,22 @@ void EndWindows::PlayAD() {
         ping->StartBattleEndPing();
 }
 
-void EndWindows::ShowSecretWindowIfOpened() {
+void EndWindows::OpenEarnedSecrets() {
+    secretsOpened_.clear();
     SecretCharsOpenSystem* secrets = GetScene()->Find<SecretCharsOpenSystem>(true);
-    if (secrets && secrets->GameSceneCharOpenChecker()) {
-        NameWhoJoined(secrets->OpenedByLastCheck());
+    if (secrets && secrets->GameSceneCharOpenChecker())
+        secretsOpened_ = secrets->OpenedByLastCheck();
+}
+
+void EndWindows::ShowSecretWindowIfOpened() {
+    // Announced only as the saved group holds them: a store may have refused the battle's group.
+    std::vector<std::string> opened;
+    for (const std::string& keyCode : secretsOpened_) {
+        if (saved::IsOpened(saved::ReadCardCount(Store(), keyCode)))
+            opened.push_back(keyCode);
+    }
+    if (!opened.empty()) {
+        NameWhoJoined(opened);
         QueueReward(SecretCharOpenedWindow);
     }
 }

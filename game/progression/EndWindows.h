@@ -1,8 +1,9 @@
 #pragma once
 // The end of a battle as the player sees it: the win and lose windows with what the player's
 // character gained, and the case, secret-character and new-level announcements. The fighters
-// call it in a fixed order when one of them dies; it counts the battle at once and shows the
-// window 1.8 seconds later, after pinging the leaderboard server and playing the end sound. A
+// call it in a fixed order when one of them dies; it counts the battle, draws the case from the
+// battle's stream and opens the secret fighters earned at once, and shows the window 1.8
+// seconds later, after pinging the leaderboard server and playing the end sound. A
 // battle that raised the character's level says so with a badge and a sound of its own.
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ private:
     // shows when the one before has been closed.
     void QueueReward(Object* window);
     void NameWhoJoined(const std::vector<std::string>& keyCodes);
+    // The secret fighters the battle has earned open with its rewards, in their group; the
+    // window names them once the outcome shows.
+    void OpenEarnedSecrets();
     void ShowSecretWindowIfOpened();
     void CheckLevelConquered();
     Sequence PlayLevelUpSoundLater();
@@ -104,6 +108,7 @@ private:
     int levelsGained_ = 0;
     int levelShownAfterAward_ = 0;
     std::string enemyKeyCode_;
+    std::vector<std::string> secretsOpened_;
 };
 
 }  // namespace dh

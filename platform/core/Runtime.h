@@ -1,10 +1,12 @@
 #pragma once
 // The runtime the game runs in: the frame loop's clock, the random generator, the sequences,
 // the build list and open scene, the templates, and the services a component may reach (store,
-// HTTP, audio, pictures, text files, text metrics, system). One runtime is current at a time;
-// components reach it through the static accessors, which is the one service locator the game
-// has. A service that was never installed answers as a null service (an in-memory store, a
-// network that fails every request, silent audio, no text metrics).
+// HTTP, audio, pictures, text files, text metrics, system). One runtime is current at a time in
+// each thread; components reach it through the static accessors, which is the one service
+// locator the game has. Runtimes in different threads never meet (a server replays battles in
+// several threads at once, each with a runtime of its own); a runtime is made, used and
+// destroyed in one thread. A service that was never installed answers as a null service (an in-memory store,
+// a network that fails every request, silent audio, no text metrics).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +35,7 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime the static accessors use; the newest live runtime is current.
+    // The runtime the static accessors use: the newest live runtime of this thread.
     static Runtime& Current() {
         if (!current_)
             NoRuntime();
@@ -127,7 +129,7 @@ private:
     bool inSceneUpdate_ = false;
     void Step(double delta);
     [[noreturn]] static void NoRuntime();
-    static inline Runtime* current_ = nullptr;
+    static inline thread_local Runtime* current_ = nullptr;
     Runtime* previous_ = nullptr;
     GameClock* previousClock_ = nullptr;
 };

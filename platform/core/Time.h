@@ -59,7 +59,8 @@ private:
         return *current_;
     }
     [[noreturn]] static void NoClock();
-    static inline GameClock* current_ = nullptr;
+    // Per thread, as the runtime that installs it.
+    static inline thread_local GameClock* current_ = nullptr;
 };
 
 }  // namespace dh

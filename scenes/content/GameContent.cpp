@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/battle/BattleRecorder.h"
 #include "game/common/CharactersData.h"
 #include "game/common/Languages.h"
 #include "game/common/SkillData.h"
@@ -10,7 +11,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/core/TemplateStore.h"
+#include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
 
 namespace dh {
@@ -37,6 +40,15 @@ const GameContent& GameContent::Get() {
     Object& holder = runtime.Templates().NewTemplate(kHolderName);
     holder.Add<ContentHolder>().content = content;
     return *content;
+}
+
+const std::string& GameContent::BattleContentVersion() const {
+    if (battleContentVersion_.empty()) {
+        Scene battle("BattleContentVersion", -1);
+        BuildGameScene(battle);
+        battleContentVersion_ = BattleRecorder::VersionOf(battle);
+    }
+    return battleContentVersion_;
 }
 
 std::shared_ptr<GameContent> GameContent::Load(Runtime& runtime, const std::filesystem::path& contentDir) {

@@ -47,6 +47,11 @@ public:
     // The rank badges rank_01, rank_02, … as far as they exist.
     const std::vector<const Picture*>& RankBadges() const { return rankBadges_; }
 
+    // The content version a battle fought with this content records (BattleRecorder::VersionOf
+    // of the battle scene), which every progress event carries: found once, from a battle scene
+    // built aside and never opened.
+    const std::string& BattleContentVersion() const;
+
     CharactersData& AddCharactersData(Object& host) const;
     SkillData& AddSkillData(Object& host) const;
     // One object for every skill of the catalogue, as children of `parent`.
@@ -67,6 +72,7 @@ private:
     std::vector<std::string> languages_;
     std::vector<const Picture*> skillIcons_;
     SkillObjectBuilder skillBuilder_;
+    mutable std::string battleContentVersion_;
 };
 
 }  // namespace dh

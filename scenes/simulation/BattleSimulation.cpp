@@ -40,7 +40,9 @@ Scene* OpenBattle(Runtime& runtime, const BattleStart& start) {
     box->PlayerCharacterKeyCode = start.playerKey;
     box->EnemyCharacterKeyCode = start.enemyKey;
     box->BattleSeed = start.seed;
+    box->ProgressNumber = start.progressNumber;
     level->EnemyMultiCoefLevel = start.strength;
+    level->LevelIndex = start.levelIndex;
 
     const std::uint64_t opening = scenes.Openings();
     scenes.OpenNow("GameScene");

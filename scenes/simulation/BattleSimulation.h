@@ -17,12 +17,15 @@ class Scene;
 // Opens the battle scene as the pre-battle screen would have set it up: the player's character,
 // the opponent, the level's strength and (when given) the battle's seed go into the hand-over
 // boxes first. Registers the battle scene and a small set-up scene with the runtime if it has
-// not. nullptr when the battle did not start (a key code without a template).
+// not. nullptr when the battle did not start (a key code without a template). A battle given a
+// progress number (as the pre-battle screen gives one) keeps its progress event in the save.
 struct BattleStart {
     std::string playerKey;
     std::string enemyKey;
     int strength = 0;
     std::optional<std::uint64_t> seed;
+    std::optional<std::uint64_t> progressNumber;
+    int levelIndex = 0;
 };
 Scene* OpenBattle(Runtime& runtime, const BattleStart& start);
 // Fights the battle by tapping the action buttons in turn between frames, one tap every

@@ -75,11 +75,15 @@ TEST(BattleReplayTest, BattlesPlayedThroughTheSceneReplayToTheSameRecord) {
         records.push_back(outcome.record);
     }
     records.push_back(TapThrough(world.rt, {"char42_player", "char02_enemy", 1, 77}, 3));
-    records.push_back(TapThrough(world.rt, {"char05_player", "char09_enemy", 3, 9001}, 0));
-    // The game keeps what it recorded in the save, to be sent.
+    records.push_back(TapThrough(world.rt, {"char05_player", "char09_enemy", 3, 9001, 7, 2}, 0));
+    // The game keeps what it recorded in the save, to be sent, as the progress event of the
+    // number the battle was given.
     std::optional<BattleRecordQueue::Entry> kept = BattleRecordQueue(world.prefs).Oldest();
     ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ(kept->record, records.back());
+    EXPECT_EQ(kept->event.battle, records.back());
+    EXPECT_EQ(kept->event.number, 7u);
+    EXPECT_EQ(kept->event.level, 2);
+    EXPECT_EQ(BattleRecordQueue(world.prefs).Count(), 1) << "the battles without a number are no events";
 
     BattleReplay replay(world.rt, world.prefs);
     world.rt.Scenes().Register("Elsewhere", [](Scene&) {});

@@ -110,22 +110,24 @@ TEST(LeaderboardNetworkTest, ABusyBoardsWaitIsKeptToAndTheEventArrivesWhole) {
             busy.extraHeaders = {"Retry-After: 7"};
             return busy;
         }
-        return Answer("accepted 0 45");
+        return Answer("accepted 1 45");
     });
     Wired wired(Base(server));
     LeaderboardTestWorld& world = wired.world;
-    BattleRecord record;
-    record.contentVersion = "0123456789abcdef";
-    record.seed = 77;
-    record.playerKey = "a_player";
-    record.enemyKey = "b_enemy";
-    record.result = {BattleResult::Outcome::Lost, 90, 0, 12, 3};
+    ProgressEvent record;
+    record.number = 1;
+    record.fought = 1800000000;
+    record.battle.contentVersion = "0123456789abcdef";
+    record.battle.seed = 77;
+    record.battle.playerKey = "a_player";
+    record.battle.enemyKey = "b_enemy";
+    record.battle.result = {BattleResult::Outcome::Lost, 90, 0, 12, 3};
     world.Open("Elsewhere");
     ASSERT_TRUE(BattleRecordQueue(world.prefs).Append(record));
     world.Open("MainMenu");
     ASSERT_TRUE(world.RunUntil([&] {
         return world.Logged(
-            "leaderboard: battle 0 was not taken (status 429); "
+            "leaderboard: event 1 was not taken (status 429); "
             "trying again in 7 s");
     }));
     const double refusedAt = Time::Now();
@@ -140,7 +142,7 @@ TEST(LeaderboardNetworkTest, ABusyBoardsWaitIsKeptToAndTheEventArrivesWhole) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].body, seen[0].body);
     EXPECT_NE(
-        seen[0].body.find("&event=" + UrlEncoding::EncodeFormValue(BattleRecordText(record)) + "&start="),
+        seen[0].body.find("&event=" + UrlEncoding::EncodeFormValue(ProgressEventText(record)) + "&start="),
         std::string::npos)
         << seen[0].body;
 }

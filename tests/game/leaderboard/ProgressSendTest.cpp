@@ -21,15 +21,18 @@ using Fields = HttpClient::FormFields;
 
 const std::string kProgressUrl = std::string(LeaderboardTestWorld::Base) + "/inapp/progress.php";
 
-BattleRecord Fought(std::uint64_t seed) {
-    BattleRecord r;
-    r.contentVersion = "0123456789abcdef";
-    r.seed = seed;
-    r.playerKey = "a_player";
-    r.enemyKey = "b_enemy";
-    r.inputs = {{3, 0, true}};
-    r.result = {BattleResult::Outcome::Won, 600, 10, 0, 9};
-    return r;
+// Event `number`, a battle won.
+ProgressEvent Fought(std::uint64_t number) {
+    ProgressEvent e;
+    e.number = number;
+    e.fought = 1800000000 + std::int64_t(number) * 60;
+    e.battle.contentVersion = "0123456789abcdef";
+    e.battle.seed = 1000 + number;
+    e.battle.playerKey = "a_player";
+    e.battle.enemyKey = "b_enemy";
+    e.battle.inputs = {{3, 0, true}};
+    e.battle.result = {BattleResult::Outcome::Won, 600, 10, 0, 9};
+    return e;
 }
 
 struct SendWorld {
@@ -45,7 +48,7 @@ struct SendWorld {
         world.prefs.WriteString("_nickName", "Ace");
         world.prefs.WriteInt("_lbScore", 380);
         for (int i = 0; i < queued; ++i)
-            BattleRecordQueue(world.prefs).Append(Fought(100 + std::uint64_t(i)));
+            BattleRecordQueue(world.prefs).Append(Fought(17 + std::uint64_t(i)));
         before = Unqueued();
         send = &world.Active().NewObject("ProgressSend").Add<ProgressSend>();
         send->SendQueued();
@@ -105,8 +108,8 @@ void Answer(HttpRequest& request, long status, std::string body, long retryAfter
 // one sent), the third answered as a duplicate whose last number also covers the one after it.
 TEST(ProgressSendTest, SendsOneAtATimeInOrderAndDropsWhatTheBoardTookOrRefused) {
     SendWorld w(4);
-    const std::string texts[] = {BattleRecordText(Fought(100)), BattleRecordText(Fought(101)),
-                                 BattleRecordText(Fought(102))};
+    const std::string texts[] = {ProgressEventText(Fought(17)), ProgressEventText(Fought(18)),
+                                 ProgressEventText(Fought(19))};
 
     auto pending = w.Pending();
     ASSERT_EQ(pending.size(), 1u);
@@ -119,7 +122,7 @@ TEST(ProgressSendTest, SendsOneAtATimeInOrderAndDropsWhatTheBoardTookOrRefused) 
                                     {"start", "progress 1\ncases 0\nwins 3\nbattles 5\n"}}));
     w.world.Frames(5);
     EXPECT_EQ(w.world.http.Sent().size(), 1u) << "the next waits for the answer";
-    Answer(*pending[0], 200, "accepted 0 120\n");
+    Answer(*pending[0], 200, "accepted 17 120\n");
 
     pending = w.Pending();
     ASSERT_EQ(pending.size(), 1u);
@@ -128,16 +131,16 @@ TEST(ProgressSendTest, SendsOneAtATimeInOrderAndDropsWhatTheBoardTookOrRefused) 
     ASSERT_EQ(w.world.http.Sent().size(), 2u);
     EXPECT_EQ(SendWorld::Field(w.world.http.Sent()[1], "event"), texts[1]);
     EXPECT_EQ(SendWorld::Field(w.world.http.Sent()[1], "start"), "(none)");
-    Answer(*pending[0], 422, "refused changed-result 0 120");
+    Answer(*pending[0], 422, "refused changed-result 17 120");
 
     pending = w.Pending();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_TRUE(
-        w.world.Logged("leaderboard: the board refused battle 1: changed-result; it is dropped and the "
+        w.world.Logged("leaderboard: the board refused event 18: changed-result; it is dropped and the "
                        "next one is sent"));
     EXPECT_EQ(w.Queued(), 2);
     EXPECT_EQ(SendWorld::Field(w.world.http.Sent()[2], "event"), texts[2]);
-    Answer(*pending[0], 200, "duplicate 3 150");
+    Answer(*pending[0], 200, "duplicate 20 150");
 
     w.world.Frames(5);
     EXPECT_EQ(w.Queued(), 0);
@@ -237,7 +240,7 @@ TEST(ProgressSendTest, WaitsDoubleWhileTheBoardCannotBeReached) {
     w.world.Frames(60 * 110);
     auto pending = w.Uploads();
     ASSERT_EQ(pending.size(), 1u);
-    Answer(*pending[0], 200, "accepted 0 10");
+    Answer(*pending[0], 200, "accepted 17 10");
     w.world.Frames(1);
     EXPECT_EQ(w.Queued(), 0);
     EXPECT_EQ(ProgressRun::Find(w.world.Active())->nextWait, ProgressSend::kFirstRetrySeconds);
