@@ -106,6 +106,9 @@ ProgressAnswer ProgressAnswer::Read(const HttpResponse& response) {
             answer.kind = Kind::NotOwner;
             break;
         case 404:
+        case 405:
+            // A board from before replayed battles: it has no such request (a board that also
+            // serves the game's page takes the POST for one to a file).
             answer.kind = Kind::NotServed;
             break;
         case 429:
@@ -205,7 +208,8 @@ Sequence ProgressSend::SendQueuedSequence() {
                        " belongs to another save's secret; nothing more is sent this run");
             run.Stop(ProgressRun::Notice::NotOwner);
         } else if (answer.kind == Kind::NotServed) {
-            Log::Write("leaderboard: the board does not replay battles (404); they stay in the save");
+            Log::Write("leaderboard: the board does not replay battles (" + answer.detail +
+                       "); they stay in the save");
             run.Stop(ProgressRun::Notice::None);
         } else {
             // Busy, out of reach, or an answer of no known shape: the same event again later.
