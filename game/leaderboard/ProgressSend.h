@@ -50,7 +50,7 @@ struct ProgressAnswer {
         Refused,      // 422 "refused <verdict> <lastNumber> <verifiedScore>"
         NeedsUpdate,  // 426 "update <serverContentVersion>"
         NotOwner,     // 403: the id is bound to another save's secret
-        NotServed,    // 404: a board that does not replay battles
+        NotServed,    // 404, 405: a board that does not replay battles
         Busy,         // 429 or 503
         Unreachable,  // no answer at all
         Unreadable,   // an answer of none of these shapes

@@ -180,6 +180,8 @@ TEST(ProgressSendTest, AnswersThatKeepTheQueueTryAgainLaterOrStopForTheRun) {
          ProgressRun::Notice::NotOwner, false},
         {"a board that replays nothing", [](HttpRequest& r) { Answer(r, 404, "not found"); }, -1,
          ProgressRun::Notice::None, false},
+        {"a board that also serves the page", [](HttpRequest& r) { Answer(r, 405, "method not allowed"); },
+         -1, ProgressRun::Notice::None, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
