@@ -19,7 +19,16 @@ Runtime::Runtime() : previous_(current_), previousClock_(Time::Install(&clock_))
     current_ = this;
 }
 
+Runtime::Runtime(Aside) : aside_(true) {}
+
 Runtime::~Runtime() {
+    if (aside_) {
+        // Current while its scenes and templates go, then whichever was before.
+        Scope current(*this);
+        scenes_.CloseAll();
+        templates_.Clear();
+        return;
+    }
     // Scenes and templates go before the services their components may still call.
     scenes_.CloseAll();
     templates_.Clear();

@@ -31,6 +31,10 @@ struct TextMetrics;
 class Runtime {
 public:
     Runtime();
+    // A runtime that is current only inside its Scopes (one among others in a thread: a
+    // replay's, beside the game's or a test's).
+    struct Aside {};
+    explicit Runtime(Aside);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -42,6 +46,27 @@ public:
         return *current_;
     }
     static Runtime* CurrentOrNull() { return current_; }
+
+    // Makes a runtime the current one of this thread for its scope, and the one before it again
+    // afterwards: for a runtime that lives on below a newer one, or that a thread other than
+    // its maker's uses while its maker does not.
+    class Scope {
+    public:
+        explicit Scope(Runtime& runtime)
+            : previous_(current_), previousClock_(Time::Install(&runtime.clock_)) {
+            current_ = &runtime;
+        }
+        ~Scope() {
+            current_ = previous_;
+            Time::Install(previousClock_);
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Runtime* previous_;
+        GameClock* previousClock_;
+    };
 
     GameClock& Clock() { return clock_; }
     RandomGenerator& Rng() { return rng_; }
@@ -132,6 +157,7 @@ private:
     static inline thread_local Runtime* current_ = nullptr;
     Runtime* previous_ = nullptr;
     GameClock* previousClock_ = nullptr;
+    bool aside_ = false;
 };
 
 }  // namespace dh

@@ -62,6 +62,10 @@ BattleReplay::BattleReplay(Runtime& runtime, MemoryPreferenceStore& store)
 BattleRecord BattleReplay::Replay(const BattleRecord& record) {
     store_.ClearAll();
     store_.WriteInt(saved::LevelKey(record.playerKey), record.playerLevel);
+    return ReplayOnProgress(record);
+}
+
+BattleRecord BattleReplay::ReplayOnProgress(const BattleRecord& record) {
     BattleRecord replayed;
     Scene* opened = OpenBattle(runtime_, {record.playerKey, record.enemyKey, record.strength, record.seed});
     BattleRecorder* recorder = opened ? opened->Find<BattleRecorder>(true) : nullptr;

@@ -23,6 +23,9 @@ public:
     // The record of the battle the record's seed, fighters and presses make: the same as `record`
     // when the record is true. It runs no further than the frames `record` claims.
     BattleRecord Replay(const BattleRecord& record);
+    // The same over the store as it is (a player's progress, which the battle then advances as
+    // the game would): the fighter's level is the one stored.
+    BattleRecord ReplayOnProgress(const BattleRecord& record);
 
 private:
     Runtime& runtime_;

@@ -58,6 +58,9 @@ public:
     ProgressReplay& operator=(const ProgressReplay&) = delete;
 
     const std::string& ContentVersion() const;
+    // Whether the times are checked (on by default, and always on a server): off only to replay
+    // what a run faster than real time made (the attract mode at full speed, tests).
+    void CheckWallTime(bool check);
 
     // `progress`: the server's text for this id, empty when it has none; then `start` (the
     // game's snapshot) is the starting point, and an empty `start` means a fresh save.
