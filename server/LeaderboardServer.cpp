@@ -274,6 +274,7 @@ void LeaderboardServer::Route(const HttpRequest& request, std::string_view path,
 void LeaderboardServer::HandleUpdate(const HttpRequest& request, const HttpFront::Respond& finish) {
     auto decoded = UploadDecoder::DecodeUpdateBody(request.body);
     if (!decoded.record) {
+        metrics_.CountRefusal(Metrics::Refusal::BadUpload);
         refusals_.Count(RefusalLog::Kind::BadUpload, Client(request));
         ServerLog::Debug("rejected upload from " + Client(request) + ": " + decoded.error);
         return finish(Text(400, "bad request"));
@@ -283,26 +284,30 @@ void LeaderboardServer::HandleUpdate(const HttpRequest& request, const HttpFront
         refusals_.Count(RefusalLog::Kind::Id, decoded.record->id);
         return finish(TooMany("60"));
     }
-    // Who owns the id is asked of the store's disk or network: never on a connection thread.
-    auto rest = [this, request, record = std::move(*decoded.record), secret = std::move(decoded.secret),
-                 finish] { UpdateOwned(request, record, secret, finish); };
-    if (store_->ReadsMayWait()) {
-        rest();
-    } else {
-        front_->Offload(std::move(rest));
+    // Who owns the id is mostly known in memory: then the upload goes on here. Otherwise it is
+    // asked of the store's disk or network, never on a connection thread; so is a first binding.
+    auto known = Ownership::CheckKnown(*store_, decoded.record->id, decoded.secret);
+    bool binds = known == Ownership::Verdict::Open && !decoded.secret.empty();
+    if (store_->ReadsMayWait() || (known && !binds)) {
+        return UpdateOwned(request, *decoded.record, decoded.secret, finish, known);
     }
+    front_->Offload([this, request, record = std::move(*decoded.record), secret = std::move(decoded.secret),
+                     finish, known] { UpdateOwned(request, record, secret, finish, known); });
 }
 
 void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerRecord& record,
-                                    const std::string& secret, const HttpFront::Respond& finish) {
+                                    const std::string& secret, const HttpFront::Respond& finish,
+                                    std::optional<Ownership::Verdict> known) {
     // A bound id changes only for an upload that proves its secret; the refusal changes nothing,
     // not even the score guard's memory of the id.
-    Ownership::Verdict owner = Ownership::Check(*store_, record.id, secret);
+    Ownership::Verdict owner = known ? *known : Ownership::Check(*store_, record.id, secret);
     if (owner == Ownership::Verdict::Unavailable) {
         metrics_.CountStoreError();
         return finish(Unavailable("store unavailable"));
     }
     if (owner == Ownership::Verdict::Refused) {
+        metrics_.CountRefusal(Metrics::Refusal::NotOwner);
+        refusals_.Count(RefusalLog::Kind::NotOwner, record.id);
         ServerLog::Debug("refused upload for id " + record.id + " from " + Client(request) +
                          ": it does not prove the id's owner");
         return finish(Text(403, "forbidden: this id belongs to another player"));
@@ -325,6 +330,8 @@ void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerReco
             return finish(Unavailable("store unavailable"));
         }
         if (bound == Ownership::Verdict::Refused) {
+            metrics_.CountRefusal(Metrics::Refusal::NotOwner);
+            refusals_.Count(RefusalLog::Kind::NotOwner, record.id);
             return finish(Text(403, "forbidden: this id belongs to another player"));
         }
     }
@@ -344,10 +351,13 @@ void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerReco
         // for a player new to it), in turn with the id's progress uploads.
         PlayerRecord profile = record;
         profile.score = 0;
+        // SubmitProfile waits for the commit, and this may be a connection thread.
         ids_.Run(profile.id, [this, profile, done](IdQueue::Release release) {
-            bool stored = store_->SubmitProfile(profile);
-            release();
-            done(stored);
+            front_->Offload([this, profile, done, release = std::move(release)] {
+                bool stored = store_->SubmitProfile(profile);
+                release();
+                done(stored);
+            });
         });
         return;
     }
@@ -383,6 +393,7 @@ std::optional<HttpReply> LeaderboardServer::LimitNewId(std::string_view id, cons
 void LeaderboardServer::HandleProgress(const HttpRequest& request, const HttpFront::Respond& finish) {
     auto decoded = UploadDecoder::DecodeProgressBody(request.body);
     if (!decoded.id) {
+        metrics_.CountRefusal(Metrics::Refusal::BadUpload);
         refusals_.Count(RefusalLog::Kind::BadUpload, Client(request));
         ServerLog::Debug("rejected progress upload from " + Client(request) + ": " + decoded.error);
         return finish(Text(400, "bad request"));
@@ -412,6 +423,8 @@ void LeaderboardServer::ProgressOwned(std::shared_ptr<const ProgressUpload> uplo
         return finish(Unavailable("store unavailable"));
     }
     if (owner == Ownership::Verdict::Refused) {
+        metrics_.CountRefusal(Metrics::Refusal::NotOwner);
+        refusals_.Count(RefusalLog::Kind::NotOwner, upload->id);
         ServerLog::Debug("refused progress for id " + upload->id + " from " + upload->client +
                          ": it does not prove the id's owner");
         return finish(Text(403, "forbidden: this id belongs to another player"));
@@ -427,6 +440,8 @@ void LeaderboardServer::ProgressOwned(std::shared_ptr<const ProgressUpload> uplo
             return finish(Unavailable("store unavailable"));
         }
         if (bound == Ownership::Verdict::Refused) {
+            metrics_.CountRefusal(Metrics::Refusal::NotOwner);
+            refusals_.Count(RefusalLog::Kind::NotOwner, upload->id);
             return finish(Text(403, "forbidden: this id belongs to another player"));
         }
     }
@@ -512,6 +527,7 @@ HttpReply LeaderboardServer::HandleRank(const HttpRequest& request) {
         question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
     auto decoded = UploadDecoder::DecodeRankQuery(query);
     if (!decoded.id) {
+        metrics_.CountRefusal(Metrics::Refusal::BadRankRequest);
         refusals_.Count(RefusalLog::Kind::BadRankRequest, Client(request));
         ServerLog::Debug("rejected rank request from " + Client(request) + ": " + decoded.error);
         return Text(400, "bad request");

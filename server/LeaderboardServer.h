@@ -10,6 +10,7 @@
 #include "IdQueue.h"
 #include "LeaderboardStore.h"
 #include "Metrics.h"
+#include "Ownership.h"
 #include "ProgressJudge.h"
 #include "RateLimiter.h"
 #include "RefusalLog.h"
@@ -54,9 +55,10 @@ private:
     std::string_view Label(const HttpRequest& request, std::string_view path) const;
     void Route(const HttpRequest& request, std::string_view path, const HttpFront::Respond& finish);
     void HandleUpdate(const HttpRequest& request, const HttpFront::Respond& finish);
-    // The rest of an upload, from the owner check on; on a thread that may wait.
+    // The rest of an upload, from the owner check on; on a thread that may wait, unless known (the
+    // owner check's verdict, when made already from memory) says it binds nothing.
     void UpdateOwned(const HttpRequest& request, const PlayerRecord& record, const std::string& secret,
-                     const HttpFront::Respond& finish);
+                     const HttpFront::Respond& finish, std::optional<Ownership::Verdict> known);
     // A progress upload as decoded, carried through the steps below.
     struct ProgressUpload {
         std::string id;

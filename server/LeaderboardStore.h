@@ -50,6 +50,12 @@ public:
     // Binds id to verifier unless it is bound already, and returns what it is bound to once the
     // binding is committed (the first binding wins for good); nullopt when it could not be stored.
     virtual std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) = 0;
+    // What OwnerVerifier would answer, from what this process knows without a read from disk
+    // or network: nullopt when it would have to ask. Cheap enough for a connection thread.
+    virtual std::optional<std::string> KnownOwnerVerifier(std::string_view id) {
+        (void)id;
+        return std::nullopt;
+    }
 
     // A rank update on a verified board: sets the name and avatar of record.id and keeps the score
     // the board ranks for it (record.score only for an id new to the board). Returns once

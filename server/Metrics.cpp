@@ -1,6 +1,7 @@
 #include "Metrics.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace dh {
 
@@ -155,9 +156,22 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
     }
     line("# HELP duelhall_rate_limited_total Requests refused by a limit, by limit.");
     line("# TYPE duelhall_rate_limited_total counter");
-    const char* kinds[] = {"address", "id", "new_ids", "score_jump", "new_ids_total"};
-    for (size_t k = 0; k < refusals_.size(); ++k) {
+    const char* kinds[] = {"address",       "id",        "new_ids",    "score_jump",
+                           "new_ids_total", "not_owner", "bad_upload", "bad_rank_request"};
+    static_assert(std::size(kinds) == static_cast<size_t>(Refusal::Count));
+    constexpr size_t RateLimits = static_cast<size_t>(Refusal::NotOwner);
+    for (size_t k = 0; k < RateLimits; ++k) {
         line(std::string("duelhall_rate_limited_total{limit=\"") + kinds[k] + "\"} " +
+             number(refusals_[k].load()));
+    }
+    line(
+        "# HELP duelhall_requests_refused_total Requests refused for what they asked, by reason: not_owner "
+        "(403, an upload for a bound id that does not prove its secret), bad_upload and bad_rank_request "
+        "(400). Limits are counted in duelhall_rate_limited_total, connections in "
+        "duelhall_connections_closed_total.");
+    line("# TYPE duelhall_requests_refused_total counter");
+    for (size_t k = RateLimits; k < refusals_.size(); ++k) {
+        line(std::string("duelhall_requests_refused_total{reason=\"") + kinds[k] + "\"} " +
              number(refusals_[k].load()));
     }
     line("# HELP duelhall_store_errors_total Requests answered 503 because the store failed.");

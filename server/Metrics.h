@@ -33,7 +33,18 @@ public:
                                                              0.05,   0.1,   0.25,  0.5,   1.0,  5.0};
     static constexpr std::array<double, 12> ReadBuckets = {0.0001, 0.00025, 0.0005, 0.001, 0.002, 0.005,
                                                            0.01,   0.025,   0.05,   0.1,   0.5,   1.0};
-    enum class Refusal { Address = 0, Id = 1, NewIds = 2, ScoreJump = 3, NewIdsTotal = 4 };
+    // The first five are rate limits; then what a request asked that the board refuses.
+    enum class Refusal {
+        Address = 0,
+        Id = 1,
+        NewIds = 2,
+        ScoreJump = 3,
+        NewIdsTotal = 4,
+        NotOwner = 5,        // 403: an upload for a bound id without its secret
+        BadUpload = 6,       // 400
+        BadRankRequest = 7,  // 400
+        Count
+    };
 
     void CountRequest(std::string_view pathLabel, int status);
     void ObserveCommit(double seconds) { commits_.Observe(seconds); }
@@ -79,7 +90,7 @@ private:
     Histogram reads_{ReadBuckets};
     Histogram replays_{ReadBuckets};
     std::array<std::atomic<uint64_t>, Verdicts.size()> verdicts_{};
-    std::array<std::atomic<uint64_t>, 5> refusals_{};
+    std::array<std::atomic<uint64_t>, static_cast<size_t>(Refusal::Count)> refusals_{};
     std::atomic<uint64_t> storeErrors_{0};
 };
 

@@ -104,24 +104,7 @@ std::optional<std::string> ProgressTable::Read(std::string_view id) {
 ProgressTable::Outcome ProgressTable::Write(std::string_view id, std::string_view expected,
                                             std::string_view progress) {
     Pending mine{id, expected, progress};
-    std::unique_lock lock(writeMutex_);
-    queue_.push_back(&mine);
-    writeWake_.wait(lock, [&] { return mine.done || !writing_; });
-    if (mine.done) {
-        return mine.outcome;
-    }
-    // This thread writes every write queued meanwhile, its own among them.
-    writing_ = true;
-    std::vector<Pending*> batch;
-    batch.swap(queue_);
-    lock.unlock();
-    WriteBatch(batch);
-    lock.lock();
-    for (Pending* pending : batch) {
-        pending->done = true;
-    }
-    writing_ = false;
-    writeWake_.notify_all();
+    commits_.Run(mine, [this](const std::vector<Pending*>& batch) { WriteBatch(batch); });
     return mine.outcome;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -8,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "GroupCommit.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,7 +52,6 @@ private:
         std::string_view expected;
         std::string_view progress;
         Outcome outcome = Outcome::Failed;
-        bool done = false;
     };
 
     ProgressTable() = default;
@@ -64,11 +64,8 @@ private:
         Connection connection;
     };
     Reader readers_[Readers];
-    std::mutex writeMutex_;
-    std::condition_variable writeWake_;
-    std::vector<Pending*> queue_;
-    bool writing_ = false;
-    Connection writer_;
+    GroupCommit<Pending> commits_;
+    Connection writer_;  // used by whichever caller writes the batch
 };
 
 }  // namespace dh

@@ -391,7 +391,11 @@ bool RedisStore::SubmitProfile(const PlayerRecord& record) {
 }
 
 std::optional<std::string> RedisStore::Progress(std::string_view id) {
-    Reply reply = Command({"HGET", ProgressKey, std::string(id)});
+    return HashField(ProgressKey, id);
+}
+
+std::optional<std::string> RedisStore::HashField(const std::string& key, std::string_view field) {
+    Reply reply = Command({"HGET", key, std::string(field)});
     if (!reply) {
         return std::nullopt;
     }
@@ -485,17 +489,18 @@ std::optional<RankAnswer> RedisStore::Rank(std::string_view id) {
 }
 
 std::optional<std::string> RedisStore::OwnerVerifier(std::string_view id) {
-    Reply reply = Command({"HGET", OwnersKey, std::string(id)});
-    if (!reply) {
-        return std::nullopt;
+    if (auto known = owners_.Find(id)) {
+        return known;
     }
-    if (reply->type == REDIS_REPLY_NIL) {
-        return std::string();
+    auto verifier = HashField(OwnersKey, id);
+    if (verifier && !verifier->empty()) {
+        owners_.Remember(id, *verifier);
     }
-    if (reply->type != REDIS_REPLY_STRING) {
-        return std::nullopt;
-    }
-    return std::string(reply->str, reply->len);
+    return verifier;
+}
+
+std::optional<std::string> RedisStore::KnownOwnerVerifier(std::string_view id) {
+    return owners_.Find(id);
 }
 
 std::optional<std::string> RedisStore::BindOwner(std::string_view id, std::string_view verifier) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LeaderboardStore.h"
+#include "Ownership.h"
 
 struct redisContext;
 struct redisReply;
@@ -51,6 +52,9 @@ public:
     ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
                                 std::optional<int32_t> score) override;
     std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override;
+    // Only verifiers remembered: that an id is open here says nothing, another server of the
+    // board may have bound it a moment ago.
+    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool CheckCommit() override;
     bool ReadsMayWait() const override { return true; }
     void CountPing() override;
@@ -72,6 +76,8 @@ private:
     // Runs a command on a pooled connection; after a broken connection it tries once more on a
     // fresh one. nullptr when Redis cannot be reached or answers an error.
     Reply Command(const std::vector<std::string>& args);
+    // One field of a hash: "" when it is not there, nullopt when Redis cannot be reached.
+    std::optional<std::string> HashField(const std::string& key, std::string_view field);
     Reply RunScript(const Script& script, const std::vector<std::string>& keys,
                     const std::vector<std::string>& args);
 
@@ -85,6 +91,10 @@ private:
     Script scores_;
     Script rank_;
     Script top_;
+    // Bindings read or made here. A binding is for good on every server of the board, so a
+    // remembered one needs no round trip again.
+    VerifierCache owners_{OwnerCacheEntries};
+    static constexpr size_t OwnerCacheEntries = size_t{1} << 18;
 };
 
 }  // namespace dh

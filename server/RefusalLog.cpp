@@ -14,8 +14,9 @@ constexpr const char* What[] = {
     "uploads with a score that rose too fast",
     "malformed uploads",
     "malformed own-rank requests",
+    "uploads that did not prove the id's owner",
 };
-constexpr const char* WhoWord[] = {"from", "for id", "from", "from", "for id", "from", "from"};
+constexpr const char* WhoWord[] = {"from", "for id", "from", "from", "for id", "from", "from", "for id"};
 static_assert(std::size(What) == static_cast<size_t>(RefusalLog::Kind::Count));
 
 }  // namespace

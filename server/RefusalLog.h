@@ -27,6 +27,7 @@ public:
         ScoreJump,
         BadUpload,
         BadRankRequest,
+        NotOwner,
         Count
     };
 

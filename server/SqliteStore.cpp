@@ -352,6 +352,10 @@ std::optional<ScoreMode> SqliteStore::SettleScoreMode(std::optional<ScoreMode> w
     return DataFolder::SettleScoreMode(dataDir_, wanted, madeNow_, error);
 }
 
+std::optional<std::string> SqliteStore::KnownOwnerVerifier(std::string_view id) {
+    return owners_->Known(id);
+}
+
 bool SqliteStore::CheckCommit() {
     // An upload with no records: it joins the open batch, or makes one, and the writer commits it
     // (the ping count row is written even when nothing else is).

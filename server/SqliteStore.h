@@ -77,6 +77,7 @@ public:
     ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
                                 std::optional<int32_t> score) override;
     std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override;
+    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool CheckCommit() override;
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;

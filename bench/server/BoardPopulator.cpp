@@ -2,15 +2,53 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <random>
 
 #include "DataFolder.h"
+#include "Ownership.h"
+#include "ProgressTable.h"
 #include "SqliteStore.h"
 
 namespace dh {
 
 std::string BoardPopulator::IdOf(size_t i) {
     return std::to_string(1600000000ull + i / 9000) + std::to_string(1000 + i % 9000);
+}
+
+std::string BoardPopulator::SecretOf(size_t i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%032zu", i);
+    return text;
+}
+
+bool BoardPopulator::BindFirst(const std::filesystem::path& dataDir, size_t count, std::string& error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dataDir / "owners.db").c_str(), &db) != SQLITE_OK) {
+        error = "cannot open the owners file";
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO owners (id, verifier) VALUES (?1, ?2)", -1, &insert,
+                       nullptr);
+    bool ok = insert != nullptr;
+    for (size_t i = 0; ok && i < count; ++i) {
+        std::string id = IdOf(i);
+        std::string verifier = Ownership::VerifierOf(id, SecretOf(i));
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, verifier.data(), static_cast<int>(verifier.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        error = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    return ok;
 }
 
 bool BoardPopulator::Populate(const std::filesystem::path& dataDir, size_t count, std::string& error) {
@@ -53,6 +91,38 @@ bool BoardPopulator::Populate(const std::filesystem::path& dataDir, size_t count
     }
     sqlite3_finalize(insert);
     bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        error = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+bool BoardPopulator::PopulateProgress(const std::filesystem::path& dataDir, size_t count,
+                                      const std::string& progress, std::string& error) {
+    auto path = dataDir / "progress.db";
+    if (!ProgressTable::Open(path, error)) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        error = "cannot open the progress file";
+        return false;
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO progress (id, text) VALUES (?1, ?2)", -1, &insert,
+                       nullptr);
+    bool ok = true;
+    for (size_t i = 0; i < count && ok; ++i) {
+        std::string id = IdOf(i);
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, progress.data(), static_cast<int>(progress.size()), SQLITE_STATIC);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
         error = sqlite3_errmsg(db);
     }

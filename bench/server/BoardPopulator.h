@@ -15,8 +15,20 @@ public:
     // adds count players. False with a reason in error on failure.
     static bool Populate(const std::filesystem::path& dataDir, size_t count, std::string& error);
 
-    // The id of the i-th made-up player.
+    // Gives the first count made-up players the verified progress `progress` (DIR/progress.db,
+    // made through the store's own table so the schema is the store's), so that the progress
+    // table is as large as a verified board's. False with a reason in error on failure.
+    static bool PopulateProgress(const std::filesystem::path& dataDir, size_t count,
+                                 const std::string& progress, std::string& error);
+
+    // Binds the first count made-up players to their secrets (SecretOf) in the store's owners
+    // file, as their first uploads with a secret would have.
+    static bool BindFirst(const std::filesystem::path& dataDir, size_t count, std::string& error);
+
+    // The id of the i-th made-up player, and the secret its game would send (as the benchmark's
+    // upload script makes it).
     static std::string IdOf(size_t i);
+    static std::string SecretOf(size_t i);
 };
 
 }  // namespace dh

@@ -17,6 +17,12 @@
 # 2 s timeout ("stalls"), with the load average of the machine, which is shared: repeat runs and
 # compare medians. Prints the server's memory after loading and after the run. Everything
 # listens on 127.0.0.1 only and every load is bounded in time.
+# Where the build knows owned ids, the first BOUND_PLAYERS players (default a million) are bound
+# to their secrets, and updates that prove them are measured too, at 256 and 64 connections.
+# Settings by variable: PORT and REDIS_PORT (default: any free one); SERVER_CPUS and LOAD_CPUS,
+# lists for taskset, to keep the server (and Redis) and the load generators on cores of their own;
+# NO_BUILD=1 to measure a build as it is (an older release's, say: run this script from the
+# newer tree against the older build folder).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/bench-server}"
@@ -25,12 +31,23 @@ duration="${DURATION:-10s}"
 connections="${CONNECTIONS:-256}"
 wrk_threads="${WRK_THREADS:-4}"
 update_connections="${UPDATE_CONNECTIONS:-512}"
+listen_port="${PORT:-0}"
+on_server=(); on_load=()
+[ -n "${SERVER_CPUS:-}" ] && on_server=(taskset -c "$SERVER_CPUS")
+[ -n "${LOAD_CPUS:-}" ] && on_load=(taskset -c "$LOAD_CPUS")
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate lb-paced-reads >/dev/null
+if [ "${NO_BUILD:-0}" != 1 ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate lb-paced-reads >/dev/null
+fi
 server_bin="$build/server/duelhall-leaderboard"
 populate_bin="$build/bench/server/lb-populate"
 paced_bin="$build/bench/server/lb-paced-reads"
+bound=0
+if ("$populate_bin" 2>&1 || true) | grep -q BOUND; then
+    bound="${BOUND_PLAYERS:-1000000}"
+    [ "$bound" -gt "$players" ] && bound="$players"
+fi
 
 work="$(mktemp -d /tmp/dh-lb-http-bench.XXXXXX)"
 pids=()
@@ -58,7 +75,7 @@ wrk_max() { awk '$1 == "Latency" && NF >= 4 {print $4; exit}'; }
 wrk_stalls() { awk '/Socket errors/ {for (i = 1; i <= NF; ++i) if ($i == "timeout") {print $(i + 1); found = 1}} END {if (!found) print 0}'; }
 load_average() { cut -d' ' -f1 /proc/loadavg; }
 redis_rate() {  # redis_rate ARGS...: requests per second of one quiet redis-benchmark run
-    redis-benchmark -p "$redis_port" -q "$@" | tr '\r' '\n' |
+    "${on_load[@]}" redis-benchmark -p "$redis_port" -q "$@" | tr '\r' '\n' |
         sed -n 's/.*: \([0-9.]*\) requests per second.*/\1/p' | tail -1
 }
 
@@ -67,7 +84,7 @@ start_server() {  # start_server LOG ARGS...
     # The limit on new players for all addresses is set by its variable: older builds, run with
     # this script to compare, do not know its flag and leave the variable alone.
     DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL=0 \
-    "$server_bin" "$@" --rate-limit-id 0 --rate-limit-address 0 --rate-limit-new-ids 0 --score-jump-check off \
+    "${on_server[@]}" "$server_bin" "$@" --rate-limit-id 0 --rate-limit-address 0 --rate-limit-new-ids 0 --score-jump-check off \
         --max-connections-per-address 100000 --threads 512 --log-level info \
         2>"$log" &
     server_pid=$!
@@ -76,15 +93,16 @@ start_server() {  # start_server LOG ARGS...
     server_port=$(sed -n 's/.*ready on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" | head -1)
 }
 
-run_wrk() {  # run_wrk NAME URL [LUA [CONNECTIONS]]
+run_wrk() {  # run_wrk NAME URL [LUA [CONNECTIONS [secret]]]
     local name="$1" url="$2" script="${3:-}" conns="${4:-$connections}"
     local out="$work/wrk-$name.txt"
     local load
     load=$(load_average)
     if [ -n "$script" ]; then
-        wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency -s "$script" "$url" -- "$players" >"$out"
+        "${on_load[@]}" wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency -s "$script" "$url" -- \
+            "$players" "$bound" ${5:-} >"$out"
     else
-        wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency "$url" >"$out"
+        "${on_load[@]}" wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency "$url" >"$out"
     fi
     if grep -q "Non-2xx" "$out"; then
         echo "wrk $name: some answers were not 2xx:" >&2; cat "$out" >&2; exit 1
@@ -94,16 +112,18 @@ run_wrk() {  # run_wrk NAME URL [LUA [CONNECTIONS]]
 }
 
 start_empty=$(date +%s.%N)
-start_server "$work/empty.log" --listen 127.0.0.1:0 --data-dir "$work/empty"
+start_server "$work/empty.log" --listen "127.0.0.1:$listen_port" --data-dir "$work/empty"
 empty_rss=$(rss_mib "$server_pid")
 kill "$server_pid"; wait "$server_pid" || true
 
-redis_port=$((20000 + RANDOM % 30000))
-while redis-cli -p "$redis_port" ping >/dev/null 2>&1; do redis_port=$((20000 + RANDOM % 30000)); done
+redis_port="${REDIS_PORT:-$((20000 + RANDOM % 30000))}"
+while [ -z "${REDIS_PORT:-}" ] && redis-cli -p "$redis_port" ping >/dev/null 2>&1; do
+    redis_port=$((20000 + RANDOM % 30000))
+done
 mkdir -p "$work/redis"
 # Filled without syncing, then durable like the embedded store: every write is in the append-only
 # file before the answer. No rewrite of that file forks Redis in the middle of a measure.
-redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes --appendfsync no \
+"${on_server[@]}" redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes --appendfsync no \
     --auto-aof-rewrite-percentage 0 --dir "$work/redis" --daemonize no >"$work/redis.log" 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
@@ -121,9 +141,13 @@ awk -v n="$players" -v per=1000 'BEGIN {
 }' | redis-cli -p "$redis_port" --pipe >"$work/redis-fill.log" 2>&1 &
 redis_fill=$!
 
-echo "== filling a board with $players players (and Redis beside it)"
+echo "== filling a board with $players players, $bound of them bound to a secret (and Redis beside it)"
 start_fill=$(date +%s.%N)
-"$populate_bin" "$work/data" "$players"
+if [ "$bound" -gt 0 ]; then
+    "$populate_bin" "$work/data" "$players" "$bound"
+else
+    "$populate_bin" "$work/data" "$players"
+fi
 echo "filled in $(elapsed "$start_fill") s"
 wait "$redis_fill" || { echo "filling Redis failed:" >&2; cat "$work/redis-fill.log" >&2; exit 1; }
 echo "Redis holds $(redis-cli -p "$redis_port" zcard bench:board) players after $(elapsed "$start_fill") s"
@@ -133,7 +157,7 @@ redis-cli -p "$redis_port" config set appendfsync always >/dev/null
 sync
 
 start_load=$(date +%s.%N)
-start_server "$work/server.log" --listen 127.0.0.1:0 --data-dir "$work/data"
+start_server "$work/server.log" --listen "127.0.0.1:$listen_port" --data-dir "$work/data"
 loaded_rss=$(rss_mib "$server_pid")
 echo "server ready in $(elapsed "$start_load") s; RSS after load: $loaded_rss MiB (empty server: $empty_rss MiB," \
     "$(awk -v a="$loaded_rss" -v b="$empty_rss" -v n="$players" 'BEGIN {printf "%.0f", (a - b) * 1048576 / n}') bytes a player)"
@@ -153,13 +177,21 @@ echo "ZADD-64-again $(redis_zadd64)" | tee -a "$results"
 run_wrk "update-$update_connections" "$base" "$root/bench/server/post-update-existing.lua" "$update_connections" |
     tee -a "$results"
 run_wrk update-new "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
+if [ "$bound" -gt 0 ]; then
+    # Players proving their secret: the first round also fills the server's memory of verifiers.
+    run_wrk update-secret "$base" "$root/bench/server/post-update-existing.lua" "$connections" secret |
+        tee -a "$results"
+    run_wrk update-secret-64 "$base" "$root/bench/server/post-update-existing.lua" 64 secret |
+        tee -a "$results"
+fi
 # Single reads while updates run: own-rank latency with 64 updating connections beside it.
 read_buckets() {  # reads the server answered within 1 ms, within 2 ms, and in all, since it started
     curl -s "$base/metrics" | awk -F'[{}" ]+' '$1 == "duelhall_read_seconds_bucket" {
         if ($3 == "0.001") a = $4; if ($3 == "0.002") b = $4; if ($3 == "+Inf") c = $4 } END { print a, b, c }'
 }
 read -r within1_before within2_before reads_before < <(read_buckets)
-wrk -t 2 -c 64 -d "$duration" -s "$root/bench/server/post-update-existing.lua" "$base" -- "$players" >/dev/null &
+"${on_load[@]}" wrk -t 2 -c 64 -d "$duration" -s "$root/bench/server/post-update-existing.lua" "$base" -- \
+    "$players" "$bound" >/dev/null &
 updater=$!
 run_wrk ownrank-under-updates "$base/inapp/getrank.php?id=16000000001000" "" 8 | tee -a "$results"
 wait "$updater" || true
@@ -171,13 +203,17 @@ echo "server-timed own-rank reads beside the updates: $((reads_after - reads_bef
     "$((reads_after - reads_before - within2_after + within2_before)) over 2 ms" | tee -a "$results"
 # Single reads as a player makes them, one a millisecond on one connection, beside 64 updating
 # connections: wrk's eight connections above keep the server and themselves busy all the time.
-for path in "/inapp/getrank.php?id=16000000001000" "/inapp/toplist.php"; do
-    wrk -t 2 -c 64 -d "$((${duration%s} + 2))s" -s "$root/bench/server/post-update-existing.lua" "$base" -- "$players" \
-        >/dev/null &
+# With owned ids, once more beside updates that prove their secrets.
+paced_rounds=("/inapp/getrank.php?id=16000000001000" "/inapp/toplist.php")
+[ "$bound" -gt 0 ] && paced_rounds+=("/inapp/getrank.php?id=16000000001000 secret" "/inapp/toplist.php secret")
+for round in "${paced_rounds[@]}"; do
+    read -r path with <<<"$round"
+    "${on_load[@]}" wrk -t 2 -c 64 -d "$((${duration%s} + 2))s" -s "$root/bench/server/post-update-existing.lua" \
+        "$base" -- "$players" "$bound" ${with:-} >/dev/null &
     updater=$!
     sleep 1
-    echo "paced-reads ${path%%\?*} beside 64 updating: $("$paced_bin" "$server_port" "$path" "${duration%s}")" |
-        tee -a "$results"
+    echo "paced-reads ${path%%\?*} beside 64 updating${with:+ with secrets}:" \
+        "$("${on_load[@]}" "$paced_bin" "$server_port" "$path" "${duration%s}")" | tee -a "$results"
     wait "$updater" || true
 done
 echo "after the run: WAL $(stat -c %s "$work/data/board.db-wal" 2>/dev/null || echo 0) bytes," \
@@ -189,11 +225,11 @@ echo "== redis-benchmark, $connections clients, no pipelining, $players players"
 zadd=$(redis_rate -c "$connections" -n 500000 -r "$players" ZADD bench:board __rand_int__ member:__rand_int__)
 zrevrank=$(redis_rate -c "$connections" -n 2000000 -r "$players" ZREVRANK bench:board member:__rand_int__)
 # The same read-beside-writes measure on Redis: 8 clients asking ZREVRANK while 64 keep adding.
-redis-benchmark -p "$redis_port" -c 64 -n 400000 -r "$players" -q \
+"${on_load[@]}" redis-benchmark -p "$redis_port" -c 64 -n 400000 -r "$players" -q \
     ZADD bench:board __rand_int__ member:__rand_int__ >/dev/null 2>&1 &
 redis_updater=$!
 sleep 1
-zrevrank_under=$(redis-benchmark -p "$redis_port" -c 8 -n 200000 -r "$players" \
+zrevrank_under=$("${on_load[@]}" redis-benchmark -p "$redis_port" -c 8 -n 200000 -r "$players" \
     ZREVRANK bench:board member:__rand_int__ 2>/dev/null | tr '\r' '\n' |
     awk '/latency summary/ {getline; getline; print "p99 " $5 "ms max " $6 "ms"; exit}')
 wait "$redis_updater" || true
@@ -202,17 +238,17 @@ echo "ZREVRANK $zrevrank" | tee -a "$results"
 echo "ZREVRANK-under-ZADD $zrevrank_under" | tee -a "$results"
 redis-cli -p "$redis_port" flushall >/dev/null
 
-start_server "$work/server-redis.log" --listen 127.0.0.1:0 --store "redis://127.0.0.1:$redis_port"
+start_server "$work/server-redis.log" --listen "127.0.0.1:$listen_port" --store "redis://127.0.0.1:$redis_port"
 base="http://127.0.0.1:$server_port"
 # Seed the shared board so that the top list has rows to send.
-wrk -t 2 -c 16 -d 2s -s "$root/bench/server/post-update.lua" "$base" >/dev/null
+"${on_load[@]}" wrk -t 2 -c 16 -d 2s -s "$root/bench/server/post-update.lua" "$base" >/dev/null
 run_wrk redis-toplist "$base/inapp/toplist.php" | tee -a "$results"
 run_wrk redis-ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
 run_wrk redis-update "$base" "$root/bench/server/post-update.lua" | tee -a "$results"
 
 echo
 echo "== summary ($players players, $connections connections, $duration each, $(nproc) cores," \
-    "load average now $(load_average))"
+    "load average now $(load_average), server on cores ${SERVER_CPUS:-any}, load on ${LOAD_CPUS:-any})"
 # Read twice: the Redis rounds each board round is set against come after it in the file.
 awk -v zadd="$zadd" -v zrevrank="$zrevrank" '
     NR == FNR { if ($1 == "ZADD-64" || $1 == "ZADD-64-again") ref64[$1] = $2; next }

@@ -110,11 +110,19 @@ TEST_P(OwnershipTest, OnlyTheOwnerChangesABoundIdAndOldClientsKeepWorkingUntilTh
         {"score to 0 with another secret", "Ann", 0, OtherSecret},
         {"the owner's secret cut short", "Ann", 0, OwnerSecret.substr(0, 31) + "0"},
     };
+    // The first round is judged from what the server remembers of the binding it made; after a
+    // restart, from the store.
     for (int round = 0; round < 2; ++round) {
         for (const Attack& attack : attacks) {
             EXPECT_EQ(Post(id, attack.name, attack.score, attack.secret), 403) << attack.what;
             EXPECT_EQ(Board(), board) << attack.what;
         }
+        // Counted for the operators, under their own reason.
+        auto metrics = client_->Get("/metrics").body;
+        EXPECT_NE(metrics.find("\nduelhall_requests_refused_total{reason=\"not_owner\"} " +
+                               std::to_string(std::size(attacks)) + "\n"),
+                  std::string::npos)
+            << metrics;
         // The binding is the store's: it holds after a restart.
         Restart();
     }
@@ -178,7 +186,8 @@ TEST_P(OwnershipTest, TheFirstOfRacingBindingsWinsAndTheSecretIsNotKeptInTheClea
 
 DH_INSTANTIATE_FOR_BOTH_STORES(OwnershipTest);
 
-// Servers that share one Redis board share its owners: a binding made through one holds on all.
+// Servers that share one Redis board share its owners: a binding made through one holds on all,
+// also on a server that saw the id open a moment before and one that remembers the verifier.
 TEST(OwnershipScaleOutTest, ABindingHoldsOnEveryServerOfTheBoard) {
     RedisTestServer redis;
     std::string error;
@@ -191,11 +200,19 @@ TEST(OwnershipScaleOutTest, ABindingHoldsOnEveryServerOfTheBoard) {
     ASSERT_TRUE(second) << error;
     GameClient a("127.0.0.1", first->Port());
     GameClient b("127.0.0.1", second->Port());
+    ASSERT_EQ(b.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 10, "")).status, 200);
     ASSERT_EQ(a.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 20, OwnerSecret)).status, 200);
-    EXPECT_EQ(b.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 0, "")).status, 403);
-    EXPECT_EQ(b.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 0, OtherSecret)).status, 403);
-    EXPECT_EQ(b.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 25, OwnerSecret)).status, 200);
-    EXPECT_EQ(a.TopList().body, "1=0=25=Cy");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(b.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 0, "")).status, 403);
+        EXPECT_EQ(b.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 0, OtherSecret)).status, 403);
+        EXPECT_EQ(b.PostRaw("/inapp/updatedb.php", Body("7", "Cy", 25 + round, OwnerSecret)).status, 200);
+    }
+    // The other way round: bound through the server that has just seen it open.
+    ASSERT_EQ(a.PostRaw("/inapp/updatedb.php", Body("8", "Di", 5, "")).status, 200);
+    ASSERT_EQ(b.PostRaw("/inapp/updatedb.php", Body("8", "Di", 6, OtherSecret)).status, 200);
+    EXPECT_EQ(a.PostRaw("/inapp/updatedb.php", Body("8", "Di", 0, "")).status, 403);
+    EXPECT_EQ(a.PostRaw("/inapp/updatedb.php", Body("8", "Di", 0, OwnerSecret)).status, 403);
+    EXPECT_EQ(a.TopList().body, "1=0=26=Cy\n2=0=6=Di");
 }
 
 }  // namespace

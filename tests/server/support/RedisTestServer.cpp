@@ -40,14 +40,21 @@ bool RedisTestServer::Start(std::string& error) {
         for (int wait = 0; wait < 250; ++wait) {
             std::string reply;
             if (Command("PING", reply) && reply == "PONG") {
-                return true;
+                // Another suite running at the same time may have started its own Redis on the
+                // same pick: only ours will do, or both would empty each other's board.
+                if (Command("INFO server", reply) &&
+                    reply.find("\nprocess_id:" + std::to_string(process_->Pid()) + "\r") !=
+                        std::string::npos) {
+                    return true;
+                }
+                break;
             }
             if (process_->Wait(std::chrono::milliseconds(0))) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        error = "redis-server did not come up: " + process_->Output();
+        error = "redis-server did not come up on its own port: " + process_->Output();
         process_.reset();
     }
     return false;
