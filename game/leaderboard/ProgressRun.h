@@ -31,6 +31,8 @@ public:
     double retryAt = 0;
     // The wait after the next failure to reach the board.
     double nextWait = 0;
+    // retryAt is the board's own Retry-After, which a new screen or battle keeps to.
+    bool boardAskedWait = false;
     // The last try got no answer at all.
     bool offline = false;
     // Grows with every answer that changed what the screens show.

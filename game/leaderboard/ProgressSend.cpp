@@ -124,6 +124,13 @@ ProgressAnswer ProgressAnswer::Read(const HttpResponse& response) {
 // --- the sending
 
 void ProgressSend::SendQueued() {
+    // A new screen or a battle just fought is a moment to try again at once after a failure of
+    // the network (which may have come back), but not before a wait the board itself asked for.
+    if (Scene* scene = GetScene()) {
+        ProgressRun& run = ProgressRun::Of(*scene);
+        if (!run.boardAskedWait)
+            run.retryAt = 0;
+    }
     if (!sending_)
         StartSequence(SendQueuedSequence());
 }
@@ -152,8 +159,8 @@ Sequence ProgressSend::SendQueuedSequence() {
         run.nextWait = kFirstRetrySeconds;
 
     while (!run.Stopped()) {
-        if (double wait = run.retryAt - Time::Now(); wait > 0)
-            co_await WaitSeconds(wait);
+        if (run.retryAt > Time::Now())
+            co_await WaitUntil([&run] { return Time::Now() >= run.retryAt; });
         std::optional<ProgressOutbox::Event> event = outbox.Oldest();
         if (!event)
             break;
@@ -174,6 +181,7 @@ Sequence ProgressSend::SendQueuedSequence() {
         run.offline = !reached;
         if (answer.kind == Kind::Accepted || answer.kind == Kind::Duplicate || answer.kind == Kind::Refused) {
             run.nextWait = kFirstRetrySeconds;
+            run.boardAskedWait = false;
             // The oldest is the one just sent (nothing else takes events off the queue), and a
             // duplicate also covers those after it up to the board's last number.
             outbox.RemoveOldest();
@@ -214,7 +222,8 @@ Sequence ProgressSend::SendQueuedSequence() {
         } else {
             // Busy, out of reach, or an answer of no known shape: the same event again later.
             double wait = run.nextWait;
-            if (answer.kind == Kind::Busy && answer.retryAfterSeconds >= 0)
+            run.boardAskedWait = answer.kind == Kind::Busy && answer.retryAfterSeconds >= 0;
+            if (run.boardAskedWait)
                 wait = std::clamp(double(answer.retryAfterSeconds), 1.0, kLongestAskedWaitSeconds);
             else
                 run.nextWait = std::min(run.nextWait * 2, kLongestRetrySeconds);

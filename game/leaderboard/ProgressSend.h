@@ -10,7 +10,8 @@
 // sending it again would give the same verdict). Anything else keeps the queue as it is: a board
 // that needs a newer game (426) or does not take this save's id (403) is not asked again this run
 // and the player is told once (ProgressNotice); a busy board (429, 503) is asked again after the
-// wait it names, and a board out of reach after a wait that doubles with every failure. The
+// wait it names, and a board out of reach after a wait that doubles with every failure, or at
+// once when a screen opens or a battle ends (the network may be back). The
 // answers change nothing else of the save than the events sent and the verified score.
 #include <cstdint>
 #include <optional>
@@ -74,7 +75,8 @@ public:
     // days.
     static constexpr double kLongestAskedWaitSeconds = 3600;
 
-    // Starts sending unless this component sends already.
+    // Starts sending unless this component sends already; a wait after a network failure ends
+    // now, one the board asked for does not.
     void SendQueued();
     Sequence SendQueuedSequence();
 

@@ -212,9 +212,9 @@ TEST(ProgressSendTest, AnswersThatKeepTheQueueTryAgainLaterOrStopForTheRun) {
     }
 }
 
-// A board out of reach is asked again after waits that double up to a limit, and a sender of a
-// later screen keeps to the wait; the first answer starts them over.
-TEST(ProgressSendTest, WaitsDoubleWhileTheBoardCannotBeReached) {
+// A board out of reach is asked again after waits that double up to a limit, or when a screen
+// opens; a wait the board named is kept to across screens; the first answer starts them over.
+TEST(ProgressSendTest, WaitsDoubleWhileTheBoardCannotBeReachedAndANewScreenTriesAgain) {
     SendWorld w(1);
     std::vector<double> gaps;
     double last = 0;
@@ -235,12 +235,19 @@ TEST(ProgressSendTest, WaitsDoubleWhileTheBoardCannotBeReached) {
     for (std::size_t i = 0; i < std::size(expected); ++i)
         EXPECT_NEAR(gaps[i + 1], expected[i], 0.1) << "wait " << i;
 
-    // The menu opened now sends nothing before the wait is over.
+    // A screen opened now tries at once, the network may be back; a wait the board asked for
+    // is kept to by the next screen too.
     w.world.Open("MainMenu");
-    w.world.Frames(60 * 200);
-    EXPECT_EQ(w.Uploads().size(), 0u);
-    w.world.Frames(60 * 110);
+    w.world.Frames(2);
     auto pending = w.Uploads();
+    ASSERT_EQ(pending.size(), 1u);
+    Answer(*pending[0], 429, "slow down", 100);
+    w.world.Frames(1);
+    w.world.Open("MainMenu");
+    w.world.Frames(60 * 90);
+    EXPECT_EQ(w.Uploads().size(), 0u);
+    w.world.Frames(60 * 11);
+    pending = w.Uploads();
     ASSERT_EQ(pending.size(), 1u);
     Answer(*pending[0], 200, "accepted 17 10");
     w.world.Frames(1);
