@@ -432,18 +432,10 @@ void LeaderboardServer::ProgressOwned(std::shared_ptr<const ProgressUpload> uplo
     if (auto refused = LimitNewId(upload->id, upload->remoteAddress, upload->client)) {
         return finish(std::move(*refused));
     }
-    // A first event binds an open id, as a rank update with a secret does.
     if (owner == Ownership::Verdict::Open) {
-        Ownership::Verdict bound = Ownership::Bind(*store_, upload->id, upload->secret);
-        if (bound == Ownership::Verdict::Unavailable) {
-            metrics_.CountStoreError();
-            return finish(Unavailable("store unavailable"));
-        }
-        if (bound == Ownership::Verdict::Refused) {
-            metrics_.CountRefusal(Metrics::Refusal::NotOwner);
-            refusals_.Count(RefusalLog::Kind::NotOwner, upload->id);
-            return finish(Text(403, "forbidden: this id belongs to another player"));
-        }
+        auto binding = std::make_shared<ProgressUpload>(*upload);
+        binding->binds = true;
+        upload = std::move(binding);
     }
     ids_.Run(upload->id, [this, upload, finish](IdQueue::Release release) {
         Answer answer = [finish, release = std::move(release)](HttpReply reply) {
@@ -491,6 +483,20 @@ void LeaderboardServer::ConcludeProgress(std::shared_ptr<const ProgressUpload> u
     std::optional<int32_t> score = ranks ? std::optional<int32_t>(judged.verifiedScore) : std::nullopt;
     switch (judged.kind) {
         case JudgedEvent::Kind::Accepted: {
+            // A first event binds an open id, as a rank update with a secret does; an event
+            // refused binds nothing, so that nothing changes on any refusal.
+            if (upload->binds) {
+                Ownership::Verdict bound = Ownership::Bind(*store_, upload->id, upload->secret);
+                if (bound == Ownership::Verdict::Unavailable) {
+                    metrics_.CountStoreError();
+                    return answer(Unavailable("store unavailable"));
+                }
+                if (bound == Ownership::Verdict::Refused) {
+                    metrics_.CountRefusal(Metrics::Refusal::NotOwner);
+                    refusals_.Count(RefusalLog::Kind::NotOwner, upload->id);
+                    return answer(Text(403, "forbidden: this id belongs to another player"));
+                }
+            }
             auto written = store_->StoreProgress(upload->id, before, judged.progress, score);
             if (written == LeaderboardStore::ProgressWrite::Changed && attempt + 1 < MostReplayAttempts) {
                 // Another server stored an upload of this id since it was read: judged again on that.

@@ -67,6 +67,8 @@ private:
         std::string start;
         std::string client;
         std::string remoteAddress;
+        // The id was bound to no one at the owner check: an accepted event binds it.
+        bool binds = false;
     };
     using Answer = std::function<void(HttpReply)>;
     void HandleProgress(const HttpRequest& request, const HttpFront::Respond& finish);

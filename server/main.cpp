@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "StoreFactory.h"
 #include "ThreadName.h"
+#include "replay/GameJudge.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -54,7 +55,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string storeName = store->Describe();
-    dh::LeaderboardServer server(settings, std::move(store));
+    // Every replay thread loads the content itself, from the one folder.
+    std::filesystem::path content =
+        settings.contentDir.empty() ? dh::GameJudge::DefaultContentDir() : settings.contentDir;
+    dh::ProgressJudgeMaker judges = [content](std::string& why) -> std::unique_ptr<dh::ProgressJudge> {
+        return dh::GameJudge::Open(content, why);
+    };
+    dh::LeaderboardServer server(settings, std::move(store), std::move(judges));
     if (!server.Bind(error)) {
         dh::ServerLog::Error(error);
         return 1;

@@ -91,6 +91,11 @@ TEST_P(ProgressUploadTest, EachEventIsAnsweredByItsKindAndARefusalChangesNothing
     EXPECT_EQ(client_->Get("/inapp/progress.php").status, 405);
     EXPECT_EQ(Said(Send("2 c0ffee 25")), "200 accepted 2 75");
     EXPECT_EQ(Board(), "1=3=75=Ann | 1=1 | events 2 score 75 last 2");
+
+    // A refused first event binds nothing: the id stays open to the game that plays it.
+    EXPECT_EQ(client_->Progress("42", OtherSecret, "1 c0ffee 5 cheat").status, 422);
+    EXPECT_EQ(Said(client_->Progress("42", AnnSecret, "1 c0ffee 5")), "200 accepted 1 5");
+    EXPECT_EQ(client_->Progress("42", OtherSecret, "2 c0ffee 5").status, 403);
 }
 
 TEST_P(ProgressUploadTest, ARetryAfterALostAnswerRanksWhatWasStored) {
