@@ -327,6 +327,12 @@ def native(args, work):
                       sum("refused" in l for l in game.log))
         game.quit()
 
+    players_all_verified("native", args, board, player, results)
+
+
+def players_all_verified(kind, args, board, player, results):
+    """Runs `player(i)` for every player at once; each leaves in results[i] its battles, the
+    events left in its save and the refusals in its log. Every battle must be verified."""
     threads = [threading.Thread(target=player, args=(i,)) for i in range(args.players)]
     started = time.monotonic()
     for t in threads:
@@ -339,8 +345,9 @@ def native(args, work):
     left = sum(r[1] for r in results.values())
     refused = sum(r[2] for r in results.values())
     accepted = counts.get("accepted", 0)
-    say("native: %d players, %d battles in %.0f s; verdicts %s; left in saves %d" %
-        (args.players, battles, took, counts, left))
+    say("%s: %d players, %d battles in %.0f s; verdicts %s; left in saves %d" %
+        (kind, args.players, battles, took, counts, left))
+    check(len(results) == args.players, "every player finished")
     check(battles >= args.battles, "at least %d battles fought" % args.battles)
     check(left == 0, "every save sent everything")
     check(refused == 0 and sum(counts.values()) == accepted, "none refused")
@@ -395,26 +402,7 @@ def browser(args, work):
         finally:
             driver.quit()
 
-    threads = [threading.Thread(target=player, args=(i,)) for i in range(args.players)]
-    started = time.monotonic()
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    took = time.monotonic() - started
-    counts = board.verdicts()
-    battles = sum(r[0] for r in results.values())
-    left = sum(r[1] for r in results.values())
-    refused = sum(r[2] for r in results.values())
-    accepted = counts.get("accepted", 0)
-    say("browser: %d players, %d battles in %.0f s; verdicts %s; left in saves %d" %
-        (args.players, battles, took, counts, left))
-    check(len(results) == args.players, "every browser finished")
-    check(battles >= args.battles, "at least %d battles fought" % args.battles)
-    check(left == 0, "every save sent everything")
-    check(refused == 0 and sum(counts.values()) == accepted, "none refused")
-    check(accepted >= battles, "100 %% verified: %d of %d" % (accepted, battles))
-    board.stop()
+    players_all_verified("browser", args, board, player, results)
 
 
 def main():
