@@ -226,15 +226,28 @@ def fight_one(game):
     game.run("click PlayButton\nwait-scene LevelMap 3\nadvance 0.6\nclick Level1\nadvance 0.4\n"
              "click LevelWindowPlayButton\nwait-scene PreGameScene 3\nwait-scene GameScene 8\nscene")
     game.pace()
-    for _ in range(400):
-        game.run("repeat 15\nclick AttackButton\nclick SkillButton1\nclick SkillButton2\nclick SkillButton3\n"
-                 "frames 2\nend\nadvance 0.05\nscene")
-        game.pace()
-        if game.active("WinWindow") or game.active("LoseWindow"):
+    # Every button pressed as soon as it takes a press (a press it refuses would end a script
+    # in the browser), each tenth of a second of the battle.
+    buttons = ("AttackButton", "SkillButton1", "SkillButton2", "SkillButton3")
+    won = None
+    for _ in range(3000):
+        # The page runs its frames itself between commands, at the display's pace: there the
+        # battle only needs watching.
+        step = "frames 0" if getattr(game, "live", False) else "advance 0.1"
+        lines = game.run(step + "\nscene\n" + "\n".join("show " + n for n in buttons + ("WinWindow", "LoseWindow")))
+        if getattr(game, "live", False):
+            time.sleep(0.1)
+        else:
+            game.pace()
+        shown = {o["name"]: o for o in (json.loads(l[5:]) for l in lines if l.startswith("show "))}
+        if shown.get("WinWindow", {}).get("active") or shown.get("LoseWindow", {}).get("active"):
+            won = bool(shown["WinWindow"].get("active"))
             break
-    else:
+        ready = [n for n in buttons if shown.get(n, {}).get("active") and shown[n].get("interactable")]
+        if ready:
+            game.run("\n".join("click " + n for n in ready))
+    if won is None:
         raise RuntimeError("the battle did not end")
-    won = game.active("WinWindow")
     game.play(3.0)
     prefix = "WinWindow" if won else "LoseWindow"
     for _ in range(4):
@@ -367,6 +380,8 @@ def browser(args, work):
     class Page:
         """The page driven like Game, its frames paced to the wall clock."""
 
+        live = True
+
         def __init__(self, driver):
             self.driver, self.game_time, self.scene, self.battle_from, self.log = driver, 0.0, "", None, []
 
@@ -383,7 +398,10 @@ def browser(args, work):
     def player(i):
         driver = road.open_browser(os.path.join(work, "profile%d" % i))
         try:
-            driver.set_window_size(1280, 720)
+            # A small screen at one pixel a point: the software renderer draws a frame quickly, so
+            # the game keeps the wall clock's pace (the phone's own size is the browser test's).
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                   {"width": 640, "height": 360, "deviceScaleFactor": 1, "mobile": True})
             driver.get(board.base + "/")
             road.wait_ready(driver)
             page = Page(driver)
