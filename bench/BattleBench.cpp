@@ -10,12 +10,19 @@
 
 #include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
+#include "game/common/BattleRecordQueue.h"
+#include "game/common/Fighter.h"
+#include "game/common/ProgressEvent.h"
+#include "game/common/SavedData.h"
+#include "platform/assets/TextFiles.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "platform/system/UtcClock.h"
 #include "scenes/content/GameContent.h"
 #include "scenes/simulation/BattleReplay.h"
 #include "scenes/simulation/BattleSimulation.h"
+#include "scenes/simulation/ProgressReplay.h"
 
 namespace {
 
@@ -105,6 +112,69 @@ void BM_ReplayRecord(benchmark::State& state) {
     state.counters["mismatches"] = double(mismatches);
 }
 BENCHMARK(BM_ReplayRecord)->Unit(benchmark::kMicrosecond);
+
+// What the leaderboard does with each upload of an existing player: ProgressReplay::Apply of the
+// player's next battle onto the progress it keeps (parse, checks, the replay through the battle
+// scene with its end-of-battle rules, the new progress and its score). The player has played a
+// while (a dozen fighters opened, the first fighter at level 6, three levels open); each
+// iteration applies one of 40 next battles, each fought from that same progress.
+void BM_ApplyProgress(benchmark::State& state) {
+    BenchWorld world;
+    MemoryPreferenceStore& prefs = world.prefs;
+    std::vector<std::string> players;
+    for (Object* player : GameContent::Get().PlayerTemplates())
+        players.push_back(player->Get<PlayerFighter>()->CharacterKeyCode);
+    prefs.WriteString(saved::kId, "17999999991234");
+    prefs.WriteInt(saved::LevelKey(saved::kStartingCharacter), 5);
+    for (std::size_t i = 0; i < 12 && i < players.size(); ++i)
+        prefs.WriteInt(saved::CardCountKey(players[i]), saved::kOpenedCardCount);
+    prefs.WriteInt(saved::kWinBattlesCount, 20);
+    prefs.WriteInt(saved::kAllBattlesCount, 31);
+    // The player's verified progress: its start and ten battles on the first two levels.
+    ProgressReplay replay(world.rt.Texts().ContentDir().string());
+    std::string progress;
+    // Ten minutes apart, as a person fights them.
+    auto at = [](int minutes) {
+        return UtcClock::TimePoint(std::chrono::seconds(1800000000 + 600 * minutes));
+    };
+    for (int i = 0; i < 10; ++i) {
+        UtcClock::Freeze(at(i));
+        FightProgressBattle(world.rt, saved::kStartingCharacter, TakeProgressNumber(prefs, players), i % 2,
+                            5);
+    }
+    const std::string start = prefs.ReadString(saved::kProgressStart);
+    const std::int64_t now = 4000000000;
+    for (BattleRecordQueue queue(prefs); std::optional<BattleRecordQueue::Entry> entry = queue.Oldest();
+         queue.RemoveOldest())
+        progress = replay.Apply("17999999991234", progress, start, entry->text, now).progress;
+    // The next battles, each from the progress as it is now.
+    const ProgressSnapshot standing = TakeProgressSnapshot(prefs, players);
+    std::vector<std::string> next;
+    for (int i = 0; i < 40; ++i) {
+        UtcClock::Freeze(at(10 + i));
+        WriteProgressSnapshot(prefs, standing, players);
+        FightProgressBattle(world.rt, saved::kStartingCharacter, TakeProgressNumber(prefs, players), i % 3,
+                            5);
+        BattleRecordQueue queue(prefs);
+        if (std::optional<BattleRecordQueue::Entry> entry = queue.Oldest()) {
+            next.push_back(entry->text);
+            queue.RemoveOldest();
+        }
+    }
+    UtcClock::Freeze(std::nullopt);
+    std::size_t nextAt = 0, refused = 0;
+    for (auto _ : state) {
+        EventOutcome outcome =
+            replay.Apply("17999999991234", progress, start, next[nextAt++ % next.size()], now);
+        refused += outcome.verdict != EventVerdict::Accepted;
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.counters["applies_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["refused"] = double(refused);
+    state.counters["progress_bytes"] = double(progress.size());
+}
+BENCHMARK(BM_ApplyProgress)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
-#include "platform/system/UtcClock.h"
 
 namespace dh {
 
@@ -113,13 +112,8 @@ void BattleRecorder::Keep(int award) {
     record_.result.award = award;
     if (!progressNumber_)
         return;
-    ProgressEvent event;
-    event.kind = ProgressEvent::Kind::Battle;
-    event.number = *progressNumber_;
-    event.fought = UtcClock::UnixSeconds(UtcClock::Now());
-    event.level = levelIndex_;
-    event.battle = record_;
-    BattleRecordQueue(Runtime::Current().Prefs()).Append(event);
+    BattleRecordQueue(Runtime::Current().Prefs())
+        .Append(ProgressEvent::BattleNow(*progressNumber_, levelIndex_, record_));
 }
 
 RandomGenerator& BattleRecorder::DrawsOf(const Scene& scene) {

@@ -33,8 +33,8 @@ std::vector<std::string> Languages::Codes(const TextFiles& files) {
         if (name.rfind(kFilePrefix, 0) != 0)
             continue;
         if (!entry.is_regular_file(ec)) {
-            // Said once a run: every screen lists the languages.
-            static std::set<std::string> told;
+            // Said once a run (of each thread's runtime): every screen lists the languages.
+            static thread_local std::set<std::string> told;
             if (told.insert(entry.path().string()).second)
                 Log::Write("Language: " + entry.path().string() +
                            " is not a plain file, so no language file");

@@ -5,6 +5,7 @@
 #include "game/common/SavedData.h"
 #include "game/common/TextFields.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/system/UtcClock.h"
 
 namespace dh {
 
@@ -49,6 +50,32 @@ std::uint64_t Mix(std::uint64_t x) {
 }
 
 }  // namespace
+
+namespace {
+// An event of `kind` and `number` made now, by the game's UTC clock.
+ProgressEvent Stamped(ProgressEvent::Kind kind, std::uint64_t number) {
+    ProgressEvent e;
+    e.kind = kind;
+    e.number = number;
+    e.fought = UtcClock::UnixSeconds(UtcClock::Now());
+    return e;
+}
+}  // namespace
+
+ProgressEvent ProgressEvent::BattleNow(std::uint64_t number, int level, const BattleRecord& record) {
+    ProgressEvent e = Stamped(Kind::Battle, number);
+    e.level = level;
+    e.battle = record;
+    return e;
+}
+
+ProgressEvent ProgressEvent::CaseNow(std::uint64_t number, const std::string& contentVersion,
+                                     const std::string& gave) {
+    ProgressEvent e = Stamped(Kind::Case, number);
+    e.contentVersion = contentVersion;
+    e.gave = gave;
+    return e;
+}
 
 std::string ProgressEventText(const ProgressEvent& e) {
     std::string head = "number " + std::to_string(e.number) + "\nfought " + std::to_string(e.fought) + "\n";

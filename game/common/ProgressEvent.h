@@ -54,6 +54,11 @@ struct ProgressEvent {
     std::string contentVersion;
     std::string gave;
 
+    // A battle that ended now (by the game's UTC clock), and a case opened now.
+    static ProgressEvent BattleNow(std::uint64_t number, int level, const BattleRecord& record);
+    static ProgressEvent CaseNow(std::uint64_t number, const std::string& contentVersion,
+                                 const std::string& gave);
+
     const std::string& ContentVersion() const {
         return kind == Kind::Battle ? battle.contentVersion : contentVersion;
     }

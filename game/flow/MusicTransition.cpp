@@ -8,7 +8,7 @@
 
 namespace dh {
 
-MusicTransition* MusicTransition::instance = nullptr;
+thread_local MusicTransition* MusicTransition::instance = nullptr;
 
 MusicTransition::~MusicTransition() {
     if (instance == this)

@@ -14,8 +14,9 @@ class MusicTransition : public Component {
 public:
     Animator* MusicAnimator = nullptr;
 
-    // The one kept for the run; empty until the first one starts and again once it is gone.
-    static MusicTransition* instance;
+    // The one kept for the run; empty until the first one starts and again once it is gone. One
+    // per thread, as the runtime it lives in (a server's replays run in several at once).
+    static thread_local MusicTransition* instance;
 
     MusicTransition() = default;
     MusicTransition(const MusicTransition& other) : Component(other), MusicAnimator(other.MusicAnimator) {}

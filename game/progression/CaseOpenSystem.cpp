@@ -20,7 +20,6 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/system/UtcClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -138,15 +137,9 @@ void CaseOpenSystem::OpenCaseButtonClicked() {
     {
         // The case, its card and its progress event change together.
         PreferenceGroup opening(Store());
-        if (OpenCase(Store(), keyCode)) {
-            ProgressEvent event;
-            event.kind = ProgressEvent::Kind::Case;
-            event.number = *progressNumber_;
-            event.fought = UtcClock::UnixSeconds(UtcClock::Now());
-            event.contentVersion = ContentVersion;
-            event.gave = keyCode;
-            BattleRecordQueue(Store()).Append(event);
-        }
+        if (OpenCase(Store(), keyCode))
+            BattleRecordQueue(Store()).Append(
+                ProgressEvent::CaseNow(*progressNumber_, ContentVersion, keyCode));
     }
     progressNumber_.reset();
     if (Animator* animator = GetObject().Get<Animator>())

@@ -1,6 +1,9 @@
 #include "game/progression/OnEndReloader.h"
 
 #include "game/common/CameraShake.h"
+#include "game/common/CharactersData.h"
+#include "game/common/DataBox.h"
+#include "game/common/ProgressEvent.h"
 #include "game/progression/EndWindows.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
@@ -19,6 +22,11 @@ void OnEndReloader::OnEndReload() {
 
 Sequence OnEndReloader::ReloadAfterPause() {
     co_await WaitSeconds(2.5);
+    Scene& scene = *GetScene();
+    DataBox* box = scene.Find<DataBox>(true);
+    const CharactersData* characters = scene.Find<CharactersData>(true);
+    if (box && characters)
+        box->ProgressNumber = TakeProgressNumber(Runtime::Current().Prefs(), characters->PlayerKeyCodes());
     SceneManager& scenes = Runtime::Current().Scenes();
     scenes.LoadScene(scenes.ActiveSceneName());
 }

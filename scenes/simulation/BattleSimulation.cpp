@@ -1,17 +1,26 @@
 #include "scenes/simulation/BattleSimulation.h"
 
+#include <algorithm>
+
 #include "game/autoplay/BattlePilot.h"
 #include "game/battle/AttackButton.h"
 #include "game/battle/BattleRecorder.h"
 #include "game/battle/EnemyController.h"
 #include "game/battle/PlayerController.h"
+#include "game/collection/PreSceneCharacterLoader.h"
 #include "game/common/DataBox.h"
+#include "game/common/Fighter.h"
 #include "game/common/LevelToPreSceneDataBox.h"
+#include "game/common/ProgressEvent.h"
+#include "game/common/SavedData.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "scenes/GameScene.h"
+#include "scenes/content/GameContent.h"
+#include "scenes/levels/LevelsContent.h"
 
 namespace dh {
 
@@ -71,6 +80,36 @@ BattleRecord TapThroughBattle(Runtime& runtime, const BattleStart& start, int ta
         runtime.Frame(kBattleStep);
     }
     return recorder->Record();
+}
+
+std::vector<std::string> LevelOpponents(const LevelDefinition& level,
+                                        const std::vector<std::string>& enemies) {
+    std::vector<std::string> opponents;
+    for (const std::string& key : level.characters) {
+        std::string enemy = saved::EnemyKeyOf(key);
+        if (std::find(enemies.begin(), enemies.end(), enemy) != enemies.end())
+            opponents.push_back(std::move(enemy));
+    }
+    return opponents;
+}
+
+BattleRecord FightProgressBattle(Runtime& runtime, const std::string& playerKey, std::uint64_t number,
+                                 int levelIndex, int tapEvery) {
+    const std::vector<LevelDefinition>& levels = LevelsContent::Get().Levels();
+    if (levelIndex < 0 || std::size_t(levelIndex) >= levels.size())
+        return {};
+    const LevelDefinition& level = levels[std::size_t(levelIndex)];
+    std::vector<std::string> enemies;
+    for (const Object* enemy : GameContent::Get().EnemyTemplates())
+        enemies.push_back(enemy->Get<Fighter>()->CharacterKeyCode);
+    const std::vector<std::string> levelEnemies = LevelOpponents(level, enemies);
+    PreferenceStore& store = runtime.Prefs();
+    const std::uint64_t seed = ProgressSeedOfSave(store, number);
+    RandomGenerator draws(OpponentSeed(seed));
+    std::string opponent =
+        PreSceneCharacterLoader::DrawOpponent(draws, store, levelEnemies, enemies, playerKey);
+    return TapThroughBattle(runtime, {playerKey, opponent, level.strength, seed, number, levelIndex},
+                            tapEvery);
 }
 
 BattleOutcome BattleSimulation::Play(const std::string& playerKey, const std::string& enemyKey,

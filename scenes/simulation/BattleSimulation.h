@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/common/BattleRecord.h"
 
@@ -13,6 +14,7 @@ namespace dh {
 
 class Runtime;
 class Scene;
+struct LevelDefinition;
 
 // Opens the battle scene as the pre-battle screen would have set it up: the player's character,
 // the opponent, the level's strength and (when given) the battle's seed go into the hand-over
@@ -32,6 +34,16 @@ Scene* OpenBattle(Runtime& runtime, const BattleStart& start);
 // `tapEvery` frames, as a person's taps (and the driver's clicks) arrive, refused ones included;
 // returns its record once a side has died (or after five minutes of game time).
 BattleRecord TapThroughBattle(Runtime& runtime, const BattleStart& start, int tapEvery);
+// The opponent key codes of a map level's characters, those of `enemies` (the catalogue's
+// opponent templates), as the pre-battle screen lists them.
+std::vector<std::string> LevelOpponents(const LevelDefinition& level,
+                                        const std::vector<std::string>& enemies);
+// The battle of progress number `number` (taken from the save already) on map level
+// `levelIndex`, set up as the pre-battle screen sets it up: the seed of the save's id and the
+// number, the opponent drawn from it over the store's progress; then tapped through as above.
+// The battle keeps its progress event in the store's queue.
+BattleRecord FightProgressBattle(Runtime& runtime, const std::string& playerKey, std::uint64_t number,
+                                 int levelIndex, int tapEvery);
 
 struct BattleOutcome {
     bool finished = false;  // one side died within the time limit

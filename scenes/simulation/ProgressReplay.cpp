@@ -15,15 +15,18 @@
 #include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/progression/CaseOpenSystem.h"
+#include "game/progression/SecretCharsOpenSystem.h"
 #include "platform/assets/TextFiles.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/MemoryPreferenceStore.h"
+#include "scenes/common/SecretFeats.h"
 #include "scenes/content/GameContent.h"
 #include "scenes/levels/LevelsContent.h"
 #include "scenes/simulation/BattleReplay.h"
+#include "scenes/simulation/BattleSimulation.h"
 
 namespace dh {
 
@@ -35,6 +38,9 @@ namespace {
 //   fought 1799999999              its time
 //   score 2400                     the score of the progress (the leaderboard score rule)
 //   baseline 1200                  the score of the starting point
+//   rematch 2 char11_enemy         the level and opponent of the last event, when it was a
+//                                  battle (the outcome window's rematch may fight them again);
+//                                  "rematch -" else
 //   progress 1 ...                 ProgressSnapshotText of the progress after the last event
 constexpr std::string_view kVerifiedHead = "verified 1";
 
@@ -43,13 +49,20 @@ struct Verified {
     std::optional<std::int64_t> fought;  // none before the first accepted event
     int score = 0;
     int baseline = 0;
+    struct Battle {
+        int level = 0;
+        std::string enemy;
+    };
+    std::optional<Battle> rematch;
     ProgressSnapshot snapshot;
 };
 
 std::string VerifiedText(const Verified& v) {
     return std::string(kVerifiedHead) + "\nlast " + std::to_string(v.last) + "\nfought " +
            std::to_string(v.fought.value_or(0)) + "\nscore " + std::to_string(v.score) + "\nbaseline " +
-           std::to_string(v.baseline) + "\n" + ProgressSnapshotText(v.snapshot);
+           std::to_string(v.baseline) + "\nrematch " +
+           (v.rematch ? std::to_string(v.rematch->level) + " " + v.rematch->enemy : std::string("-")) + "\n" +
+           ProgressSnapshotText(v.snapshot);
 }
 
 template <class T>
@@ -72,6 +85,22 @@ std::optional<Verified> ParseVerified(std::string_view text) {
         !Field(text, "score", v.score, 0, INT_MAX) || !Field(text, "baseline", v.baseline, 0, INT_MAX))
         return std::nullopt;
     v.fought = fought;
+    std::string_view line, word, enemy;
+    if (!text_fields::TakeLine(text, line))
+        return std::nullopt;
+    text_fields::Words words(line);
+    if (!words.Next(word) || word != "rematch" || !words.Next(word))
+        return std::nullopt;
+    if (word != "-") {
+        Verified::Battle last;
+        if (!text_fields::Number(word, last.level, 0, saved::kMaxLevelIndex) || !words.Next(enemy) ||
+            !text_fields::IsKeyCode(enemy))
+            return std::nullopt;
+        last.enemy = std::string(enemy);
+        v.rematch = std::move(last);
+    }
+    if (!words.AtEnd())
+        return std::nullopt;
     std::optional<ProgressSnapshot> snapshot = ParseProgressSnapshot(text);
     if (!snapshot)
         return std::nullopt;
@@ -146,6 +175,7 @@ struct ProgressReplay::State {
     // A scene never opened, holding what the leaderboard score is computed with.
     std::unique_ptr<Scene> scoreScene;
     LBScoreSystem* score = nullptr;
+    SecretCharsOpenSystem* secrets = nullptr;
     bool checkWallTime = true;
 
     int ScoreOfStore() {
@@ -153,16 +183,7 @@ struct ProgressReplay::State {
         score->Start();
         return std::max(0, store.ReadInt(saved::kLbScore));
     }
-    // The map level's opponents (their opponent key codes) and whether the progress has it open.
-    std::vector<std::string> LevelEnemies(const LevelDefinition& level) const {
-        std::vector<std::string> enemies;
-        for (const std::string& key : level.characters) {
-            std::string enemy = saved::EnemyKeyOf(key);
-            if (std::find(enemyKeys.begin(), enemyKeys.end(), enemy) != enemyKeys.end())
-                enemies.push_back(enemy);
-        }
-        return enemies;
-    }
+    // Whether the progress has the map level open.
     bool LevelOpen(const LevelDefinition& level) const {
         std::vector<const std::vector<std::string>*> before;
         for (const std::string& id : level.previous) {
@@ -200,6 +221,8 @@ ProgressReplay::ProgressReplay(const std::string& contentDir) : state_(std::make
     content.AddCharactersData(holder);
     holder.Add<XPLevelLoader>();
     s.score = &holder.Add<LBScoreSystem>();
+    s.secrets = &holder.Add<SecretCharsOpenSystem>();
+    SecretFeats::GiveFeats(*s.secrets);
 }
 
 ProgressReplay::~ProgressReplay() {
@@ -243,6 +266,10 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
         return Refused(EventVerdict::Malformed, "not a progress event", was);
     const ProgressEvent& event = *parsed;
     const std::string n = "event " + std::to_string(event.number) + ": ";
+    // The game keeps a battle as an event only once a side has fallen.
+    if (event.kind == ProgressEvent::Kind::Battle &&
+        event.battle.result.outcome == BattleResult::Outcome::Unfinished)
+        return Refused(EventVerdict::Malformed, n + "a battle without its end", was);
     if (event.ContentVersion() != s.version)
         return Refused(EventVerdict::OtherContent,
                        n + "content " + event.ContentVersion() + ", the server has " + s.version, was);
@@ -270,6 +297,9 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
     // From here on the store holds the player's progress, and the game's own rules advance it.
     s.store.ClearAll();
     WriteProgressSnapshot(s.store, was.snapshot, s.playerKeys);
+    // A secret fighter whose feat is met is the player's, whether the game opened it at a
+    // battle's end or on the secrets screen (where a save from before the events may open one).
+    s.secrets->GameSceneCharOpenChecker();
     // The starting point's own score is what the board does not count.
     if (progress.empty())
         was.baseline = s.ScoreOfStore();
@@ -299,8 +329,11 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
                            was);
         RandomGenerator draws(OpponentSeed(record.seed));
         const std::string opponent = PreSceneCharacterLoader::DrawOpponent(
-            draws, s.store, s.LevelEnemies(level), s.enemyKeys, record.playerKey);
-        if (opponent != record.enemyKey)
+            draws, s.store, LevelOpponents(level, s.enemyKeys), s.enemyKeys, record.playerKey);
+        // A rematch from the outcome window fights the last battle's opponent again.
+        const bool rematch =
+            was.rematch && was.rematch->level == event.level && was.rematch->enemy == record.enemyKey;
+        if (opponent != record.enemyKey && !rematch)
             return Refused(EventVerdict::NotAllowed,
                            n + "the opponent drawn is " + opponent + ", not " + record.enemyKey, was);
         BattleRecord replayed = s.battles->ReplayOnProgress(record);
@@ -328,12 +361,14 @@ EventOutcome ProgressReplay::Apply(std::string_view id, std::string_view progres
     after.last = event.number;
     after.fought = event.fought;
     after.baseline = was.baseline;
+    if (battle)
+        after.rematch = Verified::Battle{event.level, event.battle.enemyKey};
     after.snapshot = TakeProgressSnapshot(s.store, s.playerKeys);
     after.score = s.ScoreOfStore();
     s.store.ClearAll();
     EventOutcome outcome;
     outcome.verdict = EventVerdict::Accepted;
-    outcome.reason = n + "accepted";
+    outcome.reason = n + "replays to what it claims";
     outcome.progress = VerifiedText(after);
     outcome.lastNumber = after.last;
     outcome.verifiedScore = std::max(0, after.score - after.baseline);

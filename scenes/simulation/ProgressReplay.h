@@ -27,7 +27,9 @@ enum class EventVerdict {
     OutOfOrder,     // number below the last accepted one (Duplicate is number == last)
     TooFast,        // more battle time than wall time since the previous event (+ tolerance),
                     // or fought in the future (past a tolerance)
-    NotAllowed,     // a fighter not owned, a level not open, levels/stats/seed not the server's
+    NotAllowed,     // a fighter not owned, a level not open, levels/stats/seed not the server's,
+                    // an opponent that is not the seed's draw (nor, for the outcome window's
+                    // rematch, the last battle's opponent on the same level)
     ChangedResult,  // the replay gives another result / the case another character
 };
 // "accepted", "malformed", "other-content", "duplicate", "out-of-order", "too-fast",

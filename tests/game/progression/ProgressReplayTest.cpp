@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,12 +13,14 @@
 #include "game/common/Fighter.h"
 #include "game/common/ProgressEvent.h"
 #include "game/common/SavedData.h"
+#include "game/common/XPLevelLoader.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/core/Object.h"
 #include "platform/system/UtcClock.h"
 #include "platform/ui/Button.h"
 #include "scenes/SceneList.h"
 #include "scenes/content/GameContent.h"
+#include "scenes/levels/LevelsContent.h"
 #include "scenes/simulation/ProgressReplay.h"
 
 namespace dh {
@@ -33,6 +36,9 @@ struct PlayedSave {
     std::string start;
     std::vector<std::string> events;
     std::vector<std::string> playerKeys;
+    // From the content: the secret characters, and each map level's characters.
+    std::vector<std::string> secrets;
+    std::vector<std::vector<std::string>> levels;
     ProgressSnapshot progress;
     int startScore = 0;
     int endScore = 0;
@@ -45,13 +51,9 @@ bool Press(test::FlowTestWorld& world, const std::string& name) {
     return button && button->Press();
 }
 
-// The map's level, its window's play button, the pre-battle screen; then the battle, fought by
-// the game's pilot (reacting this slowly), or by nobody.
-bool FightOn(test::FlowTestWorld& world, int level, std::optional<float> reaction) {
-    world.Open("LevelMap");
-    if (!Press(world, "Level" + std::to_string(level)) || !Press(world, "LevelWindowPlayButton") ||
-        world.RunUntil([&] { return world.ActiveName() == "GameScene"; }, 10) < 0)
-        return false;
+// The battle scene that is open, fought to its end by the game's pilot (reacting this slowly) or
+// by nobody, and its outcome windows.
+bool FightThrough(test::FlowTestWorld& world, std::optional<float> reaction) {
     Scene& battle = world.Active();
     if (reaction)
         battle.NewObject("BattlePilot").Add<BattlePilot>().ReactionTime = *reaction;
@@ -63,6 +65,26 @@ bool FightOn(test::FlowTestWorld& world, int level, std::optional<float> reactio
         return false;
     world.Advance(2.5);  // the outcome windows
     return true;
+}
+
+// The map's level, its window's play button, the pre-battle screen; then the battle.
+bool FightOn(test::FlowTestWorld& world, int level, std::optional<float> reaction) {
+    world.Open("LevelMap");
+    if (!Press(world, "Level" + std::to_string(level)) || !Press(world, "LevelWindowPlayButton") ||
+        world.RunUntil([&] { return world.ActiveName() == "GameScene"; }, 10) < 0)
+        return false;
+    return FightThrough(world, reaction);
+}
+
+// The outcome window's rematch: the same opponent again, in a battle scene opened anew.
+bool Rematch(test::FlowTestWorld& world) {
+    const std::uint64_t opening = world.rt.Scenes().Openings();
+    if (!Press(world, "WinWindowRematchButton") && !Press(world, "LoseWindowRematchButton"))
+        return false;
+    if (world.RunUntil([&] { return world.rt.Scenes().Openings() != opening; }, 5) < 0)
+        return false;
+    world.Advance(4.0);  // the countdown
+    return FightThrough(world, 0.05f);
 }
 
 int ScoreInTheMenu(test::FlowTestWorld& world) {
@@ -85,14 +107,27 @@ PlayedSave Play() {
     });
     world.Open("MainMenu");
     world.Advance(0.5);
-    played.id = world.prefs.ReadString(saved::kId);
     PreferenceStore& prefs = world.prefs;
-    prefs.WriteInt("char42_player_lvl", 3);
-    prefs.WriteInt("char42_player_xp", 390);
-    prefs.WriteInt("char03_player", 4);  // opens the second level
-    prefs.WriteInt("char11_player", 2);
-    prefs.WriteInt(saved::kWinBattlesCount, 28);   // the wins feat is at 30
-    prefs.WriteInt(saved::kAllBattlesCount, 147);  // the battles feat at 150
+    // A fixed id, so that the seeds and so the whole stretch are the same in every run.
+    played.id = "17999999991234";
+    prefs.WriteString(saved::kId, played.id);
+    // Every secret feat a few battles away: two wins, three battles, a level-up.
+    for (const SecretDefinition& secret : GameContent::Get().Secrets()) {
+        if (secret.feat == SecretDefinition::Feat::Wins)
+            prefs.WriteInt(saved::kWinBattlesCount, secret.needed - 2);
+        else if (secret.feat == SecretDefinition::Feat::Battles)
+            prefs.WriteInt(saved::kAllBattlesCount, secret.needed - 3);
+        else {
+            const int index = std::max(0, secret.needed - 2);  // shown as level needed - 1
+            prefs.WriteInt(saved::LevelKey(saved::kStartingCharacter), index);
+            prefs.WriteInt(saved::XpKey(saved::kStartingCharacter),
+                           XPLevelLoader::LevelThreshold(index) - 60);
+        }
+    }
+    // A character of the first level opened opens the second; one more has cards.
+    const std::vector<std::string>& first = LevelsContent::Get().Levels().front().characters;
+    prefs.WriteInt(first[0], saved::kOpenedCardCount);
+    prefs.WriteInt(first[1], 2);
     prefs.WriteInt(saved::kCaseCount, 1);
     played.startScore = ScoreInTheMenu(world);
 
@@ -103,6 +138,8 @@ PlayedSave Play() {
         else if (battle % 5 == 4)
             reaction = 1.2f;
         if (!FightOn(world, 1 + battle % 2, reaction))
+            return played;
+        if (battle == 5 && !Rematch(world))
             return played;
         if (battle == 6) {
             // Left before the battle: its number is never used.
@@ -121,6 +158,10 @@ PlayedSave Play() {
     played.start = prefs.ReadString(saved::kProgressStart);
     for (const Object* player : GameContent::Get().PlayerTemplates())
         played.playerKeys.push_back(player->Get<PlayerFighter>()->CharacterKeyCode);
+    for (const SecretDefinition& secret : GameContent::Get().Secrets())
+        played.secrets.push_back(secret.character);
+    for (const LevelDefinition& level : LevelsContent::Get().Levels())
+        played.levels.push_back(level.characters);
     played.progress = TakeProgressSnapshot(prefs, played.playerKeys);
     played.endTime = kBaseTime + std::int64_t(world.Now()) + 1;
     for (BattleRecordQueue queue(prefs); std::optional<BattleRecordQueue::Entry> entry = queue.Oldest();
@@ -162,13 +203,19 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
 
     int wins = 0, losses = 0, cases = 0;
     std::uint64_t previous = 0;
-    bool gap = false;
+    bool gap = false, rematch = false;
+    std::optional<ProgressEvent> last;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         EXPECT_EQ(outcomes[i].verdict, EventVerdict::Accepted) << outcomes[i].reason << "\n"
                                                                << played.events[i];
         std::optional<ProgressEvent> event = ParseProgressEvent(played.events[i]);
         ASSERT_TRUE(event.has_value());
         gap = gap || event->number > previous + 1;
+        rematch =
+            rematch || (last && last->kind == ProgressEvent::Kind::Battle &&
+                        event->kind == ProgressEvent::Kind::Battle && last->number + 1 == event->number &&
+                        last->battle.enemyKey == event->battle.enemyKey && last->level == event->level);
+        last = event;
         previous = event->number;
         if (event->kind == ProgressEvent::Kind::Case)
             ++cases;
@@ -176,7 +223,7 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
             ++(event->battle.result.outcome == BattleResult::Outcome::Won ? wins : losses);
         if (i == 0) {
             // The old save's fighters are its starting point, not something earned.
-            EXPECT_GT(played.startScore, 700);
+            EXPECT_GT(played.startScore, 100);
             EXPECT_LT(outcomes[i].verifiedScore, 20);
         }
     }
@@ -184,17 +231,39 @@ TEST(ProgressReplayTest, ASaveReplayedEventByEventEndsWithTheSavesProgressAndSco
     EXPECT_GE(losses, 2);
     EXPECT_EQ(cases, 2);
     EXPECT_TRUE(gap) << "the battle left on the pre-battle screen used a number";
+    EXPECT_TRUE(rematch) << "a rematch fought the same opponent again";
 
     EXPECT_EQ(ParseProgressSnapshot(progress.substr(progress.find("progress 1\n"))), played.progress);
     EXPECT_EQ(VerifiedScore(progress), played.endScore - played.startScore);
     EXPECT_EQ(outcomes.back().verifiedScore, VerifiedScore(progress));
     EXPECT_EQ(outcomes.back().lastNumber, previous);
-    // Both secret fighters whose feats the stretch reached joined, on the server too.
-    for (const char* secret : {"char31_player", "char33_player"}) {
+    // The secret fighters whose feats the stretch reached joined, on the server too.
+    ASSERT_FALSE(played.secrets.empty());
+    for (const std::string& secret : played.secrets) {
         const CharacterProgress* opened = played.progress.Find(secret);
         ASSERT_NE(opened, nullptr) << secret;
         EXPECT_TRUE(saved::IsOpened(opened->cards)) << secret;
     }
+}
+
+// A secret fighter whose feat a save met before its first event (and which it may open on the
+// secrets screen, and fight with) belongs to its starting point: it is the player's, and not
+// counted as earned.
+TEST(ProgressReplayTest, ASecretEarnedBeforeTheStartIsThePlayersAndNotCounted) {
+    const PlayedSave& played = Played();
+    ProgressReplay replay(ContentDir());
+    const EventOutcome plain = replay.Apply(played.id, "", played.start, played.events[0], played.endTime);
+    ASSERT_EQ(plain.verdict, EventVerdict::Accepted) << plain.reason;
+    std::optional<ProgressSnapshot> start = ParseProgressSnapshot(played.start);
+    ASSERT_TRUE(start.has_value());
+    start->wins += 1000;
+    start->battles += 1000;
+    const EventOutcome earned =
+        replay.Apply(played.id, "", ProgressSnapshotText(*start), played.events[0], played.endTime);
+    ASSERT_EQ(earned.verdict, EventVerdict::Accepted) << earned.reason;
+    EXPECT_EQ(earned.verifiedScore, plain.verifiedScore);
+    EXPECT_GT(earned.progress.size(), plain.progress.size()) << "the secret fighters are in its progress";
+    EXPECT_EQ(VerifiedScore(earned.progress), plain.verifiedScore);
 }
 
 // Every kind of refusal, each with the progress left as it was: the refused event gives no
@@ -229,6 +298,20 @@ TEST(ProgressReplayTest, EachRefusedEventLeavesTheProgressAsItWas) {
     const int score = VerifiedScore(progress);
     std::optional<ProgressEvent> before = ParseProgressEvent(played.events[third - 1]);
 
+    // A fighter with no card at all, an opened one (never in a case), another opponent of the
+    // battle's level than the one drawn.
+    const std::string opened = played.levels.front()[0];
+    std::string notOwned, otherOpponent;
+    for (const std::string& key : played.playerKeys) {
+        if (notOwned.empty() && !played.progress.Find(key))
+            notOwned = key;
+    }
+    for (const std::string& key : played.levels[std::size_t(battle->level)]) {
+        if (saved::EnemyKeyOf(key) != battle->battle.enemyKey)
+            otherOpponent = saved::EnemyKeyOf(key);
+    }
+    ASSERT_FALSE(notOwned.empty());
+    ASSERT_FALSE(otherOpponent.empty());
     using Change = std::function<void(ProgressEvent&)>;
     struct Case {
         const char* what;
@@ -249,7 +332,7 @@ TEST(ProgressReplayTest, EachRefusedEventLeavesTheProgressAsItWas) {
          [&](ProgressEvent& e) { e.fought = played.endTime + kFutureToleranceSeconds + 60; }},
         {"a seed of its own", EventVerdict::NotAllowed, [](ProgressEvent& e) { ++e.battle.seed; }},
         {"a fighter the player does not own", EventVerdict::NotAllowed,
-         [](ProgressEvent& e) { e.battle.playerKey = "char05_player"; }},
+         [&](ProgressEvent& e) { e.battle.playerKey = notOwned; }},
         {"a fighter that does not exist", EventVerdict::NotAllowed,
          [](ProgressEvent& e) { e.battle.playerKey = "nobody_player"; }},
         {"an inflated level", EventVerdict::NotAllowed, [](ProgressEvent& e) { e.battle.playerLevel += 3; }},
@@ -258,9 +341,7 @@ TEST(ProgressReplayTest, EachRefusedEventLeavesTheProgressAsItWas) {
         {"a weaker opponent than the level's", EventVerdict::NotAllowed,
          [](ProgressEvent& e) { e.battle.strength = 0, e.level = 1; }},
         {"an opponent not drawn", EventVerdict::NotAllowed,
-         [](ProgressEvent& e) {
-             e.battle.enemyKey = e.battle.enemyKey == "char13_enemy" ? "char11_enemy" : "char13_enemy";
-         }},
+         [&](ProgressEvent& e) { e.battle.enemyKey = otherOpponent; }},
         {"a changed result", EventVerdict::ChangedResult,
          [](ProgressEvent& e) {
              e.battle.result.outcome = e.battle.result.outcome == BattleResult::Outcome::Won
@@ -272,7 +353,7 @@ TEST(ProgressReplayTest, EachRefusedEventLeavesTheProgressAsItWas) {
          [](ProgressEvent& e) { e.battle.inputs.resize(e.battle.inputs.size() / 2); }},
         // An opened character is never drawn.
         {"a case with another character", EventVerdict::ChangedResult,
-         [](ProgressEvent& e) { e.gave = "char03_player"; }, true},
+         [&](ProgressEvent& e) { e.gave = opened; }, true},
     };
     for (const Case& c : cases) {
         ProgressEvent changed = c.onCase ? *kase : *battle;
@@ -288,7 +369,10 @@ TEST(ProgressReplayTest, EachRefusedEventLeavesTheProgressAsItWas) {
         EXPECT_EQ(outcome.verifiedScore, score) << c.what;
         EXPECT_FALSE(outcome.reason.empty()) << c.what;
     }
-    for (const std::string text : {std::string("battle 2\n"), std::string("not an event"), std::string()}) {
+    ProgressEvent unfinished = *battle;
+    unfinished.battle.result.outcome = BattleResult::Outcome::Unfinished;
+    for (const std::string text : {std::string("battle 2\n"), std::string("not an event"), std::string(),
+                                   ProgressEventText(unfinished)}) {
         EventOutcome outcome = replay.Apply(played.id, progress, played.start, text, played.endTime);
         EXPECT_EQ(outcome.verdict, EventVerdict::Malformed) << text;
         EXPECT_EQ(outcome.lastNumber, last);
