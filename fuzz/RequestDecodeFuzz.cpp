@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to everything that decodes a request from outside: the upload form with
-// its nested RankField, the own-rank query, percent-decoding, and the name clean-up of the
-// answers. Beyond the sanitizers' findings it stops on any broken promise of the decoders: an
+// its nested RankField, the progress upload's form, the own-rank query, percent-decoding, and the name
+// clean-up of the answers. Beyond the sanitizers' findings it stops on any broken promise of the decoders: an
 // accepted upload outside the limits, an answer line that a name could split, an encoding that
 // does not decode back.
 #include <cstdint>
@@ -61,6 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // What the game would send for this record decodes to the same record.
         auto again = UploadDecoder::DecodeUpdateBody(GameBody(record));
         Require(again.record && *again.record == record, "the game's encoding decodes back");
+    }
+
+    auto progress = UploadDecoder::DecodeProgressBody(input);
+    Require(progress.id.has_value() != !progress.error.empty(),
+            "a progress upload is either decoded or has a reason");
+    if (progress.id) {
+        Require(size <= UploadDecoder::MaxProgressBodyBytes, "progress body limit");
+        Require(UploadDecoder::IsValidId(*progress.id), "progress id of 1 to 20 digits");
+        Require(!progress.event.empty(), "an event is never empty");
+        for (std::string_view text : {std::string_view(progress.event), std::string_view(progress.start)}) {
+            for (char c : text) {
+                Require(c == '\n' || (c >= ' ' && c <= '~'),
+                        "event texts are printable ASCII and line feeds");
+            }
+        }
     }
 
     auto rank = UploadDecoder::DecodeRankQuery(input);

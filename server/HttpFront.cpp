@@ -1031,9 +1031,11 @@ void HttpFront::Offload(std::function<void()> task) {
 }
 
 const FrontStats& HttpFront::Stats() const {
-    // Counted by each loop apart, as connections go idle and busy with every request; summed here.
-    impl_->stats.idleConnections.store(impl_->IdleCount(), std::memory_order_relaxed);
     return impl_->stats;
+}
+
+uint64_t HttpFront::IdleConnections() const {
+    return impl_->IdleCount();
 }
 
 const FrontLimits& HttpFront::Limits() const {

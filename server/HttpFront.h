@@ -65,7 +65,6 @@ struct FrontLimits {
 // the client does is counted under one reason.
 struct FrontStats {
     std::atomic<uint64_t> openConnections{0};
-    std::atomic<uint64_t> idleConnections{0};  // of those, waiting for a request (as of Stats())
     std::atomic<uint64_t> acceptedConnections{0};
     std::atomic<uint64_t> refusedPerAddress{0};  // over the cap for one client address, none idle
     std::atomic<uint64_t> refusedTotal{0};       // over the cap for all, none idle
@@ -113,6 +112,9 @@ public:
     void Offload(std::function<void()> task);
 
     const FrontStats& Stats() const;
+    // Open connections waiting for a request. Counted by each event loop apart, as connections go
+    // idle and busy with every request, and summed here: for /metrics, not for every request.
+    uint64_t IdleConnections() const;
     const FrontLimits& Limits() const;
 
     // Defined in the source file only; named here so its connection classes can reach it.

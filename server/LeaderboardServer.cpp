@@ -306,11 +306,9 @@ void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerReco
         return finish(Unavailable("store unavailable"));
     }
     if (owner == Ownership::Verdict::Refused) {
-        metrics_.CountRefusal(Metrics::Refusal::NotOwner);
-        refusals_.Count(RefusalLog::Kind::NotOwner, record.id);
         ServerLog::Debug("refused upload for id " + record.id + " from " + Client(request) +
                          ": it does not prove the id's owner");
-        return finish(Text(403, "forbidden: this id belongs to another player"));
+        return finish(NotOwner(record.id));
     }
     if (auto refused = LimitNewId(record.id, request.remoteAddress, Client(request))) {
         return finish(std::move(*refused));
@@ -330,9 +328,7 @@ void LeaderboardServer::UpdateOwned(const HttpRequest& request, const PlayerReco
             return finish(Unavailable("store unavailable"));
         }
         if (bound == Ownership::Verdict::Refused) {
-            metrics_.CountRefusal(Metrics::Refusal::NotOwner);
-            refusals_.Count(RefusalLog::Kind::NotOwner, record.id);
-            return finish(Text(403, "forbidden: this id belongs to another player"));
+            return finish(NotOwner(record.id));
         }
     }
     auto started = std::chrono::steady_clock::now();
@@ -423,11 +419,9 @@ void LeaderboardServer::ProgressOwned(std::shared_ptr<const ProgressUpload> uplo
         return finish(Unavailable("store unavailable"));
     }
     if (owner == Ownership::Verdict::Refused) {
-        metrics_.CountRefusal(Metrics::Refusal::NotOwner);
-        refusals_.Count(RefusalLog::Kind::NotOwner, upload->id);
         ServerLog::Debug("refused progress for id " + upload->id + " from " + upload->client +
                          ": it does not prove the id's owner");
-        return finish(Text(403, "forbidden: this id belongs to another player"));
+        return finish(NotOwner(upload->id));
     }
     if (auto refused = LimitNewId(upload->id, upload->remoteAddress, upload->client)) {
         return finish(std::move(*refused));
@@ -492,9 +486,7 @@ void LeaderboardServer::ConcludeProgress(std::shared_ptr<const ProgressUpload> u
                     return answer(Unavailable("store unavailable"));
                 }
                 if (bound == Ownership::Verdict::Refused) {
-                    metrics_.CountRefusal(Metrics::Refusal::NotOwner);
-                    refusals_.Count(RefusalLog::Kind::NotOwner, upload->id);
-                    return answer(Text(403, "forbidden: this id belongs to another player"));
+                    return answer(NotOwner(upload->id));
                 }
             }
             auto written = store_->StoreProgress(upload->id, before, judged.progress, score);
@@ -524,6 +516,12 @@ void LeaderboardServer::ConcludeProgress(std::shared_ptr<const ProgressUpload> u
                              judged.verdict + ": " + ServerLog::Printable(judged.reason, 200));
             return answer(Text(422, "refused " + judged.verdict + " " + Standing(judged)));
     }
+}
+
+HttpReply LeaderboardServer::NotOwner(const std::string& id) {
+    metrics_.CountRefusal(Metrics::Refusal::NotOwner);
+    refusals_.Count(RefusalLog::Kind::NotOwner, id);
+    return Text(403, "forbidden: this id belongs to another player");
 }
 
 HttpReply LeaderboardServer::HandleRank(const HttpRequest& request) {
@@ -574,8 +572,8 @@ HttpReply LeaderboardServer::HandleHealth() {
 HttpReply LeaderboardServer::HandleMetrics() {
     HttpReply reply;
     reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
-    reply.body = metrics_.Render(front_->Stats(), store_->PlayerCount(), store_->BackgroundFailures(),
-                                 ServerLog::SuppressedLines());
+    reply.body = metrics_.Render(front_->Stats(), front_->IdleConnections(), store_->PlayerCount(),
+                                 store_->BackgroundFailures(), ServerLog::SuppressedLines());
     return reply;
 }
 

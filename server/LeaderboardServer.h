@@ -84,6 +84,8 @@ private:
     // know yet. An empty optional when the upload may go on, else the refusal.
     std::optional<HttpReply> LimitNewId(std::string_view id, const std::string& remoteAddress,
                                         const std::string& client);
+    // The 403 of a change to a bound id that does not prove its secret, counted.
+    HttpReply NotOwner(const std::string& id);
     HttpReply HandleRank(const HttpRequest& request);
     HttpReply HandleHealth();
     HttpReply HandleMetrics();

@@ -76,8 +76,9 @@ void Metrics::Histogram::Render(std::string& out, const char* name, const char* 
     out += std::string(name) + "_count " + std::to_string(count.load()) + "\n";
 }
 
-std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> players,
-                            uint64_t storeBackgroundFailures, uint64_t logLinesSuppressed) const {
+std::string Metrics::Render(const FrontStats& front, uint64_t idleConnections,
+                            std::optional<uint64_t> players, uint64_t storeBackgroundFailures,
+                            uint64_t logLinesSuppressed) const {
     std::string out;
     auto line = [&out](const std::string& text) { out += text + "\n"; };
     auto number = [](uint64_t value) { return std::to_string(value); };
@@ -114,7 +115,7 @@ std::string Metrics::Render(const FrontStats& front, std::optional<uint64_t> pla
     line("duelhall_open_connections " + number(front.openConnections.load()));
     line("# HELP duelhall_idle_connections Open connections waiting for a request (closed first at a cap).");
     line("# TYPE duelhall_idle_connections gauge");
-    line("duelhall_idle_connections " + number(front.idleConnections.load()));
+    line("duelhall_idle_connections " + number(idleConnections));
     line("# HELP duelhall_connections_total Connections accepted.");
     line("# TYPE duelhall_connections_total counter");
     line("duelhall_connections_total " + number(front.acceptedConnections.load()));

@@ -60,9 +60,10 @@ public:
     void ObserveReplay(double seconds) { replays_.Observe(seconds); }
     uint64_t VerdictCount(std::string_view verdict) const;
 
-    // players: nullopt when the store could not say. storeBackgroundFailures: the store's own
-    // work that failed (LeaderboardStore::BackgroundFailures).
-    std::string Render(const FrontStats& front, std::optional<uint64_t> players,
+    // idleConnections: HttpFront::IdleConnections(). players: nullopt when the store could not
+    // say. storeBackgroundFailures: the store's own work that failed
+    // (LeaderboardStore::BackgroundFailures).
+    std::string Render(const FrontStats& front, uint64_t idleConnections, std::optional<uint64_t> players,
                        uint64_t storeBackgroundFailures, uint64_t logLinesSuppressed) const;
 
     uint64_t Requests(std::string_view pathLabel, int status) const;

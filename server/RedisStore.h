@@ -47,14 +47,14 @@ public:
     std::optional<RankAnswer> Rank(std::string_view id) override;
     std::optional<std::string> OwnerVerifier(std::string_view id) override;
     std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
+    // Only verifiers remembered: that an id is open here says nothing, another server of the
+    // board may have bound it a moment ago.
+    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool SubmitProfile(const PlayerRecord& record) override;
     std::optional<std::string> Progress(std::string_view id) override;
     ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
                                 std::optional<int32_t> score) override;
     std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override;
-    // Only verifiers remembered: that an id is open here says nothing, another server of the
-    // board may have bound it a moment ago.
-    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool CheckCommit() override;
     bool ReadsMayWait() const override { return true; }
     void CountPing() override;

@@ -1,8 +1,19 @@
 #include "ReplayPool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "ThreadName.h"
 
 namespace dh {
+
+namespace {
+
+// Below the connection threads (0): a replay takes a millisecond of a processor, a read a few
+// microseconds, and a read should not wait for a processor behind a queue of replays.
+constexpr int ReplayNiceness = 5;
+
+}  // namespace
 
 std::unique_ptr<ReplayPool> ReplayPool::Start(size_t threads, size_t maxQueued,
                                               const ProgressJudgeMaker& make, std::string& error) {
@@ -50,6 +61,7 @@ bool ReplayPool::Post(Job job) {
 }
 
 void ReplayPool::Loop(ProgressJudge& judge) {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), ReplayNiceness);
     for (;;) {
         Job job;
         {

@@ -18,7 +18,8 @@ namespace dh {
 // so it never runs on a connection thread or on a worker that waits for the store: jobs queue here
 // and each thread takes the next with a judge of its own (a judge serves one thread at a time).
 // The queue is bounded: beyond `maxQueued` jobs Post() says no, and the caller answers 503 so
-// the game tries again later instead of every upload waiting ever longer.
+// the game tries again later instead of every upload waiting ever longer. The threads run a
+// little below the connection threads, so that reads do not wait for a processor behind replays.
 class ReplayPool {
 public:
     using Job = std::function<void(ProgressJudge&)>;

@@ -305,6 +305,10 @@ std::optional<std::string> SqliteStore::BindOwner(std::string_view id, std::stri
     return owners_->Bind(id, verifier);
 }
 
+std::optional<std::string> SqliteStore::KnownOwnerVerifier(std::string_view id) {
+    return owners_->Known(id);
+}
+
 bool SqliteStore::SubmitProfile(const PlayerRecord& record) {
     PlayerRecord kept = record;
     {
@@ -350,10 +354,6 @@ LeaderboardStore::ProgressWrite SqliteStore::StoreProgress(std::string_view id, 
 
 std::optional<ScoreMode> SqliteStore::SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) {
     return DataFolder::SettleScoreMode(dataDir_, wanted, madeNow_, error);
-}
-
-std::optional<std::string> SqliteStore::KnownOwnerVerifier(std::string_view id) {
-    return owners_->Known(id);
 }
 
 bool SqliteStore::CheckCommit() {

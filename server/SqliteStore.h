@@ -72,12 +72,12 @@ public:
     std::optional<RankAnswer> Rank(std::string_view id) override;
     std::optional<std::string> OwnerVerifier(std::string_view id) override;
     std::optional<std::string> BindOwner(std::string_view id, std::string_view verifier) override;
+    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool SubmitProfile(const PlayerRecord& record) override;
     std::optional<std::string> Progress(std::string_view id) override;
     ProgressWrite StoreProgress(std::string_view id, std::string_view expected, std::string_view progress,
                                 std::optional<int32_t> score) override;
     std::optional<ScoreMode> SettleScoreMode(std::optional<ScoreMode> wanted, std::string& error) override;
-    std::optional<std::string> KnownOwnerVerifier(std::string_view id) override;
     bool CheckCommit() override;
     void CountPing() override;
     std::optional<uint64_t> PingCount() override;

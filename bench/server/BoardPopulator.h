@@ -15,10 +15,10 @@ public:
     // adds count players. False with a reason in error on failure.
     static bool Populate(const std::filesystem::path& dataDir, size_t count, std::string& error);
 
-    // Gives the first count made-up players the verified progress `progress` (DIR/progress.db,
-    // made through the store's own table so the schema is the store's), so that the progress
-    // table is as large as a verified board's. False with a reason in error on failure.
-    static bool PopulateProgress(const std::filesystem::path& dataDir, size_t count,
+    // Gives the made-up players from `first` to `count` the verified progress `progress`
+    // (DIR/progress.db, made through the store's own table so the schema is the store's), so that
+    // the progress table is as large as a verified board's. False with a reason in error on failure.
+    static bool PopulateProgress(const std::filesystem::path& dataDir, size_t first, size_t count,
                                  const std::string& progress, std::string& error);
 
     // Binds the first count made-up players to their secrets (SecretOf) in the store's owners

@@ -1,6 +1,6 @@
-// lb-progress-events OUT_DIR PLAYERS EVENTS [STRIDE [THREADS]]: makes the verified battle uploads
-// of the HTTP benchmark (run-http-bench.sh, post-progress.lua). For PLAYERS of the made-up players
-// (BoardPopulator::IdOf of 0, STRIDE, 2 STRIDE, ...: spread over the board) it fights EVENTS
+// lb-progress-events OUT_DIR PLAYERS EVENTS [STRIDE [THREADS [FIRST]]]: makes the verified battle
+// uploads of the HTTP benchmark (run-http-bench.sh, post-progress.lua). For PLAYERS of the made-up
+// players (BoardPopulator::IdOf of FIRST, FIRST + STRIDE, ...: spread over the board) it fights EVENTS
 // battles each on the first map level, as the game would from a fresh save: the event's seed
 // from the player's id and number, the opponent drawn as the pre-battle screen draws it, the
 // battle fought through the battle scene by tapping its buttons, stamped two minutes apart in
@@ -124,8 +124,8 @@ struct Maker {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: lb-progress-events OUT_DIR PLAYERS EVENTS [STRIDE [THREADS]]\n");
+    if (argc < 4 || argc > 7) {
+        std::fprintf(stderr, "usage: lb-progress-events OUT_DIR PLAYERS EVENTS [STRIDE [THREADS [FIRST]]]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -133,13 +133,14 @@ int main(int argc, char** argv) {
     const int events = std::stoi(argv[3]);
     const size_t stride = argc > 4 ? std::stoul(argv[4]) : 1;
     const unsigned threads = argc > 5 ? unsigned(std::stoul(argv[5])) : std::thread::hardware_concurrency();
+    const size_t firstPlayer = argc > 6 ? std::stoul(argv[6]) : 0;
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     std::vector<Player> players(count);
     for (size_t i = 0; i < count; ++i) {
-        players[i].id = BoardPopulator::IdOf(i * stride);
-        players[i].secret = BoardPopulator::SecretOf(i * stride);
+        players[i].id = BoardPopulator::IdOf(firstPlayer + i * stride);
+        players[i].secret = BoardPopulator::SecretOf(firstPlayer + i * stride);
     }
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

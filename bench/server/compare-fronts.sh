@@ -3,10 +3,13 @@
 #   bench/server/compare-fronts.sh OLD_SERVER_BIN [BUILD_DIR] [PLAYERS]
 # OLD_SERVER_BIN is an earlier build of duelhall-leaderboard (e.g. from a worktree of an older
 # commit). Both get a board of PLAYERS made-up players (default 100,000) on the embedded store and
-# the same loads, one server at a time, alternating, ROUNDS times (default 2): top-list reads,
-# durable updates of random existing players and durable updates of new players, each at
-# CONNECTIONS (default 256) for DURATION (default 10s). Prints requests per second and p99 per
-# load and server, median over the rounds. Everything listens on 127.0.0.1 and is bounded in time.
+# the same loads, one server at a time, alternating, ROUNDS times (default 2): top-list and
+# own-rank reads, durable updates of random existing players (also at 64 connections) and durable
+# updates of new players, each at CONNECTIONS (default 256) for DURATION (default 10s). Prints
+# requests per second and p99 per load and server, median over the rounds. On a shared machine
+# many short rounds tell more than a few long ones. SERVER_CPUS and LOAD_CPUS (lists for taskset)
+# keep the servers and wrk on cores of their own, PORT fixes the port, NO_BUILD=1 takes BUILD_DIR
+# as it is. Everything listens on 127.0.0.1 and is bounded in time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 old_bin="${1:?usage: compare-fronts.sh OLD_SERVER_BIN [BUILD_DIR] [PLAYERS]}"
@@ -16,9 +19,15 @@ duration="${DURATION:-10s}"
 connections="${CONNECTIONS:-256}"
 rounds="${ROUNDS:-2}"
 wrk_threads="${WRK_THREADS:-4}"
+listen_port="${PORT:-0}"
+on_server=(); on_load=()
+[ -n "${SERVER_CPUS:-}" ] && on_server=(taskset -c "$SERVER_CPUS")
+[ -n "${LOAD_CPUS:-}" ] && on_load=(taskset -c "$LOAD_CPUS")
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate >/dev/null
+if [ "${NO_BUILD:-0}" != 1 ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate >/dev/null
+fi
 new_bin="$build/server/duelhall-leaderboard"
 populate_bin="$build/bench/server/lb-populate"
 
@@ -43,7 +52,7 @@ start_server() {  # start_server NAME BIN EXTRA...
         mv "$work/data-$name/board.db" "$work/data-$name/leaderboard.db"
     fi
     # The limit on new players for all addresses by its variable, which older builds leave alone.
-    DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL=0 "$bin" --listen 127.0.0.1:0 --data-dir "$work/data-$name" --rate-limit-id 0 --rate-limit-address 0 \
+    DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL=0 "${on_server[@]}" "$bin" --listen "127.0.0.1:$listen_port" --data-dir "$work/data-$name" --rate-limit-id 0 --rate-limit-address 0 \
         --threads 512 "$@" 2>"$work/$name.log" &
     server_pid=$!
     for _ in $(seq 1 600); do grep -q "ready on" "$work/$name.log" && break; sleep 0.1; done
@@ -51,13 +60,13 @@ start_server() {  # start_server NAME BIN EXTRA...
     [ -n "$port" ] || { cat "$work/$name.log" >&2; exit 1; }
 }
 
-run() {  # run SERVER LOAD URL [LUA ARGS]
-    local server="$1" load="$2" url="$3"; shift 3
+run() {  # run SERVER LOAD CONNECTIONS URL [LUA ARGS]
+    local server="$1" load="$2" conns="$3" url="$4"; shift 4
     local out="$work/out.txt"
     if [ $# -gt 0 ]; then
-        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency -s "$1" "$url" -- "${@:2}" >"$out"
+        "${on_load[@]}" wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency -s "$1" "$url" -- "${@:2}" >"$out"
     else
-        wrk -t "$wrk_threads" -c "$connections" -d "$duration" --latency "$url" >"$out"
+        "${on_load[@]}" wrk -t "$wrk_threads" -c "$conns" -d "$duration" --latency "$url" >"$out"
     fi
     if grep -q "Non-2xx" "$out"; then echo "$server $load: answers that were not 2xx" >&2; cat "$out" >&2; exit 1; fi
     echo "$server $load $(awk '/Requests\/sec/ {print $2}' "$out") $(awk '/ 99%/ {print $2}' "$out")" >>"$work/results"
@@ -69,17 +78,19 @@ for round in $(seq 1 "$rounds"); do
         [ "$server" = new ] && bin="$new_bin"
         start_server "$server" "$bin" "${extra[@]}"
         base="http://127.0.0.1:$port"
-        run "$server" toplist "$base/inapp/toplist.php"
-        run "$server" update-existing "$base" "$root/bench/server/post-update-existing.lua" "$players"
-        run "$server" update-new "$base" "$root/bench/server/post-update.lua"
+        run "$server" toplist "$connections" "$base/inapp/toplist.php"
+        run "$server" ownrank "$connections" "$base/inapp/getrank.php?id=16000000001000"
+        run "$server" update-existing "$connections" "$base" "$root/bench/server/post-update-existing.lua" "$players"
+        run "$server" update-64 64 "$base" "$root/bench/server/post-update-existing.lua" "$players"
+        run "$server" update-new "$connections" "$base" "$root/bench/server/post-update.lua"
         kill "$server_pid"; wait "$server_pid" || true; server_pid=""
     done
 done
 
 echo "== $players players, $connections connections, $duration per load, $rounds rounds, $(nproc) cores," \
-    "load average $(cut -d' ' -f1 /proc/loadavg)"
+    "load average $(cut -d' ' -f1 /proc/loadavg), servers on cores ${SERVER_CPUS:-any}, load on ${LOAD_CPUS:-any}"
 printf '%-16s %14s %10s %14s %10s %8s\n' load "old req/s" "old p99" "new req/s" "new p99" "new/old"
-for load in toplist update-existing update-new; do
+for load in toplist ownrank update-existing update-64 update-new; do
     median() { grep "^$1 $load " "$work/results" | awk '{print $3}' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
     p99() { grep "^$1 $load " "$work/results" | awk '{print $4}' | tr '\n' ' '; }
     o=$(median old); n=$(median new)

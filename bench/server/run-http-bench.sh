@@ -21,8 +21,18 @@
 # to their secrets, and updates that prove them are measured too, at 256 and 64 connections.
 # Settings by variable: PORT and REDIS_PORT (default: any free one); SERVER_CPUS and LOAD_CPUS,
 # lists for taskset, to keep the server (and Redis) and the load generators on cores of their own;
+# KEEP_WORK=1 keeps the work folder (logs, boards, events) for a look afterwards;
 # NO_BUILD=1 to measure a build as it is (an older release's, say: run this script from the
 # newer tree against the older build folder).
+# Where the build replays progress, verified battle uploads are measured too: PROGRESS_PLAYERS
+# bound players (default 16,000, spread over the bound ones) each send PROGRESS_EVENTS real
+# battles (default 10, made and checked beforehand by lb-progress-events with the server's own
+# replay), the first round to warm up, the rest at 64 connections on a board restarted with
+# --scores verified whose other players all hold a verified progress too (a rate is only sound
+# while no thread "ran out of events": give more events); then single own-rank and top-list
+# reads (lb-paced-reads and the server's own timing) beside 64 connections of verified uploads by
+# as many other players (other ones for each of the two reads). VERIFIED_ONLY=1 measures only that (no Redis, no rank
+# updates), for a quicker run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/bench-server}"
@@ -39,22 +49,32 @@ on_server=(); on_load=()
 if [ "${NO_BUILD:-0}" != 1 ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate lb-paced-reads >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target lb-progress-events >/dev/null 2>&1 || true
 fi
 server_bin="$build/server/duelhall-leaderboard"
 populate_bin="$build/bench/server/lb-populate"
 paced_bin="$build/bench/server/lb-paced-reads"
+progress_bin="$build/bench/server/lb-progress-events"
 bound=0
 if ("$populate_bin" 2>&1 || true) | grep -q BOUND; then
     bound="${BOUND_PLAYERS:-1000000}"
     [ "$bound" -gt "$players" ] && bound="$players"
 fi
+verified=0
+[ -x "$progress_bin" ] && [ "$bound" -gt 0 ] && verified=1
+verified_only="${VERIFIED_ONLY:-0}"
+[ "$verified" = 1 ] || verified_only=0
+progress_players="${PROGRESS_PLAYERS:-16000}"
+progress_events="${PROGRESS_EVENTS:-10}"
+beside_players="$progress_players"
+beside_events=8
 
 work="$(mktemp -d /tmp/dh-lb-http-bench.XXXXXX)"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    if [ "${KEEP_WORK:-0}" = 1 ]; then echo "work folder kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -83,7 +103,9 @@ start_server() {  # start_server LOG ARGS...
     local log="$1"; shift
     # The limit on new players for all addresses is set by its variable: older builds, run with
     # this script to compare, do not know its flag and leave the variable alone.
-    DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL=0 \
+    # So are what a board ranks (the rank updates below are measured on a reported board) and
+    # the progress limit.
+    DUELHALL_LB_RATE_LIMIT_NEW_IDS_TOTAL=0 DUELHALL_LB_SCORES=reported DUELHALL_LB_RATE_LIMIT_PROGRESS=0 \
     "${on_server[@]}" "$server_bin" "$@" --rate-limit-id 0 --rate-limit-address 0 --rate-limit-new-ids 0 --score-jump-check off \
         --max-connections-per-address 100000 --threads 512 --log-level info \
         2>"$log" &
@@ -116,6 +138,7 @@ start_server "$work/empty.log" --listen "127.0.0.1:$listen_port" --data-dir "$wo
 empty_rss=$(rss_mib "$server_pid")
 kill "$server_pid"; wait "$server_pid" || true
 
+if [ "$verified_only" != 1 ]; then
 redis_port="${REDIS_PORT:-$((20000 + RANDOM % 30000))}"
 while [ -z "${REDIS_PORT:-}" ] && redis-cli -p "$redis_port" ping >/dev/null 2>&1; do
     redis_port=$((20000 + RANDOM % 30000))
@@ -140,18 +163,41 @@ awk -v n="$players" -v per=1000 'BEGIN {
     }
 }' | redis-cli -p "$redis_port" --pipe >"$work/redis-fill.log" 2>&1 &
 redis_fill=$!
+fi
+
+progress_from=0
+if [ "$verified" = 1 ]; then
+    # Spread over the bound players; those after them all get a verified progress of their own.
+    stride=$((bound / (progress_players + 2 * beside_players)))
+    progress_from=$(((progress_players + 2 * beside_players) * stride))
+    echo "== making $progress_events battles for each of $progress_players players and $beside_events for" \
+        "2 x $beside_players more, each checked by the server's replay"
+    start_events=$(date +%s.%N)
+    mkdir -p "$work/events-a" "$work/events-b" "$work/events-c"
+    "$progress_bin" "$work/events-a" "$progress_players" "$progress_events" "$stride" "$(nproc)" 0
+    "$progress_bin" "$work/events-b" "$beside_players" "$beside_events" "$stride" "$(nproc)" \
+        $((progress_players * stride))
+    "$progress_bin" "$work/events-c" "$beside_players" "$beside_events" "$stride" "$(nproc)" \
+        $(((progress_players + beside_players) * stride))
+    echo "made in $(elapsed "$start_events") s: $(wc -c <"$work/events-a/events.txt") bytes of request bodies," \
+        "a player's verified progress after $progress_events battles is $(wc -c <"$work/events-a/progress.txt") bytes"
+fi
 
 echo "== filling a board with $players players, $bound of them bound to a secret (and Redis beside it)"
 start_fill=$(date +%s.%N)
-if [ "$bound" -gt 0 ]; then
+if [ "$verified" = 1 ]; then
+    "$populate_bin" "$work/data" "$players" "$bound" "$work/events-a/progress.txt" "$progress_from"
+elif [ "$bound" -gt 0 ]; then
     "$populate_bin" "$work/data" "$players" "$bound"
 else
     "$populate_bin" "$work/data" "$players"
 fi
 echo "filled in $(elapsed "$start_fill") s"
-wait "$redis_fill" || { echo "filling Redis failed:" >&2; cat "$work/redis-fill.log" >&2; exit 1; }
-echo "Redis holds $(redis-cli -p "$redis_port" zcard bench:board) players after $(elapsed "$start_fill") s"
-redis-cli -p "$redis_port" config set appendfsync always >/dev/null
+if [ "$verified_only" != 1 ]; then
+    wait "$redis_fill" || { echo "filling Redis failed:" >&2; cat "$work/redis-fill.log" >&2; exit 1; }
+    echo "Redis holds $(redis-cli -p "$redis_port" zcard bench:board) players after $(elapsed "$start_fill") s"
+    redis-cli -p "$redis_port" config set appendfsync always >/dev/null
+fi
 # The ready time is a restart's, on a board at rest: not one racing the kernel's write-back of
 # the freshly filled files.
 sync
@@ -163,6 +209,81 @@ echo "server ready in $(elapsed "$start_load") s; RSS after load: $loaded_rss Mi
     "$(awk -v a="$loaded_rss" -v b="$empty_rss" -v n="$players" 'BEGIN {printf "%.0f", (a - b) * 1048576 / n}') bytes a player)"
 base="http://127.0.0.1:$server_port"
 results="$work/results.txt"
+
+# Verified battle uploads on the same board, restarted as a verified one.
+read_buckets() {  # reads the server answered within 1 ms, within 2 ms, and in all, since it started
+    curl -s "$base/metrics" | awk -F'[{}" ]+' '$1 == "duelhall_read_seconds_bucket" {
+        if ($3 == "0.001") a = $4; if ($3 == "0.002") b = $4; if ($3 == "+Inf") c = $4 } END { print a, b, c }'
+}
+progress_wrk() {  # progress_wrk NAME BODIES SECONDS [--latency]: verified uploads at 64 connections
+    local out="$work/wrk-$1.txt"
+    "${on_load[@]}" wrk -t "$wrk_threads" -c 64 -d "$3s" ${4:-} -s "$root/bench/server/post-progress.lua" "$base" -- \
+        "$2" "$wrk_threads" >"$out"
+    if grep -q "Non-2xx" "$out" || ! grep -q "progress: [0-9]* accepted, 0 other," "$out"; then
+        echo "wrk $1: some events were not accepted:" >&2; cat "$out" >&2; exit 1
+    fi
+    echo "$out"
+}
+rounds() {  # rounds FILE PLAYERS FIRST LAST: the lines of rounds FIRST to LAST (from 1)
+    sed -n "$((($3 - 1) * $2 + 1)),$(($4 * $2))p" "$1"
+}
+verified_rounds() {
+    kill "$server_pid"; wait "$server_pid" || true
+    start_server "$work/server-verified.log" --listen "127.0.0.1:$listen_port" --data-dir "$work/data" \
+        --scores verified
+    base="http://127.0.0.1:$server_port"
+    echo "== verified battle uploads of existing players ($(cat /proc/"$server_pid"/task/*/comm 2>/dev/null | grep -c lb-replay) replay threads)"
+    rounds "$work/events-a/events.txt" "$progress_players" 1 1 >"$work/warm-a.txt"
+    rounds "$work/events-a/events.txt" "$progress_players" 2 "$progress_events" >"$work/measure-a.txt"
+    rounds "$work/events-b/events.txt" "$beside_players" 1 1 >"$work/warm-b.txt"
+    rounds "$work/events-c/events.txt" "$beside_players" 1 1 >>"$work/warm-b.txt"
+    rounds "$work/events-b/events.txt" "$beside_players" 2 "$beside_events" >"$work/beside-ownrank.txt"
+    rounds "$work/events-c/events.txt" "$beside_players" 2 "$beside_events" >"$work/beside-toplist.txt"
+    # Their first battles bind nothing new (the players are bound) but make their progress.
+    progress_wrk warm-a "$work/warm-a.txt" 5 >/dev/null
+    progress_wrk warm-b "$work/warm-b.txt" 5 >/dev/null
+    local load out
+    load=$(load_average)
+    out=$(progress_wrk verified-64 "$work/measure-a.txt" "${duration%s}" --latency)
+    printf '%s %s %s %s %s %s %s %s\n' verified-64 "$(wrk_rate <"$out")" "$(wrk_p99 <"$out")" \
+        "$(wrk_p50 <"$out")" "$(wrk_max <"$out")" "$(wrk_stalls <"$out")" 64 "$load" | tee -a "$results"
+    grep "progress:" "$out" | sed 's/^/verified-64 /' | tee -a "$results"
+    curl -s "$base/metrics" | awk '$1 == "duelhall_replay_seconds_sum" {s = $2} $1 == "duelhall_replay_seconds_count" {c = $2}
+        END { if (c > 0) printf "verified replays so far: %d, %.3f ms each on a replay thread\n", c, 1000 * s / c }' |
+        tee -a "$results"
+    for round in "ownrank /inapp/getrank.php?id=16000000001000" "toplist /inapp/toplist.php"; do
+        read -r name path <<<"$round"
+        read -r within1_before within2_before reads_before < <(read_buckets)
+        "${on_load[@]}" wrk -t "$wrk_threads" -c 64 -d "$((${duration%s} + 2))s" \
+            -s "$root/bench/server/post-progress.lua" "$base" -- "$work/beside-$name.txt" "$wrk_threads" \
+            >"$work/wrk-beside-$name.txt" &
+        local updater=$!
+        sleep 1
+        echo "paced-reads ${path%%\?*} beside 64 uploading verified battles:" \
+            "$("${on_load[@]}" "$paced_bin" "$server_port" "$path" "${duration%s}")" | tee -a "$results"
+        wait "$updater" || true
+        read -r within1_after within2_after reads_after < <(read_buckets)
+        echo "server-timed reads beside verified uploads ($name, paced): $((reads_after - reads_before)) reads," \
+            "$((reads_after - reads_before - within1_after + within1_before)) over 1 ms," \
+            "$((reads_after - reads_before - within2_after + within2_before)) over 2 ms;" \
+            "the uploads beside: $(grep 'progress:' "$work/wrk-beside-$name.txt")" | tee -a "$results"
+    done
+    echo "verified server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB);" \
+        "progress.db $(stat -c %s "$work/data/progress.db") bytes" | tee -a "$results"
+}
+if [ "$verified_only" = 1 ]; then
+    verified_rounds
+    kill "$server_pid"; wait "$server_pid" || true
+    echo
+    echo "== summary ($players players, verified uploads at 64 connections, $duration, $(nproc) cores," \
+        "load average now $(load_average))"
+    awk '$1 == "verified-64" && NF == 8 {
+            printf "%-15s %10.0f req/s  c %-4s p50 %-8s p99 %-8s max %-8s stalls>2s %-4s load %-6s\n",
+                $1, $2, $7, $4, $3, $5, $6, $8 }
+        $1 == "verified-64" && NF != 8 || $1 == "paced-reads" || $1 == "server-timed" || $1 == "verified" { print }' \
+        "$results"
+    exit 0
+fi
 run_wrk toplist "$base/inapp/toplist.php" | tee -a "$results"
 run_wrk ownrank "$base/inapp/getrank.php?id=16000000001000" | tee -a "$results"
 # Real players update their own record: random existing players first, new players second.
@@ -185,10 +306,6 @@ if [ "$bound" -gt 0 ]; then
         tee -a "$results"
 fi
 # Single reads while updates run: own-rank latency with 64 updating connections beside it.
-read_buckets() {  # reads the server answered within 1 ms, within 2 ms, and in all, since it started
-    curl -s "$base/metrics" | awk -F'[{}" ]+' '$1 == "duelhall_read_seconds_bucket" {
-        if ($3 == "0.001") a = $4; if ($3 == "0.002") b = $4; if ($3 == "+Inf") c = $4 } END { print a, b, c }'
-}
 read -r within1_before within2_before reads_before < <(read_buckets)
 "${on_load[@]}" wrk -t 2 -c 64 -d "$duration" -s "$root/bench/server/post-update-existing.lua" "$base" -- \
     "$players" "$bound" >/dev/null &
@@ -219,6 +336,7 @@ done
 echo "after the run: WAL $(stat -c %s "$work/data/board.db-wal" 2>/dev/null || echo 0) bytes," \
     "upload log files $(cd "$work/data" && stat -c '%n %s' uploads.*.log | tr '\n' ' ')"
 echo "embedded server RSS after the run: $(rss_mib "$server_pid") MiB (peak $(peak_mib "$server_pid") MiB)"
+[ "$verified" = 1 ] && verified_rounds
 kill "$server_pid"; wait "$server_pid" || true
 
 echo "== redis-benchmark, $connections clients, no pipelining, $players players"
@@ -262,5 +380,5 @@ awk -v zadd="$zadd" -v zrevrank="$zrevrank" '
     }
     $1 == "ZADD" || $1 ~ /^ZADD-64/ || $1 == "ZREVRANK" { printf "%-15s %10.0f req/s\n", $1, $2 }
     $1 == "ZREVRANK-under-ZADD" { print "ZREVRANK, 8 clients beside 64 adding: " $2 " " $3 " " $4 " " $5 }
-    $1 == "server-timed" || $1 == "paced-reads" { print }
+    $1 == "server-timed" || $1 == "paced-reads" || $1 == "verified-64" || $1 == "verified" { print }
 ' "$results" "$results"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays one scenario script headless in a fresh data folder. Fails when the game exits non-zero
 # or any command answered "error". A line "# args: ..." adds flags; a line "# server: leaderboard"
-# starts a local leaderboard server for the run and points the game at it, "# server: canned" a
+# starts a local leaderboard server for the run and points the game at it (with the flags of a line
+# "# server-args: ..."), "# server: canned" a
 # stand-in that answers the scenario's "# canned PATH BODY" lines. A line "# fails-on: REGEX"
 # also fails the run when any answer matches REGEX, unless it also matches the REGEX of a line
 # "# allows: REGEX" (what the scenario itself expects, such as a name it made too long to show).
@@ -25,7 +26,10 @@ if grep -q '^# server: \(leaderboard\|canned\)' "$script"; then
         python3 "$(dirname "$0")/canned-server.py" "$port" "$script" >"$work/server.log" 2>&1 &
     else
         server="${DUELHALL_LEADERBOARD_BIN:?the leaderboard server binary is not known}"
-        "$server" --listen "127.0.0.1:$port" --data-dir "$work/server" >"$work/server.log" 2>&1 &
+        serverArgs=$(sed -n 's/^# server-args: //p' "$script" | head -n 1)
+        # shellcheck disable=SC2086
+        "$server" --listen "127.0.0.1:$port" --data-dir "$work/server" --replay-threads 1 $serverArgs \
+            >"$work/server.log" 2>&1 &
     fi
     server_pid=$!
     wait_for_loopback_port "$port"

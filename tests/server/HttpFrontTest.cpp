@@ -269,11 +269,10 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         return front_->Stats().openConnections.load();
     };
     auto waitIdle = [&](uint64_t count) {
-        for (auto end = Clock::now() + 2s;
-             front_->Stats().idleConnections.load() != count && Clock::now() < end;) {
+        for (auto end = Clock::now() + 2s; front_->IdleConnections() != count && Clock::now() < end;) {
             std::this_thread::sleep_for(1ms);
         }
-        return front_->Stats().idleConnections.load();
+        return front_->IdleConnections();
     };
     const std::string started = "GET /x HTTP/1.1\r\n";  // a request on its way
     std::vector<std::unique_ptr<Socket>> busy;
@@ -318,10 +317,10 @@ TEST_F(HttpFrontTest, AtTheCapsNewConnectionsTakeThePlaceOfIdleOnesNeverOfBusyOn
         open->Send(started);
     }
     ASSERT_EQ(waitOpen(5), 5u);
-    for (auto end = Clock::now() + 2s; front_->Stats().idleConnections.load() > 0 && Clock::now() < end;) {
+    for (auto end = Clock::now() + 2s; front_->IdleConnections() > 0 && Clock::now() < end;) {
         std::this_thread::sleep_for(1ms);
     }
-    ASSERT_EQ(front_->Stats().idleConnections.load(), 0u);
+    ASSERT_EQ(front_->IdleConnections(), 0u);
     Socket refused(port_, "127.0.0.5");
     EXPECT_TRUE(refused.ClosedWithin(1s));
     EXPECT_EQ(front_->Stats().refusedTotal.load(), 1u);

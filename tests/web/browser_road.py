@@ -45,8 +45,11 @@ def free_port():
 def start_server(binary, web_root, work):
     port = free_port()
     log = open(os.path.join(work, "server.log"), "w")
+    # The page's rank updates carry the score the game computed, and the checks below look for it
+    # on the board: a board that ranks those scores.
     proc = subprocess.Popen([binary, "--listen", f"127.0.0.1:{port}", "--data-dir", os.path.join(work, "lb"),
-                             "--web-root", web_root], stdout=log, stderr=subprocess.STDOUT)
+                             "--web-root", web_root, "--scores", "reported", "--replay-threads", "1"],
+                            stdout=log, stderr=subprocess.STDOUT)
     for _ in range(200):
         try:
             socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
