@@ -134,6 +134,7 @@ void BuildLeaderboardScene(Scene& scene) {
                      "8_leaderboard_unreachable_text", 24, Align::Center, UI::Paper);
     unreachableText.wrap = false;
     fill.UnreachableNotice = &unreachable.GetObject();
+    status.UnreachableSign = &unreachable.GetObject();
     Image& window = UI::AddPanel(canvas, "LBBottomLeftWindow", {0, 1}, {175, -109}, {310, 190},
                                  Color::White(), "panel_dark");
     window.raycastTarget = false;

@@ -43,9 +43,14 @@ void ProgressStatus::Start() {
     Show();
 }
 
+bool ProgressStatus::Offline() const {
+    const ProgressRun* run = ProgressRun::Find(*GetScene());
+    return (run && run->offline) || (UnreachableSign && UnreachableSign->ActiveSelf());
+}
+
 void ProgressStatus::Update() {
     const ProgressRun* run = ProgressRun::Find(*GetScene());
-    if (run && run->changes != shownChanges_)
+    if ((run && run->changes != shownChanges_) || Offline() != shownOffline_)
         Show();
 }
 
@@ -53,12 +58,13 @@ void ProgressStatus::Show() {
     Scene& scene = *GetScene();
     const ProgressRun* run = ProgressRun::Find(scene);
     shownChanges_ = run ? run->changes : 0;
+    shownOffline_ = Offline();
     PreferenceStore& prefs = Runtime::Current().Prefs();
     const ThatLanguage* language = ThatLanguage::InScene(scene);
     if (ScoreText)
         TextFit::Show(*ScoreText, scoreSize_, Filled(language, kScoreKey, VerifiedScoreShown(prefs)));
     if (WaitingText) {
-        std::string words = WaitingWords(language, ProgressOutbox(prefs).Count(), run && run->offline);
+        std::string words = WaitingWords(language, ProgressOutbox(prefs).Count(), shownOffline_);
         WaitingText->GetObject().SetActive(!words.empty());
         if (!words.empty())
             TextFit::Show(*WaitingText, waitingSize_, words);
@@ -68,6 +74,7 @@ void ProgressStatus::Show() {
 void ProgressStatus::RemapReferences(const ReferenceMap& map) {
     map.Remap(ScoreText);
     map.Remap(WaitingText);
+    map.Remap(UnreachableSign);
 }
 
 }  // namespace dh

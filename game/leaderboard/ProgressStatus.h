@@ -9,6 +9,7 @@
 
 namespace dh {
 
+class Object;
 class PreferenceStore;
 class Text;
 class ThatLanguage;
@@ -19,6 +20,9 @@ public:
     Text* ScoreText = nullptr;
     // "3 battles waiting"; hidden while none wait.
     Text* WaitingText = nullptr;
+    // Shown while this screen could not reach the board (the leaderboard's notice): the waiting
+    // battles will be sent later, as when the last upload could not reach it.
+    Object* UnreachableSign = nullptr;
 
     // Translation keys.
     static constexpr const char* kScoreKey = "8_verified_score_text";
@@ -39,7 +43,9 @@ public:
 
 private:
     void Show();
+    bool Offline() const;
     int shownChanges_ = -1;
+    bool shownOffline_ = false;
     float scoreSize_ = 0;
     float waitingSize_ = 0;
 };
