@@ -19,15 +19,9 @@ duration="${DURATION:-10s}"
 connections="${CONNECTIONS:-256}"
 rounds="${ROUNDS:-2}"
 wrk_threads="${WRK_THREADS:-4}"
-listen_port="${PORT:-0}"
-on_server=(); on_load=()
-[ -n "${SERVER_CPUS:-}" ] && on_server=(taskset -c "$SERVER_CPUS")
-[ -n "${LOAD_CPUS:-}" ] && on_load=(taskset -c "$LOAD_CPUS")
-
-if [ "${NO_BUILD:-0}" != 1 ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate >/dev/null
-fi
+# shellcheck source=bench-settings.sh
+. "$root/bench/server/bench-settings.sh"
+bench_build duelhall-leaderboard lb-populate
 new_bin="$build/server/duelhall-leaderboard"
 populate_bin="$build/bench/server/lb-populate"
 

@@ -41,14 +41,10 @@ duration="${DURATION:-10s}"
 connections="${CONNECTIONS:-256}"
 wrk_threads="${WRK_THREADS:-4}"
 update_connections="${UPDATE_CONNECTIONS:-512}"
-listen_port="${PORT:-0}"
-on_server=(); on_load=()
-[ -n "${SERVER_CPUS:-}" ] && on_server=(taskset -c "$SERVER_CPUS")
-[ -n "${LOAD_CPUS:-}" ] && on_load=(taskset -c "$LOAD_CPUS")
-
+# shellcheck source=bench-settings.sh
+. "$root/bench/server/bench-settings.sh"
+bench_build duelhall-leaderboard lb-populate lb-paced-reads
 if [ "${NO_BUILD:-0}" != 1 ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target duelhall-leaderboard lb-populate lb-paced-reads >/dev/null
     cmake --build "$build" -j "$(nproc)" --target lb-progress-events >/dev/null 2>&1 || true
 fi
 server_bin="$build/server/duelhall-leaderboard"

@@ -137,7 +137,7 @@ TEST_P(ProgressUploadTest, UploadsOfOneIdTakeTurnsSoNoneStartsFromProgressAnothe
     EXPECT_EQ(Board(), "1=0=120= | 1=1 | events 12 score 120 last 12");
 }
 
-TEST_P(ProgressUploadTest, TheFirstParagraphsAttacksChangeNothingOnAVerifiedBoard) {
+TEST_P(ProgressUploadTest, ANewIdsTopScoreAndAStrangersRenameChangeNothingOnAVerifiedBoard) {
     ASSERT_EQ(client_->Upload(Ann, "Ann", 0, 2, AnnSecret).status, 200);
     ASSERT_EQ(Said(Send("1 c0ffee 60")), "200 accepted 1 60");
     // A new id posts the highest score there is, as curl would: it is listed, with nothing ranked.
