@@ -276,8 +276,10 @@ def offline(args, work):
     try:
         game.run("wait-scene MainMenu 3")
         game.play(1.0)
-        # A seasoned fighter from before (the board starts the player from it) wins quickly.
-        game.run("prefset char42_player_lvl int 14\nprefset _nickName string Offline")
+        # A fighter from before (the board starts the player from it) that wins the first level
+        # quickly but meets no secret fighter's feat yet: a feat met by the start is the start's
+        # own, while the game's score of the start counts its secret only once it has joined.
+        game.run("prefset char42_player_lvl int 3\nprefset _nickName string Offline")
         menu_again(game)
         baseline = game.pref("_lbScore")
         stop_at, start_at = args.battles // 3, 2 * args.battles // 3
