@@ -9,6 +9,7 @@
 #include "game/leaderboard/LBSceneFill.h"
 #include "game/leaderboard/LBScoreSystem.h"
 #include "game/leaderboard/LBSlot.h"
+#include "game/leaderboard/ProgressStatus.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Image.h"
@@ -32,6 +33,8 @@ constexpr float kRowPitch = 45;
 constexpr float kPositionWidth = 160;
 // Where a row's name ends and its score begins.
 constexpr float kNameRight = 600;
+// Where the own row's line of battles waiting may begin, right of "(that's you)".
+constexpr float kWaitingLeft = 420;
 
 // One row: position, avatar, name and score, left to right. Server texts go into the position
 // and the name as they are; LBSlot keeps those two widgets free of markup.
@@ -103,6 +106,20 @@ void BuildLeaderboardScene(Scene& scene) {
     own.NameAddonText = &UI::AddText(own.GetObject(), "NameAddonText", {0, 0.5f}, {nameCentre, lineBox.y / 2},
                                      lineBox, "", 24, Align::TopLeft, UI::Paper);
     own.NameAddonText->wrap = false;
+    // The verified score on the upper line at the right, and under it how many battles still
+    // wait to be sent, when some do: a line that may reach left as far as the end of "(that's
+    // you)" leaves room for it.
+    RectTransform* scoreRect = own.CSText->GetObject().Get<RectTransform>();
+    const Vec2 scoreBox{scoreRect->sizeDelta.x, ownHeight / 2};
+    const float scoreCentre = scoreRect->anchoredPosition.x;
+    scoreRect->SetRect({1, 0.5f}, {scoreCentre, -scoreBox.y / 2}, scoreBox);
+    own.CSText->alignment = Align::BottomRight;
+    ProgressStatus& status = own.GetObject().Add<ProgressStatus>();
+    const Vec2 waitingBox{kRowWidth - kWaitingLeft - 10, ownHeight / 2};
+    status.WaitingText =
+        &UI::AddText(own.GetObject(), "WaitingText", {1, 0.5f}, {-10 - waitingBox.x / 2, scoreBox.y / 2},
+                     waitingBox, "", 20, Align::TopRight, UI::Paper);
+    status.WaitingText->wrap = false;
     fill.YourProfileLBSlot = &own.GetObject();
 
     // Left of the board: a badge and the player's position among all players.
@@ -117,6 +134,7 @@ void BuildLeaderboardScene(Scene& scene) {
                      "8_leaderboard_unreachable_text", 24, Align::Center, UI::Paper);
     unreachableText.wrap = false;
     fill.UnreachableNotice = &unreachable.GetObject();
+    status.UnreachableSign = &unreachable.GetObject();
     Image& window = UI::AddPanel(canvas, "LBBottomLeftWindow", {0, 1}, {175, -109}, {310, 190},
                                  Color::White(), "panel_dark");
     window.raycastTarget = false;

@@ -10,6 +10,7 @@
 #include "game/flow/SaveNotice.h"
 #include "game/flow/SettingsSystem.h"
 #include "game/flow/SettingsWindow.h"
+#include "game/leaderboard/ProgressNotice.h"
 #include "game/localisation/LanguageButtons.h"
 #include "game/localisation/LanguageNotice.h"
 #include "game/localisation/LanguageSystem.h"
@@ -231,6 +232,17 @@ void BuildMainMenu(Scene& scene) {
     languageNotice.NoticeText = &UI::AddText(languageBanner.GetObject(), "LanguageNoticeText", {0.5f, 0.5f},
                                              {0, 0}, {340, 68}, "", 18, Align::Center, UI::Paper);
     languageNotice.NoticeText->bold = true;
+
+    // What the board's replayed battles mean for this save, said once: over the stage, under the
+    // top bar, clear of the character panel and the menu buttons.
+    ProgressNotice& boardNotice = canvas.AddChild("ProgressNotice").Add<ProgressNotice>();
+    Image& boardBanner = UI::AddPanel(canvas, "ProgressNoticeBanner", {0.5f, 0}, {-10, 160}, {420, 96},
+                                      UI::PanelDeep, "panel");
+    boardBanner.raycastTarget = false;
+    boardNotice.Banner = &boardBanner.GetObject();
+    boardNotice.NoticeText = &UI::AddText(boardBanner.GetObject(), "ProgressNoticeText", {0.5f, 0.5f}, {0, 0},
+                                          {390, 84}, "", 20, Align::Center, UI::Paper);
+    boardNotice.NoticeText->bold = true;
 
     struct Entry {
         const char* name;

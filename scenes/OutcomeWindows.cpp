@@ -8,6 +8,7 @@
 #include "game/common/SoundManager.h"
 #include "game/common/ThatLanguage.h"
 #include "game/leaderboard/DataSend.h"
+#include "game/leaderboard/ProgressSend.h"
 #include "game/localisation/TranslateMe.h"
 #include "game/progression/EndWindows.h"
 #include "game/progression/OnEndReloader.h"
@@ -192,6 +193,8 @@ EndWindows& AddOutcomeWindows(Scene& scene, Object& canvas) {
         FlowObjects::AddLanguage(scene);
     if (!scene.Find<DataSend>(true))
         scene.NewObject("DataSend").Add<DataSend>();
+    if (!scene.Find<ProgressSend>(true))
+        scene.NewObject("ProgressSend").Add<ProgressSend>();
     OnEndReloader* reloader = scene.Find<OnEndReloader>(true);
     if (!reloader)
         reloader = &scene.NewObject("OnEndReloader").Add<OnEndReloader>();

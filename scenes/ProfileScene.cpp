@@ -2,6 +2,7 @@
 
 #include "game/common/SoundManager.h"
 #include "game/leaderboard/NickNameSystem.h"
+#include "game/leaderboard/ProgressStatus.h"
 #include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Action.h"
 #include "platform/core/Object.h"
@@ -73,6 +74,16 @@ void BuildProfileScene(Scene& scene) {
                              Align::Center, UI::Paper);
     tick.bold = true;
     tick.wrap = false;
+    // Under the name: the score the board verified, and the battles still on their way to it.
+    ProgressStatus& status = scene.NewObject("ProgressStatus").Add<ProgressStatus>();
+    status.ScoreText = &UI::AddText(canvas, "VerifiedScoreText", {0.5f, 0.5f}, {0, 262}, {720, 40}, "", 28,
+                                    Align::Center, UI::Gold);
+    status.ScoreText->bold = true;
+    status.ScoreText->wrap = false;
+    status.WaitingText = &UI::AddText(canvas, "WaitingText", {0.5f, 0.5f}, {0, 300}, {720, 34}, "", 22,
+                                      Align::Center, UI::Paper);
+    status.WaitingText->wrap = false;
+
     // Enter in the name applies it, as the tick does.
     input.onSubmit.push_back(TextAction::Of([&apply](const std::string&) { apply.Press(); }));
 }

@@ -34,7 +34,9 @@ echo "== fonts"
 # Cut down to the letters the language files and the content's names use, plus whole alphabets
 # for the names players type and the server sends (Latin with its extensions, Greek, Cyrillic,
 # punctuation and currency signs): a name in another script shows the font's box, as it would
-# with the whole font, which has no other scripts either.
+# with the whole font, which has no other scripts either. Two signs come from the code, not the
+# text files: the profile's check mark (U+2713) and the word joiner the board's names are
+# escaped with (U+2060).
 fonts="$work/fonts"
 mkdir -p "$fonts"
 letters="$work/fonts/letters.txt"
@@ -42,7 +44,7 @@ cat "$root"/content/lan_* "$root"/content/*.json >"$letters.new"
 for face in DejaVuSans DejaVuSans-Bold; do
     if [ ! -f "$fonts/$face.ttf" ] || ! cmp -s "$letters.new" "$letters"; then
         "$python" -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$face.ttf" --text-file="$letters.new" \
-            --unicodes="U+0020-007E,U+00A0-024F,U+0370-03FF,U+0400-04FF,U+2010-205E,U+20A0-20BF,U+2116,U+2122,U+FFFD" \
+            --unicodes="U+0020-007E,U+00A0-024F,U+0370-03FF,U+0400-04FF,U+2010-205E,U+20A0-20BF,U+2060,U+2116,U+2122,U+2713,U+FFFD" \
             --layout-features='*' --output-file="$fonts/$face.ttf" 2>/dev/null
     fi
 done

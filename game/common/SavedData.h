@@ -50,6 +50,15 @@ inline constexpr const char* kBattleRecordSlotPrefix = "_battleRecord_";
 // the leaderboard counts from.
 inline constexpr const char* kProgressNumber = "_progressNumber";
 inline constexpr const char* kProgressStart = "_progressStart";
+// The score the leaderboard computed from the battles it replayed, as its last answer to an
+// upload of them gave it (ProgressSend). Absent until the board has taken one of this save's
+// events; only the board's answers write it.
+inline constexpr const char* kVerifiedScore = "_verifiedScore";
+// 1 once the main menu has looked whether the save had progress from before the board replayed
+// battles, and if it had, told the player that its fighters stay and the board counts what is won
+// from then on (ProgressNotice). Written on the first start that has the check, so a save that
+// starts fresh is never taken for an old one.
+inline constexpr const char* kOldSaveChecked = "_oldSaveChecked";
 
 // --- characters
 // A character has two key codes, "<stem>_player" for its player template and "<stem>_enemy" for

@@ -8,6 +8,7 @@
 #include "game/common/CharactersData.h"
 #include "game/common/Languages.h"
 #include "game/leaderboard/LBServerAddress.h"
+#include "game/leaderboard/ProgressSend.h"
 #include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -55,6 +56,10 @@ int DataSend::ShownAvatarNumber() const {
 
 void DataSend::StartBattleEndPing() {
     StartSequence(WWWSendOneTime());
+    // The battle just fought is in the queue now, with its outcome saved: the fight is over and
+    // the board may have it.
+    if (ProgressSend* progress = GetScene()->Find<ProgressSend>(true))
+        progress->SendQueued();
 }
 
 Sequence DataSend::WWWSendOneTime() {

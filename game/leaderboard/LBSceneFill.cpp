@@ -11,6 +11,7 @@
 #include "game/leaderboard/LBBottomLeftWindow.h"
 #include "game/leaderboard/LBServerText.h"
 #include "game/leaderboard/LBSlot.h"
+#include "game/leaderboard/ProgressStatus.h"
 #include "game/leaderboard/SavedNickName.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -150,7 +151,7 @@ void LBSceneFill::FillYourProfileLBSlot(const std::string& wwwData) {
                  : std::string();
     if (own) {
         own->FillLBSlotInfo(position ? std::to_string(*position) : "-", avatar,
-                            std::to_string(saved::ReadCount(prefs, saved::kLbScore)),
+                            ProgressStatus::VerifiedScoreShown(prefs),
                             LBServerText::Shortened(SavedNickName::Load()), addon);
     }
     if (position) {

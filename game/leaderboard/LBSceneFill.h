@@ -2,7 +2,9 @@
 // Fills the leaderboard screen. When the scene opens every row shows placeholders; the two reads
 // of DataReceive then hand over the server's answers, which this turns into rows: the top list
 // line by line into the rows in their authored order, and the player's own position into the own
-// row (which otherwise shows the player's own avatar, score and name) and the bottom-left text.
+// row (which otherwise shows the player's own avatar, verified score and name) and the bottom-left
+// text. The own row's score is the one the board computed from replayed battles, not the save's
+// own sum: it is what the board ranks.
 // Rows the answer has no player for are left empty; when the server cannot be reached every row
 // is, and a one-line notice says so. The badge beside the board is the player's own rank badge,
 // that of the selected fighter's level.

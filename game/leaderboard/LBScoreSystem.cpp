@@ -10,6 +10,7 @@
 #include "game/common/SavedData.h"
 #include "game/common/XPLevelLoader.h"
 #include "game/leaderboard/DataSend.h"
+#include "game/leaderboard/ProgressSend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -66,6 +67,9 @@ void LBScoreSystem::Start() {
         send->StartSequence(send->WWWSendDataRank());
     else
         Log::Write("LBScoreSystem: the main menu has no DataSend; the rank is not sent");
+    // The battles waiting go with it, each replayed by the board.
+    if (ProgressSend* progress = scene.Find<ProgressSend>(true))
+        progress->SendQueued();
 }
 
 }  // namespace dh

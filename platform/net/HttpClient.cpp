@@ -1,6 +1,21 @@
 #include "platform/net/HttpClient.h"
 
+#include <charconv>
+
 namespace dh {
+
+long RetryAfterSeconds(std::string_view value) {
+    const char* space = " \t\r\n";
+    std::size_t first = value.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return -1;
+    value = value.substr(first, value.find_last_not_of(space) - first + 1);
+    long seconds = -1;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (error != std::errc() || end != value.data() + value.size() || seconds < 0)
+        return -1;
+    return seconds;
+}
 
 HttpRequest::HttpRequest(std::string method, std::string url)
     : method_(std::move(method)), url_(std::move(url)) {}

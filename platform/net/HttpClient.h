@@ -4,6 +4,7 @@
 // it and then reads one of three outcomes. Everything happens on the frame-loop thread.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,13 @@ struct HttpResponse {
     long status = 0;
     std::string body;  // UTF-8
     std::string error;
+    // The wait a server asked for with "Retry-After: <seconds>" (a busy or limiting server);
+    // -1 when it gave none, or gave a date, which the game does not read.
+    long retryAfterSeconds = -1;
 };
+
+// The seconds of a Retry-After value: decimal digits with white space around; -1 otherwise.
+long RetryAfterSeconds(std::string_view value);
 
 // One request and, once it is done, its response. Clients finish it; the game only reads it.
 class HttpRequest {

@@ -272,6 +272,10 @@ struct CurlHttpClient::Impl {
         HttpResponse response;
         response.status = status;
         response.body = std::move(text.text);
+        curl_header* retryAfter = nullptr;
+        if (curl_easy_header(transfer.easy, "Retry-After", 0, CURLH_HEADER, -1, &retryAfter) == CURLHE_OK &&
+            retryAfter && retryAfter->value)
+            response.retryAfterSeconds = RetryAfterSeconds(retryAfter->value);
         if (status >= 400) {
             response.outcome = HttpResponse::Outcome::HttpError;
             response.error = "HTTP status " + std::to_string(status);

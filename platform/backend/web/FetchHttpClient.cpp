@@ -40,7 +40,7 @@ EM_JS(void, dh_fetch_start, (int id, const char* method, const char* url, int ur
     var controller = typeof AbortController !== "undefined" ? new AbortController() : null;
     if (controller) init.signal = controller.signal;
     var timer = setTimeout(function() { if (controller) controller.abort(); }, timeoutMs);
-    var finish = function(status, kind, type, bytes, error) {
+    var finish = function(status, kind, type, bytes, error, retryAfter) {
         clearTimeout(timer);
         var n = bytes ? bytes.length : 0;
         var data = _malloc(n + 1);
@@ -53,14 +53,16 @@ EM_JS(void, dh_fetch_start, (int id, const char* method, const char* url, int ur
         };
         var t = text(type || "");
         var e = text(error || "");
-        _dh_fetch_arrived(id, status, kind, t, data, n, e);
-        _free(t); _free(e); _free(data);
+        var r = text(retryAfter || "");
+        _dh_fetch_arrived(id, status, kind, t, data, n, e, r);
+        _free(t); _free(e); _free(r); _free(data);
     };
     fetch(target, init).then(function(response) {
         if (response.type === "opaqueredirect") { finish(0, 2, "", null, "redirect not followed"); return; }
         return response.arrayBuffer().then(function(buffer) {
             if (buffer.byteLength > maxBytes) { finish(0, 1, "", null, "body too large"); return; }
-            finish(response.status, 0, response.headers.get("Content-Type"), new Uint8Array(buffer), "");
+            finish(response.status, 0, response.headers.get("Content-Type"), new Uint8Array(buffer), "",
+                   response.headers.get("Retry-After"));
         });
     }).catch(function(err) {
         finish(0, 1, "", null, controller && controller.signal.aborted ? "timed out" : String(err));
@@ -71,11 +73,13 @@ EM_JS(void, dh_fetch_start, (int id, const char* method, const char* url, int ur
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void dh_fetch_arrived(int id, int status, int kind, const char* contentType,
-                                                      const char* body, int length, const char* error) {
+                                                      const char* body, int length, const char* error,
+                                                      const char* retryAfter) {
     if (!current)
         return;
     HttpResponse r;
     r.status = status;
+    r.retryAfterSeconds = RetryAfterSeconds(retryAfter);
     if (kind == 1) {
         r.outcome = HttpResponse::Outcome::ConnectionFailure;
         r.error = error;

@@ -11,6 +11,7 @@
 #include "game/common/SavedData.h"
 #include "game/support/FlowTestWorld.h"
 #include "platform/core/Object.h"
+#include "platform/net/FakeHttpClient.h"
 #include "platform/ui/Button.h"
 #include "scenes/SceneList.h"
 
@@ -21,6 +22,11 @@ namespace {
 // players' stores hold, and a renamed key must fail this test.
 TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     test::FlowTestWorld world;
+    // A board that takes the battle: its answer adds the verified score.
+    FakeHttpClient http;
+    http.SetSuccess("https://board.test/inapp/progress.php", "accepted 1 9");
+    world.rt.SetHttp(&http);
+    world.rt.SetLeaderboardUrl("https://board.test");
     world.rt.SetSystemLanguage("English");
     RegisterGameScenes(world.rt.Scenes());
     world.Open("MainMenu");
@@ -35,6 +41,7 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
                                                    "_lbScore",
                                                    "_musicIsOn",
                                                    "_myPlayer",
+                                                   "_oldSaveChecked",
                                                    "_soundsIsOn",
                                                    "char42_player"};
     EXPECT_EQ(world.StoredKeys(), freshInstall);
@@ -56,13 +63,14 @@ TEST(SavedDataTest, EveryKeyTheGameWritesOnAFreshInstallAndAfterABattle) {
     const bool won = battle.Find<EnemyController>()->PlayerHealth <= 0;
     world.Advance(3.0);  // the outcome window and what it stores
     // A battle adds its counts, the fighter's experience and its progress event waiting to be
-    // sent; a win also the beaten one's card. The pre-battle screen took the save's first progress
-    // number, and with it kept where the save's progress stood.
+    // sent (and sent: the board's answer leaves its verified score); a win also the beaten one's
+    // card. The pre-battle screen took the save's first progress number, and with it kept where
+    // the save's progress stood.
     std::vector<std::string> afterBattle = freshInstall;
     // The first battle's guide was shown, once for good.
-    afterBattle.insert(afterBattle.end(),
-                       {"_allBattlesCount", "char42_player_xp", "_battleGuideSeen", "_battleRecordFirst",
-                        "_battleRecordNext", "_battleRecord_0", "_progressNumber", "_progressStart"});
+    afterBattle.insert(afterBattle.end(), {"_allBattlesCount", "char42_player_xp", "_battleGuideSeen",
+                                           "_battleRecordFirst", "_battleRecordNext", "_battleRecord_0",
+                                           "_progressNumber", "_progressStart", "_verifiedScore"});
     if (won)
         afterBattle.insert(afterBattle.end(), {"_winBattlesCount", saved::PlayerKeyOf(enemy)});
     // One win in five on average also brings a case; which one does is the battle's draw.

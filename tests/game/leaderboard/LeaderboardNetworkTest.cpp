@@ -5,13 +5,16 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 
 #include "common/LoopbackHttpServer.h"
+#include "game/common/BattleRecordQueue.h"
 #include "game/leaderboard/DataSend.h"
 #include "game/support/LeaderboardTestWorld.h"
 #include "platform/backend/curl/CurlHttpClient.h"
+#include "platform/core/Time.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/ui/Text.h"
 
@@ -58,6 +61,9 @@ TEST(LeaderboardNetworkTest, MenuUploadAndBoardReadsReachTheServerAsTheyShould) 
     world.prefs.WriteString("_nickName", "A&B = C");
     world.prefs.WriteInt("c_player_xp", 30);
     world.prefs.WriteInt("c_player_lvl", 2);
+    // What the board verified of this save's battles, which is what it ranks: the own row shows
+    // it, not the save's own sum (180) that the rank upload reports.
+    world.prefs.WriteInt("_verifiedScore", 170);
 
     world.Open("MainMenu");
     ASSERT_TRUE(world.RunUntil([&] { return world.Logged("Rank form upload completed!"); }));
@@ -70,7 +76,7 @@ TEST(LeaderboardNetworkTest, MenuUploadAndBoardReadsReachTheServerAsTheyShould) 
     }));
     EXPECT_EQ(world.Row(0), "#1 | 2 | 950 power | Бета");
     EXPECT_EQ(world.Row(1), "#2 | 0 | 380 power | Ace & Co");
-    EXPECT_EQ(world.Row(-1), "#2 | 0 | 180 power | A&B = C\n(you)");
+    EXPECT_EQ(world.Row(-1), "#2 | 0 | 170 power | A&B = C\n(you)");
 
     std::vector<Server::Request> seen = server.Requests();
     ASSERT_EQ(seen.size(), 3u);
@@ -90,6 +96,55 @@ TEST(LeaderboardNetworkTest, MenuUploadAndBoardReadsReachTheServerAsTheyShould) 
     EXPECT_EQ(reads, (std::set<std::string>{"/inapp/toplist.php", "/inapp/getrank.php?id=" + id}));
     EXPECT_EQ(seen[1].method, "GET");
     EXPECT_EQ(seen[2].method, "GET");
+}
+
+// Through the real client: the event's lines arrive as sent, a busy board's Retry-After is kept
+// to, and its next answer is taken.
+TEST(LeaderboardNetworkTest, ABusyBoardsWaitIsKeptToAndTheEventArrivesWhole) {
+    std::atomic<int> uploads = 0;
+    Server server([&uploads](const Server::Request& request) {
+        if (request.target != "/inapp/progress.php")
+            return Answer("");
+        if (uploads++ == 0) {
+            Server::Reply busy = Answer("busy", 429);
+            busy.extraHeaders = {"Retry-After: 7"};
+            return busy;
+        }
+        return Answer("accepted 1 45");
+    });
+    Wired wired(Base(server));
+    LeaderboardTestWorld& world = wired.world;
+    ProgressEvent record;
+    record.number = 1;
+    record.fought = 1800000000;
+    record.battle.contentVersion = "0123456789abcdef";
+    record.battle.seed = 77;
+    record.battle.playerKey = "a_player";
+    record.battle.enemyKey = "b_enemy";
+    record.battle.result = {BattleResult::Outcome::Lost, 90, 0, 12, 3};
+    world.Open("Elsewhere");
+    ASSERT_TRUE(BattleRecordQueue(world.prefs).Append(record));
+    world.Open("MainMenu");
+    ASSERT_TRUE(world.RunUntil([&] {
+        return world.Logged(
+            "leaderboard: event 1 was not taken (status 429); "
+            "trying again in 7 s");
+    }));
+    const double refusedAt = Time::Now();
+    ASSERT_TRUE(world.RunUntil([&] { return BattleRecordQueue(world.prefs).Count() == 0; }, 30));
+    EXPECT_GE(Time::Now() - refusedAt, 7.0);
+    EXPECT_EQ(world.prefs.ReadInt("_verifiedScore"), 45);
+    std::vector<Server::Request> seen;
+    for (const Server::Request& request : server.Requests()) {
+        if (request.target == "/inapp/progress.php")
+            seen.push_back(request);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].body, seen[0].body);
+    EXPECT_NE(
+        seen[0].body.find("&event=" + UrlEncoding::EncodeFormValue(ProgressEventText(record)) + "&start="),
+        std::string::npos)
+        << seen[0].body;
 }
 
 TEST(LeaderboardNetworkTest, AnErrorStatusLeavesPlaceholders) {
