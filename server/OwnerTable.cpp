@@ -15,65 +15,11 @@ constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS owners (id TEXT PRIMARY KEY NOT NULL, verifier TEXT NOT NULL) "
     "WITHOUT ROWID;";
 
-// Resets a statement however the step that used it ended.
-struct ResetOnExit {
-    sqlite3_stmt* statement;
-    ~ResetOnExit() {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-};
+constexpr const char* Select = "SELECT verifier FROM owners WHERE id = ?1";
+constexpr const char* Insert =
+    "INSERT INTO owners (id, verifier) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING";
 
 }  // namespace
-
-bool OwnerTable::Connection::Open(const std::filesystem::path& path, std::string& error) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = "cannot open " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        return false;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    // synchronous=FULL: a binding answered 200 must survive a power cut, or the id would fall
-    // open again and the next upload, anyone's, could bind it.
-    char* message = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
-            SQLITE_OK ||
-        sqlite3_exec(db, Schema, nullptr, nullptr, &message) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "SELECT verifier FROM owners WHERE id = ?1", -1, &select, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO owners (id, verifier) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING",
-                           -1, &insert, nullptr) != SQLITE_OK) {
-        error = path.string() + ": " + (message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
-void OwnerTable::Connection::Close() {
-    sqlite3_finalize(select);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-}
-
-std::optional<std::string> OwnerTable::Connection::Read(std::string_view id) {
-    ResetOnExit reset{select};
-    sqlite3_bind_text(select, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-    int step = sqlite3_step(select);
-    if (step == SQLITE_DONE) {
-        return std::string();
-    }
-    if (step != SQLITE_ROW) {
-        return std::nullopt;
-    }
-    const unsigned char* text = sqlite3_column_text(select, 0);
-    return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(select, 0));
-}
-
-bool OwnerTable::Connection::Run(const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 OwnerTable::BoundFilter::BoundFilter(size_t bits) : words_(bits / 64), mask_(bits - 1) {}
 
@@ -114,12 +60,12 @@ OwnerTable::OwnerTable(const std::filesystem::path& path, size_t cacheEntries)
 std::unique_ptr<OwnerTable> OwnerTable::Open(const std::filesystem::path& path, std::string& error,
                                              size_t cacheEntries) {
     std::unique_ptr<OwnerTable> table(new OwnerTable(path, cacheEntries));
-    if (!table->writer_.Open(path, error)) {
+    if (!table->writer_.Open(path, Schema, Select, Insert, error)) {
         return nullptr;
     }
     for (size_t i = 0; i < ReaderCount; ++i) {
         table->readers_.push_back(std::make_unique<Reader>());
-        if (!table->readers_.back()->connection.Open(path, error)) {
+        if (!table->readers_.back()->connection.Open(path, Schema, Select, Insert, error)) {
             return nullptr;
         }
     }
@@ -238,12 +184,7 @@ void OwnerTable::WriteBatch(const std::vector<Binding*>& batch) {
         // In the filter before it is in the file: an id that may be bound is asked of the file,
         // and one whose binding then fails only costs that read.
         filter_.Add(binding->id);
-        ResetOnExit reset{writer_.insert};
-        sqlite3_bind_text(writer_.insert, 1, binding->id.data(), static_cast<int>(binding->id.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_text(writer_.insert, 2, binding->verifier.data(),
-                          static_cast<int>(binding->verifier.size()), SQLITE_STATIC);
-        written = sqlite3_step(writer_.insert) == SQLITE_DONE;
+        written = writer_.Write(binding->id, binding->verifier);
     }
     // Read back inside the transaction: of two bindings of one id in the batch the first wins.
     for (Binding* binding : batch) {

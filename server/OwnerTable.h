@@ -12,10 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "IdTextFile.h"
 #include "Ownership.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace dh {
 
@@ -59,15 +58,7 @@ public:
 private:
     // One connection for writes and a few for reads: WAL lets reads go on side by side while a
     // binding syncs.
-    struct Connection {
-        sqlite3* db = nullptr;
-        sqlite3_stmt* select = nullptr;
-        sqlite3_stmt* insert = nullptr;
-        bool Open(const std::filesystem::path& path, std::string& error);
-        void Close();
-        std::optional<std::string> Read(std::string_view id);
-        bool Run(const char* sql);
-    };
+    using Connection = IdTextConnection;
     struct alignas(64) Reader {
         std::mutex mutex;
         Connection connection;

@@ -1,7 +1,5 @@
 #include "ProgressTable.h"
 
-#include <sqlite3.h>
-
 #include <functional>
 
 namespace dh {
@@ -11,76 +9,20 @@ namespace {
 constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS progress (id TEXT PRIMARY KEY NOT NULL, text TEXT NOT NULL);";
 
-struct ResetOnExit {
-    sqlite3_stmt* statement;
-    ~ResetOnExit() {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-};
-
-void Bind(sqlite3_stmt* statement, int index, std::string_view text) {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-}
+constexpr const char* Select = "SELECT text FROM progress WHERE id = ?1";
+constexpr const char* Upsert =
+    "INSERT INTO progress (id, text) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET text = excluded.text";
 
 }  // namespace
-
-bool ProgressTable::Connection::Open(const std::filesystem::path& path, std::string& error) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = "cannot open " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        return false;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    char* message = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
-            SQLITE_OK ||
-        sqlite3_exec(db, Schema, nullptr, nullptr, &message) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "SELECT text FROM progress WHERE id = ?1", -1, &select, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO progress (id, text) VALUES (?1, ?2) "
-                           "ON CONFLICT (id) DO UPDATE SET text = excluded.text",
-                           -1, &upsert, nullptr) != SQLITE_OK) {
-        error = path.string() + ": " + (message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
-void ProgressTable::Connection::Close() {
-    sqlite3_finalize(select);
-    sqlite3_finalize(upsert);
-    sqlite3_close(db);
-}
-
-std::optional<std::string> ProgressTable::Connection::Read(std::string_view id) {
-    ResetOnExit reset{select};
-    Bind(select, 1, id);
-    int step = sqlite3_step(select);
-    if (step == SQLITE_DONE) {
-        return std::string();
-    }
-    if (step != SQLITE_ROW) {
-        return std::nullopt;
-    }
-    const unsigned char* text = sqlite3_column_text(select, 0);
-    return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(select, 0));
-}
-
-bool ProgressTable::Connection::Run(const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 std::unique_ptr<ProgressTable> ProgressTable::Open(const std::filesystem::path& path, std::string& error) {
     std::unique_ptr<ProgressTable> table(new ProgressTable());
     // The writer first: it makes the file and its table for the readers.
-    if (!table->writer_.Open(path, error)) {
+    if (!table->writer_.Open(path, Schema, Select, Upsert, error)) {
         return nullptr;
     }
     for (Reader& reader : table->readers_) {
-        if (!reader.connection.Open(path, error)) {
+        if (!reader.connection.Open(path, Schema, Select, Upsert, error)) {
             return nullptr;
         }
     }
@@ -129,10 +71,7 @@ void ProgressTable::WriteBatch(const std::vector<Pending*>& batch) {
         if (pending->expected == pending->progress) {
             continue;
         }
-        ResetOnExit reset{writer_.upsert};
-        Bind(writer_.upsert, 1, pending->id);
-        Bind(writer_.upsert, 2, pending->progress);
-        ok = sqlite3_step(writer_.upsert) == SQLITE_DONE;
+        ok = writer_.Write(pending->id, pending->progress);
     }
     if (!ok || !writer_.Run("COMMIT")) {
         writer_.Run("ROLLBACK");

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "GroupCommit.h"
+#include "IdTextFile.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace dh {
 
@@ -38,15 +37,7 @@ public:
     Outcome Write(std::string_view id, std::string_view expected, std::string_view progress);
 
 private:
-    struct Connection {
-        sqlite3* db = nullptr;
-        sqlite3_stmt* select = nullptr;
-        sqlite3_stmt* upsert = nullptr;
-        bool Open(const std::filesystem::path& path, std::string& error);
-        void Close();
-        std::optional<std::string> Read(std::string_view id);
-        bool Run(const char* sql);
-    };
+    using Connection = IdTextConnection;
     struct Pending {
         std::string_view id;
         std::string_view expected;
