@@ -15,7 +15,6 @@
 #include "IdTextFile.h"
 #include "Ownership.h"
 
-
 namespace dh {
 
 // The embedded store's book of which id is bound to which owner: a small SQLite file of its own

@@ -11,7 +11,6 @@
 #include "GroupCommit.h"
 #include "IdTextFile.h"
 
-
 namespace dh {
 
 // The embedded store's verified progress of every player: one text per id in a SQLite file of
